@@ -1,0 +1,129 @@
+#include "app/base/numbers.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace quorrel::base {
+
+double roundHalfUp(double x) {
+  if (!std::isfinite(x)) return x;
+  const double f = std::floor(x);
+  return (x - f >= 0.5) ? f + 1.0 : f;
+}
+
+double roundTo(double x, int decimals) {
+  if (!std::isfinite(x)) return x;
+  const double p = std::pow(10.0, decimals);
+  const double scaled = x * p;
+  if (!std::isfinite(scaled)) return x;
+  return roundHalfUp(scaled) / p;
+}
+
+double safeDiv(double d, double rate) {
+  if (!(rate > 0) || !std::isfinite(rate)) return 0;
+  return d / rate;
+}
+
+double toSeconds(double minutes) {
+  if (!std::isfinite(minutes) || !(minutes > 0)) return 0;
+  return roundHalfUp(minutes * 60.0);
+}
+
+namespace {
+
+// Plain fixed digits of a double, shortest round trip. Large enough for any
+// double (about 310 digits before the point, 330 after at the worst).
+std::string plainShortest(double x) {
+  std::array<char, 800> buf{};
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed);
+  return std::string(buf.data(), res.ptr);
+}
+
+// Adds one to the decimal digit string (digits only), carrying leftwards.
+void incrementDigits(std::string& digits) {
+  int i = static_cast<int>(digits.size()) - 1;
+  while (i >= 0) {
+    if (digits[i] == '9') {
+      digits[i] = '0';
+      --i;
+    } else {
+      ++digits[i];
+      return;
+    }
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+}  // namespace
+
+std::string fixedText(double x, int decimals) {
+  if (!std::isfinite(x)) return "";
+  if (decimals < 0) decimals = 0;
+  if (decimals > 20) decimals = 20;
+  const double scaled = roundHalfUp(x * std::pow(10.0, decimals));
+  std::string digits;
+  bool negative = false;
+  if (std::isfinite(scaled)) {
+    negative = scaled < 0;
+    digits = plainShortest(std::fabs(scaled));
+  } else {
+    // x * 10^d overflowed: x is far beyond any fractional detail.
+    negative = x < 0;
+    digits = plainShortest(std::fabs(x)) + std::string(decimals, '0');
+  }
+  if (const auto dot = digits.find('.'); dot != std::string::npos) digits.erase(dot);
+  if (digits.size() <= static_cast<size_t>(decimals)) {
+    digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  std::string out = digits;
+  if (decimals > 0) out.insert(out.size() - decimals, ".");
+  if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(0, "-");
+  return out;
+}
+
+std::string shortestText(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+  if (x == 0) return "0";
+  return plainShortest(x);
+}
+
+std::string groupThousands(const std::string& plain) {
+  size_t start = (!plain.empty() && plain[0] == '-') ? 1 : 0;
+  size_t end = plain.find('.');
+  if (end == std::string::npos) end = plain.size();
+  std::string out = plain.substr(0, start);
+  const std::string whole = plain.substr(start, end - start);
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+    out += whole[i];
+  }
+  out += plain.substr(end);
+  return out;
+}
+
+std::string formatDollars(double amount) {
+  if (!std::isfinite(amount)) return "";
+  const bool negative = amount < 0;
+  std::string text = plainShortest(std::fabs(amount));
+  std::string whole = text;
+  std::string frac;
+  if (const auto dot = text.find('.'); dot != std::string::npos) {
+    whole = text.substr(0, dot);
+    frac = text.substr(dot + 1);
+  }
+  // Round half away from zero in decimal, on the shortest digits.
+  const bool up = frac.size() > 2 && frac[2] >= '5';
+  frac.resize(2, '0');
+  if (up) {
+    std::string all = whole + frac;
+    incrementDigits(all);
+    whole = all.substr(0, all.size() - 2);
+    frac = all.substr(all.size() - 2);
+  }
+  const bool zero = whole.find_first_not_of('0') == std::string::npos && frac == "00";
+  return std::string(negative && !zero ? "-$" : "$") + groupThousands(whole) + "." + frac;
+}
+
+}  // namespace quorrel::base

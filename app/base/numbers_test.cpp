@@ -1,0 +1,113 @@
+#include "app/base/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorrel::base {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(Numbers, RoundHalfUpTakesTheLargerValueOnExactHalves) {
+  struct Case {
+    double in, out;
+  } cases[] = {
+      {2.5, 3},   {-2.5, -2}, {1.5, 2},  {-1.5, -1}, {-0.5, 0}, {0.49999999999999994, 0},
+      {2.4, 2},   {-2.6, -3}, {0, 0},    {1e300, 1e300},
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundHalfUp(c.in), c.out) << c.in;
+  EXPECT_TRUE(std::isnan(roundHalfUp(kNaN)));
+}
+
+TEST(Numbers, RoundToWorksOnTheBinaryValue) {
+  EXPECT_DOUBLE_EQ(roundTo(0.015625, 5), 0.01563);
+  EXPECT_DOUBLE_EQ(roundTo(0.13275, 4), 0.1328);
+  EXPECT_DOUBLE_EQ(roundTo(0.0025 * 2.5, 4), 0.0063);  // 2.5 % of 0.25
+  // The scaling is rounded too: 2.675 x 100 is exactly 267.5, 1.005 x 100 is below 100.5.
+  EXPECT_DOUBLE_EQ(roundTo(2.675, 2), 2.68);
+  EXPECT_DOUBLE_EQ(roundTo(1.005, 2), 1.0);
+  EXPECT_DOUBLE_EQ(roundTo(1e308, 4), 1e308);  // scaling overflows: unchanged
+}
+
+TEST(Numbers, SafeDivAndSeconds) {
+  EXPECT_EQ(safeDiv(10, 4), 2.5);
+  for (double rate : {0.0, -1.0, kInf, kNaN}) EXPECT_EQ(safeDiv(10, rate), 0) << rate;
+  EXPECT_EQ(toSeconds(1.5), 90);
+  EXPECT_EQ(toSeconds(0.0125), 1);  // 0.75 s
+  for (double m : {0.0, -1.0, kNaN, kInf}) EXPECT_EQ(toSeconds(m), 0) << m;
+}
+
+TEST(Numbers, FixedTextRoundsHalvesUp) {
+  struct Case {
+    double x;
+    int d;
+    const char* text;
+  } cases[] = {
+      {0.03125, 4, "0.0313"},  // printf would give 0.0312
+      {0.125, 2, "0.13"},
+      {26.5, 2, "26.50"},
+      {2.675, 2, "2.68"},      // 2.675 x 100 rounds to exactly 267.5
+      {1.005, 2, "1.00"},      // 1.005 x 100 stays below 100.5
+      {-2.5, 0, "-2"},
+      {-0.001, 2, "0.00"},     // never "-0.00"
+      {-1.25, 1, "-1.2"},
+      {0.5, 0, "1"},
+      {7, 3, "7.000"},
+      {0.0001, 2, "0.00"},
+      {123456789.125, 2, "123456789.13"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fixedText(c.x, c.d), c.text) << c.x << " " << c.d;
+  EXPECT_EQ(fixedText(1e21, 1), "1000000000000000000000.0");
+  EXPECT_EQ(fixedText(1.7e308, 2).size(), 309u + 3u);  // overflowed scaling still prints
+  EXPECT_EQ(fixedText(kNaN, 2), "");
+  EXPECT_EQ(fixedText(-kInf, 2), "");
+}
+
+TEST(Numbers, ShortestTextIsPlainDecimal) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {10, "10"},       {12.5, "12.5"},   {1.5, "1.5"},   {100.0, "100"},
+      {1e-5, "0.00001"}, {-0.0, "0"},     {0.375, "0.375"}, {-3.25, "-3.25"},
+      {0.1 + 0.2, "0.30000000000000004"}, {1e21, "1000000000000000000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shortestText(c.x), c.text);
+  EXPECT_EQ(shortestText(kNaN), "NaN");
+  EXPECT_EQ(shortestText(-kInf), "-Infinity");
+}
+
+TEST(Numbers, FormatDollarsRoundsTheShortestDecimalAwayFromZero) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {0.125, "$0.13"},
+      {2.675, "$2.68"},
+      {1.005, "$1.01"},
+      {1234567.891, "$1,234,567.89"},
+      {0, "$0.00"},
+      {999.995, "$1,000.00"},
+      {100, "$100.00"},
+      {1000, "$1,000.00"},
+      {-1.5, "-$1.50"},
+      {-0.001, "$0.00"},
+      {0.1 + 0.2, "$0.30"},
+      {1e21, "$1,000,000,000,000,000,000,000.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatDollars(c.x), c.text) << c.x;
+  EXPECT_EQ(formatDollars(kNaN), "");
+  EXPECT_EQ(formatDollars(kInf), "");
+}
+
+TEST(Numbers, GroupThousands) {
+  EXPECT_EQ(groupThousands("1234.5"), "1,234.5");
+  EXPECT_EQ(groupThousands("-123456"), "-123,456");
+  EXPECT_EQ(groupThousands("999"), "999");
+}
+
+}  // namespace
+}  // namespace quorrel::base

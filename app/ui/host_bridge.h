@@ -1,0 +1,46 @@
+#pragma once
+// What the application layer may ask of the desktop host: one save dialog with
+// a file write, window control, and the close request that it may refuse.
+// The host implements it; tests fake it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorrel::ui {
+
+enum class SaveResult { Saved, Declined, Failed };
+
+inline const char* saveResultText(SaveResult r) {
+  switch (r) {
+    case SaveResult::Saved: return "saved";
+    case SaveResult::Declined: return "declined";
+    case SaveResult::Failed: return "failed";
+  }
+  return "failed";
+}
+
+class HostBridge {
+ public:
+  virtual ~HostBridge() = default;
+
+  // Shows the save dialog with `name` proposed and one filter that follows
+  // its extension, then writes the bytes whole. Cancelling is "declined".
+  virtual SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) = 0;
+
+  virtual void minimize() = 0;
+  virtual void toggleMaximize() = 0;
+  // Raises the close request; the close guard may refuse it.
+  virtual void requestClose() = 0;
+  // Closes the window at once, without asking the close guard.
+  virtual void destroy() = 0;
+  // Starts a system move of the window that follows the pointer.
+  virtual void startDragging() = 0;
+
+  // The one listener of the close request: it returns false to refuse. An
+  // empty function removes it.
+  virtual void setCloseGuard(std::function<bool()> guard) = 0;
+};
+
+}  // namespace quorrel::ui

@@ -1,0 +1,189 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include "src/lib/host.h"
+#include "src/lib/main_window.h"
+
+namespace quorrel::host {
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+std::vector<std::uint8_t> bytesOf(const char* text) { return {text, text + std::strlen(text)}; }
+
+TEST(MainWindow, IsTheFramelessMainWindowWithItsSizes) {
+  MainWindow w;
+  w.showMaximized();
+  QApplication::processEvents();
+  EXPECT_EQ(w.objectName(), "main");
+  EXPECT_EQ(w.windowTitle(), "Quorrel");
+  EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(w.acceptDrops());
+  EXPECT_EQ(w.minimumSize(), QSize(900, 600));
+  EXPECT_EQ(w.normalGeometry().size(), QSize(1280, 800));
+  w.showNormal();
+  w.resize(300, 200);
+  EXPECT_GE(w.width(), 900);
+  EXPECT_GE(w.height(), 600);
+}
+
+TEST(MainWindow, EdgeZonesResizeOnlyWhenRestored) {
+  MainWindow w;
+  w.showNormal();
+  w.resize(1000, 700);
+  EXPECT_EQ(w.resizeEdgesAt({0, 0}), Qt::LeftEdge | Qt::TopEdge);
+  EXPECT_EQ(w.resizeEdgesAt({999, 350}), Qt::Edges(Qt::RightEdge));
+  EXPECT_EQ(w.resizeEdgesAt({500, 699}), Qt::Edges(Qt::BottomEdge));
+  EXPECT_EQ(w.resizeEdgesAt({500, 350}), Qt::Edges());
+  w.showMaximized();
+  QApplication::processEvents();
+  EXPECT_EQ(w.resizeEdgesAt({0, 0}), Qt::Edges());
+}
+
+TEST(MainWindow, CloseGuardRefusesPassesAndDestroyBypassesIt) {
+  MainWindow w;
+  w.show();
+  int asked = 0;
+  w.setCloseGuard([&] {
+    ++asked;
+    return false;
+  });
+  w.requestClose();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(w.isVisible());
+
+  w.destroy();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(w.isVisible());
+
+  MainWindow v;
+  v.show();
+  v.setCloseGuard([&] { return true; });
+  v.requestClose();
+  EXPECT_FALSE(v.isVisible());
+
+  MainWindow u;  // no guard: closes at once
+  u.show();
+  u.requestClose();
+  EXPECT_FALSE(u.isVisible());
+}
+
+TEST(HostBridge, SaveOutcomes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char* name;
+    QString chosen;  // what the fake dialog answers
+    ui::SaveResult result;
+  } cases[] = {
+      {"cancelled", "", ui::SaveResult::Declined},
+      {"missing folder", dir.filePath("no/such/folder/a.qplan"), ui::SaveResult::Failed},
+      {"written", dir.filePath("a.qplan"), ui::SaveResult::Saved},
+  };
+  for (const auto& c : cases) {
+    MainWindow w;
+    QString proposed, label, ext;
+    w.setSaveDialog([&](QWidget*, const QString& p, const QString& l, const QString& e) {
+      proposed = p, label = l, ext = e;
+      return c.chosen;
+    });
+    EXPECT_EQ(w.saveFile("Bracket.qplan", bytesOf("quote")), c.result) << c.name;
+    EXPECT_EQ(proposed, "Bracket.qplan");
+    EXPECT_EQ(label, "Quorrel quote");
+    EXPECT_EQ(ext, "qplan");
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.qplan"});
+  EXPECT_EQ(readAll(dir.filePath("a.qplan")), "quote");
+  EXPECT_STREQ(ui::saveResultText(ui::SaveResult::Declined), "declined");
+}
+
+TEST(HostBridge, FilterLabelFollowsTheExtension) {
+  EXPECT_EQ(saveFilterLabel("qplan"), "Quorrel quote");
+  EXPECT_EQ(saveFilterLabel("json"), "Quorrel library");
+  EXPECT_EQ(saveFilterLabel("pdf"), "PDF");
+  EXPECT_EQ(saveFilterLabel("PDF"), "PDF");
+  EXPECT_EQ(saveFilterLabel("txt"), "File");
+  EXPECT_EQ(saveFilterLabel(""), "File");
+}
+
+TEST(WriteFile, ReplacesWholeAndLeavesTheOldFileOnFailure) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("q.qplan");
+  writeRaw(path, "a much longer old content");
+  EXPECT_TRUE(writeFileWhole(path, "new"));
+  EXPECT_EQ(readAll(path), "new");
+
+  // A write that runs out of room (a file size limit even root obeys) fails
+  // and leaves the previous file exactly as it was.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = old;
+  tight.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const bool ok = writeFileWhole(path, QByteArray(64 * 1024, 'x'));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(readAll(path), "new");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"q.qplan"});
+}
+
+TEST(MainWindow, DroppedFilesReachTheHandlerInOrder) {
+  QTemporaryDir dir;
+  writeRaw(dir.filePath("b.pdf"), "%PDF-1.4\n");
+  writeRaw(dir.filePath("a.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+  MainWindow w;
+  std::vector<DroppedFile> got;
+  w.setDropHandler([&](std::vector<DroppedFile> files) { got = std::move(files); });
+  w.deliverDrop({QUrl::fromLocalFile(dir.filePath("b.pdf")), QUrl::fromLocalFile(dir.filePath("a.png"))});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].name, "b.pdf");
+  EXPECT_EQ(got[0].type, "application/pdf");
+  EXPECT_EQ(got[0].bytes, "%PDF-1.4\n");
+  EXPECT_EQ(got[1].name, "a.png");
+  EXPECT_EQ(got[1].type, "image/png");
+}
+
+TEST(RunApp, StartsAndMapsStartupFailuresTo101) {
+  std::ostringstream err;
+  EXPECT_EQ(run_app({}, RunMode::ShowOnly, err), 0);
+  EXPECT_EQ(err.str(), "");
+
+  const RootFactory failing = [](ui::HostBridge&) -> std::unique_ptr<QWidget> {
+    throw std::runtime_error("no root");
+  };
+  EXPECT_EQ(run_app(failing, RunMode::ShowOnly, err), 101);
+  EXPECT_EQ(err.str(), "error while building the application: no root\n");
+}
+
+TEST(RunApp, ContextIsTheBuiltInConfiguration) {
+  const HostContext c = build_context();
+  EXPECT_EQ(c.productName, "Quorrel");
+  EXPECT_EQ(c.version, "0.1.0");
+  EXPECT_EQ(c.description, "Quorrel: offline CNC estimating from 2D prints");
+  EXPECT_EQ(c.packageName, "quorrel");
+}
+
+}  // namespace
+}  // namespace quorrel::host

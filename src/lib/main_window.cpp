@@ -1,0 +1,185 @@
+#include "src/lib/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QWindow>
+
+namespace quorrel::host {
+
+QString saveFilterLabel(const QString& extension) {
+  const QString ext = extension.toLower();
+  if (ext == "qplan") return "Quorrel quote";
+  if (ext == "json") return "Quorrel library";
+  if (ext == "pdf") return "PDF";
+  return "File";
+}
+
+bool writeFileWhole(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  // Overwriting a file in a folder we may not create files in still works.
+  file.setDirectWriteFallback(true);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+namespace {
+
+QString defaultSaveDialog(QWidget* parent, const QString& proposedName, const QString& filterLabel,
+                          const QString& extension) {
+  static QString lastFolder;
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterLabel, extension.isEmpty() ? "*" : extension));
+  if (!extension.isEmpty()) dialog.setDefaultSuffix(extension);
+  dialog.setDirectory(lastFolder.isEmpty()
+                          ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                          : lastFolder);
+  dialog.selectFile(proposedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString path = dialog.selectedFiles().first();
+  lastFolder = QFileInfo(path).absolutePath();
+  return path;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), saveDialog_(defaultSaveDialog) {
+  setObjectName("main");
+  setWindowTitle("Quorrel");
+  setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+  setMinimumSize(kMinWidth, kMinHeight);
+  resize(kRestoredWidth, kRestoredHeight);
+  setAcceptDrops(true);
+  setMouseTracking(true);
+  qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+ui::SaveResult MainWindow::saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  // The dialog runs a nested event loop; a second save from a timer or
+  // shortcut meanwhile is refused rather than stacked.
+  if (saving_) return ui::SaveResult::Failed;
+  saving_ = true;
+  const QString proposed = QString::fromStdString(name);
+  const QString ext = QFileInfo(proposed).suffix();
+  const QString path = saveDialog_ ? saveDialog_(this, proposed, saveFilterLabel(ext), ext) : QString();
+  ui::SaveResult result = ui::SaveResult::Declined;
+  if (!path.isEmpty()) {
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    result = writeFileWhole(path, data) ? ui::SaveResult::Saved : ui::SaveResult::Failed;
+  }
+  saving_ = false;
+  return result;
+}
+
+void MainWindow::minimize() { showMinimized(); }
+
+void MainWindow::toggleMaximize() { isMaximized() ? showNormal() : showMaximized(); }
+
+void MainWindow::requestClose() { close(); }
+
+void MainWindow::destroy() {
+  forceClose_ = true;
+  close();
+}
+
+void MainWindow::startDragging() {
+  if (QWindow* w = windowHandle()) w->startSystemMove();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!forceClose_ && closeGuard_ && !closeGuard_()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+Qt::Edges MainWindow::resizeEdgesAt(const QPoint& pos) const {
+  Qt::Edges edges;
+  if (isMaximized() || isFullScreen()) return edges;
+  if (pos.x() < kResizeMargin) edges |= Qt::LeftEdge;
+  if (pos.x() >= width() - kResizeMargin) edges |= Qt::RightEdge;
+  if (pos.y() < kResizeMargin) edges |= Qt::TopEdge;
+  if (pos.y() >= height() - kResizeMargin) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const Qt::Edges edges = resizeEdgesAt(mapFromGlobal(mouse->globalPosition().toPoint()));
+  if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) {
+      shape = Qt::SizeFDiagCursor;
+    } else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge)) {
+      shape = Qt::SizeBDiagCursor;
+    } else if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
+      shape = Qt::SizeHorCursor;
+    } else if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
+      shape = Qt::SizeVerCursor;
+    }
+    if (edges) {
+      setCursor(shape);
+    } else if (testAttribute(Qt::WA_SetCursor)) {
+      unsetCursor();
+    }
+    return false;
+  }
+  if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges) {
+    if (QWindow* w = windowHandle()) {
+      w->startSystemResize(edges);
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  event->acceptProposedAction();
+  deliverDrop(event->mimeData()->urls());
+}
+
+void MainWindow::deliverDrop(const QList<QUrl>& urls) {
+  std::vector<DroppedFile> files;
+  QMimeDatabase mimes;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    DroppedFile dropped;
+    dropped.name = QFileInfo(file).fileName();
+    dropped.bytes = file.readAll();
+    dropped.type = mimes.mimeTypeForFileNameAndData(dropped.name, dropped.bytes).name();
+    files.push_back(std::move(dropped));
+  }
+  if (!files.empty() && dropHandler_) dropHandler_(std::move(files));
+}
+
+}  // namespace quorrel::host

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "app/ui/host_bridge.h"
+
+namespace quorrel::host {
+
+struct DroppedFile {
+  QString name;
+  QString type;  // MIME type
+  QByteArray bytes;
+};
+
+// Shows the save dialog with the proposed name and one filter; gives the
+// chosen path, or an empty string when the user cancels.
+using SaveDialog = std::function<QString(QWidget* parent, const QString& proposedName,
+                                         const QString& filterLabel, const QString& extension)>;
+
+// The label of the one filter of a save dialog, by extension.
+QString saveFilterLabel(const QString& extension);
+
+// Replaces the whole file with exactly `bytes`, atomically: a failed write
+// leaves the old file as it was.
+bool writeFileWhole(const QString& path, const QByteArray& bytes);
+
+// The one frameless window `main`. It resizes through edge zones of its own,
+// hands dropped files to the application layer, and asks the close guard
+// before it closes.
+class MainWindow : public QMainWindow, public ui::HostBridge {
+  Q_OBJECT
+ public:
+  static constexpr int kRestoredWidth = 1280;
+  static constexpr int kRestoredHeight = 800;
+  static constexpr int kMinWidth = 900;
+  static constexpr int kMinHeight = 600;
+  static constexpr int kResizeMargin = 6;
+
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
+  void setDropHandler(std::function<void(std::vector<DroppedFile>)> handler) {
+    dropHandler_ = std::move(handler);
+  }
+
+  // HostBridge
+  ui::SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
+  void minimize() override;
+  void toggleMaximize() override;
+  void requestClose() override;
+  void destroy() override;
+  void startDragging() override;
+  void setCloseGuard(std::function<bool()> guard) override { closeGuard_ = std::move(guard); }
+
+  // The edges a point in window coordinates would resize, none when maximized.
+  Qt::Edges resizeEdgesAt(const QPoint& pos) const;
+
+  // Delivers dropped local files, in order, to the drop handler.
+  void deliverDrop(const QList<QUrl>& urls);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  SaveDialog saveDialog_;
+  std::function<bool()> closeGuard_;
+  std::function<void(std::vector<DroppedFile>)> dropHandler_;
+  bool forceClose_ = false;
+  bool saving_ = false;
+};
+
+}  // namespace quorrel::host
