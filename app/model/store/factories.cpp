@@ -58,14 +58,19 @@ std::optional<Tool> firstToolOfType(const StoreEnv& env, const ToolList& saved, 
   return std::nullopt;
 }
 
+MachineList builtinMachines(const StoreEnv& env) {
+  if (env.builtinMachines) return *env.builtinMachines;
+  MachineList list;
+  for (const Machine& m : tooling::defaultMachines()) list.push_back(tooling::withMachineDefaults(m));
+  return list;
+}
+
 Machine defaultMachine(const StoreEnv& env, MachineType type) {
-  if (env.builtinMachines && !env.builtinMachines->empty()) {
-    for (const Machine& m : *env.builtinMachines) {
-      if (m.type == type) return m;
-    }
-    return env.builtinMachines->front();
+  const MachineList list = builtinMachines(env);
+  for (const Machine& m : list) {
+    if (m.type == type) return m;
   }
-  return tooling::withMachineDefaults(tooling::defaultMachineFor(type));
+  return list.empty() ? tooling::withMachineDefaults(tooling::defaultMachineFor(type)) : list.front();
 }
 
 Tool defaultFaceMill(const StoreEnv& env) {

@@ -25,6 +25,8 @@ std::optional<Tool> catalogueTool(const StoreEnv& env, std::string_view id);
 // The first tool of a type: the saved tools first, then the catalogue.
 std::optional<Tool> firstToolOfType(const StoreEnv& env, const ToolList& saved, ToolType type);
 
+// The built-in machines, filled through withMachineDefaults.
+MachineList builtinMachines(const StoreEnv& env);
 Machine defaultMachine(const StoreEnv& env, MachineType type);
 Tool defaultFaceMill(const StoreEnv& env);
 Tool defaultEndMill(const StoreEnv& env);

@@ -8,6 +8,7 @@
 #include "app/model/ids.h"
 #include "app/model/settings.h"
 #include "app/model/store/factories.h"
+#include "app/model/store/store_internal.h"
 #include "app/model/store/store_selectors.h"
 #include "app/tooling/catalog.h"
 #include "app/tooling/materials.h"
@@ -81,35 +82,6 @@ bool sameState(const State& a, const State& b) {
 }
 
 // --- the commit pipeline ------------------------------------------------------
-
-// Marks one public call; the outermost one settles the store when it ends.
-class ProjectStore::Scope {
- public:
-  explicit Scope(ProjectStore& store) : store_(store) {
-    if (store_.depth_++ == 0 && !store_.notifying_) store_.before_ = store_.s_;
-  }
-  ~Scope() {
-    if (--store_.depth_ == 0) store_.settle();
-  }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
-
- private:
-  ProjectStore& store_;
-};
-
-// Sets a switch for the length of a block and puts the old value back.
-class ProjectStore::Flag {
- public:
-  Flag(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-  ~Flag() { flag_ = old_; }
-  Flag(const Flag&) = delete;
-  Flag& operator=(const Flag&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 ProjectStore::ProjectStore(StoreEnv env) : env_(std::move(env)), history_(env_.monoMs) {
   State s;

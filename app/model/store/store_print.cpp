@@ -10,6 +10,7 @@
 #include "app/model/settings.h"
 #include "app/model/store/factories.h"
 #include "app/model/store/store.h"
+#include "app/model/store/store_internal.h"
 #include "app/model/store/store_selectors.h"
 
 namespace quorrel::model {

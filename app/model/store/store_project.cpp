@@ -11,7 +11,9 @@
 #include "app/model/settings.h"
 #include "app/model/store/factories.h"
 #include "app/model/store/store.h"
+#include "app/model/store/store_internal.h"
 #include "app/model/store/store_selectors.h"
+#include "app/tooling/catalog.h"
 #include "app/tooling/materials.h"
 #include "app/tooling/operations.h"
 
@@ -96,17 +98,6 @@ void hideFaceLayers(Setup& s) {
 }
 
 }  // namespace
-
-class ProjectStore::Quiet {
- public:
-  explicit Quiet(ProjectStore& store) : store_(store) { ++store_.quiet_; }
-  ~Quiet() { --store_.quiet_; }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  ProjectStore& store_;
-};
 
 void ProjectStore::clearHistoryLater() {
   defer([this] {

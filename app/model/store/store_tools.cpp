@@ -10,6 +10,7 @@
 #include "app/model/settings.h"
 #include "app/model/store/factories.h"
 #include "app/model/store/store.h"
+#include "app/model/store/store_internal.h"
 #include "app/model/store/store_groups.h"
 #include "app/model/store/store_selectors.h"
 #include "app/tooling/catalog.h"
@@ -334,8 +335,8 @@ void ProjectStore::selectMachine(const std::string& machineId) {
   for (const Machine& m : *s_.savedMachines) {
     if (!found && m.id == machineId) found = m;
   }
-  if (!found && env_.builtinMachines) {
-    for (const Machine& m : *env_.builtinMachines) {
+  if (!found) {
+    for (const Machine& m : builtinMachines(env_)) {
       if (!found && m.id == machineId) found = m;
     }
   }
