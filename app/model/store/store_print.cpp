@@ -421,7 +421,8 @@ void ProjectStore::addHolePoints(int page, const std::vector<Point>& points) {
 void ProjectStore::removeHolePoint(int page, Point point, double radius) {
   Scope scope(*this);
   const Ref<Layer> layer = activeLayer(s_);
-  if (!layer || layer->locked || !isHoleLayer(*layer)) return;
+  // A radius that is not a number would take every hole of the page.
+  if (!layer || layer->locked || !isHoleLayer(*layer) || !(radius >= 0)) return;
   const auto ids = groupLayerIds(s_, *layer);
   State d = s_;
   d.setups = editLayersWhere(
