@@ -83,8 +83,6 @@ bool isRough(const Layer& l) {
   return l.lathe && (l.lathe->cycle == LatheCycle::OdRough || l.lathe->cycle == LatheCycle::IdRough);
 }
 
-std::optional<LatheCycle> cycleOf(std::string_view name) { return latheCycleFromName(name); }
-
 // Face-mill layers with features are hidden when a layer is added, so the
 // new work is not drawn under the face passes.
 void hideFaceLayers(Setup& s) {
@@ -716,12 +714,10 @@ void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool)
       const std::size_t before = layerCount(*s_.setups);
       std::vector<Ref<Layer>> added;
       std::size_t k = 0;
-      for (std::string_view cycleName : lk->cycles()) {
-        const auto cycle = cycleOf(cycleName);
-        if (!cycle) continue;
-        Layer l = newLatheLayer(env_, paletteColor(before + k), *cycle);
+      for (const LatheCycle cycle : lk->cycles()) {
+        Layer l = newLatheLayer(env_, paletteColor(before + k), cycle);
         l.op = std::string(kind);
-        if (*cycle == LatheCycle::IdRough) l.lathe->doc = 0.05;
+        if (cycle == LatheCycle::IdRough) l.lathe->doc = 0.05;
         if (!added.empty()) l.lathe->follows = added.front()->id;
         added.push_back(makeRef(std::move(l)));
         ++k;
@@ -781,9 +777,9 @@ void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool)
   target.name = std::string(mk->label);
   target.tool = *chosen;
   target.op = std::string(kind);
-  if (!mk->cut.empty()) {
+  if (mk->cut) {
     MillOp op = estimate::defaultMillOp();
-    op.cut = millCutFromName(mk->cut);
+    op.cut = mk->cut;
     target.millOp = op;
   } else {
     target.millOp.reset();

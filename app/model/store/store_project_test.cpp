@@ -146,6 +146,30 @@ TEST(StoreProject, AdvanceOnALathe) {
   EXPECT_EQ(f.st().mode, Mode::Pan);
 }
 
+TEST(StoreProject, AdvanceOnALatheWithoutAFaceLayer) {
+  struct Case {
+    LatheCycle firstCycle;
+    Mode want;
+    bool firstActive;
+  };
+  const Case cases[] = {
+      {LatheCycle::OdRough, Mode::LatheStock, true},  // an od-rough layer takes the stock
+      {LatheCycle::Thread, Mode::Pan, false},         // nothing can hold the stock
+  };
+  for (const Case& c : cases) {
+    StoreFixture f;
+    f.openCalibratedPrint();
+    f.s().pickMachineType(MachineType::Lathe);
+    f.s().setCenterline(1, {0, 100}, {400, 100});
+    f.s().setLatheCycle(c.firstCycle);
+    f.s().addLayer(f.setup()->id);  // a face layer is added; turn it into a drill
+    f.s().setLatheCycle(LatheCycle::Drill);
+    f.s().advance();
+    EXPECT_EQ(f.st().mode, c.want) << latheCycleName(c.firstCycle);
+    EXPECT_EQ(f.st().activeLayerId == f.layer(0, 0)->id, c.firstActive);
+  }
+}
+
 TEST(StoreProject, AddOperationReusesAnEmptyMillLayer) {
   StoreFixture f;
   f.openCalibratedPrint();
