@@ -281,7 +281,8 @@ namespace {
 struct DrawState {
   fz_page* page = nullptr;
   fz_display_list* list = nullptr;
-  fz_pixmap* pix = nullptr;
+  fz_pixmap* pix = nullptr;  // draws into `pixels`, which it does not own
+  std::uint8_t* pixels = nullptr;
   fz_rect bounds{};
   RenderSize size;
   bool noSurface = false;
@@ -298,13 +299,16 @@ struct DrawState {
 };
 
 bool allocatePixmap(fz_context* ctx, DrawState* st) {
-  fz_try(ctx) { st->pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), st->size.width, st->size.height, nullptr, 0); }
+  const int stride = st->size.width * 3;
+  fz_try(ctx) {
+    st->pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), st->size.width, st->size.height, nullptr, 0, stride,
+                                      st->pixels);
+  }
   fz_catch(ctx) { return false; }
   return true;
 }
 
-bool drawPage(fz_context* ctx, fz_document* doc, int index, fz_cookie* cookie, DrawState* st) {
-  fz_device* volatile dev = nullptr;
+bool loadPage(fz_context* ctx, fz_document* doc, int index, DrawState* st) {
   fz_try(ctx) {
     st->page = fz_load_page(ctx, doc, index);
     st->bounds = fz_bound_page(ctx, st->page);
@@ -313,6 +317,17 @@ bool drawPage(fz_context* ctx, fz_document* doc, int index, fz_cookie* cookie, D
     st->size = *rs;
     // One interpretation of the page serves the bitmap, the text and the lines.
     st->list = fz_new_display_list_from_page(ctx, st->page);
+  }
+  fz_catch(ctx) {
+    std::snprintf(st->message, sizeof st->message, "%s", fz_caught_message(ctx));
+    return false;
+  }
+  return true;
+}
+
+bool drawPixels(fz_context* ctx, fz_cookie* cookie, DrawState* st) {
+  fz_device* volatile dev = nullptr;
+  fz_try(ctx) {
     if (!allocatePixmap(ctx, st)) {
       st->noSurface = true;
       fz_throw(ctx, FZ_ERROR_GENERIC, "no drawing surface");
@@ -357,8 +372,25 @@ RenderResult PdfEngine::render(PdfDocument& doc, int pageNumber, RenderAbort* ab
     return out;
   }
   DrawState st;
-  const bool drawn = drawPage(ctx, static_cast<fz_document*>(doc.doc_), pageNumber - 1,
-                              abort ? &abort->cookie_->cookie : nullptr, &st);
+  auto* fzdoc = static_cast<fz_document*>(doc.doc_);
+  fz_cookie* cookie = abort ? &abort->cookie_->cookie : nullptr;
+  std::shared_ptr<std::uint8_t[]> pixels;
+  bool drawn = loadPage(ctx, fzdoc, pageNumber - 1, &st);
+  if (drawn) {
+    try {
+      // Drawn into in place: the bitmap is never copied.
+      pixels.reset(new std::uint8_t[static_cast<std::size_t>(st.size.width) * 3 * static_cast<std::size_t>(st.size.height)]);
+    } catch (const std::bad_alloc&) {
+      st.noSurface = true;
+      drawn = false;
+    }
+  }
+  if (drawn) {
+    st.pixels = pixels.get();
+    drawn = drawPixels(ctx, cookie, &st);
+  }
+  fz_drop_pixmap(ctx, st.pix);
+  st.pix = nullptr;
   if (abort && abort->aborted()) {
     st.drop(ctx);
     out.aborted = true;
@@ -374,19 +406,10 @@ RenderResult PdfEngine::render(PdfDocument& doc, int pageNumber, RenderAbort* ab
   out.page.width = st.bounds.x1 - st.bounds.x0;
   out.page.height = st.bounds.y1 - st.bounds.y0;
   Bitmap& bm = out.page.canvas;
-  bm.width = fz_pixmap_width(ctx, st.pix);
-  bm.height = fz_pixmap_height(ctx, st.pix);
-  bm.stride = static_cast<std::size_t>(fz_pixmap_stride(ctx, st.pix));
-  const unsigned char* samples = fz_pixmap_samples(ctx, st.pix);
-  try {
-    bm.pixels.assign(samples, samples + bm.stride * static_cast<std::size_t>(bm.height));
-  } catch (const std::bad_alloc&) {
-    st.drop(ctx);
-    out.error = kNoDrawingSurface;
-    return out;
-  }
-  fz_drop_pixmap(ctx, st.pix);
-  st.pix = nullptr;
+  bm.width = st.size.width;
+  bm.height = st.size.height;
+  bm.stride = static_cast<std::size_t>(st.size.width) * 3;
+  bm.pixels = std::move(pixels);
 
   // Text and lines: a failure leaves them empty, the page still stands.
   LineCollector lines;

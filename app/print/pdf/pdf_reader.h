@@ -24,7 +24,10 @@ struct Bitmap {
   int width = 0;
   int height = 0;
   std::size_t stride = 0;
-  std::vector<std::uint8_t> pixels;
+  std::shared_ptr<std::uint8_t[]> pixels;  // stride x height bytes
+  const std::uint8_t* at(int x, int y) const {
+    return pixels.get() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
+  }
 };
 
 struct RenderedPage {

@@ -120,8 +120,8 @@ TEST(PdfPages, RotatedAndCroppedPagesShareOneFrame) {
   EXPECT_NEAR(cropped.page.text[0].y1, 20, 1e-3);
   // The thick line at y 200 of the page is black in the bitmap at scale 3.
   const Bitmap& bm = cropped.page.canvas;
-  EXPECT_EQ(bm.pixels[600 * bm.stride + 450 * 3], 0);
-  EXPECT_EQ(bm.pixels[300 * bm.stride + 450 * 3], 255);
+  EXPECT_EQ(*bm.at(450, 600), 0);
+  EXPECT_EQ(*bm.at(450, 300), 255);
 }
 
 TEST(PdfPages, RenderSizeAndWhiteBackground) {
@@ -130,7 +130,7 @@ TEST(PdfPages, RenderSizeAndWhiteBackground) {
   const Bitmap& bm = r.page.canvas;
   EXPECT_EQ(bm.width, 1836);
   EXPECT_EQ(bm.height, 2376);
-  auto at = [&](int x, int y) { return bm.pixels[static_cast<std::size_t>(y) * bm.stride + static_cast<std::size_t>(x) * 3]; };
+  auto at = [&](int x, int y) { return *bm.at(x, y); };
   EXPECT_EQ(at(0, 0), 255);
   EXPECT_EQ(at(900, 392 * 3), 0);
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -109,7 +110,7 @@ Made make(const Blob& picture, const char* name) {
 QColor pixelAt(const RenderedPage& page, double fx, double fy) {
   const Bitmap& b = page.canvas;
   const int x = static_cast<int>(fx * b.width), y = static_cast<int>(fy * b.height);
-  const std::uint8_t* p = b.pixels.data() + static_cast<std::size_t>(y) * b.stride + static_cast<std::size_t>(x) * 3;
+  const std::uint8_t* p = b.at(x, y);
   return QColor(p[0], p[1], p[2]);
 }
 
@@ -178,6 +179,24 @@ TEST(PictureToPdf, TiffPagesWithTheirOwnResolution) {
   const Made noUnit = make(tiff({{QSize(400, 400), {400.f, std::nullopt}}}), "scan.tif");
   ASSERT_EQ(noUnit.pages.size(), 1u);
   EXPECT_NEAR(noUnit.pages[0].first, 72, 1e-3);
+}
+
+TEST(PictureToPdf, FixturePhotoOfAPrint) {
+  const std::filesystem::path file = std::filesystem::path(QUORREL_FIXTURES_DIR) / "prints" / "Candle_holder.jpg";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no fixture " << file;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string s = ss.str();
+  const Made m = make(std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()), "Candle_holder.jpg");
+  ASSERT_EQ(m.pages.size(), 1u) << m.result.error;
+  // 1653 x 2339 pixels at 200 dpi: an A4 page, and little detail.
+  EXPECT_NEAR(m.pages[0].first, 1653 * 0.36, 1e-3);
+  EXPECT_NEAR(m.pages[0].second, 2339 * 0.36, 1e-3);
+  EXPECT_EQ(m.heard, 2339);
+  EXPECT_TRUE(isLowDetail(m.heard));
+  EXPECT_TRUE(m.rendered[0].text.empty());
+  EXPECT_TRUE(m.rendered[0].lines.empty());
 }
 
 TEST(PictureToPdf, UnreadablePicturesFail) {

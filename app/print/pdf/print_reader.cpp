@@ -14,14 +14,14 @@ namespace quorrel::print {
 
 namespace {
 
-void freePixels(void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }
+void freePixels(void* info) { delete static_cast<std::shared_ptr<std::uint8_t[]>*>(info); }
 
 }  // namespace
 
 QImage toImage(Bitmap&& bitmap) {
-  if (bitmap.width < 1 || bitmap.height < 1 || bitmap.pixels.empty()) return {};
-  auto* pixels = new std::vector<std::uint8_t>(std::move(bitmap.pixels));
-  return QImage(pixels->data(), bitmap.width, bitmap.height, static_cast<qsizetype>(bitmap.stride),
+  if (bitmap.width < 1 || bitmap.height < 1 || !bitmap.pixels) return {};
+  auto* pixels = new std::shared_ptr<std::uint8_t[]>(std::move(bitmap.pixels));
+  return QImage(pixels->get(), bitmap.width, bitmap.height, static_cast<qsizetype>(bitmap.stride),
                 QImage::Format_RGB888, freePixels, pixels);
 }
 
