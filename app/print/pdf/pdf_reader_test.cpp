@@ -12,6 +12,7 @@
 
 #include "app/print/pdf/test_pdf.h"
 #include "app/print/print_facts.h"
+#include "app/print/print_rules.h"
 
 namespace quorrel::print {
 namespace {
@@ -133,6 +134,17 @@ TEST(PdfPages, RenderSizeAndWhiteBackground) {
   auto at = [&](int x, int y) { return *bm.at(x, y); };
   EXPECT_EQ(at(0, 0), 255);
   EXPECT_EQ(at(900, 392 * 3), 0);
+}
+
+TEST(PdfPages, AbsurdPageSizeGetsABoundedBitmap) {
+  // 200,000 points long: even scale 0.5 would be 100,000 pixels wide.
+  const RenderResult r = renderFirst(onePagePdf("0 50 m 200000 50 l S", "<< >>", "/MediaBox [0 0 200000 100]"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_DOUBLE_EQ(r.page.width, 200000);
+  EXPECT_EQ(r.page.canvas.width, kMaxBitmapSide);
+  EXPECT_EQ(r.page.canvas.height, 8);
+  ASSERT_EQ(r.page.lines.size(), 1u);
+  expectPoints(r.page.lines[0], {{0, 50}, {200000, 50}});
 }
 
 TEST(PdfText, RunsFromShownAndHiddenText) {
