@@ -1,5 +1,7 @@
 #include "app/model/store/store_selectors.h"
 
+#include "app/estimate/lathe_time.h"
+
 namespace quorrel::model {
 
 Ref<Setup> activeSetup(const State& s) {
@@ -58,11 +60,9 @@ std::vector<std::string> groupLayerIds(const State& s, const Layer& layer) {
 }
 
 Ref<Layer> stockLayerIn(const Setup& setup) {
+  const Layer* stock = estimate::stockLayerOf(setup);
   for (const Ref<Layer>& l : *setup.layers) {
-    if (l->lathe && l->lathe->stock &&
-        (l->lathe->cycle == LatheCycle::Face || l->lathe->cycle == LatheCycle::OdRough)) {
-      return l;
-    }
+    if (l.get() == stock) return l;
   }
   return nullptr;
 }
