@@ -1,0 +1,382 @@
+#include "app/estimate/mill_path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "app/geometry/sketch_geometry.h"
+#include "app/model/record_json.h"
+#include "app/model/units.h"
+
+namespace quorrel::estimate {
+
+namespace {
+
+constexpr double kFaceStep = 0.75;        // face-mill stepover, of the tool diameter
+constexpr double kPlungeBeyond = 0.1;     // a plunge goes this far past its depth
+constexpr double kRampStart = 0.02;       // a ramp starts this far above its depth
+constexpr double kGougeTolerance = 0.999;
+constexpr double kDefaultRampDeg = 3;
+constexpr double kDefaultEntryPct = 50;
+constexpr int kBisections = 24;
+// Counts that come from typed settings; far above any real job.
+constexpr int kMaxContourPasses = 1000;
+constexpr int kMaxFacePasses = 10000;
+
+double segmentDistance(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  if (len2 == 0) return std::hypot(p.x - a.x, p.y - a.y);
+  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// "Lies closer than thr to the source?" with the segments' boxes checked
+// first; the same answer as distanceToPolyline(p, source) < thr.
+class GougeTest {
+ public:
+  GougeTest(std::span<const Point> source, double thr) : src_(source), thr_(thr) {
+    if (source.size() < 2) return;
+    boxes_.reserve(source.size() - 1);
+    for (std::size_t i = 0; i + 1 < source.size(); ++i) {
+      const Point a = source[i], b = source[i + 1];
+      boxes_.push_back({std::min(a.x, b.x) - thr, std::min(a.y, b.y) - thr, std::max(a.x, b.x) + thr,
+                        std::max(a.y, b.y) + thr});
+    }
+  }
+  bool gouges(Point p) const {
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      const model::PageBox& bb = boxes_[i];
+      if (p.x < bb.x0 || p.x > bb.x1 || p.y < bb.y0 || p.y > bb.y1) continue;
+      if (segmentDistance(p, src_[i], src_[i + 1]) < thr_) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::span<const Point> src_;
+  double thr_;
+  std::vector<model::PageBox> boxes_;
+};
+
+Point lerp(Point p, Point q, double t) { return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t}; }
+
+double shoelace(std::span<const Point> pts) {
+  if (pts.size() < 3) return 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const Point& p = pts[i];
+    const Point& q = pts[(i + 1) % pts.size()];
+    sum += p.x * q.y - q.x * p.y;
+  }
+  return sum / 2;
+}
+
+bool positive(const std::optional<double>& v) { return v && *v > 0; }
+
+}  // namespace
+
+model::MillOp defaultMillOp() {
+  model::MillOp op;
+  op.cut = model::MillCut::Contour;
+  op.stockToLeave = 0;
+  op.stepoverPct = 10;
+  op.linkPct = 20;
+  op.chipThin = true;
+  return op;
+}
+
+model::MillCut millCutOf(const model::MillOp& op) { return op.cut.value_or(model::MillCut::Contour); }
+double stockToLeaveOf(const model::MillOp& op) { return op.stockToLeave.value_or(0); }
+double stepoverPctOf(const model::MillOp& op) { return op.stepoverPct.value_or(10); }
+double linkPctOf(const model::MillOp& op) { return op.linkPct.value_or(20); }
+bool chipThinOf(const model::MillOp& op) { return op.chipThin.value_or(true); }
+
+double polygonArea(std::span<const Point> points) { return std::abs(shoelace(points)); }
+
+double signedArea(std::span<const Point> points) { return shoelace(points); }
+
+double polygonPerimeter(std::span<const Point> points) {
+  if (points.size() < 2) return 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) sum += geometry::dist(points[i], points[(i + 1) % points.size()]);
+  return sum;
+}
+
+AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double linkPct) {
+  std::erase_if(regions, [](const Region& r) { return !(r.area > 0); });
+  if (regions.empty() || !(stepover > 0)) return {};
+  std::stable_sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.area > b.area; });
+  double islands = 0, islandPerimeter = 0;
+  for (std::size_t i = 1; i < regions.size(); ++i) {
+    islands += regions[i].area;
+    islandPerimeter += regions[i].perimeter;
+  }
+  AreaClearing out;
+  out.clearArea = std::max(0.0, regions.front().area - islands);
+  out.roughLength = out.clearArea / stepover * (1 + std::max(0.0, linkPct) / 100);
+  out.contourLength = regions.size() > 1 ? islandPerimeter : regions.front().perimeter;
+  return out;
+}
+
+double chipThinFactor(double stepoverPct) {
+  const double t = stepoverPct / 100;
+  if (!(t > 0) || !(t < 0.5)) return 1;
+  const double u = 1 - 2 * t;
+  return 1 / std::sqrt(1 - u * u);
+}
+
+std::optional<model::MillOp> effectiveMillOp(const model::Layer& layer) {
+  if (layer.millOp) {
+    if (millCutOf(*layer.millOp) == model::MillCut::Path) return std::nullopt;
+    return layer.millOp;
+  }
+  if (!layer.areaRough.is_object()) return std::nullopt;
+  // An older pocket record: its keys over the defaults of a pocket.
+  model::MillOp op = defaultMillOp();
+  op.cut = model::MillCut::Pocket;
+  if (const auto old = model::millOpFromJson(layer.areaRough)) {
+    const model::MillOp& o = *old;
+    if (o.cut) op.cut = o.cut;
+    if (o.stockToLeave) op.stockToLeave = o.stockToLeave;
+    if (o.stepoverPct) op.stepoverPct = o.stepoverPct;
+    if (o.stepover) op.stepover = o.stepover;
+    if (o.linkPct) op.linkPct = o.linkPct;
+    if (o.chipThin) op.chipThin = o.chipThin;
+    if (o.sidePasses) op.sidePasses = o.sidePasses;
+    if (o.finishPasses) op.finishPasses = o.finishPasses;
+    if (o.flip) op.flip = o.flip;
+    if (o.entry) op.entry = o.entry;
+    if (o.plungePct) op.plungePct = o.plungePct;
+    if (o.rampDeg) op.rampDeg = o.rampDeg;
+    if (o.leadIn) op.leadIn = o.leadIn;
+  }
+  if (millCutOf(op) == model::MillCut::Path) return std::nullopt;
+  return op;
+}
+
+bool isClosedFeature(const model::Feature& feature) {
+  if (feature.closed.value_or(false)) return true;
+  if (feature.shape && (feature.shape->kind == model::ShapeKind::Box || feature.shape->kind == model::ShapeKind::Circle)) {
+    return true;
+  }
+  const auto& p = feature.points;
+  return p.size() > 2 && geometry::dist(p.back(), p.front()) <= 1e-6;
+}
+
+std::vector<Point> openRing(std::span<const Point> points) {
+  std::vector<Point> out(points.begin(), points.end());
+  while (out.size() > 1 && geometry::dist(out.back(), out.front()) <= 1e-6) out.pop_back();
+  return out;
+}
+
+double distanceToPolyline(Point p, std::span<const Point> points) {
+  if (points.size() < 2) return std::numeric_limits<double>::infinity();
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) best = std::min(best, segmentDistance(p, points[i], points[i + 1]));
+  return best;
+}
+
+std::vector<Point> trimGouges(std::span<const Point> path, std::span<const Point> source, double distance,
+                              bool closed) {
+  const std::size_t n = path.size();
+  if (n == 0) return {};
+  const double ad = std::abs(distance);
+  const GougeTest test(source, kGougeTolerance * ad);
+  std::vector<char> gouge(n);
+  std::size_t gouging = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    gouge[i] = test.gouges(path[i]);
+    gouging += gouge[i];
+  }
+  if (gouging == 0) return {path.begin(), path.end()};
+  if (gouging == n) return {};
+
+  // The last clear point on the way from a clear point p to a gouging q.
+  auto boundary = [&](Point p, Point q) {
+    double lo = 0, hi = 1;
+    for (int k = 0; k < kBisections; ++k) {
+      const double mid = (lo + hi) / 2;
+      if (test.gouges(lerp(p, q, mid))) {
+        hi = mid;
+      } else {
+        lo = mid;
+      }
+    }
+    return lerp(p, q, lo);
+  };
+  std::vector<Point> out;
+  const double minStep = ad * 1e-4;
+  auto append = [&](Point p) {
+    if (out.empty() || geometry::dist(p, out.back()) > minStep) out.push_back(p);
+  };
+
+  std::size_t s = 0;
+  while (gouge[s]) ++s;
+  if (!closed && s > 0) append(boundary(path[s], path[s - 1]));
+  const std::size_t total = closed ? n : n - s;
+  auto at = [&](std::size_t k) { return closed ? (s + k) % n : s + k; };
+  std::size_t prevClear = s;
+  std::size_t k = 0;
+  while (k < total) {
+    const std::size_t i = at(k);
+    if (!gouge[i]) {
+      append(path[i]);
+      prevClear = i;
+      ++k;
+      continue;
+    }
+    const std::size_t runFirst = i;
+    std::size_t runLast = i;
+    for (++k; k < total && gouge[at(k)]; ++k) runLast = at(k);
+    append(boundary(path[prevClear], path[runFirst]));
+    if (k < total) {
+      append(boundary(path[at(k)], path[runLast]));
+    } else if (closed) {
+      // The run wraps back to the first clear point.
+      append(boundary(path[s], path[runLast]));
+    }
+  }
+  return out;
+}
+
+std::vector<Point> offsetPath(std::span<const Point> points, bool closed, double distance, bool flip) {
+  if (points.size() < 2 || !std::isfinite(distance)) return {};
+  const double d = flip ? -distance : distance;
+  if (!closed) return trimGouges(geometry::offsetPolyline(points, d), points, d, false);
+
+  const std::vector<Point> a = openRing(points);
+  if (a.size() < 3) return {};
+  // Offset with the neighbours repeated at both ends, so the closing corner
+  // gets its miter, then drop the two extra points.
+  std::vector<Point> ext;
+  ext.reserve(a.size() + 2);
+  ext.push_back(a.back());
+  ext.insert(ext.end(), a.begin(), a.end());
+  ext.push_back(a.front());
+  std::vector<Point> off = geometry::offsetPolyline(ext, d);
+  if (off.size() < 3) return {};
+  off.pop_back();
+  off.erase(off.begin());
+  std::vector<Point> src = a;
+  src.push_back(a.front());
+  std::vector<Point> out = trimGouges(off, src, d, true);
+  if (out.size() < 3) return {};
+  out.push_back(out.front());
+  // An offset that turned over means the cutter does not fit.
+  const double sa = signedArea(out);
+  const double s0 = signedArea(a);
+  if (!(std::abs(sa) > 1e-9) || (sa > 0) != (s0 > 0)) return {};
+  return out;
+}
+
+model::MillEntry entryKindOf(const model::MillOp& op) {
+  if (op.entry) return *op.entry;
+  return millCutOf(op) == model::MillCut::Pocket ? model::MillEntry::Helix : model::MillEntry::Plunge;
+}
+
+EntryMoves entryMoves(const model::MillOp& op, double toolDiameter, double depthPerPass) {
+  const double r = std::max(0.0, depthPerPass);
+  const double deg = std::clamp(positive(op.rampDeg) ? *op.rampDeg : kDefaultRampDeg, 0.5, 45.0);
+  EntryMoves e;
+  e.entryLen = entryKindOf(op) == model::MillEntry::Plunge
+                   ? r + kPlungeBeyond
+                   : (r + kRampStart) / std::sin(deg * std::numbers::pi / 180);
+  e.entryFeedPct = positive(op.plungePct) ? *op.plungePct : kDefaultEntryPct;
+  if (millCutOf(op) == model::MillCut::Contour) {
+    const double lead = op.leadIn && *op.leadIn >= 0 ? *op.leadIn : toolDiameter;
+    e.leadLen = 2 * lead;
+  }
+  return e;
+}
+
+int sidePassCount(const model::MillOp& op) {
+  if (!op.sidePasses || *op.sidePasses <= 0) return 1;
+  return std::min(*op.sidePasses, kMaxContourPasses);
+}
+
+int finishPassCount(const model::MillOp& op) {
+  if (!op.finishPasses || *op.finishPasses <= 0) return 0;
+  return std::min(*op.finishPasses, kMaxContourPasses);
+}
+
+double stepoverIn(const model::MillOp& op, double toolDiameter) {
+  if (positive(op.stepover)) return *op.stepover;
+  return std::max(0.0, stepoverPctOf(op)) / 100 * toolDiameter;
+}
+
+std::vector<double> contourOffsets(const model::MillOp& op, double toolDiameter) {
+  const double finalOffset = toolDiameter / 2 + std::max(0.0, stockToLeaveOf(op));
+  const double s = stepoverIn(op, toolDiameter);
+  const int n = sidePassCount(op);
+  const int f = finishPassCount(op);
+  std::vector<double> out;
+  out.reserve(static_cast<std::size_t>(n + f));
+  for (int i = 0; i < n; ++i) out.push_back(finalOffset + (n - 1 - i) * s);
+  for (int i = 0; i < f; ++i) out.push_back(finalOffset);
+  return out;
+}
+
+std::optional<StockRect> largestClosedBox(const model::SketchList& sketch, int page) {
+  std::optional<StockRect> best;
+  for (const auto& ref : sketch) {
+    if (!ref || ref->page != page || !geometry::isClosedShape(*ref)) continue;
+    const std::vector<Point> pts = geometry::shapePolyline(*ref);
+    if (pts.size() < 3) continue;
+    double x0 = pts.front().x, y0 = pts.front().y, x1 = x0, y1 = y0;
+    for (const Point& p : pts) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+    const StockRect rect{x0, y0, x1 - x0, y1 - y0};
+    if (!best || rect.w * rect.h > best->w * best->h) best = rect;
+  }
+  return best;
+}
+
+model::FaceDir faceDirection(const model::AutoFace& autoFace, const StockRect& rect) {
+  if (autoFace.dir == model::FaceDir::H || autoFace.dir == model::FaceDir::V) return autoFace.dir;
+  return rect.w >= rect.h ? model::FaceDir::H : model::FaceDir::V;
+}
+
+std::vector<Point> facePasses(double x0, double y0, double w, double h, double toolDia, model::FaceDir dir) {
+  if (!(w > 0) || !(h > 0) || !(toolDia > 0) || !std::isfinite(w) || !std::isfinite(h)) return {};
+  const bool horizontal = dir == model::FaceDir::H;
+  const double along = horizontal ? w : h;
+  const double across = horizontal ? h : w;
+  const double step = kFaceStep * toolDia;
+  int count = 1;
+  if (across > toolDia) {
+    const double c = std::ceil((across - toolDia) / step - 1e-9) + 1;
+    count = c >= kMaxFacePasses ? kMaxFacePasses : static_cast<int>(c);
+  }
+  std::vector<Point> out;
+  out.reserve(static_cast<std::size_t>(count) * 2);
+  const double first = across / 2 - (count - 1) * step / 2;
+  for (int i = 0; i < count; ++i) {
+    const double pos = first + i * step;
+    double from = -toolDia / 2, to = along + toolDia / 2;
+    if (i % 2 == 1) std::swap(from, to);
+    for (const double a : {from, to}) out.push_back(horizontal ? Point{x0 + a, y0 + pos} : Point{x0 + pos, y0 + a});
+  }
+  return out;
+}
+
+std::optional<std::vector<Point>> autoFacePath(const model::Layer& layer, const model::SketchList& sketch,
+                                               const model::CalibrationMap& calibrations,
+                                               const model::ViewList& views) {
+  if (!layer.autoFace) return std::nullopt;
+  const auto rect = largestClosedBox(sketch, layer.autoFace->page);
+  if (!rect) return std::nullopt;
+  const Point centre{rect->x0 + rect->w / 2, rect->y0 + rect->h / 2};
+  const double ppi = model::ppiAt(calibrations, views, layer.autoFace->page, centre);
+  if (!(ppi > 0)) return std::nullopt;
+  return facePasses(rect->x0, rect->y0, rect->w, rect->h, layer.tool.diameter * ppi,
+                    faceDirection(*layer.autoFace, *rect));
+}
+
+}  // namespace quorrel::estimate
