@@ -185,20 +185,26 @@ std::vector<ZrPoint> monotoneEnvelope(const std::vector<ZrPoint>& points, TurnSi
   return out;
 }
 
-const std::vector<LatheCycle>& latheCycles() {
-  static const std::vector<LatheCycle> cycles{
-      {"face", "Face"},           {"od-rough", "OD rough"}, {"od-finish", "OD finish"},
-      {"drill", "Drill"},         {"id-rough", "ID rough"}, {"id-finish", "ID finish"},
-      {"groove", "Groove"},       {"thread", "Thread"},     {"cutoff", "Cutoff"},
+const std::vector<LatheCycleLabel>& latheCycles() {
+  using model::LatheCycle;
+  static const std::vector<LatheCycleLabel> cycles{
+      {LatheCycle::Face, "Face"},         {LatheCycle::OdRough, "OD rough"}, {LatheCycle::OdFinish, "OD finish"},
+      {LatheCycle::Drill, "Drill"},       {LatheCycle::IdRough, "ID rough"}, {LatheCycle::IdFinish, "ID finish"},
+      {LatheCycle::Groove, "Groove"},     {LatheCycle::Thread, "Thread"},    {LatheCycle::Cutoff, "Cutoff"},
   };
   return cycles;
 }
 
-std::string cycleLabel(const std::string& cycle) {
-  for (const LatheCycle& c : latheCycles()) {
-    if (cycle == c.value) return c.label;
+std::string cycleLabel(model::LatheCycle cycle) {
+  for (const LatheCycleLabel& c : latheCycles()) {
+    if (c.cycle == cycle) return std::string(c.label);
   }
   return "Turn";
+}
+
+std::string cycleLabel(std::string_view cycle) {
+  const auto known = model::latheCycleFromName(cycle);
+  return known ? cycleLabel(*known) : "Turn";
 }
 
 }  // namespace quorrel::estimate

@@ -6,10 +6,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "app/model/records_geometry.h"
+#include "app/model/records.h"
 
 namespace quorrel::estimate {
 
@@ -70,12 +71,14 @@ enum class TurnSide { Od, Id };
 std::vector<ZrPoint> monotoneEnvelope(const std::vector<ZrPoint>& points, TurnSide side);
 
 // The nine lathe cycles, in menu order, with their labels.
-struct LatheCycle {
-  const char* value;
-  const char* label;
+struct LatheCycleLabel {
+  model::LatheCycle cycle;
+  std::string_view label;
 };
-const std::vector<LatheCycle>& latheCycles();
-// The label of a cycle, "Turn" for any other value.
-std::string cycleLabel(const std::string& cycle);
+const std::vector<LatheCycleLabel>& latheCycles();
+// The label of a cycle ("OD rough"); of a stored cycle text, "Turn" for any
+// text outside the nine.
+std::string cycleLabel(model::LatheCycle cycle);
+std::string cycleLabel(std::string_view cycle);
 
 }  // namespace quorrel::estimate

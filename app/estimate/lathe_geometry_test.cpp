@@ -96,9 +96,9 @@ TEST(MonotoneEnvelope, RunningExtremeRadius) {
 TEST(LatheCycles, LabelsInMenuOrder) {
   const auto& cycles = latheCycles();
   ASSERT_EQ(cycles.size(), 9u);
-  EXPECT_STREQ(cycles[0].value, "face");
-  EXPECT_STREQ(cycles[8].value, "cutoff");
-  EXPECT_EQ(cycleLabel("od-rough"), "OD rough");
+  EXPECT_EQ(cycles[0].cycle, model::LatheCycle::Face);
+  EXPECT_EQ(cycles[8].label, "Cutoff");
+  EXPECT_EQ(cycleLabel(model::LatheCycle::OdRough), "OD rough");
   EXPECT_EQ(cycleLabel("id-finish"), "ID finish");
   EXPECT_EQ(cycleLabel("x"), "Turn");
   EXPECT_EQ(cycleLabel(""), "Turn");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/tooling/feeds.h"
 
 namespace quorrel::estimate {
 
@@ -28,14 +29,6 @@ constexpr int kMaxRoughSamples = 200000;       // 1000 in at 0.005
 constexpr int kMaxRoughPasses = 2000;
 constexpr double kRoughWorkBudget = 4e6;       // passes x samples
 constexpr int kMaxGroovePlunges = 2000;
-
-// Stand-in until the tooling library lands.
-namespace tooling {
-double rpmFromSfm(double sfm, double diameter) {
-  if (!(sfm > 0) || !(diameter > 0)) return 0;
-  return sfm * 12 / (3.14159265358979323846 * diameter);
-}
-}  // namespace tooling
 
 bool finitePositive(double x) { return std::isfinite(x) && x > 0; }
 

@@ -302,7 +302,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
     const double pause = dc == model::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1)
                                                       : m.peckPauseSec.value_or(0.25);
     const tooling::DrillCycleTime times = tooling::drillCycleTimes(
-        model::drillCycleName(dc), layer.holeDepth, approach, effectivePeckDepth(layer), feed, m.rapidZ, pause);
+        dc, layer.holeDepth, approach, effectivePeckDepth(layer), feed, m.rapidZ, pause);
     res.cut = times.feedMin;
     res.pecks = times.pecks;
     res.passes = 1;

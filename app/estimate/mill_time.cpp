@@ -77,7 +77,7 @@ void holeBranch(const model::Layer& layer, const Common& c, const model::Calibra
     const double pause = cycle == model::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1)
                                                          : m.peckPauseSec.value_or(0.25);
     const tooling::DrillCycleTime dc = tooling::drillCycleTimes(
-        model::drillCycleName(cycle), layer.holeDepth, kDrillApproach, effectivePeckDepth(layer), feed, m.rapidZ, pause);
+        cycle, layer.holeDepth, kDrillApproach, effectivePeckDepth(layer), feed, m.rapidZ, pause);
     t.pecks = dc.pecks;
     cut = holes * dc.feedMin;
     rapid += holes * dc.betweenPecksMin;
