@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -24,41 +25,117 @@ constexpr int kBisections = 24;
 constexpr int kMaxContourPasses = 1000;
 constexpr int kMaxFacePasses = 10000;
 
+// Plain sqrt rather than hypot: page coordinates never overflow, and this
+// runs for every candidate segment of every gouge test.
 double segmentDistance(Point p, Point a, Point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
-  if (len2 == 0) return std::hypot(p.x - a.x, p.y - a.y);
-  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  double ex = p.x - a.x, ey = p.y - a.y;
+  if (len2 != 0) {
+    const double t = std::clamp((ex * dx + ey * dy) / len2, 0.0, 1.0);
+    ex -= t * dx;
+    ey -= t * dy;
+  }
+  return std::sqrt(ex * ex + ey * ey);
 }
 
-// "Lies closer than thr to the source?" with the segments' boxes checked
-// first; the same answer as distanceToPolyline(p, source) < thr.
+// "Lies closer than thr to the source?": the same answer as
+// distanceToPolyline(p, source) < thr, found through a grid of cells that
+// lists the segments whose box, widened by thr, overlaps each cell, so a
+// test looks at a few segments instead of all of them.
 class GougeTest {
  public:
-  GougeTest(std::span<const Point> source, double thr) : src_(source), thr_(thr) {
-    if (source.size() < 2) return;
-    boxes_.reserve(source.size() - 1);
-    for (std::size_t i = 0; i + 1 < source.size(); ++i) {
+  GougeTest(std::span<const Point> source, double thr)
+      : src_(source), thr_(thr), thr2_(thr * thr * (1 + 1e-9)) {
+    if (source.size() < 2 || !(thr > 0) || !std::isfinite(thr)) return;
+    const std::size_t m = source.size() - 1;
+    boxes_.reserve(m);
+    model::PageBox all{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (std::size_t i = 0; i < m; ++i) {
       const Point a = source[i], b = source[i + 1];
-      boxes_.push_back({std::min(a.x, b.x) - thr, std::min(a.y, b.y) - thr, std::max(a.x, b.x) + thr,
-                        std::max(a.y, b.y) + thr});
+      const model::PageBox bb{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+      boxes_.push_back(bb);
+      all = {std::min(all.x0, bb.x0), std::min(all.y0, bb.y0), std::max(all.x1, bb.x1), std::max(all.y1, bb.y1)};
+    }
+    all = {all.x0 - thr, all.y0 - thr, all.x1 + thr, all.y1 + thr};
+    bounds_ = all;
+    const double w = all.x1 - all.x0, h = all.y1 - all.y0;
+    if (m < kGridFrom || !std::isfinite(w) || !std::isfinite(h)) return;
+    // About one cell per segment, never narrower than the tolerance.
+    cell_ = std::max({std::sqrt(w * h / static_cast<double>(m)), thr, (w + h) * 1e-6});
+    nx_ = std::min(kMaxCellsPerSide, static_cast<int>(w / cell_) + 1);
+    ny_ = std::min(kMaxCellsPerSide, static_cast<int>(h / cell_) + 1);
+    cellW_ = w / nx_;
+    cellH_ = h / ny_;
+    std::vector<std::uint32_t> count(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
+    // The cells a segment's box, widened by thr, overlaps.
+    auto span = [&](const model::PageBox& bb, int& cx0, int& cy0, int& cx1, int& cy1) {
+      cx0 = cellX(bb.x0 - thr);
+      cx1 = cellX(bb.x1 + thr);
+      cy0 = cellY(bb.y0 - thr);
+      cy1 = cellY(bb.y1 + thr);
+    };
+    for (const model::PageBox& bb : boxes_) {
+      int cx0, cy0, cx1, cy1;
+      span(bb, cx0, cy0, cx1, cy1);
+      for (int y = cy0; y <= cy1; ++y) {
+        for (int x = cx0; x <= cx1; ++x) ++count[static_cast<std::size_t>(y) * nx_ + x + 1];
+      }
+    }
+    for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+    start_ = count;
+    items_.resize(count.back());
+    for (std::size_t i = 0; i < m; ++i) {
+      int cx0, cy0, cx1, cy1;
+      span(boxes_[i], cx0, cy0, cx1, cy1);
+      for (int y = cy0; y <= cy1; ++y) {
+        for (int x = cx0; x <= cx1; ++x) items_[count[static_cast<std::size_t>(y) * nx_ + x]++] = static_cast<std::uint32_t>(i);
+      }
     }
   }
+
   bool gouges(Point p) const {
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-      const model::PageBox& bb = boxes_[i];
-      if (p.x < bb.x0 || p.x > bb.x1 || p.y < bb.y0 || p.y > bb.y1) continue;
-      if (segmentDistance(p, src_[i], src_[i + 1]) < thr_) return true;
+    if (boxes_.empty()) return false;
+    if (!(p.x >= bounds_.x0 && p.x <= bounds_.x1 && p.y >= bounds_.y0 && p.y <= bounds_.y1)) return false;
+    if (nx_ == 0) {
+      for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        if (near(p, i)) return true;
+      }
+      return false;
+    }
+    const std::size_t c = static_cast<std::size_t>(cellY(p.y)) * nx_ + cellX(p.x);
+    for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+      if (near(p, items_[k])) return true;
     }
     return false;
   }
 
  private:
+  static constexpr std::size_t kGridFrom = 16;  // fewer segments: look at them all
+  static constexpr int kMaxCellsPerSide = 1024;
+
+  bool near(Point p, std::size_t i) const {
+    // The distance to the segment's own box is a lower bound of the distance
+    // to the segment; the slack keeps rounding from dropping a true hit.
+    const model::PageBox& bb = boxes_[i];
+    const double dx = std::max(0.0, std::max(bb.x0 - p.x, p.x - bb.x1));
+    const double dy = std::max(0.0, std::max(bb.y0 - p.y, p.y - bb.y1));
+    if (dx * dx + dy * dy > thr2_) return false;
+    return segmentDistance(p, src_[i], src_[i + 1]) < thr_;
+  }
+  int cellX(double x) const { return std::clamp(static_cast<int>((x - bounds_.x0) / cellW_), 0, nx_ - 1); }
+  int cellY(double y) const { return std::clamp(static_cast<int>((y - bounds_.y0) / cellH_), 0, ny_ - 1); }
+
   std::span<const Point> src_;
   double thr_;
-  std::vector<model::PageBox> boxes_;
+  double thr2_;
+  std::vector<model::PageBox> boxes_;  // each segment's bounding box
+  model::PageBox bounds_;
+  double cell_ = 0, cellW_ = 0, cellH_ = 0;
+  int nx_ = 0, ny_ = 0;
+  std::vector<std::uint32_t> start_;  // per cell, into items_
+  std::vector<std::uint32_t> items_;  // segment indices
 };
 
 Point lerp(Point p, Point q, double t) { return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t}; }

@@ -158,6 +158,28 @@ TEST(TrimGouges, OpenPathLosesItsGougingPoints) {
   EXPECT_TRUE(trimGouges(std::vector<Point>{{0, 1}, {100, 2}}, src, 10).empty());
 }
 
+TEST(TrimGouges, LongSourcesAgreeWithTheDistance) {
+  // A long, dense source (the gouge test then looks only at the segments
+  // near a point): a single point gouges exactly when distanceToPolyline
+  // says it lies closer than 0.999 x d.
+  std::vector<Point> src;
+  unsigned seed = 12345;
+  auto rnd = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % 10000 / 10000.0;
+  };
+  for (int i = 0; i < 300; ++i) src.push_back({i * 2.0 + rnd() * 30, 200 * std::sin(i / 20.0) + rnd() * 30});
+  int gouging = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const Point p{rnd() * 700 - 50, rnd() * 500 - 250};
+    const bool expected = distanceToPolyline(p, src) < 0.999 * 12;
+    gouging += expected;
+    EXPECT_EQ(trimGouges(std::vector<Point>{p}, src, 12).empty(), expected) << p.x << "," << p.y;
+  }
+  EXPECT_GT(gouging, 100);  // both answers were tried
+  EXPECT_LT(gouging, 2900);
+}
+
 TEST(TrimGouges, ClosedPathWrapsAround) {
   // The gouging point comes first; the walk starts at the first clear point
   // and the run closes back to it.
