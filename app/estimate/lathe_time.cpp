@@ -431,7 +431,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
   t.pathLengthIn = res.path;
   t.cutTimeMin = res.cut;
   t.rapidTimeMin = res.rapid;
-  t.totalTimeMin = res.cut + res.rapid;
+  zeroNonFinite(t);
   return t;
 }
 

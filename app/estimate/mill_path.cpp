@@ -68,7 +68,6 @@ class GougeTest {
     ny_ = std::min(kMaxCellsPerSide, static_cast<int>(h / cell_) + 1);
     cellW_ = w / nx_;
     cellH_ = h / ny_;
-    std::vector<std::uint32_t> count(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
     // The cells a segment's box, widened by thr, overlaps.
     auto span = [&](const model::PageBox& bb, int& cx0, int& cy0, int& cx1, int& cy1) {
       cx0 = cellX(bb.x0 - thr);
@@ -76,6 +75,19 @@ class GougeTest {
       cy0 = cellY(bb.y0 - thr);
       cy1 = cellY(bb.y1 + thr);
     };
+    // Long segments across a fine grid (a star of spokes) would fill too
+    // many cells; such a source is tested segment by segment instead.
+    double entries = 0;
+    for (const model::PageBox& bb : boxes_) {
+      int cx0, cy0, cx1, cy1;
+      span(bb, cx0, cy0, cx1, cy1);
+      entries += double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1);
+    }
+    if (entries > kMaxEntriesPerSegment * static_cast<double>(m)) {
+      nx_ = ny_ = 0;
+      return;
+    }
+    std::vector<std::uint32_t> count(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
     for (const model::PageBox& bb : boxes_) {
       int cx0, cy0, cx1, cy1;
       span(bb, cx0, cy0, cx1, cy1);
@@ -84,7 +96,7 @@ class GougeTest {
       }
     }
     for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-    start_ = count;
+    start_ = count;  // the fill below moves `count` on to each cell's end
     items_.resize(count.back());
     for (std::size_t i = 0; i < m; ++i) {
       int cx0, cy0, cx1, cy1;
@@ -114,6 +126,7 @@ class GougeTest {
  private:
   static constexpr std::size_t kGridFrom = 16;  // fewer segments: look at them all
   static constexpr int kMaxCellsPerSide = 1024;
+  static constexpr double kMaxEntriesPerSegment = 64;
 
   bool near(Point p, std::size_t i) const {
     // The distance to the segment's own box is a lower bound of the distance

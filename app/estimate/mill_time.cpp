@@ -273,7 +273,7 @@ LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machi
   } else {
     pathBranch(layer, op, c, calibrations, views, t);
   }
-  t.totalTimeMin = t.cutTimeMin + t.rapidTimeMin;
+  zeroNonFinite(t);
   return t;
 }
 

@@ -1,6 +1,7 @@
 #include "app/estimate/setup_time.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/base/text.h"
 #include "app/estimate/lathe_time.h"
@@ -14,6 +15,17 @@ ToolKey toolKey(const model::Tool& tool) {
   name = first == std::string_view::npos ? std::string_view{} : name.substr(first);
   name = name.substr(0, name.find_last_not_of(kSpace) + 1);
   return {model::toolTypeText(tool), base::foldCaseUtf8(name), tool.diameter, tool.flutes, tool.pitch.value_or(0)};
+}
+
+void zeroNonFinite(LayerTiming& t) {
+  for (double* v : {&t.faceFrom, &t.faceTo, &t.sfm, &t.feedPer, &t.defaultSfm, &t.defaultFeedPer, &t.rpm, &t.feed,
+                    &t.pathLengthIn, &t.cutTimeMin, &t.rapidTimeMin}) {
+    if (!std::isfinite(*v)) *v = 0;
+  }
+  for (std::optional<double>* v : {&t.clearAreaIn2, &t.entryMin, &t.feedFactor}) {
+    if (*v && !std::isfinite(**v)) *v = 0.0;
+  }
+  t.totalTimeMin = t.cutTimeMin + t.rapidTimeMin;
 }
 
 double effectivePeckDepth(const model::Layer& layer) {

@@ -66,6 +66,10 @@ struct ToolKey {
 
 ToolKey toolKey(const model::Tool& tool);
 
+// Any number of a timing that bad input made infinite or NaN becomes 0, so
+// one damaged value never poisons a setup's or a quote's sums.
+void zeroNonFinite(LayerTiming& t);
+
 // The layer's peck depth when above 0, else a quarter of the tool diameter.
 double effectivePeckDepth(const model::Layer& layer);
 
