@@ -1,0 +1,674 @@
+#include "app/geometry/print_net.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "app/base/numbers.h"
+#include "app/geometry/sketch_geometry.h"
+
+namespace quorrel::geometry {
+
+using detail::CellMap;
+using detail::cellIndex;
+using detail::cellKey;
+
+namespace {
+
+constexpr double kSplitCell = 24;           // side of the cells of the split test
+constexpr double kSameWidth = 1e-6;         // widths this close are equal
+constexpr double kRepeatedPoint = 1e-6;     // consecutive points this close are one
+constexpr double kDistinctCentres = 0.5;    // circle centres at least this far apart differ
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A tolerance as given, or 0 when it is not a finite number >= 0.
+double usableTol(double tol) { return std::isfinite(tol) && tol >= 0 ? tol : 0; }
+
+struct Nearest {
+  Point at;
+  double t = 0;
+};
+
+// The foot of the perpendicular from p, t clamped to [0, 1]; a segment
+// without length gives a with t = 0.
+Nearest nearestOnSegment(Point a, Point b, Point p) {
+  const double vx = b.x - a.x, vy = b.y - a.y;
+  const double l2 = vx * vx + vy * vy;
+  if (!(l2 > 0)) return {a, 0};
+  const double t = std::clamp(((p.x - a.x) * vx + (p.y - a.y) * vy) / l2, 0.0, 1.0);
+  return {{a.x + vx * t, a.y + vy * t}, t};
+}
+
+// Whether p lies in the box of a-b widened by tol on every side.
+bool inWidenedBox(Point a, Point b, Point p, double tol) {
+  return p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol && p.y >= std::min(a.y, b.y) - tol &&
+         p.y <= std::max(a.y, b.y) + tol;
+}
+
+// The binary min-heap of (distance, node) of the shortest-path search. Its
+// tie behaviour decides which of two equally short ways is taken, so it is
+// spelt out rather than left to the standard library.
+class PathHeap {
+ public:
+  bool empty() const { return items_.empty(); }
+
+  void push(double d, int n) {
+    items_.push_back({d, n});
+    std::size_t i = items_.size() - 1;
+    while (i > 0) {
+      const std::size_t parent = (i - 1) / 2;
+      if (!(items_[parent].d > items_[i].d)) break;
+      std::swap(items_[parent], items_[i]);
+      i = parent;
+    }
+  }
+
+  std::pair<double, int> pop() {
+    const Item top = items_.front();
+    items_.front() = items_.back();
+    items_.pop_back();
+    const std::size_t n = items_.size();
+    std::size_t i = 0;
+    while (true) {
+      const std::size_t left = 2 * i + 1, right = left + 1;
+      if (left >= n) break;
+      const std::size_t child = right < n && items_[right].d < items_[left].d ? right : left;
+      if (!(items_[child].d < items_[i].d)) break;
+      std::swap(items_[child], items_[i]);
+      i = child;
+    }
+    return {top.d, top.n};
+  }
+
+ private:
+  struct Item {
+    double d;
+    int n;
+  };
+  std::vector<Item> items_;
+};
+
+// The grid of the net when it covers the nodes and is fine enough for tol,
+// else one made for this query.
+const NodeGrid& gridFor(const PrintNet& net, double tol, NodeGrid& scratch) {
+  const NodeGrid& own = net.grid;
+  if (own.nodeCount() == net.nodes.size() && own.cell() > 0 && std::ceil(tol / own.cell()) <= 4) return own;
+  scratch = NodeGrid(std::max(tol, 1e-6), net.nodes.size());
+  for (std::size_t i = 0; i < net.nodes.size(); ++i) scratch.add(net.nodes[i], static_cast<int>(i));
+  return scratch;
+}
+
+// Calls f(node) for every node in the cells that can hold a node within tol
+// of p along both axes.
+template <typename F>
+void forNodesNear(const NodeGrid& grid, Point p, double tol, F f) {
+  if (!finite(p)) return;
+  const double cell = grid.cell();
+  const std::int32_t x0 = cellIndex(p.x - tol, cell), x1 = cellIndex(p.x + tol, cell);
+  const std::int32_t y0 = cellIndex(p.y - tol, cell), y1 = cellIndex(p.y + tol, cell);
+  for (std::int32_t ix = x0; ix <= x1; ++ix) {
+    for (std::int32_t iy = y0; iy <= y1; ++iy) {
+      for (int n = grid.first(ix, iy); n >= 0; n = grid.next(n)) f(n);
+    }
+  }
+}
+
+// The lowest-numbered node within tol of p, or -1.
+int lowestNodeWithin(const PrintNet& net, const NodeGrid& grid, Point p, double tol) {
+  int best = -1;
+  forNodesNear(grid, p, tol, [&](int n) {
+    if ((best < 0 || n < best) && dist(net.nodes[static_cast<std::size_t>(n)], p) <= tol) best = n;
+  });
+  return best;
+}
+
+bool validSeg(const PrintNet& net, int s) { return s >= 0 && static_cast<std::size_t>(s) < net.segs.size(); }
+
+bool validNode(const PrintNet& net, int n) { return n >= 0 && static_cast<std::size_t>(n) < net.nodes.size(); }
+
+double radiusTolerance(double r) { return std::max(0.02 * r, 0.13); }
+
+// Circle centres, with a lookup of whether one lies nearer than the distance
+// that tells two centres apart.
+class CentreSet {
+ public:
+  void add(Point q) {
+    const std::int32_t slot = cells_.findOrInsert(keyOf(q), static_cast<std::int32_t>(buckets_.size()));
+    if (static_cast<std::size_t>(slot) == buckets_.size()) buckets_.emplace_back();
+    buckets_[static_cast<std::size_t>(slot)].push_back(q);
+  }
+
+  bool anyNear(Point q) const {
+    if (!finite(q)) return false;
+    const std::int32_t cx = cellIndex(q.x, kDistinctCentres), cy = cellIndex(q.y, kDistinctCentres);
+    for (std::int32_t ix = cx - 1; ix <= cx + 1; ++ix) {
+      for (std::int32_t iy = cy - 1; iy <= cy + 1; ++iy) {
+        const std::int32_t slot = cells_.find(cellKey(ix, iy));
+        if (slot < 0) continue;
+        for (Point c : buckets_[static_cast<std::size_t>(slot)]) {
+          if (dist(c, q) < kDistinctCentres) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  static std::uint64_t keyOf(Point q) {
+    return cellKey(cellIndex(q.x, kDistinctCentres), cellIndex(q.y, kDistinctCentres));
+  }
+  CellMap cells_;
+  std::vector<std::vector<Point>> buckets_;
+};
+
+}  // namespace
+
+// ---- NodeGrid
+
+NodeGrid::NodeGrid(double cell, std::size_t expectedNodes) : cell_(cell), cells_(expectedNodes) {
+  next_.reserve(expectedNodes);
+}
+
+void NodeGrid::add(Point p, int n) {
+  next_.push_back(-1);
+  const std::uint64_t key = cellKey(cellIndex(p.x, cell_), cellIndex(p.y, cell_));
+  const int slot = cells_.findOrInsert(key, static_cast<std::int32_t>(head_.size()));
+  if (static_cast<std::size_t>(slot) == head_.size()) {
+    head_.push_back(n);
+    tail_.push_back(n);
+  } else {
+    next_[static_cast<std::size_t>(tail_[static_cast<std::size_t>(slot)])] = n;
+    tail_[static_cast<std::size_t>(slot)] = n;
+  }
+}
+
+int NodeGrid::first(std::int32_t ix, std::int32_t iy) const {
+  const int slot = cells_.find(cellKey(ix, iy));
+  return slot < 0 ? -1 : head_[static_cast<std::size_t>(slot)];
+}
+
+// ---- Lines
+
+std::string strokeClassKey(const PrintLine& line) {
+  return base::shortestText(base::roundHalfUp(line.w * 10)) + (line.dashed ? "|1" : "|0");
+}
+
+int pickPrintLine(std::span<const PrintLine> lines, Point p, double tol) {
+  if (!(tol >= 0) || !finite(p)) return -1;
+  int pick = -1;
+  double pickW = 0, pickD = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<Point>& pts = lines[i].pts;
+    double d = kInf;
+    for (std::size_t k = 0; k + 1 < pts.size() && d > 0; ++k) {
+      if (!inWidenedBox(pts[k], pts[k + 1], p, tol)) continue;
+      d = std::min(d, dist(nearestOnSegment(pts[k], pts[k + 1], p).at, p));
+    }
+    if (!(d <= tol)) continue;
+    const double w = lines[i].w;
+    if (pick < 0 || w > pickW + kSameWidth || (std::fabs(w - pickW) <= kSameWidth && d < pickD)) {
+      pick = static_cast<int>(i);
+      pickW = w;
+      pickD = d;
+    }
+  }
+  return pick;
+}
+
+// ---- Building
+
+PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
+  tol = usableTol(tol);
+  std::size_t pointCount = 0;
+  for (const PrintLine& line : lines) pointCount += line.pts.size();
+
+  PrintNet net;
+  net.grid = NodeGrid(std::max(tol, 1e-6), pointCount / 2 + 16);
+  const NodeGrid& grid = net.grid;
+  const double cell = grid.cell();
+
+  // 1. Nodes: the first node within tol in the 3 x 3 block, column by column
+  // from the left, top to bottom within a column, oldest first in a cell.
+  // 2. Raw segments between consecutive points of a line.
+  std::vector<NetSegment> raw;
+  raw.reserve(pointCount);
+  for (const PrintLine& line : lines) {
+    int prevNode = -1;
+    for (Point q : line.pts) {
+      if (!finite(q)) {
+        prevNode = -1;
+        continue;
+      }
+      const std::int32_t cx = cellIndex(q.x, cell), cy = cellIndex(q.y, cell);
+      int node = -1;
+      for (std::int32_t ix = cx - 1; ix <= cx + 1 && node < 0; ++ix) {
+        for (std::int32_t iy = cy - 1; iy <= cy + 1 && node < 0; ++iy) {
+          for (int n = grid.first(ix, iy); n >= 0; n = grid.next(n)) {
+            if (dist(net.nodes[static_cast<std::size_t>(n)], q) <= tol) {
+              node = n;
+              break;
+            }
+          }
+        }
+      }
+      if (node < 0) {
+        node = static_cast<int>(net.nodes.size());
+        net.nodes.push_back(q);
+        net.grid.add(q, node);
+      }
+      if (prevNode >= 0 && prevNode != node) raw.push_back({prevNode, node, 0});
+      prevNode = node;
+    }
+  }
+
+  // 3. Split points: each node against the raw segments filed in its own
+  // cell of a coarser grid. A segment is filed, column by column, only in the
+  // cells its tol-widened shape can reach, and only where nodes lie. The
+  // answer does not depend on the cell size, so very spread-out pages use
+  // bigger cells to keep the filing bounded.
+  struct Split {
+    int seg;
+    double t;
+    int node;
+  };
+  std::vector<Split> splits;
+  if (!raw.empty()) {
+    double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
+    for (Point q : net.nodes) {
+      minX = std::min(minX, q.x);
+      maxX = std::max(maxX, q.x);
+      minY = std::min(minY, q.y);
+      maxY = std::max(maxY, q.y);
+    }
+    const double split = std::max({kSplitCell, (maxX - minX) / 4096, (maxY - minY) / 4096});
+
+    // Cells that hold nodes, and each node's cell.
+    CellMap occupied(net.nodes.size() / 4 + 16);
+    std::vector<std::int32_t> nodeSlot(net.nodes.size());
+    std::int32_t slots = 0;
+    for (std::size_t i = 0; i < net.nodes.size(); ++i) {
+      const std::uint64_t key = cellKey(cellIndex(net.nodes[i].x, split), cellIndex(net.nodes[i].y, split));
+      const std::int32_t slot = occupied.findOrInsert(key, slots);
+      if (slot == slots) ++slots;
+      nodeSlot[i] = slot;
+    }
+
+    // File each raw segment in the occupied cells it can reach (two passes:
+    // count, then fill, so each cell's list is one run of an array).
+    std::vector<std::int32_t> start(static_cast<std::size_t>(slots) + 1, 0);
+    std::vector<int> filed;
+    const std::int32_t yLimit0 = cellIndex(minY, split), yLimit1 = cellIndex(maxY, split);
+    const std::int32_t xLimit0 = cellIndex(minX, split), xLimit1 = cellIndex(maxX, split);
+    const double margin = tol * (1 + 1e-9) + 1e-9;
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::int32_t> fill;
+      if (pass == 1) {
+        for (std::size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+        filed.assign(static_cast<std::size_t>(start.back()), 0);
+        fill.assign(start.begin(), start.end() - 1);
+      }
+      for (std::size_t s = 0; s < raw.size(); ++s) {
+        const Point a = net.nodes[static_cast<std::size_t>(raw[s].a)];
+        const Point b = net.nodes[static_cast<std::size_t>(raw[s].b)];
+        const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
+        const std::int32_t ix0 = std::max(cellIndex(lx - margin, split), xLimit0);
+        const std::int32_t ix1 = std::min(cellIndex(hx + margin, split), xLimit1);
+        for (std::int32_t ix = ix0; ix <= ix1; ++ix) {
+          // The segment's y over this column widened by tol on both sides.
+          double ya = a.y, yb = b.y;
+          if (b.x != a.x) {
+            const double cx0 = std::max(lx, ix * split - margin), cx1 = std::min(hx, (ix + 1.0) * split + margin);
+            const double k = (b.y - a.y) / (b.x - a.x);
+            ya = a.y + (cx0 - a.x) * k;
+            yb = a.y + (cx1 - a.x) * k;
+          }
+          const std::int32_t iy0 = std::max(cellIndex(std::min(ya, yb) - margin, split), yLimit0);
+          const std::int32_t iy1 = std::min(cellIndex(std::max(ya, yb) + margin, split), yLimit1);
+          for (std::int32_t iy = iy0; iy <= iy1; ++iy) {
+            const std::int32_t slot = occupied.find(cellKey(ix, iy));
+            if (slot < 0) continue;
+            if (pass == 0) {
+              ++start[static_cast<std::size_t>(slot) + 1];
+            } else {
+              filed[static_cast<std::size_t>(fill[static_cast<std::size_t>(slot)]++)] = static_cast<int>(s);
+            }
+          }
+        }
+      }
+    }
+
+    for (std::size_t i = 0; i < net.nodes.size(); ++i) {
+      const Point q = net.nodes[i];
+      const int node = static_cast<int>(i);
+      const std::size_t slot = static_cast<std::size_t>(nodeSlot[i]);
+      for (std::int32_t k = start[slot]; k < start[slot + 1]; ++k) {
+        const int s = filed[static_cast<std::size_t>(k)];
+        const NetSegment& seg = raw[static_cast<std::size_t>(s)];
+        if (node == seg.a || node == seg.b) continue;
+        const Point a = net.nodes[static_cast<std::size_t>(seg.a)];
+        const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
+        const Nearest near = nearestOnSegment(a, b, q);
+        if (near.t > 0 && near.t < 1 && dist(near.at, q) <= tol) splits.push_back({s, near.t, node});
+      }
+    }
+    std::sort(splits.begin(), splits.end(), [](const Split& x, const Split& y) {
+      if (x.seg != y.seg) return x.seg < y.seg;
+      if (x.t != y.t) return x.t < y.t;
+      return x.node < y.node;
+    });
+  }
+
+  // 4. Final segments: each raw segment, or its chain through its split
+  // nodes; no self-joins and no second segment between the same two nodes.
+  CellMap joined(raw.size() + 16);
+  const auto emit = [&](int u, int v) {
+    if (u == v) return;
+    const std::uint64_t key = cellKey(std::min(u, v), std::max(u, v));
+    const std::int32_t index = static_cast<std::int32_t>(net.segs.size());
+    if (joined.findOrInsert(key, index) != index) return;
+    net.segs.push_back({u, v, dist(net.nodes[static_cast<std::size_t>(u)], net.nodes[static_cast<std::size_t>(v)])});
+  };
+  std::size_t k = 0;
+  for (std::size_t s = 0; s < raw.size(); ++s) {
+    int from = raw[s].a;
+    for (; k < splits.size() && splits[k].seg == static_cast<int>(s); ++k) {
+      emit(from, splits[k].node);
+      from = splits[k].node;
+    }
+    emit(from, raw[s].b);
+  }
+
+  // 5. Segments per node, in segment order.
+  std::vector<std::size_t> degree(net.nodes.size(), 0);
+  for (const NetSegment& seg : net.segs) {
+    ++degree[static_cast<std::size_t>(seg.a)];
+    ++degree[static_cast<std::size_t>(seg.b)];
+  }
+  net.adj.resize(net.nodes.size());
+  for (std::size_t i = 0; i < net.nodes.size(); ++i) net.adj[i].reserve(degree[i]);
+  for (std::size_t s = 0; s < net.segs.size(); ++s) {
+    net.adj[static_cast<std::size_t>(net.segs[s].a)].push_back(static_cast<int>(s));
+    net.adj[static_cast<std::size_t>(net.segs[s].b)].push_back(static_cast<int>(s));
+  }
+  return net;
+}
+
+// ---- Queries
+
+std::optional<NetSnap> snapToNet(const PrintNet& net, Point p, double tol) {
+  if (!(tol >= 0) || !finite(p)) return std::nullopt;
+  std::optional<NetSnap> best;
+  for (std::size_t s = 0; s < net.segs.size(); ++s) {
+    const NetSegment& seg = net.segs[s];
+    if (!validNode(net, seg.a) || !validNode(net, seg.b)) continue;
+    const Point a = net.nodes[static_cast<std::size_t>(seg.a)];
+    const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
+    if (!inWidenedBox(a, b, p, tol)) continue;
+    const Point at = nearestOnSegment(a, b, p).at;
+    const double d = dist(at, p);
+    if (d <= tol && (!best || d < best->d)) best = NetSnap{static_cast<int>(s), at, d};
+  }
+  return best;
+}
+
+std::optional<std::vector<int>> shortestPathOnNet(const PrintNet& net, std::span<const NetEnd> sources,
+                                                  std::span<const NetEnd> targets, const SegmentSet& avoid) {
+  const std::size_t n = net.nodes.size();
+  if (net.adj.size() != n) return std::nullopt;
+  std::vector<double> distance(n, kInf);
+  std::vector<int> prev(n, -1);
+  std::vector<char> settled(n, 0);
+  std::vector<char> isTarget(n, 0);
+  std::vector<char> avoided(net.segs.size(), 0);
+  for (int s : avoid) {
+    if (validSeg(net, s)) avoided[static_cast<std::size_t>(s)] = 1;
+  }
+
+  PathHeap heap;
+  for (const NetEnd& src : sources) {
+    if (!validNode(net, src.n)) continue;
+    const std::size_t i = static_cast<std::size_t>(src.n);
+    if (src.cost < distance[i]) {
+      distance[i] = src.cost;
+      heap.push(src.cost, src.n);
+    }
+  }
+  std::size_t unsettledTargets = 0;
+  for (const NetEnd& t : targets) {
+    if (validNode(net, t.n) && !isTarget[static_cast<std::size_t>(t.n)]) {
+      isTarget[static_cast<std::size_t>(t.n)] = 1;
+      ++unsettledTargets;
+    }
+  }
+
+  while (!heap.empty() && unsettledTargets > 0) {
+    const auto [d, u] = heap.pop();
+    const std::size_t ui = static_cast<std::size_t>(u);
+    if (settled[ui]) continue;
+    settled[ui] = 1;
+    if (isTarget[ui]) --unsettledTargets;
+    for (int s : net.adj[ui]) {
+      if (!validSeg(net, s) || avoided[static_cast<std::size_t>(s)]) continue;
+      const NetSegment& seg = net.segs[static_cast<std::size_t>(s)];
+      const int v = seg.a == u ? seg.b : seg.a;
+      if (!validNode(net, v)) continue;
+      const double nd = d + seg.len;
+      if (nd < distance[static_cast<std::size_t>(v)]) {
+        distance[static_cast<std::size_t>(v)] = nd;
+        prev[static_cast<std::size_t>(v)] = u;
+        heap.push(nd, v);
+      }
+    }
+  }
+
+  int chosen = -1;
+  double best = kInf;
+  for (const NetEnd& t : targets) {
+    if (!validNode(net, t.n)) continue;
+    const double total = distance[static_cast<std::size_t>(t.n)] + t.cost;
+    if (total < best) {
+      best = total;
+      chosen = t.n;
+    }
+  }
+  if (chosen < 0) return std::nullopt;
+  std::vector<int> path;
+  for (int v = chosen; v >= 0 && path.size() <= n; v = prev[static_cast<std::size_t>(v)]) path.push_back(v);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+std::optional<std::vector<Point>> pathAlongPrint(const PrintNet& net, const NetSnap& from, const NetSnap& to,
+                                                 const PathOptions& options) {
+  if (!validSeg(net, from.seg) || !validSeg(net, to.seg)) return std::nullopt;
+  if (from.seg == to.seg && !options.avoid.contains(from.seg)) return std::vector<Point>{from.at, to.at};
+
+  const NetSegment& fs = net.segs[static_cast<std::size_t>(from.seg)];
+  const NetSegment& ts = net.segs[static_cast<std::size_t>(to.seg)];
+  if (!validNode(net, fs.a) || !validNode(net, fs.b) || !validNode(net, ts.a) || !validNode(net, ts.b)) {
+    return std::nullopt;
+  }
+  const auto node = [&](int i) { return net.nodes[static_cast<std::size_t>(i)]; };
+  std::vector<NetEnd> sources, targets;
+  for (int e : {fs.a, fs.b}) {
+    if (options.notFrom != e) sources.push_back({e, dist(from.at, node(e))});
+  }
+  for (int e : {ts.a, ts.b}) {
+    if (options.notTo != e) targets.push_back({e, dist(to.at, node(e))});
+  }
+  if (sources.empty() || targets.empty()) return std::nullopt;
+
+  SegmentSet avoid = options.avoid;
+  avoid.insert(from.seg);
+  avoid.insert(to.seg);
+  const auto path = shortestPathOnNet(net, sources, targets, avoid);
+  if (!path) return std::nullopt;
+
+  std::vector<Point> out{from.at};
+  const auto append = [&](Point q) {
+    if (dist(out.back(), q) > kRepeatedPoint) out.push_back(q);
+  };
+  for (int i : *path) append(node(i));
+  append(to.at);
+  return out;
+}
+
+std::optional<NetLoop> loopThrough(const PrintNet& net, const NetSnap& snap) {
+  if (!validSeg(net, snap.seg)) return std::nullopt;
+  const NetSegment& seg = net.segs[static_cast<std::size_t>(snap.seg)];
+  const NetEnd source[] = {{seg.a, 0}};
+  const NetEnd target[] = {{seg.b, 0}};
+  const auto path = shortestPathOnNet(net, source, target, SegmentSet{snap.seg});
+  if (!path || path->size() < 3) return std::nullopt;
+
+  NetLoop loop;
+  loop.simple = true;
+  for (int i : *path) {
+    loop.pts.push_back(net.nodes[static_cast<std::size_t>(i)]);
+    if (net.adj[static_cast<std::size_t>(i)].size() != 2) loop.simple = false;
+  }
+  if (shoelaceSum(loop.pts) < 0) std::reverse(loop.pts.begin(), loop.pts.end());
+  return loop;
+}
+
+SegmentSet usedSegments(const PrintNet& net, std::span<const Point> points, double tol) {
+  SegmentSet used;
+  if (!(tol >= 0) || !std::isfinite(tol) || net.adj.size() != net.nodes.size()) return used;
+  NodeGrid scratch;
+  const NodeGrid& grid = gridFor(net, tol, scratch);
+  int prev = -1;
+  for (Point p : points) {
+    const int node = lowestNodeWithin(net, grid, p, tol);
+    if (prev >= 0 && node >= 0) {
+      for (int s : net.adj[static_cast<std::size_t>(prev)]) {
+        if (!validSeg(net, s)) continue;
+        const NetSegment& seg = net.segs[static_cast<std::size_t>(s)];
+        if ((seg.a == prev && seg.b == node) || (seg.b == prev && seg.a == node)) used.insert(s);
+      }
+    }
+    prev = node;
+  }
+  return used;
+}
+
+bool loopIsInside(const PrintNet& net, std::span<const Point> loopPoints, double tol) {
+  if (loopPoints.size() < 3 || !(tol >= 0) || !std::isfinite(tol)) return false;
+  std::size_t right = 0;
+  for (std::size_t i = 1; i < loopPoints.size(); ++i) {
+    if (loopPoints[i].x > loopPoints[right].x) right = i;
+  }
+  const Point r = loopPoints[right];
+
+  // The loop's own nodes: within tol of a loop point along both axes.
+  NodeGrid scratch;
+  const NodeGrid& grid = gridFor(net, tol, scratch);
+  std::vector<char> onLoop(net.nodes.size(), 0);
+  for (Point p : loopPoints) {
+    forNodesNear(grid, p, tol, [&](int n) {
+      const Point q = net.nodes[static_cast<std::size_t>(n)];
+      if (std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol) onLoop[static_cast<std::size_t>(n)] = 1;
+    });
+  }
+
+  int crossings = 0;
+  for (const NetSegment& seg : net.segs) {
+    if (!validNode(net, seg.a) || !validNode(net, seg.b)) continue;
+    if (onLoop[static_cast<std::size_t>(seg.a)] && onLoop[static_cast<std::size_t>(seg.b)]) continue;
+    const Point a = net.nodes[static_cast<std::size_t>(seg.a)];
+    const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
+    if ((a.y > r.y) == (b.y > r.y)) continue;
+    const double x = a.x + (r.y - a.y) * (b.x - a.x) / (b.y - a.y);
+    if (x > r.x + tol) ++crossings;
+  }
+  return crossings % 2 == 1;
+}
+
+double shoelaceSum(std::span<const Point> points) {
+  double sum = 0;
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point p = points[i], q = points[(i + 1) % n];
+    sum += p.x * q.y - q.x * p.y;
+  }
+  return sum;
+}
+
+// ---- Circles
+
+HoleCircles pickHoleCircles(std::span<const PrintLine> lines, Point p, double tol) {
+  HoleCircles out;
+  if (!(tol >= 0) || !finite(p)) return out;
+  int clicked = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& c = lines[i].circle;
+    if (!c || !(dist(c->c, p) <= c->r + tol)) continue;
+    if (clicked < 0 || c->r < lines[static_cast<std::size_t>(clicked)].circle->r) clicked = static_cast<int>(i);
+  }
+  if (clicked < 0) return out;
+  const PrintLine& hit = lines[static_cast<std::size_t>(clicked)];
+  const Point centre = hit.circle->c;
+  const double r = hit.circle->r;
+  const double rTol = radiusTolerance(r);
+
+  std::vector<Point> taken;
+  CentreSet takenSet;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& c = lines[i].circle;
+    if (!c || lines[i].dashed != hit.dashed || !(std::fabs(c->r - r) <= rTol)) continue;
+    if (static_cast<int>(i) != clicked && dist(c->c, centre) < kDistinctCentres) continue;
+    if (takenSet.anyNear(c->c)) continue;
+    taken.push_back(c->c);
+    takenSet.add(c->c);
+  }
+
+  // The clicked centre, then always the nearest remaining one (the first on a tie).
+  std::vector<Point> rest;
+  for (Point q : taken) {
+    if (!(dist(q, centre) < kDistinctCentres)) rest.push_back(q);
+  }
+  out.r = r;
+  out.centers.reserve(rest.size() + 1);
+  out.centers.push_back(centre);
+  std::vector<char> placed(rest.size(), 0);
+  Point last = centre;
+  for (std::size_t step = 0; step < rest.size(); ++step) {
+    std::size_t best = rest.size();
+    double bestD = kInf;
+    for (std::size_t j = 0; j < rest.size(); ++j) {
+      if (placed[j]) continue;
+      const double d = dist(rest[j], last);
+      if (best == rest.size() || d < bestD) {
+        best = j;
+        bestD = d;
+      }
+    }
+    placed[best] = 1;
+    last = rest[best];
+    out.centers.push_back(last);
+  }
+  return out;
+}
+
+std::optional<ScaleCircle> circleForScale(std::span<const PrintLine> lines, Point p, double tol) {
+  const HoleCircles holes = pickHoleCircles(lines, p, tol);
+  if (holes.centers.empty()) return std::nullopt;
+  const double rTol = radiusTolerance(holes.r);
+  CentreSet picked, counted;
+  for (Point c : holes.centers) picked.add(c);
+  double sum = 0;
+  int count = 0;
+  for (const PrintLine& line : lines) {
+    if (!line.circle || !(std::fabs(line.circle->r - holes.r) <= rTol)) continue;
+    if (!picked.anyNear(line.circle->c) || counted.anyNear(line.circle->c)) continue;
+    sum += line.circle->r;
+    ++count;
+    counted.add(line.circle->c);
+  }
+  if (count == 0) return std::nullopt;
+  return ScaleCircle{holes.centers.front(), sum / count, count};
+}
+
+}  // namespace quorrel::geometry
