@@ -31,22 +31,21 @@ class CellMap {
 
   // The value stored for key, or -1.
   std::int32_t find(std::uint64_t key) const {
-    if (values_.empty()) return -1;
+    if (slots_.empty()) return -1;
     for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
-      if (values_[i] < 0) return -1;
-      if (keys_[i] == key) return values_[i];
+      if (slots_[i].value < 0) return -1;
+      if (slots_[i].key == key) return slots_[i].value;
     }
   }
 
   // The value stored for key; stores `value` (>= 0) first when key is new.
   std::int32_t findOrInsert(std::uint64_t key, std::int32_t value) {
-    if (2 * (size_ + 1) > values_.size()) rehash(capacityFor(size_ + 1));
+    if (2 * (size_ + 1) > slots_.size()) rehash(capacityFor(size_ + 1));
     std::size_t i = slotOf(key);
-    for (; values_[i] >= 0; i = (i + 1) & mask_) {
-      if (keys_[i] == key) return values_[i];
+    for (; slots_[i].value >= 0; i = (i + 1) & mask_) {
+      if (slots_[i].key == key) return slots_[i].value;
     }
-    keys_[i] = key;
-    values_[i] = value;
+    slots_[i] = {key, value};
     ++size_;
     return value;
   }
@@ -71,22 +70,23 @@ class CellMap {
   }
 
   void rehash(std::size_t cap) {
-    std::vector<std::uint64_t> oldKeys = std::move(keys_);
-    std::vector<std::int32_t> oldValues = std::move(values_);
-    keys_.assign(cap, 0);
-    values_.assign(cap, -1);
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(cap, Slot{});
     mask_ = cap - 1;
-    for (std::size_t j = 0; j < oldValues.size(); ++j) {
-      if (oldValues[j] < 0) continue;
-      std::size_t i = slotOf(oldKeys[j]);
-      while (values_[i] >= 0) i = (i + 1) & mask_;
-      keys_[i] = oldKeys[j];
-      values_[i] = oldValues[j];
+    for (const Slot& slot : old) {
+      if (slot.value < 0) continue;
+      std::size_t i = slotOf(slot.key);
+      while (slots_[i].value >= 0) i = (i + 1) & mask_;
+      slots_[i] = slot;
     }
   }
 
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::int32_t> values_;
+  // Key and value side by side: one cache line per probe.
+  struct Slot {
+    std::uint64_t key = 0;
+    std::int32_t value = -1;
+  };
+  std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
 };

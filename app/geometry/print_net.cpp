@@ -24,6 +24,12 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The same value as dist() of the sketch kit, inlined for the hot loops.
+inline double distance(Point p, Point q) {
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 // A tolerance as given, or 0 when it is not a finite number >= 0.
 double usableTol(double tol) { return std::isfinite(tol) && tol >= 0 ? tol : 0; }
 
@@ -96,7 +102,12 @@ class PathHeap {
 const NodeGrid& gridFor(const PrintNet& net, double tol, NodeGrid& scratch) {
   const NodeGrid& own = net.grid;
   if (own.nodeCount() == net.nodes.size() && own.cell() > 0 && std::ceil(tol / own.cell()) <= 4) return own;
-  scratch = NodeGrid(std::max(tol, 1e-6), net.nodes.size());
+  PageBox area{kInf, kInf, -kInf, -kInf};
+  for (Point q : net.nodes) {
+    if (finite(q)) area = {std::min(area.x0, q.x), std::min(area.y0, q.y), std::max(area.x1, q.x), std::max(area.y1, q.y)};
+  }
+  if (!(area.x0 <= area.x1)) area = {};
+  scratch = NodeGrid(std::max(tol, 1e-6), area, net.nodes.size());
   for (std::size_t i = 0; i < net.nodes.size(); ++i) scratch.add(net.nodes[i], static_cast<int>(i));
   return scratch;
 }
@@ -107,20 +118,15 @@ template <typename F>
 void forNodesNear(const NodeGrid& grid, Point p, double tol, F f) {
   if (!finite(p)) return;
   const double cell = grid.cell();
-  const std::int32_t x0 = cellIndex(p.x - tol, cell), x1 = cellIndex(p.x + tol, cell);
-  const std::int32_t y0 = cellIndex(p.y - tol, cell), y1 = cellIndex(p.y + tol, cell);
-  for (std::int32_t ix = x0; ix <= x1; ++ix) {
-    for (std::int32_t iy = y0; iy <= y1; ++iy) {
-      for (int n = grid.first(ix, iy); n >= 0; n = grid.next(n)) f(n);
-    }
-  }
+  grid.forEachIn(cellIndex(p.x - tol, cell), cellIndex(p.x + tol, cell), cellIndex(p.y - tol, cell),
+                 cellIndex(p.y + tol, cell), [&](int n, std::int32_t, std::int32_t, Point) { f(n); });
 }
 
 // The lowest-numbered node within tol of p, or -1.
 int lowestNodeWithin(const PrintNet& net, const NodeGrid& grid, Point p, double tol) {
   int best = -1;
   forNodesNear(grid, p, tol, [&](int n) {
-    if ((best < 0 || n < best) && dist(net.nodes[static_cast<std::size_t>(n)], p) <= tol) best = n;
+    if ((best < 0 || n < best) && distance(net.nodes[static_cast<std::size_t>(n)], p) <= tol) best = n;
   });
   return best;
 }
@@ -149,7 +155,7 @@ class CentreSet {
         const std::int32_t slot = cells_.find(cellKey(ix, iy));
         if (slot < 0) continue;
         for (Point c : buckets_[static_cast<std::size_t>(slot)]) {
-          if (dist(c, q) < kDistinctCentres) return true;
+          if (distance(c, q) < kDistinctCentres) return true;
         }
       }
     }
@@ -168,26 +174,43 @@ class CentreSet {
 
 // ---- NodeGrid
 
-NodeGrid::NodeGrid(double cell, std::size_t expectedNodes) : cell_(cell), cells_(expectedNodes) {
-  next_.reserve(expectedNodes);
+NodeGrid::NodeGrid(double cell, const PageBox& area, std::size_t expectedNodes) : cell_(cell) {
+  originX_ = cellIndex(area.x0, cell);
+  originY_ = cellIndex(area.y0, cell);
+  const std::int64_t cellsX = std::max<std::int64_t>(1, cellIndex(area.x1, cell) - originX_ + 1);
+  const std::int64_t cellsY = std::max<std::int64_t>(1, cellIndex(area.y1, cell) - originY_ + 1);
+  // Blocks as small as a bounded array allows: about two per node.
+  const std::int64_t maxBlocks = 2 * static_cast<std::int64_t>(std::min<std::size_t>(expectedNodes, 1u << 26)) + 4096;
+  while (((cellsX - 1) >> shift_) + 1 > maxBlocks / (((cellsY - 1) >> shift_) + 1)) ++shift_;
+  blocksX_ = ((cellsX - 1) >> shift_) + 1;
+  blocksY_ = ((cellsY - 1) >> shift_) + 1;
+  head_.assign(static_cast<std::size_t>(blocksX_ * blocksY_), -1);
+  recs_.reserve(expectedNodes);
 }
 
 void NodeGrid::add(Point p, int n) {
-  next_.push_back(-1);
-  const std::uint64_t key = cellKey(cellIndex(p.x, cell_), cellIndex(p.y, cell_));
-  const int slot = cells_.findOrInsert(key, static_cast<std::int32_t>(head_.size()));
-  if (static_cast<std::size_t>(slot) == head_.size()) {
-    head_.push_back(n);
-    tail_.push_back(n);
-  } else {
-    next_[static_cast<std::size_t>(tail_[static_cast<std::size_t>(slot)])] = n;
-    tail_[static_cast<std::size_t>(slot)] = n;
-  }
+  const std::int32_t ix = cellIndex(p.x, cell_), iy = cellIndex(p.y, cell_);
+  recs_.push_back({p, ix, iy, -1});
+  if (head_.empty()) return;
+  const std::size_t block = static_cast<std::size_t>(blockX(ix) * blocksY_ + blockY(iy));
+  recs_.back().next = head_[block];
+  head_[block] = n;
 }
 
-int NodeGrid::first(std::int32_t ix, std::int32_t iy) const {
-  const int slot = cells_.find(cellKey(ix, iy));
-  return slot < 0 ? -1 : head_[static_cast<std::size_t>(slot)];
+// ---- NodeSegments
+
+NodeSegments::NodeSegments(std::size_t nodeCount, std::span<const NetSegment> segs)
+    : start_(nodeCount + 1, 0), segs_(2 * segs.size()) {
+  for (const NetSegment& seg : segs) {
+    ++start_[static_cast<std::size_t>(seg.a) + 1];
+    ++start_[static_cast<std::size_t>(seg.b) + 1];
+  }
+  for (std::size_t i = 0; i < nodeCount; ++i) start_[i + 1] += start_[i];
+  std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+  for (std::size_t s = 0; s < segs.size(); ++s) {
+    segs_[fill[static_cast<std::size_t>(segs[s].a)]++] = static_cast<int>(s);
+    segs_[fill[static_cast<std::size_t>(segs[s].b)]++] = static_cast<int>(s);
+  }
 }
 
 // ---- Lines
@@ -205,7 +228,7 @@ int pickPrintLine(std::span<const PrintLine> lines, Point p, double tol) {
     double d = kInf;
     for (std::size_t k = 0; k + 1 < pts.size() && d > 0; ++k) {
       if (!inWidenedBox(pts[k], pts[k + 1], p, tol)) continue;
-      d = std::min(d, dist(nearestOnSegment(pts[k], pts[k + 1], p).at, p));
+      d = std::min(d, distance(nearestOnSegment(pts[k], pts[k + 1], p).at, p));
     }
     if (!(d <= tol)) continue;
     const double w = lines[i].w;
@@ -223,15 +246,23 @@ int pickPrintLine(std::span<const PrintLine> lines, Point p, double tol) {
 PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
   tol = usableTol(tol);
   std::size_t pointCount = 0;
-  for (const PrintLine& line : lines) pointCount += line.pts.size();
-
+  PageBox area{kInf, kInf, -kInf, -kInf};
+  for (const PrintLine& line : lines) {
+    for (Point q : line.pts) {
+      if (!finite(q)) continue;
+      ++pointCount;
+      area = {std::min(area.x0, q.x), std::min(area.y0, q.y), std::max(area.x1, q.x), std::max(area.y1, q.y)};
+    }
+  }
   PrintNet net;
-  net.grid = NodeGrid(std::max(tol, 1e-6), pointCount / 2 + 16);
-  const NodeGrid& grid = net.grid;
-  const double cell = grid.cell();
+  if (pointCount == 0) return net;
+  net.grid = NodeGrid(std::max(tol, 1e-6), area, pointCount);
+  const double cell = net.grid.cell();
+  net.nodes.reserve(pointCount);
 
-  // 1. Nodes: the first node within tol in the 3 x 3 block, column by column
-  // from the left, top to bottom within a column, oldest first in a cell.
+  // 1. Nodes: the first node within tol in the 3 x 3 cells around the point,
+  // column by column from the left, top to bottom within a column, oldest
+  // first within a cell: the least (column, row, age) among those within tol.
   // 2. Raw segments between consecutive points of a line.
   std::vector<NetSegment> raw;
   raw.reserve(pointCount);
@@ -244,16 +275,15 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
       }
       const std::int32_t cx = cellIndex(q.x, cell), cy = cellIndex(q.y, cell);
       int node = -1;
-      for (std::int32_t ix = cx - 1; ix <= cx + 1 && node < 0; ++ix) {
-        for (std::int32_t iy = cy - 1; iy <= cy + 1 && node < 0; ++iy) {
-          for (int n = grid.first(ix, iy); n >= 0; n = grid.next(n)) {
-            if (dist(net.nodes[static_cast<std::size_t>(n)], q) <= tol) {
-              node = n;
-              break;
-            }
-          }
+      std::int32_t nodeX = 0, nodeY = 0;
+      net.grid.forEachIn(cx - 1, cx + 1, cy - 1, cy + 1, [&](int n, std::int32_t ix, std::int32_t iy, Point at) {
+        if (node >= 0 && (ix > nodeX || (ix == nodeX && (iy > nodeY || (iy == nodeY && n > node))))) return;
+        if (distance(at, q) <= tol) {
+          node = n;
+          nodeX = ix;
+          nodeY = iy;
         }
-      }
+      });
       if (node < 0) {
         node = static_cast<int>(net.nodes.size());
         net.nodes.push_back(q);
@@ -264,112 +294,140 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
     }
   }
 
-  // 3. Split points: each node against the raw segments filed in its own
-  // cell of a coarser grid. A segment is filed, column by column, only in the
-  // cells its tol-widened shape can reach, and only where nodes lie. The
-  // answer does not depend on the cell size, so very spread-out pages use
-  // bigger cells to keep the filing bounded.
+  // 3. Split points: a node within tol of the inside of a raw segment that
+  // does not end at it. Only pairs sharing a cell of a coarse grid are
+  // tested; a segment is filed, column by column, in every cell its
+  // tol-widened shape reaches. Which pairs are tested does not change the
+  // answer, so the cells are 24 units or, on crowded pages, smaller, and the
+  // grid covers only the nodes' box.
   struct Split {
     int seg;
     double t;
     int node;
   };
   std::vector<Split> splits;
-  if (!raw.empty()) {
-    double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
-    for (Point q : net.nodes) {
-      minX = std::min(minX, q.x);
-      maxX = std::max(maxX, q.x);
-      minY = std::min(minY, q.y);
-      maxY = std::max(maxY, q.y);
-    }
-    const double split = std::max({kSplitCell, (maxX - minX) / 4096, (maxY - minY) / 4096});
+  const double width = area.x1 - area.x0, height = area.y1 - area.y0;
+  const double nodes = static_cast<double>(net.nodes.size());
+  double split = std::clamp(std::sqrt(2 * width * height / nodes), 4 * tol, kSplitCell);
+  // Bounded cell count, also for very spread-out pages.
+  split = std::max({split, width / 2048, height / 2048, 1e-6});
+  if (!std::isfinite(split)) split = std::numeric_limits<double>::max() / 4;
+  const std::int32_t ix0 = cellIndex(area.x0, split), ix1 = cellIndex(area.x1, split);
+  const std::int32_t iy0 = cellIndex(area.y0, split), iy1 = cellIndex(area.y1, split);
+  const std::size_t rows = static_cast<std::size_t>(iy1 - iy0 + 1);
+  const std::size_t cellCount = static_cast<std::size_t>(ix1 - ix0 + 1) * rows;
+  const auto cellOf = [&](std::int32_t ix, std::int32_t iy) {
+    return static_cast<std::size_t>(ix - ix0) * rows + static_cast<std::size_t>(iy - iy0);
+  };
 
-    // Cells that hold nodes, and each node's cell.
-    CellMap occupied(net.nodes.size() / 4 + 16);
-    std::vector<std::int32_t> nodeSlot(net.nodes.size());
-    std::int32_t slots = 0;
-    for (std::size_t i = 0; i < net.nodes.size(); ++i) {
-      const std::uint64_t key = cellKey(cellIndex(net.nodes[i].x, split), cellIndex(net.nodes[i].y, split));
-      const std::int32_t slot = occupied.findOrInsert(key, slots);
-      if (slot == slots) ++slots;
-      nodeSlot[i] = slot;
-    }
+  // Nodes by cell.
+  std::vector<std::uint32_t> nodeStart(cellCount + 1, 0);
+  std::vector<std::uint32_t> nodeCell(net.nodes.size());
+  for (std::size_t i = 0; i < net.nodes.size(); ++i) {
+    const std::int32_t ix = std::clamp(cellIndex(net.nodes[i].x, split), ix0, ix1);
+    const std::int32_t iy = std::clamp(cellIndex(net.nodes[i].y, split), iy0, iy1);
+    nodeCell[i] = static_cast<std::uint32_t>(cellOf(ix, iy));
+    ++nodeStart[nodeCell[i] + 1];
+  }
+  for (std::size_t c = 0; c < cellCount; ++c) nodeStart[c + 1] += nodeStart[c];
+  std::vector<int> nodeByCell(net.nodes.size());
+  {
+    std::vector<std::uint32_t> fill(nodeStart.begin(), nodeStart.end() - 1);
+    for (std::size_t i = 0; i < net.nodes.size(); ++i) nodeByCell[fill[nodeCell[i]]++] = static_cast<int>(i);
+  }
 
-    // File each raw segment in the occupied cells it can reach (two passes:
-    // count, then fill, so each cell's list is one run of an array).
-    std::vector<std::int32_t> start(static_cast<std::size_t>(slots) + 1, 0);
-    std::vector<int> filed;
-    const std::int32_t yLimit0 = cellIndex(minY, split), yLimit1 = cellIndex(maxY, split);
-    const std::int32_t xLimit0 = cellIndex(minX, split), xLimit1 = cellIndex(maxX, split);
-    const double margin = tol * (1 + 1e-9) + 1e-9;
-    for (int pass = 0; pass < 2; ++pass) {
-      std::vector<std::int32_t> fill;
-      if (pass == 1) {
-        for (std::size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
-        filed.assign(static_cast<std::size_t>(start.back()), 0);
-        fill.assign(start.begin(), start.end() - 1);
-      }
-      for (std::size_t s = 0; s < raw.size(); ++s) {
-        const Point a = net.nodes[static_cast<std::size_t>(raw[s].a)];
-        const Point b = net.nodes[static_cast<std::size_t>(raw[s].b)];
-        const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
-        const std::int32_t ix0 = std::max(cellIndex(lx - margin, split), xLimit0);
-        const std::int32_t ix1 = std::min(cellIndex(hx + margin, split), xLimit1);
-        for (std::int32_t ix = ix0; ix <= ix1; ++ix) {
-          // The segment's y over this column widened by tol on both sides.
-          double ya = a.y, yb = b.y;
-          if (b.x != a.x) {
-            const double cx0 = std::max(lx, ix * split - margin), cx1 = std::min(hx, (ix + 1.0) * split + margin);
-            const double k = (b.y - a.y) / (b.x - a.x);
-            ya = a.y + (cx0 - a.x) * k;
-            yb = a.y + (cx1 - a.x) * k;
-          }
-          const std::int32_t iy0 = std::max(cellIndex(std::min(ya, yb) - margin, split), yLimit0);
-          const std::int32_t iy1 = std::min(cellIndex(std::max(ya, yb) + margin, split), yLimit1);
-          for (std::int32_t iy = iy0; iy <= iy1; ++iy) {
-            const std::int32_t slot = occupied.find(cellKey(ix, iy));
-            if (slot < 0) continue;
-            if (pass == 0) {
-              ++start[static_cast<std::size_t>(slot) + 1];
-            } else {
-              filed[static_cast<std::size_t>(fill[static_cast<std::size_t>(slot)]++)] = static_cast<int>(s);
-            }
+  // Segments by cell, only in cells that hold nodes (count, then fill).
+  std::vector<std::uint32_t> segStart(cellCount + 1, 0);
+  std::vector<int> segByCell;
+  const double margin = tol * (1 + 1e-9) + 1e-9;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::uint32_t> fill;
+    if (pass == 1) {
+      for (std::size_t c = 0; c < cellCount; ++c) segStart[c + 1] += segStart[c];
+      segByCell.resize(segStart.back());
+      fill.assign(segStart.begin(), segStart.end() - 1);
+    }
+    for (std::size_t s = 0; s < raw.size(); ++s) {
+      const Point a = net.nodes[static_cast<std::size_t>(raw[s].a)];
+      const Point b = net.nodes[static_cast<std::size_t>(raw[s].b)];
+      const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
+      const double slope = b.x != a.x ? (b.y - a.y) / (b.x - a.x) : 0;
+      const std::int32_t cx1 = std::min(cellIndex(hx + margin, split), ix1);
+      for (std::int32_t ix = std::max(cellIndex(lx - margin, split), ix0); ix <= cx1; ++ix) {
+        // The segment's y over this column, widened by tol each way.
+        double ya = a.y, yb = b.y;
+        if (b.x != a.x) {
+          const double xa = std::max(lx, ix * split - margin), xb = std::min(hx, (ix + 1.0) * split + margin);
+          ya = a.y + (xa - a.x) * slope;
+          yb = a.y + (xb - a.x) * slope;
+        }
+        const std::int32_t cy0 = std::max(cellIndex(std::min(ya, yb) - margin, split), iy0);
+        const std::int32_t cy1 = std::min(cellIndex(std::max(ya, yb) + margin, split), iy1);
+        for (std::int32_t iy = cy0; iy <= cy1; ++iy) {
+          const std::size_t c = cellOf(ix, iy);
+          if (nodeStart[c] == nodeStart[c + 1]) continue;
+          if (pass == 0) {
+            ++segStart[c + 1];
+          } else {
+            segByCell[fill[c]++] = static_cast<int>(s);
           }
         }
       }
     }
+  }
 
-    for (std::size_t i = 0; i < net.nodes.size(); ++i) {
-      const Point q = net.nodes[i];
-      const int node = static_cast<int>(i);
-      const std::size_t slot = static_cast<std::size_t>(nodeSlot[i]);
-      for (std::int32_t k = start[slot]; k < start[slot + 1]; ++k) {
-        const int s = filed[static_cast<std::size_t>(k)];
-        const NetSegment& seg = raw[static_cast<std::size_t>(s)];
-        if (node == seg.a || node == seg.b) continue;
-        const Point a = net.nodes[static_cast<std::size_t>(seg.a)];
-        const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
+  // Cell by cell, every node against every segment filed there.
+  for (std::size_t c = 0; c < cellCount; ++c) {
+    for (std::uint32_t k = segStart[c]; k < segStart[c + 1]; ++k) {
+      const int s = segByCell[k];
+      const NetSegment& seg = raw[static_cast<std::size_t>(s)];
+      const Point a = net.nodes[static_cast<std::size_t>(seg.a)];
+      const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
+      const double lx = std::min(a.x, b.x) - tol, hx = std::max(a.x, b.x) + tol;
+      const double ly = std::min(a.y, b.y) - tol, hy = std::max(a.y, b.y) + tol;
+      for (std::uint32_t j = nodeStart[c]; j < nodeStart[c + 1]; ++j) {
+        const int node = nodeByCell[j];
+        const Point q = net.nodes[static_cast<std::size_t>(node)];
+        if (q.x < lx || q.x > hx || q.y < ly || q.y > hy || node == seg.a || node == seg.b) continue;
         const Nearest near = nearestOnSegment(a, b, q);
-        if (near.t > 0 && near.t < 1 && dist(near.at, q) <= tol) splits.push_back({s, near.t, node});
+        if (near.t > 0 && near.t < 1 && distance(near.at, q) <= tol) splits.push_back({s, near.t, node});
       }
     }
-    std::sort(splits.begin(), splits.end(), [](const Split& x, const Split& y) {
-      if (x.seg != y.seg) return x.seg < y.seg;
-      if (x.t != y.t) return x.t < y.t;
-      return x.node < y.node;
-    });
   }
+  std::sort(splits.begin(), splits.end(), [](const Split& x, const Split& y) {
+    if (x.seg != y.seg) return x.seg < y.seg;
+    if (x.t != y.t) return x.t < y.t;
+    return x.node < y.node;
+  });
 
   // 4. Final segments: each raw segment, or its chain through its split
   // nodes; no self-joins and no second segment between the same two nodes.
-  CellMap joined(raw.size() + 16);
+  // Duplicates are found through each node's segments so far, kept in room
+  // sized for the most a node can get.
+  std::vector<std::uint32_t> room(net.nodes.size() + 1, 0);
+  for (const NetSegment& seg : raw) {
+    ++room[static_cast<std::size_t>(seg.a) + 1];
+    ++room[static_cast<std::size_t>(seg.b) + 1];
+  }
+  for (const Split& sp : splits) room[static_cast<std::size_t>(sp.node) + 1] += 2;
+  for (std::size_t i = 0; i < net.nodes.size(); ++i) room[i + 1] += room[i];
+  std::vector<int> atNode(room.back());
+  std::vector<std::uint32_t> used(net.nodes.size(), 0);
+  net.segs.reserve(raw.size() + splits.size());
   const auto emit = [&](int u, int v) {
     if (u == v) return;
-    const std::uint64_t key = cellKey(std::min(u, v), std::max(u, v));
-    const std::int32_t index = static_cast<std::int32_t>(net.segs.size());
-    if (joined.findOrInsert(key, index) != index) return;
-    net.segs.push_back({u, v, dist(net.nodes[static_cast<std::size_t>(u)], net.nodes[static_cast<std::size_t>(v)])});
+    const std::size_t su = static_cast<std::size_t>(u), sv = static_cast<std::size_t>(v);
+    // A duplicate shows in the shorter of the two lists.
+    const std::size_t look = used[su] <= used[sv] ? su : sv;
+    const int other = look == su ? v : u;
+    for (std::uint32_t k = room[look]; k < room[look] + used[look]; ++k) {
+      const NetSegment& seg = net.segs[static_cast<std::size_t>(atNode[k])];
+      if (seg.a == other || seg.b == other) return;
+    }
+    const int index = static_cast<int>(net.segs.size());
+    net.segs.push_back({u, v, distance(net.nodes[su], net.nodes[sv])});
+    atNode[room[su] + used[su]++] = index;
+    atNode[room[sv] + used[sv]++] = index;
   };
   std::size_t k = 0;
   for (std::size_t s = 0; s < raw.size(); ++s) {
@@ -381,18 +439,8 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
     emit(from, raw[s].b);
   }
 
-  // 5. Segments per node, in segment order.
-  std::vector<std::size_t> degree(net.nodes.size(), 0);
-  for (const NetSegment& seg : net.segs) {
-    ++degree[static_cast<std::size_t>(seg.a)];
-    ++degree[static_cast<std::size_t>(seg.b)];
-  }
-  net.adj.resize(net.nodes.size());
-  for (std::size_t i = 0; i < net.nodes.size(); ++i) net.adj[i].reserve(degree[i]);
-  for (std::size_t s = 0; s < net.segs.size(); ++s) {
-    net.adj[static_cast<std::size_t>(net.segs[s].a)].push_back(static_cast<int>(s));
-    net.adj[static_cast<std::size_t>(net.segs[s].b)].push_back(static_cast<int>(s));
-  }
+  // 5. The segments at each node.
+  net.adj = NodeSegments(net.nodes.size(), net.segs);
   return net;
 }
 
@@ -408,7 +456,7 @@ std::optional<NetSnap> snapToNet(const PrintNet& net, Point p, double tol) {
     const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
     if (!inWidenedBox(a, b, p, tol)) continue;
     const Point at = nearestOnSegment(a, b, p).at;
-    const double d = dist(at, p);
+    const double d = distance(at, p);
     if (d <= tol && (!best || d < best->d)) best = NetSnap{static_cast<int>(s), at, d};
   }
   return best;
@@ -494,10 +542,10 @@ std::optional<std::vector<Point>> pathAlongPrint(const PrintNet& net, const NetS
   const auto node = [&](int i) { return net.nodes[static_cast<std::size_t>(i)]; };
   std::vector<NetEnd> sources, targets;
   for (int e : {fs.a, fs.b}) {
-    if (options.notFrom != e) sources.push_back({e, dist(from.at, node(e))});
+    if (options.notFrom != e) sources.push_back({e, distance(from.at, node(e))});
   }
   for (int e : {ts.a, ts.b}) {
-    if (options.notTo != e) targets.push_back({e, dist(to.at, node(e))});
+    if (options.notTo != e) targets.push_back({e, distance(to.at, node(e))});
   }
   if (sources.empty() || targets.empty()) return std::nullopt;
 
@@ -509,7 +557,7 @@ std::optional<std::vector<Point>> pathAlongPrint(const PrintNet& net, const NetS
 
   std::vector<Point> out{from.at};
   const auto append = [&](Point q) {
-    if (dist(out.back(), q) > kRepeatedPoint) out.push_back(q);
+    if (distance(out.back(), q) > kRepeatedPoint) out.push_back(q);
   };
   for (int i : *path) append(node(i));
   append(to.at);
@@ -604,7 +652,7 @@ HoleCircles pickHoleCircles(std::span<const PrintLine> lines, Point p, double to
   int clicked = -1;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& c = lines[i].circle;
-    if (!c || !(dist(c->c, p) <= c->r + tol)) continue;
+    if (!c || !(distance(c->c, p) <= c->r + tol)) continue;
     if (clicked < 0 || c->r < lines[static_cast<std::size_t>(clicked)].circle->r) clicked = static_cast<int>(i);
   }
   if (clicked < 0) return out;
@@ -618,7 +666,7 @@ HoleCircles pickHoleCircles(std::span<const PrintLine> lines, Point p, double to
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& c = lines[i].circle;
     if (!c || lines[i].dashed != hit.dashed || !(std::fabs(c->r - r) <= rTol)) continue;
-    if (static_cast<int>(i) != clicked && dist(c->c, centre) < kDistinctCentres) continue;
+    if (static_cast<int>(i) != clicked && distance(c->c, centre) < kDistinctCentres) continue;
     if (takenSet.anyNear(c->c)) continue;
     taken.push_back(c->c);
     takenSet.add(c->c);
@@ -627,7 +675,7 @@ HoleCircles pickHoleCircles(std::span<const PrintLine> lines, Point p, double to
   // The clicked centre, then always the nearest remaining one (the first on a tie).
   std::vector<Point> rest;
   for (Point q : taken) {
-    if (!(dist(q, centre) < kDistinctCentres)) rest.push_back(q);
+    if (!(distance(q, centre) < kDistinctCentres)) rest.push_back(q);
   }
   out.r = r;
   out.centers.reserve(rest.size() + 1);
@@ -639,7 +687,7 @@ HoleCircles pickHoleCircles(std::span<const PrintLine> lines, Point p, double to
     double bestD = kInf;
     for (std::size_t j = 0; j < rest.size(); ++j) {
       if (placed[j]) continue;
-      const double d = dist(rest[j], last);
+      const double d = distance(rest[j], last);
       if (best == rest.size() || d < bestD) {
         best = j;
         bestD = d;

@@ -7,6 +7,7 @@
 // Page units, y downward: "clockwise" is as seen on screen. Every function is
 // pure and gives nothing, -1 or an empty result when nothing is found.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -19,27 +20,60 @@
 
 namespace quorrel::geometry {
 
-// The nodes of a graph by square cell, in the order they were made within a
-// cell. Kept with the graph so that point lookups do not scan every node.
+// The nodes of a graph by square cell. Kept with the graph so that point
+// lookups do not scan every node. Cells are grouped in square blocks held in
+// one flat array over the area the nodes were expected in (nodes outside it
+// go to its border blocks), so a lookup costs a few array reads.
 class NodeGrid {
  public:
   NodeGrid() = default;
-  NodeGrid(double cell, std::size_t expectedNodes);
+  NodeGrid(double cell, const PageBox& area, std::size_t expectedNodes);
 
   double cell() const { return cell_; }
-  std::size_t nodeCount() const { return next_.size(); }
+  std::size_t nodeCount() const { return recs_.size(); }
   // Files node n (the next index) at p.
   void add(Point p, int n);
-  // The first node of a cell, then the next of the same cell; -1 at the end.
-  int first(std::int32_t ix, std::int32_t iy) const;
-  int next(int n) const { return next_[static_cast<std::size_t>(n)]; }
+
+  // Calls f(node, ix, iy, point) for every node whose cell (ix, iy) lies in
+  // the given cell range, in no particular order.
+  template <typename F>
+  void forEachIn(std::int32_t ix0, std::int32_t ix1, std::int32_t iy0, std::int32_t iy1, F f) const {
+    if (head_.empty()) return;
+    const std::int64_t bx1 = blockX(ix1), by0 = blockY(iy0), by1 = blockY(iy1);
+    for (std::int64_t bx = blockX(ix0); bx <= bx1; ++bx) {
+      for (std::int64_t by = by0; by <= by1; ++by) {
+        for (int n = head_[static_cast<std::size_t>(bx * blocksY_ + by)]; n >= 0;) {
+          const Rec& r = recs_[static_cast<std::size_t>(n)];
+          if (r.ix >= ix0 && r.ix <= ix1 && r.iy >= iy0 && r.iy <= iy1) f(n, r.ix, r.iy, r.p);
+          n = r.next;
+        }
+      }
+    }
+  }
 
  private:
+  struct Rec {
+    Point p;
+    std::int32_t ix = 0;
+    std::int32_t iy = 0;
+    int next = -1;
+  };
+
+  std::int64_t blockX(std::int32_t ix) const {
+    return std::clamp<std::int64_t>((static_cast<std::int64_t>(ix) - originX_) >> shift_, 0, blocksX_ - 1);
+  }
+  std::int64_t blockY(std::int32_t iy) const {
+    return std::clamp<std::int64_t>((static_cast<std::int64_t>(iy) - originY_) >> shift_, 0, blocksY_ - 1);
+  }
+
   double cell_ = 0;
-  detail::CellMap cells_;
-  std::vector<int> head_;
-  std::vector<int> tail_;
-  std::vector<int> next_;
+  std::int64_t originX_ = 0;
+  std::int64_t originY_ = 0;
+  int shift_ = 0;  // a block is 2^shift cells square
+  std::int64_t blocksX_ = 0;
+  std::int64_t blocksY_ = 0;
+  std::vector<int> head_;  // per block, its newest node
+  std::vector<Rec> recs_;
 };
 
 struct NetSegment {
@@ -49,11 +83,27 @@ struct NetSegment {
   friend bool operator==(const NetSegment&, const NetSegment&) = default;
 };
 
+// The segments at each node, in segment order, held in one flat array.
+class NodeSegments {
+ public:
+  NodeSegments() = default;
+  NodeSegments(std::size_t nodeCount, std::span<const NetSegment> segs);
+
+  std::size_t size() const { return start_.empty() ? 0 : start_.size() - 1; }
+  std::span<const int> operator[](std::size_t node) const {
+    return {segs_.data() + start_[node], segs_.data() + start_[node + 1]};
+  }
+
+ private:
+  std::vector<std::uint32_t> start_;
+  std::vector<int> segs_;
+};
+
 // The graph of one stroke class.
 struct PrintNet {
-  std::vector<Point> nodes;       // each where the first line point that made it lies
-  std::vector<NetSegment> segs;   // no two join the same pair of nodes
-  std::vector<std::vector<int>> adj;  // per node, its segments in segment order
+  std::vector<Point> nodes;      // each where the first line point that made it lies
+  std::vector<NetSegment> segs;  // no two join the same pair of nodes
+  NodeSegments adj;              // per node, its segments in segment order
   // Node lookup made by buildPrintNet; a query builds its own when this does
   // not cover the nodes.
   NodeGrid grid;

@@ -43,6 +43,8 @@ std::vector<std::pair<int, int>> pairs(const PrintNet& net) {
   return out;
 }
 
+std::vector<int> list(std::span<const int> s) { return {s.begin(), s.end()}; }
+
 NetSnap snapAt(const PrintNet& net, Point p) {
   const auto snap = snapToNet(net, p, 1);
   EXPECT_TRUE(snap) << p.x << "," << p.y;
@@ -77,7 +79,7 @@ TEST(BuildNet, MergesPointsWithinTolerance) {
   EXPECT_EQ(near.nodes.size(), 3u);
   EXPECT_EQ(near.nodes[1], (Point{10, 0}));  // where the first point lay
   EXPECT_EQ(pairs(near), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
-  EXPECT_EQ(near.adj[1], (std::vector<int>{0, 1}));
+  EXPECT_EQ(list(near.adj[1]), (std::vector<int>{0, 1}));
   EXPECT_EQ(near.segs[1].len, 10);
 
   const auto apart = buildPrintNet(std::vector{a, pl({{10.6, 0}, {20, 0}})});
@@ -89,7 +91,7 @@ TEST(BuildNet, SplitsAtTeeButNotAtCrossing) {
   const auto tee = buildPrintNet(std::vector{pl({{0, 0}, {20, 0}}), pl({{10, 0.3}, {10, 10}})});
   ASSERT_EQ(tee.nodes.size(), 4u);
   EXPECT_EQ(pairs(tee), (std::vector<std::pair<int, int>>{{0, 2}, {2, 1}, {2, 3}}));
-  EXPECT_EQ(tee.adj[2], (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(list(tee.adj[2]), (std::vector<int>{0, 1, 2}));
 
   // Several split points along one segment come in order along it.
   const auto comb = buildPrintNet(
