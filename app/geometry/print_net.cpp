@@ -646,6 +646,93 @@ double shoelaceSum(std::span<const Point> points) {
 
 // ---- Circles
 
+namespace {
+
+// `start`, then repeatedly the remaining point nearest to the last one placed,
+// the first in list order on a tie.
+std::vector<Point> nearestNextOrder(Point start, const std::vector<Point>& rest) {
+  std::vector<Point> out{start};
+  out.reserve(rest.size() + 1);
+  const bool allFinite = finite(start) && std::all_of(rest.begin(), rest.end(), finite);
+  if (rest.size() < 64 || !allFinite) {
+    std::vector<char> placed(rest.size(), 0);
+    for (std::size_t step = 0; step < rest.size(); ++step) {
+      std::size_t best = rest.size();
+      double bestD = kInf;
+      for (std::size_t j = 0; j < rest.size(); ++j) {
+        if (placed[j]) continue;
+        const double d = distance(rest[j], out.back());
+        if (best == rest.size() || d < bestD) {
+          best = j;
+          bestD = d;
+        }
+      }
+      placed[best] = 1;
+      out.push_back(rest[best]);
+    }
+    return out;
+  }
+
+  // Many holes: search a grid ring by ring round the last point. After ring
+  // k every unseen point is at least k cells away, so the search stops once
+  // the best is nearer than that (an equal one could still come first).
+  PageBox box{start.x, start.y, start.x, start.y};
+  for (Point q : rest) box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+  const double side = std::max({std::sqrt((box.x1 - box.x0) * (box.y1 - box.y0) * 2 / static_cast<double>(rest.size())),
+                                (box.x1 - box.x0) / 1024, (box.y1 - box.y0) / 1024, 1e-3});
+  const auto col = [&](double x) { return std::clamp(static_cast<std::int64_t>(std::floor((x - box.x0) / side)), std::int64_t{0}, std::int64_t{1023}); };
+  const auto row = [&](double y) { return std::clamp(static_cast<std::int64_t>(std::floor((y - box.y0) / side)), std::int64_t{0}, std::int64_t{1023}); };
+  const std::int64_t cols = col(box.x1) + 1, rows = row(box.y1) + 1;
+  std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(cols * rows));
+  std::vector<std::uint32_t> pos(rest.size());
+  for (std::size_t j = 0; j < rest.size(); ++j) {
+    auto& c = cells[static_cast<std::size_t>(col(rest[j].x) * rows + row(rest[j].y))];
+    pos[j] = static_cast<std::uint32_t>(c.size());
+    c.push_back(static_cast<std::uint32_t>(j));
+  }
+  for (std::size_t step = 0; step < rest.size(); ++step) {
+    const Point last = out.back();
+    const std::int64_t cx = col(last.x), cy = row(last.y);
+    std::size_t best = rest.size();
+    double bestD = kInf;
+    const auto visit = [&](std::int64_t x, std::int64_t y) {
+      if (x < 0 || y < 0 || x >= cols || y >= rows) return;
+      for (std::uint32_t j : cells[static_cast<std::size_t>(x * rows + y)]) {
+        const double d = distance(rest[j], last);
+        if (d < bestD || (d == bestD && j < best)) {
+          best = j;
+          bestD = d;
+        }
+      }
+    };
+    for (std::int64_t k = 0; k <= std::max(cols, rows); ++k) {
+      if (k == 0) {
+        visit(cx, cy);
+      } else {
+        for (std::int64_t x = cx - k; x <= cx + k; ++x) {
+          visit(x, cy - k);
+          visit(x, cy + k);
+        }
+        for (std::int64_t y = cy - k + 1; y <= cy + k - 1; ++y) {
+          visit(cx - k, y);
+          visit(cx + k, y);
+        }
+      }
+      if (best < rest.size() && bestD < static_cast<double>(k) * side) break;
+    }
+    // Take it out of its cell.
+    auto& c = cells[static_cast<std::size_t>(col(rest[best].x) * rows + row(rest[best].y))];
+    const std::uint32_t moved = c.back();
+    c[pos[best]] = moved;
+    pos[moved] = pos[best];
+    c.pop_back();
+    out.push_back(rest[best]);
+  }
+  return out;
+}
+
+}  // namespace
+
 HoleCircles pickHoleCircles(std::span<const PrintLine> lines, Point p, double tol) {
   HoleCircles out;
   if (!(tol >= 0) || !finite(p)) return out;
@@ -678,25 +765,7 @@ HoleCircles pickHoleCircles(std::span<const PrintLine> lines, Point p, double to
     if (!(distance(q, centre) < kDistinctCentres)) rest.push_back(q);
   }
   out.r = r;
-  out.centers.reserve(rest.size() + 1);
-  out.centers.push_back(centre);
-  std::vector<char> placed(rest.size(), 0);
-  Point last = centre;
-  for (std::size_t step = 0; step < rest.size(); ++step) {
-    std::size_t best = rest.size();
-    double bestD = kInf;
-    for (std::size_t j = 0; j < rest.size(); ++j) {
-      if (placed[j]) continue;
-      const double d = distance(rest[j], last);
-      if (best == rest.size() || d < bestD) {
-        best = j;
-        bestD = d;
-      }
-    }
-    placed[best] = 1;
-    last = rest[best];
-    out.centers.push_back(last);
-  }
+  out.centers = nearestNextOrder(centre, rest);
   return out;
 }
 

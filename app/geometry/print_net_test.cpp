@@ -410,6 +410,44 @@ TEST(HoleCircles, SameSizeSolidCirclesInWalkingOrder) {
   EXPECT_EQ(pickHoleCircles(row, {50, 50}, 1).centers, (std::vector<Point>{{50, 50}, {60, 50}, {40, 50}}));
 }
 
+TEST(HoleCircles, ManyHolesKeepTheWalkingOrder) {
+  // A perforated sheet on a lattice (many equal distances) with some holes
+  // missing and a few scattered ones.
+  std::vector<PrintLine> lines;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> far(-300, 300);
+  for (int i = 0; i < 40; ++i) {
+    for (int j = 0; j < 25; ++j) {
+      if ((i * 7 + j * 3) % 11 != 0) lines.push_back(circleLine({i * 10.0, j * 10.0}, 2));
+    }
+  }
+  for (int i = 0; i < 30; ++i) lines.push_back(circleLine({far(rng), far(rng)}, 2));
+  const HoleCircles holes = pickHoleCircles(lines, {200, 130}, 1);
+  ASSERT_FALSE(holes.centers.empty());
+  // The walk spelt out plainly: always the nearest remaining, the first on a tie.
+  std::vector<Point> rest;
+  for (const PrintLine& l : lines) {
+    const Point c = l.circle->c;
+    const bool dup = std::any_of(rest.begin(), rest.end(), [&](Point q) { return dist(q, c) < 0.5; });
+    if (!dup && dist(c, holes.centers[0]) >= 0.5) rest.push_back(c);
+  }
+  std::vector<Point> want{holes.centers[0]};
+  std::vector<char> placed(rest.size(), 0);
+  for (std::size_t step = 0; step < rest.size(); ++step) {
+    std::size_t best = 0;
+    double bestD = INFINITY;
+    for (std::size_t j = 0; j < rest.size(); ++j) {
+      if (!placed[j] && dist(rest[j], want.back()) < bestD) {
+        best = j;
+        bestD = dist(rest[j], want.back());
+      }
+    }
+    placed[best] = 1;
+    want.push_back(rest[best]);
+  }
+  EXPECT_EQ(holes.centers, want);
+}
+
 TEST(HoleCircles, ScaleAveragesOneCirclePerCentre) {
   const auto lines = holePlate();
   const auto scale = circleForScale(lines, {51, 50}, 2);
