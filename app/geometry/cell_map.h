@@ -20,6 +20,14 @@ inline std::int32_t cellIndex(double v, double cell) {
   return static_cast<std::int32_t>(q);
 }
 
+// The same for grids whose cells may be very small against the coordinates.
+inline std::int64_t cellIndex64(double v, double cell) {
+  const double q = std::floor(v / cell);
+  if (!(q > -4e18)) return -4'000'000'000'000'000'000;
+  if (!(q < 4e18)) return 4'000'000'000'000'000'000;
+  return static_cast<std::int64_t>(q);
+}
+
 inline std::uint64_t cellKey(std::int32_t ix, std::int32_t iy) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ix)) << 32) | static_cast<std::uint32_t>(iy);
 }
