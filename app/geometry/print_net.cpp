@@ -315,12 +315,14 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
   // Cells counted from the box's corner: both counts stay near 2048 at most.
   const std::int64_t cols = static_cast<std::int64_t>(width / split) + 1;
   const std::int64_t rows = static_cast<std::int64_t>(height / split) + 1;
-  const auto colOf = [&](double x) {
-    return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(std::max(-1.0, (x - area.x0) / split))), 0, cols - 1);
+  const double perUnit = 1 / split;
+  const auto index = [](double v, std::int64_t count) -> std::int64_t {
+    if (!(v >= 0)) return 0;
+    if (!(v < static_cast<double>(count))) return count - 1;
+    return static_cast<std::int64_t>(v);
   };
-  const auto rowOf = [&](double y) {
-    return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(std::max(-1.0, (y - area.y0) / split))), 0, rows - 1);
-  };
+  const auto colOf = [&](double x) { return index((x - area.x0) * perUnit, cols); };
+  const auto rowOf = [&](double y) { return index((y - area.y0) * perUnit, rows); };
   const std::size_t cellCount = static_cast<std::size_t>(cols * rows);
   const auto cellOf = [&](std::int64_t ix, std::int64_t iy) { return static_cast<std::size_t>(ix * rows + iy); };
 
@@ -338,58 +340,60 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
     for (std::size_t i = 0; i < net.nodes.size(); ++i) nodeByCell[fill[nodeCell[i]]++] = static_cast<int>(i);
   }
 
-  // Segments by cell, only in cells that hold nodes (count, then fill).
-  std::vector<std::uint32_t> segStart(cellCount + 1, 0);
-  std::vector<int> segByCell;
-  const double margin = tol * (1 + 1e-9) + 1e-9;
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<std::uint32_t> fill;
-    if (pass == 1) {
-      for (std::size_t c = 0; c < cellCount; ++c) segStart[c + 1] += segStart[c];
-      segByCell.resize(segStart.back());
-      fill.assign(segStart.begin(), segStart.end() - 1);
-    }
-    for (std::size_t s = 0; s < raw.size(); ++s) {
-      const Point a = net.nodes[static_cast<std::size_t>(raw[s].a)];
-      const Point b = net.nodes[static_cast<std::size_t>(raw[s].b)];
-      const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
-      const double slope = b.x != a.x ? (b.y - a.y) / (b.x - a.x) : 0;
-      const std::int64_t cx1 = colOf(hx + margin);
-      for (std::int64_t ix = colOf(lx - margin); ix <= cx1; ++ix) {
-        // The segment's y over this column, widened by tol each way.
-        double ya = a.y, yb = b.y;
-        if (b.x != a.x) {
-          const double left = area.x0 + static_cast<double>(ix) * split;
-          const double xa = std::max(lx, left - margin), xb = std::min(hx, left + split + margin);
-          ya = a.y + (xa - a.x) * slope;
-          yb = a.y + (xb - a.x) * slope;
-        }
-        const std::int64_t cy1 = rowOf(std::max(ya, yb) + margin);
-        for (std::int64_t iy = rowOf(std::min(ya, yb) - margin); iy <= cy1; ++iy) {
-          const std::size_t c = cellOf(ix, iy);
-          if (nodeStart[c] == nodeStart[c + 1]) continue;
-          if (pass == 0) {
-            ++segStart[c + 1];
-          } else {
-            segByCell[fill[c]++] = static_cast<int>(s);
-          }
-        }
+  // Segments by cell, only in cells that hold nodes.
+  // tol plus room for rounding at the page's scale, so that no pair is missed.
+  const double margin = tol * (1 + 1e-9) + 1e-9 +
+                        1e-12 * (width + height + std::fabs(area.x0) + std::fabs(area.y0) + std::fabs(area.x1) + std::fabs(area.y1));
+  std::vector<std::pair<std::uint32_t, int>> filed;  // (cell, raw segment)
+  filed.reserve(raw.size() * 2);
+  for (std::size_t s = 0; s < raw.size(); ++s) {
+    const Point a = net.nodes[static_cast<std::size_t>(raw[s].a)];
+    const Point b = net.nodes[static_cast<std::size_t>(raw[s].b)];
+    const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
+    const double slope = b.x != a.x ? (b.y - a.y) / (b.x - a.x) : 0;
+    const std::int64_t cx1 = colOf(hx + margin);
+    for (std::int64_t ix = colOf(lx - margin); ix <= cx1; ++ix) {
+      // The segment's y over this column, widened by tol each way.
+      double ya = a.y, yb = b.y;
+      if (b.x != a.x) {
+        const double left = area.x0 + static_cast<double>(ix) * split;
+        const double xa = std::max(lx, left - margin), xb = std::min(hx, left + split + margin);
+        ya = a.y + (xa - a.x) * slope;
+        yb = a.y + (xb - a.x) * slope;
+      }
+      const std::int64_t cy1 = rowOf(std::max(ya, yb) + margin);
+      for (std::int64_t iy = rowOf(std::min(ya, yb) - margin); iy <= cy1; ++iy) {
+        const std::size_t c = cellOf(ix, iy);
+        if (nodeStart[c] != nodeStart[c + 1]) filed.emplace_back(static_cast<std::uint32_t>(c), static_cast<int>(s));
       }
     }
   }
+  std::vector<std::uint32_t> segStart(cellCount + 1, 0);
+  for (const auto& f : filed) ++segStart[f.first + 1];
+  for (std::size_t c = 0; c < cellCount; ++c) segStart[c + 1] += segStart[c];
+  std::vector<int> segByCell(filed.size());
+  {
+    std::vector<std::uint32_t> fill(segStart.begin(), segStart.end() - 1);
+    for (const auto& f : filed) segByCell[fill[f.first]++] = f.second;
+  }
+  filed = {};
 
   // Cell by cell, every node against every segment filed there.
+  std::vector<std::pair<Point, int>> here;
   for (std::size_t c = 0; c < cellCount; ++c) {
+    if (segStart[c] == segStart[c + 1]) continue;
+    here.clear();
+    for (std::uint32_t j = nodeStart[c]; j < nodeStart[c + 1]; ++j) {
+      here.emplace_back(net.nodes[static_cast<std::size_t>(nodeByCell[j])], nodeByCell[j]);
+    }
     for (std::uint32_t k = segStart[c]; k < segStart[c + 1]; ++k) {
       const int s = segByCell[k];
       const NetSegment& seg = raw[static_cast<std::size_t>(s)];
       const Point a = net.nodes[static_cast<std::size_t>(seg.a)];
       const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
-      const double lx = std::min(a.x, b.x) - tol, hx = std::max(a.x, b.x) + tol;
-      const double ly = std::min(a.y, b.y) - tol, hy = std::max(a.y, b.y) + tol;
-      for (std::uint32_t j = nodeStart[c]; j < nodeStart[c + 1]; ++j) {
-        const int node = nodeByCell[j];
-        const Point q = net.nodes[static_cast<std::size_t>(node)];
+      const double lx = std::min(a.x, b.x) - margin, hx = std::max(a.x, b.x) + margin;
+      const double ly = std::min(a.y, b.y) - margin, hy = std::max(a.y, b.y) + margin;
+      for (const auto& [q, node] : here) {
         if (q.x < lx || q.x > hx || q.y < ly || q.y > hy || node == seg.a || node == seg.b) continue;
         const Nearest near = nearestOnSegment(a, b, q);
         if (near.t > 0 && near.t < 1 && distance(near.at, q) <= tol) splits.push_back({s, near.t, node});
