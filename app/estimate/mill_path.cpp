@@ -68,41 +68,41 @@ class GougeTest {
     ny_ = std::min(kMaxCellsPerSide, static_cast<int>(h / cell_) + 1);
     cellW_ = w / nx_;
     cellH_ = h / ny_;
-    // The cells a segment's box, widened by thr, overlaps.
-    auto span = [&](const model::PageBox& bb, int& cx0, int& cy0, int& cx1, int& cy1) {
-      cx0 = cellX(bb.x0 - thr);
-      cx1 = cellX(bb.x1 + thr);
-      cy0 = cellY(bb.y0 - thr);
-      cy1 = cellY(bb.y1 + thr);
+    invW_ = 1 / cellW_;
+    invH_ = 1 / cellH_;
+    // The cells each segment's box, widened by thr, overlaps.
+    struct Span {
+      int x0, y0, x1, y1;
     };
-    // Long segments across a fine grid (a star of spokes) would fill too
-    // many cells; such a source is tested segment by segment instead.
+    std::vector<Span> spans;
+    spans.reserve(m);
     double entries = 0;
     for (const model::PageBox& bb : boxes_) {
-      int cx0, cy0, cx1, cy1;
-      span(bb, cx0, cy0, cx1, cy1);
-      entries += double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1);
+      const Span sp{cellX(bb.x0 - thr), cellY(bb.y0 - thr), cellX(bb.x1 + thr), cellY(bb.y1 + thr)};
+      entries += double(sp.x1 - sp.x0 + 1) * double(sp.y1 - sp.y0 + 1);
+      spans.push_back(sp);
     }
+    // Long segments across a fine grid (a star of spokes) would fill too
+    // many cells; such a source is tested segment by segment instead.
     if (entries > kMaxEntriesPerSegment * static_cast<double>(m)) {
       nx_ = ny_ = 0;
       return;
     }
     std::vector<std::uint32_t> count(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
-    for (const model::PageBox& bb : boxes_) {
-      int cx0, cy0, cx1, cy1;
-      span(bb, cx0, cy0, cx1, cy1);
-      for (int y = cy0; y <= cy1; ++y) {
-        for (int x = cx0; x <= cx1; ++x) ++count[static_cast<std::size_t>(y) * nx_ + x + 1];
+    for (const Span& sp : spans) {
+      for (int y = sp.y0; y <= sp.y1; ++y) {
+        for (int x = sp.x0; x <= sp.x1; ++x) ++count[static_cast<std::size_t>(y) * nx_ + x + 1];
       }
     }
     for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
     start_ = count;  // the fill below moves `count` on to each cell's end
     items_.resize(count.back());
     for (std::size_t i = 0; i < m; ++i) {
-      int cx0, cy0, cx1, cy1;
-      span(boxes_[i], cx0, cy0, cx1, cy1);
-      for (int y = cy0; y <= cy1; ++y) {
-        for (int x = cx0; x <= cx1; ++x) items_[count[static_cast<std::size_t>(y) * nx_ + x]++] = static_cast<std::uint32_t>(i);
+      const Span& sp = spans[i];
+      for (int y = sp.y0; y <= sp.y1; ++y) {
+        for (int x = sp.x0; x <= sp.x1; ++x) {
+          items_[count[static_cast<std::size_t>(y) * nx_ + x]++] = static_cast<std::uint32_t>(i);
+        }
       }
     }
   }
@@ -137,15 +137,16 @@ class GougeTest {
     if (dx * dx + dy * dy > thr2_) return false;
     return segmentDistance(p, src_[i], src_[i + 1]) < thr_;
   }
-  int cellX(double x) const { return std::clamp(static_cast<int>((x - bounds_.x0) / cellW_), 0, nx_ - 1); }
-  int cellY(double y) const { return std::clamp(static_cast<int>((y - bounds_.y0) / cellH_), 0, ny_ - 1); }
+  // Callers keep x and y within the bounds, so the products stay small.
+  int cellX(double x) const { return std::clamp(static_cast<int>((x - bounds_.x0) * invW_), 0, nx_ - 1); }
+  int cellY(double y) const { return std::clamp(static_cast<int>((y - bounds_.y0) * invH_), 0, ny_ - 1); }
 
   std::span<const Point> src_;
   double thr_;
   double thr2_;
   std::vector<model::PageBox> boxes_;  // each segment's bounding box
   model::PageBox bounds_;
-  double cell_ = 0, cellW_ = 0, cellH_ = 0;
+  double cell_ = 0, cellW_ = 0, cellH_ = 0, invW_ = 0, invH_ = 0;
   int nx_ = 0, ny_ = 0;
   std::vector<std::uint32_t> start_;  // per cell, into items_
   std::vector<std::uint32_t> items_;  // segment indices
