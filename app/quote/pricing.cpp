@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <set>
 
 #include "app/base/numbers.h"
 
@@ -15,7 +14,7 @@ namespace {
 // "+" allowed, nothing after the number); nothing when unreadable.
 std::optional<double> readNumber(std::string_view piece) {
   if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  if (piece.empty() || piece.front() == '-' && piece.size() > 1 && piece[1] == '+') return std::nullopt;
+  if (piece.empty()) return std::nullopt;
   double value = 0;
   const char* end = piece.data() + piece.size();
   auto res = std::from_chars(piece.data(), end, value, std::chars_format::general);
@@ -69,7 +68,7 @@ std::string toolsToSetText(const QuoteRow& row, const model::QuoteSettings& quot
   return std::to_string(row.tools) + " = " + base::shortestText(toolSetupMinutes(row, quote)) + " min";
 }
 
-double setupRate(const model::Machine& machine, const model::ShopRates& remembered) {
+double setupRate(const model::Machine& machine, const model::Rates& remembered) {
   if (machine.hourlyRate) return finiteOr0(*machine.hourlyRate);
   return finiteOr0(model::rateForMachine(remembered, machine.name).value_or(0));
 }
@@ -80,7 +79,7 @@ double heldMarginPct(const model::QuoteSettings& quote) {
 }
 
 QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings,
-                            const model::QuoteSettings& quote, const model::ShopRates& remembered) {
+                            const model::QuoteSettings& quote, const model::Rates& remembered) {
   QuotePricing out;
   for (std::size_t i = 0; i < setups.size(); ++i) {
     const model::Setup& setup = *setups[i];
@@ -99,24 +98,25 @@ QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<es
     }
     row.rate = setupRate(setup.machine, remembered);
 
-    std::set<std::string> keys;
-    std::set<std::string> boreKeys;
+    // Distinct tools among the layers that cut; a key carries the tool type,
+    // so a key is a bore tool or not once and for all.
+    std::vector<estimate::ToolKey> keys;
     const auto& layers = *setup.layers;
     for (std::size_t j = 0; j < layers.size() && j < timing.layers.size(); ++j) {
       if (!(base::toSeconds(timing.layers[j].cutTimeMin) > 0)) continue;
       const model::Tool& tool = layers[j]->tool;
-      const std::string key = estimate::toolKey(tool);
-      keys.insert(key);
-      if (isBoreType(tool.type)) boreKeys.insert(key);
+      estimate::ToolKey key = estimate::toolKey(tool);
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+      keys.push_back(std::move(key));
+      ++row.tools;
+      if (isBoreType(tool.type)) ++row.boreTools;
     }
-    row.tools = static_cast<int>(keys.size());
-    row.boreTools = static_cast<int>(boreKeys.size());
     out.rows.push_back(std::move(row));
   }
 
   if (quote.laborRate) {
     out.laborRate = quote.laborRate;
-  } else if (auto it = remembered.find("labor"); it != remembered.end()) {
+  } else if (auto it = remembered.find(std::string(model::laborRateKey)); it != remembered.end()) {
     out.laborRate = it->second;
   }
   model::QuoteSettings priced = quote;

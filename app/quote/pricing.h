@@ -72,7 +72,7 @@ std::string toolsToSetText(const QuoteRow& row, const model::QuoteSettings& quot
 
 // The dollar rate of a setup's machine: its own rate when set (a stored 0
 // stays 0), else the remembered one, else 0.
-double setupRate(const model::Machine& machine, const model::ShopRates& remembered);
+double setupRate(const model::Machine& machine, const model::Rates& remembered);
 
 // The margin held to 0..95 percent.
 double heldMarginPct(const model::QuoteSettings& quote);
@@ -80,7 +80,7 @@ double heldMarginPct(const model::QuoteSettings& quote);
 // Price rows and lot prices of one part. `timings` are the setups' timings
 // in the same order.
 QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings,
-                            const model::QuoteSettings& quote, const model::ShopRates& remembered = {});
+                            const model::QuoteSettings& quote, const model::Rates& remembered = {});
 
 // One lot; the quote carries the labour rate already resolved.
 LotPrice priceLot(const std::vector<QuoteRow>& rows, const model::QuoteSettings& quote, double lotSize);

@@ -18,7 +18,7 @@ namespace quorrel::quote {
 struct QuoteContext {
   std::string company;  // empty when none is saved
   std::string terms;    // empty when none are saved
-  model::ShopRates remembered;
+  model::Rates remembered;
   std::string date;  // "December 14, 2026"
   std::optional<model::PrintImage> image;
 };
@@ -114,13 +114,20 @@ std::vector<std::string> untimedTabLabels(const std::vector<std::string>& tabIds
 // plural form; empty for no labels.
 std::string untimedTabsWarning(const std::vector<std::string>& labels);
 
-// Where the print canvas hands its picture to the quote: the canvas
-// registers a capture while a print is shown and clears it when it goes.
-using PrintCaptureFn = std::function<std::optional<model::PrintImage>()>;
-void setPrintCapture(PrintCaptureFn capture);
-void clearPrintCapture();
-// The picture of the print as the canvas shows it, or nothing when no
-// capture is registered or it fails.
-std::optional<model::PrintImage> capturePrintImage();
+// The print canvas's capture, held for the quote: the canvas registers a
+// function while a print is shown (it draws the page on white at 1650 px on
+// the longer side and encodes it as JPEG) and clears it when the print goes.
+class PrintCapture {
+ public:
+  using Fn = std::function<std::optional<model::PrintImage>()>;
+  void set(Fn capture);
+  void clear();
+  // The picture of the print as the canvas shows it; nothing without a
+  // registered function, or when it fails or gives an empty picture.
+  std::optional<model::PrintImage> capturePrintImage() const;
+
+ private:
+  Fn capture_;
+};
 
 }  // namespace quorrel::quote

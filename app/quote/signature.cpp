@@ -8,6 +8,7 @@
 
 #include "app/base/numbers.h"
 #include "app/base/text.h"
+#include "app/quote/quote_data.h"
 
 namespace quorrel::quote {
 
@@ -89,6 +90,27 @@ std::string digestStrings(const std::vector<std::string>& texts) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(fnv1aCodePoints(joined)));
   return buf;
+}
+
+std::string reviewSignatureText(const QuoteData& data) {
+  using base::roundHalfUp;
+  std::string out = "[" + jsonString(data.material) + ",[";
+  for (std::size_t i = 0; i < data.setups.size(); ++i) {
+    const QuoteSetupData& s = data.setups[i];
+    if (i > 0) out += ',';
+    out += '[' + jsonString(s.machine) + ',' + jsonNumber(s.adjustPct) + ',' + jsonNumber(roundHalfUp(s.timedSec)) +
+           ',' + jsonNumber(roundHalfUp(s.totalSec)) + ',' + jsonNumber(s.loadSec) + ',' +
+           jsonNumber(s.toolChanges) + ",[";
+    for (std::size_t j = 0; j < s.ops.size(); ++j) {
+      const QuoteOpData& op = s.ops[j];
+      if (j > 0) out += ',';
+      out += '[' + jsonString(op.tool) + ',' + jsonString(op.rpm) + ',' + jsonNumber(roundHalfUp(op.cutSec)) + ',' +
+             jsonNumber(roundHalfUp(op.rapidSec)) + ']';
+    }
+    out += "]]";
+  }
+  out += "]]";
+  return out;
 }
 
 }  // namespace quorrel::quote
