@@ -178,18 +178,23 @@ std::optional<Point> nearestPointOnShape(const SketchShape& shape, Point p) {
 
 namespace {
 
+const SketchShape* shapeOf(const SketchShape& s) { return &s; }
+const SketchShape* shapeOf(const ShapeRef& s) { return s.get(); }
+
 // The nearest shape within tol with its nearest point; the later of equals.
-std::pair<const SketchShape*, Point> nearestShapeAndPoint(std::span<const SketchShape> shapes, Point p,
-                                                          double tol) {
+template <typename Shapes>
+std::pair<const SketchShape*, Point> nearestShapeAndPoint(Shapes shapes, Point p, double tol) {
   const SketchShape* best = nullptr;
   Point bestPoint = p;
   double bestD = INFINITY;
-  for (const SketchShape& s : shapes) {
-    const auto q = nearestPointOnShape(s, p);
+  for (const auto& item : shapes) {
+    const SketchShape* s = shapeOf(item);
+    if (!s) continue;
+    const auto q = nearestPointOnShape(*s, p);
     if (!q) continue;
     const double d = dist(*q, p);
     if (d <= tol && d <= bestD) {
-      best = &s;
+      best = s;
       bestD = d;
       bestPoint = *q;
     }
@@ -197,21 +202,18 @@ std::pair<const SketchShape*, Point> nearestShapeAndPoint(std::span<const Sketch
   return {best, bestPoint};
 }
 
-}  // namespace
-
-const SketchShape* nearestShape(std::span<const SketchShape> shapes, Point p, double tol) {
-  return nearestShapeAndPoint(shapes, p, tol).first;
-}
-
-SnapHit snapTo(std::span<const SketchShape> shapes, Point p, double tol) {
+template <typename Shapes>
+SnapHit snapToImpl(Shapes shapes, Point p, double tol) {
   const SketchShape* best = nullptr;
   Point bestPoint = p;
   double bestD = INFINITY;
-  for (const SketchShape& s : shapes) {
-    for (Point q : snapPoints(s)) {
+  for (const auto& item : shapes) {
+    const SketchShape* s = shapeOf(item);
+    if (!s) continue;
+    for (Point q : snapPoints(*s)) {
       const double d = dist(q, p);
       if (d <= tol && d <= bestD) {
-        best = &s;
+        best = s;
         bestD = d;
         bestPoint = q;
       }
@@ -222,6 +224,40 @@ SnapHit snapTo(std::span<const SketchShape> shapes, Point p, double tol) {
   if (shape) return {point, shape->id};
   return {p, std::nullopt};
 }
+
+template <typename Shapes>
+std::optional<PageBox> shapesBBoxImpl(Shapes shapes) {
+  std::optional<PageBox> box;
+  for (const auto& item : shapes) {
+    const SketchShape* s = shapeOf(item);
+    if (!s) continue;
+    for (Point q : shapePolyline(*s)) {
+      if (!box) {
+        box = PageBox{q.x, q.y, q.x, q.y};
+      } else {
+        box->x0 = std::min(box->x0, q.x);
+        box->y0 = std::min(box->y0, q.y);
+        box->x1 = std::max(box->x1, q.x);
+        box->y1 = std::max(box->y1, q.y);
+      }
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+const SketchShape* nearestShape(std::span<const SketchShape> shapes, Point p, double tol) {
+  return nearestShapeAndPoint(shapes, p, tol).first;
+}
+
+const SketchShape* nearestShape(std::span<const ShapeRef> shapes, Point p, double tol) {
+  return nearestShapeAndPoint(shapes, p, tol).first;
+}
+
+SnapHit snapTo(std::span<const SketchShape> shapes, Point p, double tol) { return snapToImpl(shapes, p, tol); }
+
+SnapHit snapTo(std::span<const ShapeRef> shapes, Point p, double tol) { return snapToImpl(shapes, p, tol); }
 
 // ---- Paths
 
@@ -391,22 +427,9 @@ std::vector<Point> shapePolyline(const SketchShape& shape) {
   return {};
 }
 
-std::optional<PageBox> shapesBBox(std::span<const SketchShape> shapes) {
-  std::optional<PageBox> box;
-  for (const SketchShape& s : shapes) {
-    for (Point q : shapePolyline(s)) {
-      if (!box) {
-        box = PageBox{q.x, q.y, q.x, q.y};
-      } else {
-        box->x0 = std::min(box->x0, q.x);
-        box->y0 = std::min(box->y0, q.y);
-        box->x1 = std::max(box->x1, q.x);
-        box->y1 = std::max(box->y1, q.y);
-      }
-    }
-  }
-  return box;
-}
+std::optional<PageBox> shapesBBox(std::span<const SketchShape> shapes) { return shapesBBoxImpl(shapes); }
+
+std::optional<PageBox> shapesBBox(std::span<const ShapeRef> shapes) { return shapesBBoxImpl(shapes); }
 
 SketchShape moveShape(const SketchShape& shape, double dx, double dy) {
   return mapPoints(shape, [&](Point q) { return Point{q.x + dx, q.y + dy}; });

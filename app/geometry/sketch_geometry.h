@@ -6,6 +6,7 @@
 // a copy, nothing or an empty result, never an error.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@ using model::PageBox;
 using model::Point;
 using model::ShapeKind;
 using model::SketchShape;
+// Shapes as the project holds them; a null entry is passed over.
+using ShapeRef = std::shared_ptr<const SketchShape>;
 
 // How a picked distance is measured: across only, up and down only, or point
 // to point.
@@ -83,9 +86,11 @@ std::optional<Point> nearestPointOnShape(const SketchShape& shape, Point p);
 // The shape passing nearest to p within tol (inclusive), the later of equally
 // near shapes winning; null when none. Points into `shapes`.
 const SketchShape* nearestShape(std::span<const SketchShape> shapes, Point p, double tol);
+const SketchShape* nearestShape(std::span<const ShapeRef> shapes, Point p, double tol);
 // A snap point within tol (the later of equals wins), else the nearest point
 // of the nearest shape, else p itself with no id.
 SnapHit snapTo(std::span<const SketchShape> shapes, Point p, double tol);
+SnapHit snapTo(std::span<const ShapeRef> shapes, Point p, double tol);
 
 // ---- Paths
 
@@ -108,7 +113,9 @@ bool isClosedShape(const SketchShape& shape);
 // circle as 72 segments from its rightmost point, clockwise, the last point on
 // the first; an arc in steps of at most 5 degrees (at least 8).
 std::vector<Point> shapePolyline(const SketchShape& shape);
+// Around every point of every shape's polyline; nothing when there is none.
 std::optional<PageBox> shapesBBox(std::span<const SketchShape> shapes);
+std::optional<PageBox> shapesBBox(std::span<const ShapeRef> shapes);
 // Transforms keep id, page and group; a turned box's corners may be unordered.
 SketchShape moveShape(const SketchShape& shape, double dx, double dy);
 // A quarter turn clockwise on screen about `centre`.

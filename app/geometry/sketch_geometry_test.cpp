@@ -159,6 +159,14 @@ TEST(Snapping, SnapToPrefersSnapPointsThenSidesThenPointer) {
   // No snap point near: the nearest point of the side.
   EXPECT_EQ(snapTo(shapes, {6, 0.5}, 2), (SnapHit{{6, 0}, "s-b"}));
   EXPECT_EQ(snapTo(shapes, {6, 5}, 2), (SnapHit{{6, 5}, std::nullopt}));
+
+  // The project's shared shapes, a null entry passed over.
+  const std::vector<ShapeRef> refs{nullptr, std::make_shared<const SketchShape>(b), nullptr};
+  EXPECT_EQ(snapTo(refs, {3, 0.5}, 4), (SnapHit{{0, 0}, "s-b"}));
+  EXPECT_EQ(snapTo(refs, {6, 0.5}, 2), (SnapHit{{6, 0}, "s-b"}));
+  EXPECT_EQ(nearestShape(refs, {6, 0.5}, 2), refs[1].get());
+  EXPECT_EQ(shapesBBox(refs), (PageBox{0, 0, 20, 10}));
+  EXPECT_FALSE(shapesBBox(std::vector<ShapeRef>{nullptr}));
 }
 
 TEST(Snapping, LaterOfEqualsWinsAndFirstSegmentWins) {
@@ -284,7 +292,7 @@ TEST(Shapes, ClosedKinds) {
 }
 
 TEST(Shapes, BoundingBox) {
-  EXPECT_FALSE(shapesBBox({}));
+  EXPECT_FALSE(shapesBBox(std::vector<SketchShape>{}));
   const SketchShape one[] = {circle({10, 20}, 3)};
   EXPECT_EQ(shapesBBox(one), (PageBox{7, 17, 13, 23}));
   const SketchShape two[] = {line({-1, 4}, {2, 9}), poly({}, true), arc({1, 0}, {0, 1}, {-1, 0})};

@@ -1,0 +1,48 @@
+#pragma once
+// ASCII DXF drawings read into sketch shapes (lines, circles, three-point
+// arcs, polylines), and placing a set of shapes on a print page.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/model/records_geometry.h"
+
+namespace quorrel::print {
+
+using model::PageBox;
+using model::Point;
+using model::SketchShape;
+
+struct DxfDrawing {
+  // One shape per entity read, in drawing units, y negated so the drawing's
+  // upward y is the page's downward y. Only kind and geometry are set.
+  std::vector<SketchShape> shapes;
+  // Inches per drawing unit from $INSUNITS; nothing when not stated or not known.
+  std::optional<double> inchesPerUnit;
+  // Entity type names met and not read, each once, in the order first met.
+  std::vector<std::string> skipped;
+};
+
+// Never fails: a text that is no DXF gives no shapes.
+DxfDrawing readDxf(std::string_view text);
+
+inline constexpr const char* kDwgNotice =
+    "DWG files cannot be read. Save the drawing as DXF from your CAD system and import that.";
+// True for a name ending ".dwg" (any case): such files are refused with kDwgNotice.
+bool isDwgFile(std::string_view name);
+// The factor that brings the drawing's units to inches: the stated units,
+// else millimetres when the user works in them, else inches.
+double dxfInchesPerUnit(const DxfDrawing& drawing, bool userWorksInMm);
+
+using ShapesBox = std::function<std::optional<PageBox>(const std::vector<SketchShape>&)>;
+
+// The shapes with every coordinate and radius multiplied by scale, then
+// moved so the middle of their box (by bboxOf) lies on centre; only scaled
+// when bboxOf gives no box.
+std::vector<SketchShape> placeShapes(const std::vector<SketchShape>& shapes, double scale, Point centre,
+                                     const ShapesBox& bboxOf);
+
+}  // namespace quorrel::print

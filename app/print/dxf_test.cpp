@@ -1,0 +1,235 @@
+#include "app/print/dxf.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+namespace quorrel::print {
+namespace {
+
+using model::ShapeKind;
+
+// DXF text from (code, value) pairs.
+std::string dxf(std::initializer_list<std::pair<const char*, const char*>> pairs, const char* eol = "\n") {
+  std::string out;
+  for (const auto& [code, value] : pairs) out += std::string(code) + eol + value + eol;
+  return out;
+}
+
+constexpr std::pair<const char*, const char*> kEntities[] = {{"0", "SECTION"}, {"2", "ENTITIES"}};
+
+std::string entities(std::initializer_list<std::pair<const char*, const char*>> body) {
+  std::string out = dxf({kEntities[0], kEntities[1]});
+  for (const auto& [code, value] : body) out += std::string(code) + "\n" + value + "\n";
+  return out + dxf({{"0", "ENDSEC"}, {"0", "EOF"}});
+}
+
+TEST(ReadDxf, Units) {
+  auto units = [](const char* code) {
+    return readDxf(dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"70", code}, {"0", "ENDSEC"}}))
+        .inchesPerUnit;
+  };
+  EXPECT_DOUBLE_EQ(*units("1"), 1);
+  EXPECT_DOUBLE_EQ(*units("2"), 12);
+  EXPECT_DOUBLE_EQ(*units("4"), 1 / 25.4);
+  EXPECT_DOUBLE_EQ(*units("5"), 1 / 2.54);
+  EXPECT_DOUBLE_EQ(*units("6"), 39.3700787);
+  EXPECT_FALSE(units("3"));  // miles
+  EXPECT_FALSE(units("0"));  // unitless
+  EXPECT_FALSE(units(""));
+  EXPECT_FALSE(readDxf(entities({})).inchesPerUnit);
+
+  DxfDrawing d;
+  EXPECT_DOUBLE_EQ(dxfInchesPerUnit(d, true), 1 / 25.4);
+  EXPECT_DOUBLE_EQ(dxfInchesPerUnit(d, false), 1);
+  d.inchesPerUnit = 12;
+  EXPECT_DOUBLE_EQ(dxfInchesPerUnit(d, true), 12);
+}
+
+TEST(ReadDxf, LinesCirclesAndArcs) {
+  const DxfDrawing d = readDxf(entities({
+      {"0", "LINE"}, {"8", "0"}, {"10", "10"}, {"20", "5"}, {"11", "20"}, {"21", "-5"},
+      {"0", "CIRCLE"}, {"10", "1"}, {"20", "2"}, {"40", "3"},
+      {"0", "CIRCLE"}, {"10", "1"}, {"20", "2"}, {"40", "0"},
+      {"0", "ARC"}, {"10", "0"}, {"20", "0"}, {"40", "10"}, {"50", "350"}, {"51", "10"},
+      {"0", "ARC"}, {"10", "5"}, {"20", "5"}, {"40", "2"}, {"50", "90"}, {"51", "90"},
+  }));
+  ASSERT_EQ(d.shapes.size(), 4u);
+  EXPECT_EQ(d.shapes[0].kind, ShapeKind::Line);
+  EXPECT_EQ(d.shapes[0].a, (Point{10, -5}));  // y negated
+  EXPECT_EQ(d.shapes[0].b, (Point{20, 5}));
+  EXPECT_EQ(d.shapes[1].kind, ShapeKind::Circle);
+  EXPECT_EQ(d.shapes[1].c, (Point{1, -2}));
+  EXPECT_EQ(d.shapes[1].r, 3);
+
+  // 350 to 10 degrees sweeps 20 degrees through 0.
+  const SketchShape& arc = d.shapes[2];
+  EXPECT_EQ(arc.kind, ShapeKind::Arc);
+  const double a350 = 350 * std::numbers::pi / 180, a10 = 10 * std::numbers::pi / 180;
+  EXPECT_NEAR(arc.a.x, 10 * std::cos(a350), 1e-9);
+  EXPECT_NEAR(arc.a.y, -10 * std::sin(a350), 1e-9);
+  EXPECT_NEAR(arc.m.x, 10, 1e-9);
+  EXPECT_NEAR(arc.m.y, 0, 1e-9);
+  EXPECT_NEAR(arc.b.y, -10 * std::sin(a10), 1e-9);
+
+  // Equal angles are a full turn: a circle, since three points cannot tell it.
+  EXPECT_EQ(d.shapes[3].kind, ShapeKind::Circle);
+  EXPECT_EQ(d.shapes[3].c, (Point{5, -5}));
+  EXPECT_EQ(d.skipped, std::vector<std::string>{"CIRCLE"});
+}
+
+TEST(ReadDxf, Polylines) {
+  const DxfDrawing square = readDxf(entities({
+      {"0", "LWPOLYLINE"}, {"90", "4"}, {"70", "1"},
+      {"10", "0"}, {"20", "0"}, {"10", "10"}, {"20", "0"}, {"10", "10"}, {"20", "10"}, {"10", "0"}, {"20", "10"},
+  }));
+  ASSERT_EQ(square.shapes.size(), 1u);
+  EXPECT_EQ(square.shapes[0].kind, ShapeKind::Poly);
+  EXPECT_TRUE(square.shapes[0].closed);
+  EXPECT_EQ(square.shapes[0].pts, (std::vector<Point>{{0, 0}, {10, 0}, {10, -10}, {0, -10}}));
+
+  // A bulge of 1 on the first vertex: a half circle of 18 steps.
+  const DxfDrawing bulged = readDxf(entities({
+      {"0", "LWPOLYLINE"}, {"70", "1"},
+      {"10", "0"}, {"20", "0"}, {"42", "1"}, {"10", "10"}, {"20", "0"}, {"10", "10"}, {"20", "10"}, {"10", "0"},
+      {"20", "10"},
+  }));
+  ASSERT_EQ(bulged.shapes.size(), 1u);
+  const auto& pts = bulged.shapes[0].pts;
+  ASSERT_EQ(pts.size(), 1u + 17 + 1 + 2);
+  for (int i = 1; i <= 17; ++i) EXPECT_NEAR(std::hypot(pts[i].x - 5, pts[i].y), 5, 1e-9) << i;
+  // Counter-clockwise in the drawing (y up) passes below the chord: down the page.
+  EXPECT_NEAR(pts[9].y, 5, 1e-9);
+  EXPECT_EQ(pts[18], (Point{10, 0}));
+
+  // The old-style polyline; a stray VERTEX and SEQEND are neither read nor listed.
+  const DxfDrawing old = readDxf(entities({
+      {"0", "VERTEX"}, {"10", "99"}, {"20", "99"}, {"0", "SEQEND"},
+      {"0", "POLYLINE"}, {"66", "1"}, {"70", "0"},
+      {"0", "VERTEX"}, {"10", "1"}, {"20", "1"}, {"0", "VERTEX"}, {"10", "2"}, {"20", "1"},
+      {"0", "VERTEX"}, {"10", "3"}, {"20", "2"}, {"0", "SEQEND"},
+      {"0", "LWPOLYLINE"}, {"10", "1"}, {"20", "1"},  // one vertex: no shape
+  }));
+  ASSERT_EQ(old.shapes.size(), 1u);
+  EXPECT_FALSE(old.shapes[0].closed);
+  EXPECT_EQ(old.shapes[0].pts, (std::vector<Point>{{1, -1}, {2, -1}, {3, -2}}));
+  EXPECT_TRUE(old.skipped.empty());
+}
+
+TEST(ReadDxf, SkippedTypesAndReadingLimits) {
+  const DxfDrawing d = readDxf(entities({
+      {"0", "SPLINE"}, {"0", "ELLIPSE"}, {"0", "TEXT"}, {"1", "NOTE"}, {"0", "SPLINE"}, {"0", "INSERT"},
+      {"0", "HATCH"}, {"0", "TEXT"},
+  }));
+  EXPECT_TRUE(d.shapes.empty());
+  EXPECT_EQ(d.skipped, (std::vector<std::string>{"SPLINE", "ELLIPSE", "TEXT", "INSERT", "HATCH"}));
+
+  // The last entity before EOF counts, and so does one at the end of the text.
+  EXPECT_EQ(readDxf(dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"11", "1"}, {"0", "EOF"}})).shapes.size(),
+            1u);
+  EXPECT_EQ(readDxf(dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"11", "1"}})).shapes.size(), 1u);
+
+  // Without an ENTITIES section reading starts at the first pair and stops
+  // at the first ENDSEC.
+  const DxfDrawing bare = readDxf(dxf({{"0", "LINE"}, {"10", "1"}, {"0", "ENDSEC"}, {"0", "LINE"}, {"10", "2"}}));
+  ASSERT_EQ(bare.shapes.size(), 1u);
+  EXPECT_EQ(bare.shapes[0].a.x, 1);
+
+  // A pair whose code is no number is dropped and reading stays in step;
+  // CR LF line ends read the same; a non-number value counts as missing.
+  const DxfDrawing crlf = readDxf(dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"x", "7"},
+                                      {" 10 ", " 3.5 "}, {"20", "abc"}, {"0", "EOF"}},
+                                     "\r\n"));
+  ASSERT_EQ(crlf.shapes.size(), 1u);
+  EXPECT_EQ(crlf.shapes[0].a, (Point{3.5, 0}));
+
+  EXPECT_TRUE(readDxf("").shapes.empty());
+  EXPECT_TRUE(readDxf("not a drawing at all").shapes.empty());
+  EXPECT_TRUE(readDxf(std::string("\0\x01\x02", 3)).shapes.empty());
+}
+
+TEST(ReadDxf, MirroredObjectCoordinates) {
+  // Extrusion (0, 0, -1): object x runs the other way; LINE is in world space.
+  const DxfDrawing d = readDxf(entities({
+      {"0", "CIRCLE"}, {"10", "4"}, {"20", "2"}, {"40", "1"}, {"210", "0"}, {"220", "0"}, {"230", "-1"},
+      {"0", "ARC"}, {"10", "0"}, {"20", "0"}, {"40", "1"}, {"50", "0"}, {"51", "90"}, {"230", "-1"},
+      {"0", "LINE"}, {"10", "4"}, {"20", "2"}, {"11", "5"}, {"21", "2"}, {"230", "-1"},
+  }));
+  ASSERT_EQ(d.shapes.size(), 3u);
+  EXPECT_EQ(d.shapes[0].c, (Point{-4, -2}));
+  EXPECT_NEAR(d.shapes[1].a.x, -1, 1e-12);
+  EXPECT_NEAR(d.shapes[1].b.y, -1, 1e-12);
+  EXPECT_EQ(d.shapes[2].a, (Point{4, -2}));
+}
+
+std::optional<PageBox> boxOf(const std::vector<SketchShape>& shapes) {
+  std::optional<PageBox> box;
+  auto add = [&](Point p) {
+    if (!box) box = PageBox{p.x, p.y, p.x, p.y};
+    box = PageBox{std::min(box->x0, p.x), std::min(box->y0, p.y), std::max(box->x1, p.x), std::max(box->y1, p.y)};
+  };
+  for (const SketchShape& s : shapes) {
+    if (s.kind == ShapeKind::Point) add(s.p);
+    if (s.kind == ShapeKind::Line) {
+      add(s.a);
+      add(s.b);
+    }
+  }
+  return box;
+}
+
+TEST(PlaceShapes, ScalesAndCentres) {
+  SketchShape p;
+  p.kind = ShapeKind::Point;
+  p.p = {3, 4};
+  EXPECT_EQ(placeShapes({p}, 72, {200, 300}, boxOf)[0].p, (Point{200, 300}));
+
+  SketchShape line, circle;
+  line.kind = ShapeKind::Line;
+  line.a = {0, -2};
+  line.b = {4, 0};
+  circle.kind = ShapeKind::Circle;
+  circle.c = {1, 1};
+  circle.r = 0.5;
+  const auto placed = placeShapes({line, circle}, 10, {100, 100}, boxOf);
+  EXPECT_EQ(placed[0].a, (Point{80, 90}));  // the drawing's top is the top of the box
+  EXPECT_EQ(placed[0].b, (Point{120, 110}));
+  EXPECT_EQ(placed[1].r, 5);
+  const auto scaledOnly = placeShapes({line}, 2, {100, 100}, nullptr);
+  EXPECT_EQ(scaledOnly[0].b, (Point{8, 0}));
+  EXPECT_TRUE(isDwgFile("part.DWG"));
+  EXPECT_FALSE(isDwgFile("part.dxf"));
+  EXPECT_FALSE(isDwgFile("dwg"));
+}
+
+TEST(ReadDxf, FixtureDrawings) {
+  const std::filesystem::path dir = std::filesystem::path(QUORREL_FIXTURES_DIR) / "dxf";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no fixture folder " << dir;
+  struct Case {
+    const char* file;
+    std::size_t lines;
+    std::size_t curves;
+  } cases[] = {{"kin1.dxf", 7, 16}, {"kin50.dxf", 14, 0}, {"screw.dxf", 23, 4}, {"t-part.dxf", 24, 15}};
+  for (const Case& c : cases) {
+    std::ifstream in(dir / c.file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const DxfDrawing d = readDxf(ss.str());
+    std::size_t lines = 0, curves = 0;
+    for (const SketchShape& s : d.shapes) {
+      if (s.kind == ShapeKind::Line) ++lines;
+      if (s.kind == ShapeKind::Arc || s.kind == ShapeKind::Circle) ++curves;
+    }
+    EXPECT_EQ(lines, c.lines) << c.file;
+    EXPECT_EQ(curves, c.curves) << c.file;
+    EXPECT_TRUE(d.skipped.empty()) << c.file;
+    EXPECT_FALSE(d.inchesPerUnit) << c.file;  // they state 0, unitless
+  }
+}
+
+}  // namespace
+}  // namespace quorrel::print

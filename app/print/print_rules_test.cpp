@@ -1,0 +1,111 @@
+#include "app/print/print_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorrel::print {
+namespace {
+
+TEST(RenderSize, FollowsTheBudgetBetweenHalfAndThree) {
+  struct Case {
+    double w, h;
+    int pw, ph;
+  } cases[] = {
+      {612, 792, 1836, 2376},      // scale 3
+      {2592, 1728, 6480, 4320},    // scale 2.5003
+      {14400, 14400, 7200, 7200},  // scale 0.5
+      {595.276, 841.89, 1785, 2525},
+  };
+  for (const Case& c : cases) {
+    const auto s = renderSize(c.w, c.h);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->width, c.pw) << c.w;
+    EXPECT_EQ(s->height, c.ph) << c.w;
+  }
+  EXPECT_NEAR(renderSize(2592, 1728)->scale, 2.5003, 1e-4);
+}
+
+TEST(RenderSize, AbsurdPagesAreCappedAndEmptyPagesRefused) {
+  // 216,000 pt sides at scale 0.5 would be an 11-gigapixel bitmap.
+  for (auto [w, h] : {std::pair{216000.0, 216000.0}, std::pair{200000.0, 100.0}, std::pair{30000.0, 30000.0}}) {
+    const auto s = renderSize(w, h);
+    ASSERT_TRUE(s);
+    EXPECT_LE(double(s->width) * s->height, kMaxBitmapPixels);
+    EXPECT_LE(std::max(s->width, s->height), kMaxBitmapSide);
+    EXPECT_NEAR(s->width / w, s->scale, 1e-3);
+  }
+  EXPECT_FALSE(renderSize(0, 792));
+  EXPECT_FALSE(renderSize(612, -1));
+  EXPECT_FALSE(renderSize(std::nan(""), 10));
+  EXPECT_FALSE(renderSize(0.1, 0.1));  // under one pixel
+}
+
+TEST(PrintNames, PicturesAndExtensions) {
+  struct Case {
+    const char* name;
+    const char* type;
+    bool picture;
+    bool tiff;
+    const char* stripped;
+  } cases[] = {
+      {"part.PNG", "", true, false, "part"},
+      {"scan.Tiff", "", true, true, "scan"},
+      {"scan.tif", "", true, true, "scan"},
+      {"a.b.jpeg", "", true, false, "a.b"},
+      {"photo.webp", "", true, false, "photo"},
+      {"print.pdf", "application/pdf", false, false, "print"},
+      {"print.PDF", "image/pdf", false, false, "print"},
+      {"noext", "image/png", true, false, "noext"},
+      {"noext", "image/tiff", true, true, "noext"},
+      {"notes.txt", "text/plain", false, false, "notes.txt"},
+      {"png", "", false, false, "png"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isPictureFile(c.name, c.type), c.picture) << c.name;
+    EXPECT_EQ(isTiffFile(c.name, c.type), c.tiff) << c.name;
+    EXPECT_EQ(stripPrintExtension(c.name), c.stripped) << c.name;
+  }
+  EXPECT_TRUE(isLowDetail(2000));
+  EXPECT_TRUE(isLowDetail(2499));
+  EXPECT_FALSE(isLowDetail(2500));
+  EXPECT_FALSE(isLowDetail(3000));
+}
+
+TEST(PictureRules, TiffResolution) {
+  EXPECT_DOUBLE_EQ(tiffDpi(400.0, 2), 400);
+  EXPECT_DOUBLE_EQ(tiffDpi(400.0, std::nullopt), 400);  // no unit means inch
+  EXPECT_NEAR(tiffDpi(118.11, 3), 299.9994, 1e-9);
+  EXPECT_DOUBLE_EQ(tiffDpi(300.0, 1), 200);  // no absolute unit
+  EXPECT_DOUBLE_EQ(tiffDpi(1.0, 2), 200);
+  EXPECT_DOUBLE_EQ(tiffDpi(std::nullopt, 2), 200);
+  EXPECT_DOUBLE_EQ(tiffDpi(std::numeric_limits<double>::infinity(), 2), 200);
+}
+
+TEST(PictureRules, CanvasAndPageSizes) {
+  const auto png = pictureSize(3000, 2000, 200);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->canvasWidth, 3000);
+  EXPECT_EQ(png->canvasHeight, 2000);
+  EXPECT_DOUBLE_EQ(png->widthPt, 1080);
+  EXPECT_DOUBLE_EQ(png->heightPt, 720);
+
+  const auto big = pictureSize(12000, 9000, 400);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->canvasWidth, 6000);
+  EXPECT_EQ(big->canvasHeight, 4500);
+  EXPECT_DOUBLE_EQ(big->widthPt, 2160);
+  EXPECT_DOUBLE_EQ(big->heightPt, 1620);
+
+  const auto sliver = pictureSize(60000, 2, 200);  // the short side keeps a pixel
+  ASSERT_TRUE(sliver);
+  EXPECT_EQ(sliver->canvasWidth, 6000);
+  EXPECT_EQ(sliver->canvasHeight, 1);
+
+  EXPECT_FALSE(pictureSize(0, 10, 200));
+  EXPECT_FALSE(pictureSize(10, 10, 0));
+}
+
+}  // namespace
+}  // namespace quorrel::print
