@@ -35,7 +35,7 @@ enum class ToolType {
   Other,
 };
 
-inline constexpr std::array<ToolType, 13> kToolTypes = {
+inline constexpr std::array<ToolType, 13> toolTypes = {
     ToolType::FaceMill, ToolType::EndMill,   ToolType::ChamferMill, ToolType::SpotDrill, ToolType::Drill,
     ToolType::Countersink, ToolType::PortTool, ToolType::Tap,       ToolType::Reamer,    ToolType::BoreBar,
     ToolType::ThreadMill, ToolType::TurnTool,  ToolType::Custom,
@@ -64,7 +64,7 @@ inline constexpr std::string_view toolTypeName(ToolType type) {
 
 // The type a stored name stands for; Other for any text outside the 13.
 inline constexpr ToolType toolTypeFromName(std::string_view name) {
-  for (ToolType t : kToolTypes) {
+  for (ToolType t : toolTypes) {
     if (toolTypeName(t) == name) return t;
   }
   return ToolType::Other;

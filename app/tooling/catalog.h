@@ -1,0 +1,69 @@
+#pragma once
+// The two default machines and the catalogue of cutting tools, generated once
+// from formulas and the standard drill, thread and port tables, with the
+// tap-drill and tapped-hole rules. Catalogue ids and names are stored in
+// quote files, so their texts must never drift.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/model/records_tooling.h"
+
+namespace quorrel::tooling {
+
+// ---------------------------------------------------------------- machines
+
+// Default Mill and Default Lathe, in that order, already filled.
+std::span<const model::Machine> defaultMachines();
+// The default machine of a type. A reader of a stored machine starts from it
+// so keys the file lacks take its values (no time can come out as NaN).
+const model::Machine& defaultMachineFor(model::MachineType type);
+// A copy whose tap dwell, pauses and tool-change position are set where they
+// were absent or null; a 0 stays 0.
+model::Machine withMachineDefaults(model::Machine machine);
+
+// ---------------------------------------------------------------- tool types
+
+using model::toolTypes;  // the 13 types in menu order
+// "Face mill", ...; "Tool" for a type outside the 13.
+std::string_view toolTypeLabel(model::ToolType type);
+
+// ---------------------------------------------------------------- size texts
+
+// Inches as a whole number and a reduced 64ths fraction: 1.5 -> "1-1/2",
+// 0.25 -> "1/4", 3 -> "3". "" for a negative or non-finite value.
+std::string inchFraction(double x);
+// Four decimals without the leading zero: 0.25 -> ".2500".
+std::string decimalInchText(double x);
+
+// ---------------------------------------------------------------- catalogue
+
+// The 646 catalogue tools in catalogue order; built on first use, never
+// changed afterwards (pointers into it stay valid for the whole run).
+const std::vector<model::Tool>& toolCatalog();
+// A fresh build of the same list (toolCatalog() keeps one).
+std::vector<model::Tool> buildToolCatalog();
+// The catalogue tool with this id, or nullptr.
+const model::Tool* findCatalogTool(std::string_view id);
+// The first catalogue tool of a type, or nullptr.
+const model::Tool* firstCatalogToolOfType(model::ToolType type);
+
+bool isMetricDrill(const model::Tool& tool);
+bool isMetricTap(const model::Tool& tool);
+
+// The drill for a tap: the nearest drill of the tap's system within 2 % of
+// the target, else a made-up drill of exactly the target size.
+model::Tool pickTapDrill(const model::Tool& tap, std::span<const model::Tool> drills = toolCatalog());
+
+struct TappedHoleDepths {
+  double spot = 0;
+  double drill = 0;
+  double tap = 0;
+};
+
+// Depths of the spot, drill and tap layers of a tapped hole, to 4 decimals.
+TappedHoleDepths tappedHoleDepths(const model::Tool& tap, const model::Tool& drill, const model::Tool& spot);
+
+}  // namespace quorrel::tooling
