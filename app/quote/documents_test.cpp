@@ -290,7 +290,7 @@ TEST(QuoteDocuments, ToolingText) {
 TEST(QuoteDocuments, LongNotesWrapAndContinueOnANewPage) {
   QuoteData d = samplePart();
   std::string notes;
-  for (int i = 0; i < 400; ++i) notes += "word" + std::to_string(i) + " ";
+  for (int i = 0; i < 1200; ++i) notes += "word" + std::to_string(i) + " ";
   d.notes = notes;
   const auto sink = compose(QuotePdfKind::Customer, {d});
   ASSERT_GE(sink.pages, 2);
@@ -341,8 +341,8 @@ TEST(QuoteDocuments, CycleTimeLineKeepsClearOfTheFooter) {
     for (int i = 0; i < ops; ++i) d.setups[0].ops.push_back(op(i + 1, "Op", 10, 1));
     const auto sink = compose(QuotePdfKind::Shop, {d});
     const Drawn* line = nullptr;
-    for (const auto& t : sink.texts()) {
-      if (t.text.rfind("Cycle time per part", 0) == 0) line = &t;
+    for (const auto& t : sink.drawn) {
+      if (t.kind == Drawn::Text && t.text.rfind("Cycle time per part", 0) == 0) line = &t;
     }
     ASSERT_NE(line, nullptr);
     EXPECT_LE(line->y, 752);

@@ -62,12 +62,14 @@ TEST(BuildQuotePdf, SeveralPartsShopCopyWithDollars) {
   b.image->jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{'n', 'o', 't'});
   const auto back = readPdf(buildQuotePdf(QuotePdfKind::Shop, {a, b}));
   ASSERT_TRUE(back);
-  ASSERT_EQ(back->pages, 2);
+  // The first part's tall picture and build-up run onto a second page; the
+  // second part starts a page of its own.
+  ASSERT_EQ(back->pages, 3);
   EXPECT_TRUE(has(back->pageTexts[0], "Part 1 of 2: BR-100, Bracket"));
-  EXPECT_TRUE(has(back->pageTexts[0], "Cost and price per part"));
-  EXPECT_TRUE(has(back->pageTexts[1], "Part 2 of 2: BR-200, Bracket"));
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(has(back->pageTexts[static_cast<std::size_t>(i)], "Page " + std::to_string(i + 1) + " of 2"));
+  EXPECT_TRUE(has(back->pageTexts[0] + back->pageTexts[1], "Cost and price per part"));
+  EXPECT_TRUE(has(back->pageTexts[2], "Part 2 of 2: BR-200, Bracket"));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(has(back->pageTexts[static_cast<std::size_t>(i)], "Page " + std::to_string(i + 1) + " of 3"));
     EXPECT_TRUE(has(back->pageTexts[static_cast<std::size_t>(i)], "Shows cost and margin: not for the customer."));
   }
   EXPECT_EQ(back->images, 1);  // the second part's picture is not a JPEG and is left out
