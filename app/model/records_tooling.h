@@ -36,28 +36,42 @@ enum class ToolType {
 };
 
 inline constexpr std::array<ToolType, 13> toolTypes = {
-    ToolType::FaceMill, ToolType::EndMill,   ToolType::ChamferMill, ToolType::SpotDrill, ToolType::Drill,
-    ToolType::Countersink, ToolType::PortTool, ToolType::Tap,       ToolType::Reamer,    ToolType::BoreBar,
-    ToolType::ThreadMill, ToolType::TurnTool,  ToolType::Custom,
+    ToolType::FaceMill,    ToolType::EndMill,  ToolType::ChamferMill, ToolType::SpotDrill, ToolType::Drill,
+    ToolType::Countersink, ToolType::PortTool, ToolType::Tap,         ToolType::Reamer,    ToolType::BoreBar,
+    ToolType::ThreadMill,  ToolType::TurnTool, ToolType::Custom,
 };
 
 // Stored name of a type ("facemill", ...); "" for Other.
 inline constexpr std::string_view toolTypeName(ToolType type) {
   switch (type) {
-    case ToolType::FaceMill: return "facemill";
-    case ToolType::EndMill: return "endmill";
-    case ToolType::ChamferMill: return "chamfermill";
-    case ToolType::SpotDrill: return "spotdrill";
-    case ToolType::Drill: return "drill";
-    case ToolType::Countersink: return "countersink";
-    case ToolType::PortTool: return "porttool";
-    case ToolType::Tap: return "tap";
-    case ToolType::Reamer: return "reamer";
-    case ToolType::BoreBar: return "borebar";
-    case ToolType::ThreadMill: return "threadmill";
-    case ToolType::TurnTool: return "turntool";
-    case ToolType::Custom: return "custom";
-    case ToolType::Other: return "";
+    case ToolType::FaceMill:
+      return "facemill";
+    case ToolType::EndMill:
+      return "endmill";
+    case ToolType::ChamferMill:
+      return "chamfermill";
+    case ToolType::SpotDrill:
+      return "spotdrill";
+    case ToolType::Drill:
+      return "drill";
+    case ToolType::Countersink:
+      return "countersink";
+    case ToolType::PortTool:
+      return "porttool";
+    case ToolType::Tap:
+      return "tap";
+    case ToolType::Reamer:
+      return "reamer";
+    case ToolType::BoreBar:
+      return "borebar";
+    case ToolType::ThreadMill:
+      return "threadmill";
+    case ToolType::TurnTool:
+      return "turntool";
+    case ToolType::Custom:
+      return "custom";
+    case ToolType::Other:
+      return "";
   }
   return "";
 }
@@ -76,9 +90,12 @@ enum class FeedMode { Ipt, Ipr, Pitch };
 
 inline constexpr std::string_view feedModeName(FeedMode mode) {
   switch (mode) {
-    case FeedMode::Ipt: return "ipt";
-    case FeedMode::Ipr: return "ipr";
-    case FeedMode::Pitch: return "pitch";
+    case FeedMode::Ipt:
+      return "ipt";
+    case FeedMode::Ipr:
+      return "ipr";
+    case FeedMode::Pitch:
+      return "pitch";
   }
   return "ipt";
 }
@@ -104,12 +121,12 @@ inline constexpr std::optional<Grade> gradeFromName(std::string_view name) {
 
 // The port a port tool cuts and its tap threads.
 struct PortSpec {
-  std::string label;   // standard, a space and the size: "SAE -8"
-  std::string thread;  // thread designation: "3/4-16 UNF"
-  double threadDia = 0;     // in
-  double pitch = 0;         // in per thread
-  double depth = 0;         // in, hole depth of the port tool
-  double threadDepth = 0;   // in, hole depth of the port tap
+  std::string label;       // standard, a space and the size: "SAE -8"
+  std::string thread;      // thread designation: "3/4-16 UNF"
+  double threadDia = 0;    // in
+  double pitch = 0;        // in per thread
+  double depth = 0;        // in, hole depth of the port tool
+  double threadDepth = 0;  // in, hole depth of the port tap
   Extras extra;
 
   friend bool operator==(const PortSpec&, const PortSpec&) = default;
@@ -119,12 +136,12 @@ struct Tool {
   std::string id;
   std::string name;
   ToolType type = ToolType::FaceMill;
-  std::string otherType;  // the stored type text when type is Other
-  double diameter = 0;    // in; a port tool's cutter
-  int flutes = 0;         // flutes, or inserts of a face mill
-  std::optional<double> pitch;     // in per thread: taps, thread mills
-  std::optional<double> tipAngle;  // degrees: spot drills, countersinks, chamfer mills
-  std::optional<PortSpec> port;    // port tools
+  std::string otherType;             // the stored type text when type is Other
+  double diameter = 0;               // in; a port tool's cutter
+  int flutes = 0;                    // flutes, or inserts of a face mill
+  std::optional<double> pitch;       // in per thread: taps, thread mills
+  std::optional<double> tipAngle;    // degrees: spot drills, countersinks, chamfer mills
+  std::optional<PortSpec> port;      // port tools
   std::optional<FeedMode> feedMode;  // custom tools
   std::optional<Grade> grade;        // absent: hss for taps, carbide otherwise
   std::optional<bool> saved;         // present and true on a saved tool
@@ -158,20 +175,20 @@ struct Machine {
   std::string id;
   std::string name;
   MachineType type = MachineType::Mill;
-  double toolChangeSec = 0;    // s
-  double rapidXY = 0;          // in/min
-  double rapidZ = 0;           // in/min
-  double maxRpm = 0;           // rpm
-  double maxFeed = 0;          // in/min
-  double clearanceHeight = 0;  // in
-  double minRapidMoveSec = 0;  // s
-  std::optional<double> hourlyRate;  // $/hr; absent or null: the remembered rate
+  double toolChangeSec = 0;                 // s
+  double rapidXY = 0;                       // in/min
+  double rapidZ = 0;                        // in/min
+  double maxRpm = 0;                        // rpm
+  double maxFeed = 0;                       // in/min
+  double clearanceHeight = 0;               // in
+  double minRapidMoveSec = 0;               // s
+  std::optional<double> hourlyRate;         // $/hr; absent or null: the remembered rate
   std::optional<double> tapDwellSec;        // s
   std::optional<double> toolChangeXY;       // in
   std::optional<double> toolChangeZ;        // in
   std::optional<double> peckPauseSec;       // s
   std::optional<double> chipBreakPauseSec;  // s
-  std::optional<bool> saved;  // present and true on a saved machine
+  std::optional<bool> saved;                // present and true on a saved machine
   Extras extra;
 
   friend bool operator==(const Machine&, const Machine&) = default;

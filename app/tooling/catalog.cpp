@@ -22,8 +22,8 @@ using model::ToolType;
 
 namespace {
 
-model::Machine machine(const char* id, const char* name, MachineType type, double toolChangeSec, double rapidXY,
-                       double rapidZ, double maxRpm, double maxFeed, double clearance) {
+model::Machine machine(const char* id, const char* name, MachineType type, double toolChangeSec,
+                       double rapidXY, double rapidZ, double maxRpm, double maxFeed, double clearance) {
   model::Machine m;
   m.id = id;
   m.name = name;
@@ -67,20 +67,34 @@ model::Machine withMachineDefaults(model::Machine m) {
 
 std::string_view toolTypeLabel(ToolType type) {
   switch (type) {
-    case ToolType::FaceMill: return "Face mill";
-    case ToolType::EndMill: return "End mill";
-    case ToolType::ChamferMill: return "Chamfer mill";
-    case ToolType::SpotDrill: return "Spot drill";
-    case ToolType::Drill: return "Drill";
-    case ToolType::Countersink: return "Countersink";
-    case ToolType::PortTool: return "Port tool";
-    case ToolType::Tap: return "Tap";
-    case ToolType::Reamer: return "Reamer";
-    case ToolType::BoreBar: return "Bore bar";
-    case ToolType::ThreadMill: return "Thread mill";
-    case ToolType::TurnTool: return "Turning tool";
-    case ToolType::Custom: return "Custom";
-    case ToolType::Other: return "Tool";
+    case ToolType::FaceMill:
+      return "Face mill";
+    case ToolType::EndMill:
+      return "End mill";
+    case ToolType::ChamferMill:
+      return "Chamfer mill";
+    case ToolType::SpotDrill:
+      return "Spot drill";
+    case ToolType::Drill:
+      return "Drill";
+    case ToolType::Countersink:
+      return "Countersink";
+    case ToolType::PortTool:
+      return "Port tool";
+    case ToolType::Tap:
+      return "Tap";
+    case ToolType::Reamer:
+      return "Reamer";
+    case ToolType::BoreBar:
+      return "Bore bar";
+    case ToolType::ThreadMill:
+      return "Thread mill";
+    case ToolType::TurnTool:
+      return "Turning tool";
+    case ToolType::Custom:
+      return "Custom";
+    case ToolType::Other:
+      return "Tool";
   }
   return "Tool";
 }
@@ -142,12 +156,12 @@ Tool catalogTool(ToolType type, const std::string& key, std::string name, double
 
 // Numbered drill sizes #1..#80 and letter sizes A..Z, inches.
 constexpr double kNumberDrills[80] = {
-    0.228,  0.221,  0.213,  0.209, 0.2055, 0.204,  0.201,  0.199,  0.196,  0.1935, 0.191,  0.189,  0.185,  0.182,
-    0.18,   0.177,  0.173,  0.1695, 0.166, 0.161,  0.159,  0.157,  0.154,  0.152,  0.1495, 0.147,  0.144,  0.1405,
-    0.136,  0.1285, 0.12,   0.116, 0.113,  0.111,  0.11,   0.1065, 0.104,  0.1015, 0.0995, 0.098,  0.096,  0.0935,
-    0.089,  0.086,  0.082,  0.081, 0.0785, 0.076,  0.073,  0.07,   0.067,  0.0635, 0.0595, 0.055,  0.052,  0.0465,
-    0.043,  0.042,  0.041,  0.04,  0.039,  0.038,  0.037,  0.036,  0.035,  0.033,  0.032,  0.031,  0.0292, 0.028,
-    0.026,  0.025,  0.024,  0.0225, 0.021, 0.02,   0.018,  0.016,  0.0145, 0.0135,
+    0.228, 0.221,  0.213, 0.209,  0.2055, 0.204, 0.201, 0.199,  0.196,  0.1935, 0.191,  0.189, 0.185,  0.182,
+    0.18,  0.177,  0.173, 0.1695, 0.166,  0.161, 0.159, 0.157,  0.154,  0.152,  0.1495, 0.147, 0.144,  0.1405,
+    0.136, 0.1285, 0.12,  0.116,  0.113,  0.111, 0.11,  0.1065, 0.104,  0.1015, 0.0995, 0.098, 0.096,  0.0935,
+    0.089, 0.086,  0.082, 0.081,  0.0785, 0.076, 0.073, 0.07,   0.067,  0.0635, 0.0595, 0.055, 0.052,  0.0465,
+    0.043, 0.042,  0.041, 0.04,   0.039,  0.038, 0.037, 0.036,  0.035,  0.033,  0.032,  0.031, 0.0292, 0.028,
+    0.026, 0.025,  0.024, 0.0225, 0.021,  0.02,  0.018, 0.016,  0.0145, 0.0135,
 };
 constexpr double kLetterDrills[26] = {
     0.234, 0.238, 0.242, 0.246, 0.25,  0.257, 0.261, 0.266, 0.272, 0.277, 0.281, 0.29,  0.295,
@@ -173,19 +187,20 @@ std::vector<Tool> drills() {
   }
   for (int i = 0; i < 26; ++i) {
     const double d = kLetterDrills[i];
-    out.push_back(catalogTool(ToolType::Drill, "l" + std::to_string(i),
-                              std::string(1, static_cast<char>('A' + i)) + " drill (" + decimalInchText(d) + ")", d,
-                              2));
+    out.push_back(catalogTool(
+        ToolType::Drill, "l" + std::to_string(i),
+        std::string(1, static_cast<char>('A' + i)) + " drill (" + decimalInchText(d) + ")", d, 2));
   }
   // Metric sizes from whole tenths of a millimetre, so no step error adds up.
   const auto metric = [&out](int tenths) {
     const double mm = tenths / 10.0;
-    out.push_back(catalogTool(ToolType::Drill, "m" + std::to_string(tenths), base::fixedText(mm, 1) + " mm drill",
-                              mm / 25.4, 2));
+    out.push_back(catalogTool(ToolType::Drill, "m" + std::to_string(tenths),
+                              base::fixedText(mm, 1) + " mm drill", mm / 25.4, 2));
   };
   for (int t = 10; t <= 130; ++t) metric(t);
   for (int t = 135; t <= 250; t += 5) metric(t);
-  std::stable_sort(out.begin(), out.end(), [](const Tool& a, const Tool& b) { return a.diameter < b.diameter; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Tool& a, const Tool& b) { return a.diameter < b.diameter; });
   return out;
 }
 
@@ -219,19 +234,20 @@ struct MetricThread {
 
 void appendTaps(std::vector<Tool>& out) {
   static constexpr const char* kUnc[] = {
-      "#1-64", "#2-56", "#3-48",   "#4-40",   "#5-40",   "#6-32",   "#8-32",   "#10-24",
-      "#12-24", "1/4-20", "5/16-18", "3/8-16", "7/16-14", "1/2-13", "9/16-12", "5/8-11",
-      "3/4-10", "7/8-9", "1-8",     "1-1/8-7", "1-1/4-7", "1-3/8-6", "1-1/2-6",
+      "#1-64",  "#2-56",  "#3-48",   "#4-40",   "#5-40",   "#6-32",   "#8-32",   "#10-24",
+      "#12-24", "1/4-20", "5/16-18", "3/8-16",  "7/16-14", "1/2-13",  "9/16-12", "5/8-11",
+      "3/4-10", "7/8-9",  "1-8",     "1-1/8-7", "1-1/4-7", "1-3/8-6", "1-1/2-6",
   };
   static constexpr const char* kUnf[] = {
-      "#0-80",  "#1-72",  "#2-64",   "#3-56",   "#4-48",   "#5-44",   "#6-40",    "#8-36",
-      "#10-32", "#12-28", "1/4-28",  "5/16-24", "3/8-24",  "7/16-20", "1/2-20",   "9/16-18",
-      "5/8-18", "3/4-16", "7/8-14",  "1-12",    "1-1/8-12", "1-1/4-12", "1-3/8-12", "1-1/2-12",
+      "#0-80",  "#1-72",  "#2-64",  "#3-56",   "#4-48",    "#5-44",    "#6-40",    "#8-36",
+      "#10-32", "#12-28", "1/4-28", "5/16-24", "3/8-24",   "7/16-20",  "1/2-20",   "9/16-18",
+      "5/8-18", "3/4-16", "7/8-14", "1-12",    "1-1/8-12", "1-1/4-12", "1-3/8-12", "1-1/2-12",
   };
   static constexpr MetricThread kCoarse[] = {
-      {"1.6", "0.35"}, {"2", "0.4"},  {"2.5", "0.45"}, {"3", "0.5"},  {"3.5", "0.6"}, {"4", "0.7"},  {"5", "0.8"},
-      {"6", "1"},      {"8", "1.25"}, {"10", "1.5"},   {"12", "1.75"}, {"14", "2"},   {"16", "2"},   {"18", "2.5"},
-      {"20", "2.5"},   {"22", "2.5"}, {"24", "3"},     {"27", "3"},   {"30", "3.5"},
+      {"1.6", "0.35"}, {"2", "0.4"}, {"2.5", "0.45"}, {"3", "0.5"},  {"3.5", "0.6"},
+      {"4", "0.7"},    {"5", "0.8"}, {"6", "1"},      {"8", "1.25"}, {"10", "1.5"},
+      {"12", "1.75"},  {"14", "2"},  {"16", "2"},     {"18", "2.5"}, {"20", "2.5"},
+      {"22", "2.5"},   {"24", "3"},  {"27", "3"},     {"30", "3.5"},
   };
   static constexpr MetricThread kFine[] = {
       {"8", "1"},    {"10", "1"},   {"10", "1.25"}, {"12", "1.25"}, {"12", "1.5"}, {"14", "1.5"},
@@ -239,11 +255,13 @@ void appendTaps(std::vector<Tool>& out) {
   };
   for (const char* des : kUnc) {
     const auto [d, p] = inchThread(des);
-    out.push_back(catalogTool(ToolType::Tap, std::string("unc") + des, std::string(des) + " UNC tap", d, 4, p));
+    out.push_back(
+        catalogTool(ToolType::Tap, std::string("unc") + des, std::string(des) + " UNC tap", d, 4, p));
   }
   for (const char* des : kUnf) {
     const auto [d, p] = inchThread(des);
-    out.push_back(catalogTool(ToolType::Tap, std::string("unf") + des, std::string(des) + " UNF tap", d, 4, p));
+    out.push_back(
+        catalogTool(ToolType::Tap, std::string("unf") + des, std::string(des) + " UNF tap", d, 4, p));
   }
   const auto metric = [&out](const MetricThread& t, const char* keyPrefix, const char* nameSuffix) {
     out.push_back(catalogTool(ToolType::Tap, std::string(keyPrefix) + t.d + "x" + t.p,
@@ -283,8 +301,9 @@ void appendPortTaps(std::vector<Tool>& taps, const std::vector<Tool>& portTools)
   }
 }
 
-Tool portTool(const std::string& standard, const std::string& size, std::string name, const std::string& thread,
-              double threadDia, double pitch, double cuttingDia, double depth, double threadDepth) {
+Tool portTool(const std::string& standard, const std::string& size, std::string name,
+              const std::string& thread, double threadDia, double pitch, double cuttingDia, double depth,
+              double threadDepth) {
   Tool t = catalogTool(ToolType::PortTool, standard + ":" + size, std::move(name), cuttingDia, 2);
   model::PortSpec p;
   p.label = standard + " " + size;
@@ -326,8 +345,8 @@ std::vector<Tool> portTools() {
   };
   for (const Sae& s : kSae) {
     const std::string size = std::string("-") + s.dash;
-    out.push_back(portTool("SAE", size, "SAE " + size + " port tool (" + shortThread(s.thread) + ")", s.thread,
-                           s.threadDia, 1.0 / s.tpi, s.cutDia, s.depth, s.depth));
+    out.push_back(portTool("SAE", size, "SAE " + size + " port tool (" + shortThread(s.thread) + ")",
+                           s.thread, s.threadDia, 1.0 / s.tpi, s.cutDia, s.depth, s.depth));
   }
 
   struct Iso {
@@ -336,9 +355,10 @@ std::vector<Tool> portTools() {
     double cutDia, depth;  // mm
   };
   static constexpr Iso kIso[] = {
-      {"8", "1", 14, 11.5},      {"10", "1", 16, 11.5},     {"12", "1.5", 23.98, 14.4}, {"14", "1.5", 25.99, 14.4},
-      {"16", "1.5", 27.99, 15.9}, {"18", "1.5", 30, 17.4},   {"22", "1.5", 33.97, 18.4}, {"27", "2", 39.95, 22.4},
-      {"30", "2", 44, 22.4},     {"33", "2", 48.97, 22.4},  {"42", "2", 59.92, 23},     {"48", "2", 66.1, 25.5},
+      {"8", "1", 14, 11.5},       {"10", "1", 16, 11.5},      {"12", "1.5", 23.98, 14.4},
+      {"14", "1.5", 25.99, 14.4}, {"16", "1.5", 27.99, 15.9}, {"18", "1.5", 30, 17.4},
+      {"22", "1.5", 33.97, 18.4}, {"27", "2", 39.95, 22.4},   {"30", "2", 44, 22.4},
+      {"33", "2", 48.97, 22.4},   {"42", "2", 59.92, 23},     {"48", "2", 66.1, 25.5},
       {"60", "2", 75.95, 28},
   };
   for (const Iso& s : kIso) {
@@ -374,22 +394,23 @@ std::vector<Tool> portTools() {
     double threadDia, tpi, threadDepth;
   };
   static constexpr American kAmerican[] = {
-      {"1/16", 0.3125, 27, 0.2611}, {"1/8", 0.405, 27, 0.2639},     {"1/4", 0.54, 18, 0.4018},
-      {"3/8", 0.675, 18, 0.4078},   {"1/2", 0.84, 14, 0.5337},      {"3/4", 1.05, 14, 0.5457},
-      {"1", 1.315, 11.5, 0.6828},   {"1-1/4", 1.66, 11.5, 0.7068},  {"1-1/2", 1.9, 11.5, 0.7235},
+      {"1/16", 0.3125, 27, 0.2611}, {"1/8", 0.405, 27, 0.2639},    {"1/4", 0.54, 18, 0.4018},
+      {"3/8", 0.675, 18, 0.4078},   {"1/2", 0.84, 14, 0.5337},     {"3/4", 1.05, 14, 0.5457},
+      {"1", 1.315, 11.5, 0.6828},   {"1-1/4", 1.66, 11.5, 0.7068}, {"1-1/2", 1.9, 11.5, 0.7235},
       {"2", 2.375, 11.5, 0.7565},
   };
   for (const char* standard : {"NPT", "NPTF"}) {
     for (const American& a : kAmerican) {
       const std::string size = a.s;
       const std::string thread = size + "-" + plain(a.tpi) + " " + standard;
-      out.push_back(portTool(standard, size, std::string(standard) + " " + size + " port tool", thread, a.threadDia,
-                             1.0 / a.tpi, a.threadDia, a.threadDepth, a.threadDepth));
+      out.push_back(portTool(standard, size, std::string(standard) + " " + size + " port tool", thread,
+                             a.threadDia, 1.0 / a.tpi, a.threadDia, a.threadDepth, a.threadDepth));
     }
   }
 
   static constexpr MetricThread kTaper[] = {
-      {"8", "1"}, {"10", "1"}, {"12", "1.5"}, {"14", "1.5"}, {"16", "1.5"}, {"18", "1.5"}, {"20", "1.5"}, {"22", "1.5"},
+      {"8", "1"},    {"10", "1"},   {"12", "1.5"}, {"14", "1.5"},
+      {"16", "1.5"}, {"18", "1.5"}, {"20", "1.5"}, {"22", "1.5"},
   };
   for (const MetricThread& t : kTaper) {
     const std::string size = std::string("M") + t.d + " x " + t.p;
@@ -404,17 +425,22 @@ std::vector<Tool> portTools() {
     double threadDia, tpi, cutDia, depth, threadDepth;
   };
   static constexpr Cavity kCavity[] = {
-      {"08-2", "3/4-16 UNF", 0.75, 16, 1.206, 1.1, 0.689},     {"08-3", "3/4-16 UNF", 0.75, 16, 1.206, 1.6, 0.689},
-      {"10-2", "7/8-14 UNF", 0.875, 14, 1.344, 1.25, 0.787},   {"10-3", "7/8-14 UNF", 0.875, 14, 1.344, 1.85, 0.787},
-      {"10-4", "7/8-14 UNF", 0.875, 14, 1.344, 2.45, 0.787},   {"12-2", "1-1/16-12 UN", 1.0625, 12, 1.655, 1.8, 0.906},
-      {"12-3", "1-1/16-12 UN", 1.0625, 12, 1.655, 2.45, 0.906}, {"12-4", "1-1/16-12 UN", 1.0625, 12, 1.655, 3.1, 0.906},
-      {"16-2", "1-5/16-12 UN", 1.3125, 12, 1.934, 1.95, 0.906}, {"16-3", "1-5/16-12 UN", 1.3125, 12, 1.934, 2.8, 0.906},
+      {"08-2", "3/4-16 UNF", 0.75, 16, 1.206, 1.1, 0.689},
+      {"08-3", "3/4-16 UNF", 0.75, 16, 1.206, 1.6, 0.689},
+      {"10-2", "7/8-14 UNF", 0.875, 14, 1.344, 1.25, 0.787},
+      {"10-3", "7/8-14 UNF", 0.875, 14, 1.344, 1.85, 0.787},
+      {"10-4", "7/8-14 UNF", 0.875, 14, 1.344, 2.45, 0.787},
+      {"12-2", "1-1/16-12 UN", 1.0625, 12, 1.655, 1.8, 0.906},
+      {"12-3", "1-1/16-12 UN", 1.0625, 12, 1.655, 2.45, 0.906},
+      {"12-4", "1-1/16-12 UN", 1.0625, 12, 1.655, 3.1, 0.906},
+      {"16-2", "1-5/16-12 UN", 1.3125, 12, 1.934, 1.95, 0.906},
+      {"16-3", "1-5/16-12 UN", 1.3125, 12, 1.934, 2.8, 0.906},
       {"20-2", "1-5/8-12 UN", 1.625, 12, 2.306, 2.5, 0.906},
   };
   for (const Cavity& c : kCavity) {
     out.push_back(portTool("Cavity", c.size,
-                           std::string("Cavity ") + c.size + " form tool (" + shortThread(c.thread) + ")", c.thread,
-                           c.threadDia, 1.0 / c.tpi, c.cutDia, c.depth, c.threadDepth));
+                           std::string("Cavity ") + c.size + " form tool (" + shortThread(c.thread) + ")",
+                           c.thread, c.threadDia, 1.0 / c.tpi, c.cutDia, c.depth, c.threadDepth));
   }
   return out;
 }
@@ -428,20 +454,23 @@ std::vector<Tool> buildToolCatalog() {
     const double d = half / 2.0;
     const int inserts = std::max(3, static_cast<int>(base::roundHalfUp(d * 1.4 + 1)));
     out.push_back(catalogTool(ToolType::FaceMill, plain(d),
-                              inchFraction(d) + kInch + " face mill, " + std::to_string(inserts) + " insert", d,
-                              inserts));
+                              inchFraction(d) + kInch + " face mill, " + std::to_string(inserts) + " insert",
+                              d, inserts));
   }
   for (int n = 1; n <= 32; ++n) {
     const double d = n / 16.0;
-    out.push_back(catalogTool(ToolType::EndMill, std::to_string(n), inchFraction(d) + kInch + " end mill, 4 flute", d, 4));
+    out.push_back(catalogTool(ToolType::EndMill, std::to_string(n),
+                              inchFraction(d) + kInch + " end mill, 4 flute", d, 4));
   }
   for (double d : {0.25, 0.5, 0.75, 1.0, 1.25, 1.5}) {
-    Tool t = catalogTool(ToolType::ChamferMill, plain(d), inchFraction(d) + kInch + " chamfer mill, 90 deg", d, 4);
+    Tool t =
+        catalogTool(ToolType::ChamferMill, plain(d), inchFraction(d) + kInch + " chamfer mill, 90 deg", d, 4);
     t.tipAngle = 90;
     out.push_back(std::move(t));
   }
   for (double d : {1.0, 0.25, 0.375, 0.5, 0.75}) {
-    Tool t = catalogTool(ToolType::SpotDrill, plain(d), inchFraction(d) + kInch + " spot drill, 120 deg", d, 2);
+    Tool t =
+        catalogTool(ToolType::SpotDrill, plain(d), inchFraction(d) + kInch + " spot drill, 120 deg", d, 2);
     t.tipAngle = 120;
     out.push_back(std::move(t));
   }
@@ -462,7 +491,8 @@ std::vector<Tool> buildToolCatalog() {
   for (Tool& t : taps) out.push_back(std::move(t));
   for (int n = 2; n <= 16; ++n) {
     const double d = n / 16.0;
-    out.push_back(catalogTool(ToolType::Reamer, std::to_string(n), inchFraction(d) + kInch + " reamer", d, 6));
+    out.push_back(
+        catalogTool(ToolType::Reamer, std::to_string(n), inchFraction(d) + kInch + " reamer", d, 6));
   }
   out.push_back(catalogTool(ToolType::TurnTool, "od80", "OD turning tool, 80 deg insert", 0.5, 1));
   out.push_back(catalogTool(ToolType::TurnTool, "od55", "OD turning tool, 55 deg insert", 0.5, 1));
@@ -471,7 +501,8 @@ std::vector<Tool> buildToolCatalog() {
   for (const Tool& t : ports) out.push_back(t);
   out.push_back(catalogTool(ToolType::PortTool, "generic", "Port tool (enter size)", 0.75, 2));
   out.push_back(catalogTool(ToolType::BoreBar, "generic", "Bore bar (enter bore size)", 1, 1));
-  out.push_back(catalogTool(ToolType::ThreadMill, "generic", "Thread mill (enter size and pitch)", 0.375, 4, 0.0625));
+  out.push_back(
+      catalogTool(ToolType::ThreadMill, "generic", "Thread mill (enter size and pitch)", 0.375, 4, 0.0625));
   Tool custom = catalogTool(ToolType::Custom, "generic", "Custom tool", 0.5, 2);
   custom.feedMode = model::FeedMode::Ipt;
   out.push_back(std::move(custom));
@@ -546,7 +577,8 @@ Tool pickTapDrill(const Tool& tap, std::span<const Tool> drills) {
   for (const Tool& d : drills) {
     if (d.type != ToolType::Drill || isMetricDrill(d) != metric) continue;
     const double dist = std::fabs(d.diameter - r);
-    if (!best || dist < bestDist - 2e-5 || (std::fabs(dist - bestDist) <= 2e-5 && d.diameter > best->diameter)) {
+    if (!best || dist < bestDist - 2e-5 ||
+        (std::fabs(dist - bestDist) <= 2e-5 && d.diameter > best->diameter)) {
       best = &d;
       bestDist = dist;
     }

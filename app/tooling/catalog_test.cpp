@@ -16,7 +16,9 @@ const model::Tool& byId(std::string_view id) {
   return *t;
 }
 
-std::size_t indexOf(std::string_view id) { return static_cast<std::size_t>(&byId(id) - toolCatalog().data()); }
+std::size_t indexOf(std::string_view id) {
+  return static_cast<std::size_t>(&byId(id) - toolCatalog().data());
+}
 
 TEST(Catalog, FamiliesInOrderWithTheirCounts) {
   const auto& tools = toolCatalog();
@@ -28,9 +30,10 @@ TEST(Catalog, FamiliesInOrderWithTheirCounts) {
     ++runs.back().second;
   }
   const std::vector<std::pair<ToolType, int>> expected = {
-      {ToolType::FaceMill, 19},  {ToolType::EndMill, 32},    {ToolType::ChamferMill, 6}, {ToolType::SpotDrill, 5},
-      {ToolType::Drill, 331},    {ToolType::Countersink, 12}, {ToolType::Tap, 135},       {ToolType::Reamer, 15},
-      {ToolType::TurnTool, 4},   {ToolType::PortTool, 84},   {ToolType::BoreBar, 1},     {ToolType::ThreadMill, 1},
+      {ToolType::FaceMill, 19}, {ToolType::EndMill, 32}, {ToolType::ChamferMill, 6},
+      {ToolType::SpotDrill, 5}, {ToolType::Drill, 331},  {ToolType::Countersink, 12},
+      {ToolType::Tap, 135},     {ToolType::Reamer, 15},  {ToolType::TurnTool, 4},
+      {ToolType::PortTool, 84}, {ToolType::BoreBar, 1},  {ToolType::ThreadMill, 1},
       {ToolType::Custom, 1},
   };
   EXPECT_EQ(runs, expected);
@@ -48,8 +51,8 @@ TEST(Catalog, FamiliesInOrderWithTheirCounts) {
 }
 
 TEST(Catalog, DefaultToolsArePresent) {
-  for (const char* id : {"facemill:3", "endmill:8", "drill:f16", "chamfermill:0.5", "spotdrill:0.5", "tap:unc1/4-20",
-                         "porttool:SAE:-8"}) {
+  for (const char* id : {"facemill:3", "endmill:8", "drill:f16", "chamfermill:0.5", "spotdrill:0.5",
+                         "tap:unc1/4-20", "porttool:SAE:-8"}) {
     EXPECT_NE(findCatalogTool(id), nullptr) << id;
   }
   EXPECT_EQ(findCatalogTool(""), nullptr);
@@ -173,9 +176,10 @@ TEST(Catalog, FirstToolOfTypeFollowsCatalogueOrder) {
 
 TEST(SizeTexts, InchFractionAndDecimals) {
   const std::pair<double, const char*> fractions[] = {
-      {1.5, "1-1/2"}, {0.25, "1/4"}, {3, "3"}, {1, "1"}, {10, "10"}, {0.015625, "1/64"},
-      {1.0625, "1-1/16"}, {0.375, "3/8"}, {0.9999, "1"}, {2.999, "3"},  // 64ths that round up carry into the whole
-      {0, "0"}, {-1, ""},
+      {1.5, "1-1/2"},     {0.25, "1/4"},  {3, "3"},      {1, "1"},     {10, "10"}, {0.015625, "1/64"},
+      {1.0625, "1-1/16"}, {0.375, "3/8"}, {0.9999, "1"}, {2.999, "3"},  // 64ths that round up carry into the
+                                                                        // whole
+      {0, "0"},           {-1, ""},
   };
   for (const auto& [x, text] : fractions) EXPECT_EQ(inchFraction(x), text) << x;
   EXPECT_EQ(decimalInchText(0.25), ".2500");
@@ -187,9 +191,9 @@ TEST(SizeTexts, InchFractionAndDecimals) {
 TEST(ToolTypes, LabelsInMenuOrder) {
   std::vector<std::string_view> labels;
   for (auto t : toolTypes) labels.push_back(toolTypeLabel(t));
-  const std::vector<std::string_view> expected = {"Face mill", "End mill",    "Chamfer mill", "Spot drill", "Drill",
-                                                  "Countersink", "Port tool", "Tap",          "Reamer",     "Bore bar",
-                                                  "Thread mill", "Turning tool", "Custom"};
+  const std::vector<std::string_view> expected = {
+      "Face mill", "End mill", "Chamfer mill", "Spot drill",  "Drill",        "Countersink", "Port tool",
+      "Tap",       "Reamer",   "Bore bar",     "Thread mill", "Turning tool", "Custom"};
   EXPECT_EQ(labels, expected);
   EXPECT_EQ(toolTypeLabel(model::toolTypeFromName("broach")), "Tool");
   EXPECT_EQ(model::toolTypeFromName("turntool"), ToolType::TurnTool);

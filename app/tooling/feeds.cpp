@@ -30,24 +30,33 @@ FeedMode feedModeOf(const model::Tool& tool) {
     case ToolType::FaceMill:
     case ToolType::EndMill:
     case ToolType::ChamferMill:
-    case ToolType::ThreadMill: return FeedMode::Ipt;
-    case ToolType::Tap: return FeedMode::Pitch;
-    case ToolType::Custom: return tool.feedMode.value_or(FeedMode::Ipt);
-    default: return FeedMode::Ipr;
+    case ToolType::ThreadMill:
+      return FeedMode::Ipt;
+    case ToolType::Tap:
+      return FeedMode::Pitch;
+    case ToolType::Custom:
+      return tool.feedMode.value_or(FeedMode::Ipt);
+    default:
+      return FeedMode::Ipr;
   }
 }
 
 HoleKind holeKindOf(const model::Tool& tool) {
   switch (tool.type) {
-    case ToolType::Drill: return HoleKind::Drill;
-    case ToolType::Tap: return HoleKind::Tap;
+    case ToolType::Drill:
+      return HoleKind::Drill;
+    case ToolType::Tap:
+      return HoleKind::Tap;
     case ToolType::SpotDrill:
     case ToolType::Countersink:
     case ToolType::Reamer:
     case ToolType::BoreBar:
-    case ToolType::PortTool: return HoleKind::Plain;
-    case ToolType::Custom: return feedModeOf(tool) == FeedMode::Ipr ? HoleKind::Plain : HoleKind::None;
-    default: return HoleKind::None;
+    case ToolType::PortTool:
+      return HoleKind::Plain;
+    case ToolType::Custom:
+      return feedModeOf(tool) == FeedMode::Ipr ? HoleKind::Plain : HoleKind::None;
+    default:
+      return HoleKind::None;
   }
 }
 
@@ -105,7 +114,8 @@ CutSpeeds speedsAndFeeds(const CutRequest& r) {
       out.rpmCapped = false;
     }
   } else {
-    const double overridePct = r.feedOverridePct && std::isfinite(*r.feedOverridePct) ? *r.feedOverridePct : 100.0;
+    const double overridePct =
+        r.feedOverridePct && std::isfinite(*r.feedOverridePct) ? *r.feedOverridePct : 100.0;
     const double perRev = r.feedMode == FeedMode::Ipt ? r.feedPer * r.flutes : r.feedPer;
     feed = out.rpm * perRev * overridePct / 100.0;
     if (positive(r.maxFeed) && feed > r.maxFeed) {
@@ -145,12 +155,12 @@ double holeFeedMinutes(HoleKind kind, double depth, double feed, double dwellSec
   return (depth + kHoleApproach) / feed;
 }
 
-DrillCycleTime drillCycleTimes(std::string_view cycle, double depth, double approach, double peck, double feed,
-                               double rapidZ, double pauseSec) {
+DrillCycleTime drillCycleTimes(model::DrillCycle cycle, double depth, double approach, double peck,
+                               double feed, double rapidZ, double pauseSec) {
   DrillCycleTime out;
   if (!positive(feed) || !positive(depth)) return out;
   const double s = depth + nonNegative(approach);
-  if (cycle == "g81" || !positive(peck) || peck >= s) {
+  if (cycle == model::DrillCycle::G81 || !positive(peck) || peck >= s) {
     out.feedMin = s / feed;
     return out;
   }
@@ -160,7 +170,7 @@ DrillCycleTime drillCycleTimes(std::string_view cycle, double depth, double appr
   const double r = kPeckRetract;
   out.feedMin = (s + l * r) / feed;
   // g73 only backs off to break the chip; g83 leaves the hole after each peck.
-  const double rapidDistance = cycle == "g73" ? l * r : peck * c * l - l * r;
+  const double rapidDistance = cycle == model::DrillCycle::G73 ? l * r : peck * c * l - l * r;
   out.betweenPecksMin = base::safeDiv(rapidDistance, rapidZ) + l * nonNegative(pauseSec) / 60.0;
   return out;
 }
@@ -186,24 +196,44 @@ CutDefaults defaultCutting(const model::Material& material, const model::Tool& t
 
   CutDefaults rule;
   switch (tool.type) {
-    case ToolType::FaceMill: rule = {cut.facemill.sfm, C(cut.facemill)}; break;
+    case ToolType::FaceMill:
+      rule = {cut.facemill.sfm, C(cut.facemill)};
+      break;
     case ToolType::EndMill:
-    case ToolType::ChamferMill: rule = {cut.endmill.sfm, C(cut.endmill)}; break;
+    case ToolType::ChamferMill:
+      rule = {cut.endmill.sfm, C(cut.endmill)};
+      break;
     case ToolType::Drill:
-    case ToolType::SpotDrill: rule = {cut.drill.sfm, C(cut.drill)}; break;
-    case ToolType::Countersink: rule = {W(cut.drill.sfm * 0.5), F(C(cut.drill) * 0.5)}; break;
-    case ToolType::Reamer: rule = {W(cut.drill.sfm * 0.5), F(C(cut.drill) * 2)}; break;
-    case ToolType::PortTool: rule = {W(cut.drill.sfm * 0.6), 0.004}; break;
-    case ToolType::BoreBar: rule = {W(turnSfm * 0.8), 0.004}; break;
-    case ToolType::Tap: rule = {material.tapSfm, 0}; break;
-    case ToolType::ThreadMill: rule = {cut.endmill.sfm, F(C(cut.endmill) * 0.5)}; break;
-    case ToolType::TurnTool: rule = {turnSfm, material.turning ? material.turning->roughIpr : 0.012}; break;
+    case ToolType::SpotDrill:
+      rule = {cut.drill.sfm, C(cut.drill)};
+      break;
+    case ToolType::Countersink:
+      rule = {W(cut.drill.sfm * 0.5), F(C(cut.drill) * 0.5)};
+      break;
+    case ToolType::Reamer:
+      rule = {W(cut.drill.sfm * 0.5), F(C(cut.drill) * 2)};
+      break;
+    case ToolType::PortTool:
+      rule = {W(cut.drill.sfm * 0.6), 0.004};
+      break;
+    case ToolType::BoreBar:
+      rule = {W(turnSfm * 0.8), 0.004};
+      break;
+    case ToolType::Tap:
+      rule = {material.tapSfm, 0};
+      break;
+    case ToolType::ThreadMill:
+      rule = {cut.endmill.sfm, F(C(cut.endmill) * 0.5)};
+      break;
+    case ToolType::TurnTool:
+      rule = {turnSfm, material.turning ? material.turning->roughIpr : 0.012};
+      break;
     case ToolType::Custom:
     case ToolType::Other:
       // A type outside the 13 (hand-made files only) is fed per rev, so it
       // gets the custom rule for that mode: the drill's.
       rule = feedModeOf(tool) == FeedMode::Ipr ? CutDefaults{cut.drill.sfm, C(cut.drill)}
-                                              : CutDefaults{cut.endmill.sfm, C(cut.endmill)};
+                                               : CutDefaults{cut.endmill.sfm, C(cut.endmill)};
       break;
   }
   const double sfm = W(rule.sfm * gradeFactor(tool));

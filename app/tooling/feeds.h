@@ -7,11 +7,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "app/base/numbers.h"
-#include "app/model/records_geometry.h"
-#include "app/model/records_tooling.h"
+#include "app/model/records.h"
 
 namespace quorrel::tooling {
 
@@ -48,9 +46,9 @@ struct CutRequest {
   FeedMode feedMode = FeedMode::Ipt;
   double feedPer = 0;  // in per tooth or per rev
   int flutes = 1;
-  std::optional<double> pitch;  // in per thread
-  double maxRpm = 0;   // 0: no limit
-  double maxFeed = 0;  // 0: no limit
+  std::optional<double> pitch;            // in per thread
+  double maxRpm = 0;                      // 0: no limit
+  double maxFeed = 0;                     // 0: no limit
   std::optional<double> feedOverridePct;  // absent: 100
 };
 
@@ -77,10 +75,10 @@ struct DrillCycleTime {
   double betweenPecksMin = 0;
 };
 
-// Cycle "g81" drills straight, "g73" breaks chips; "g83" and any other text
-// peck with a full retract. pauseSec is the machine's pause for the cycle.
-DrillCycleTime drillCycleTimes(std::string_view cycle, double depth, double approach, double peck, double feed,
-                               double rapidZ, double pauseSec);
+// G81 drills straight, G83 pecks with a full retract, G73 breaks chips.
+// pauseSec is the machine's pause for the cycle.
+DrillCycleTime drillCycleTimes(model::DrillCycle cycle, double depth, double approach, double peck,
+                               double feed, double rapidZ, double pauseSec);
 
 // One rapid move between cuts: across, up to the clearance plane and down.
 double rapidMinutes(double xyDistance, const model::Machine& machine);

@@ -86,7 +86,7 @@ TEST(ChipLoad, ChipLoadWinsElsePercentRoundedHalfUp) {
   e.chipLoad = 0.004;
   e.chipLoadPctOfDia = 1;
   EXPECT_EQ(chipLoadFor(e, 0.5), 0.004);
-  e.chipLoad = 0;  // not above 0: the percentage counts
+  e.chipLoad = 0;                                   // not above 0: the percentage counts
   EXPECT_DOUBLE_EQ(chipLoadFor(e, 0.125), 0.0013);  // 0.00125 goes up
   e.chipLoadPctOfDia = 0.77;
   EXPECT_DOUBLE_EQ(chipLoadFor(e, 0.5), 0.0039);  // 0.00385 goes up
@@ -104,22 +104,52 @@ TEST(SpeedsAndFeeds, Table) {
   const double endmillRpm = 12000 / (std::numbers::pi * 0.5);
   const double tapRpm = 1200 / (std::numbers::pi * 0.25);
   const Case cases[] = {
-      {"1/2 end mill, nothing capped", {1000, 0.5, FeedMode::Ipt, 0.005, 4, {}, 10000, 400, {}},
-       endmillRpm, endmillRpm * 0.02, false, false},
-      {"per-tooth feed capped, rpm stays", {1000, 0.5, FeedMode::Ipt, 0.005, 4, {}, 10000, 100, {}},
-       endmillRpm, 100, false, true},
+      {"1/2 end mill, nothing capped",
+       {1000, 0.5, FeedMode::Ipt, 0.005, 4, {}, 10000, 400, {}},
+       endmillRpm,
+       endmillRpm * 0.02,
+       false,
+       false},
+      {"per-tooth feed capped, rpm stays",
+       {1000, 0.5, FeedMode::Ipt, 0.005, 4, {}, 10000, 100, {}},
+       endmillRpm,
+       100,
+       false,
+       true},
       {"rpm capped", {1000, 0.25, FeedMode::Ipr, 0.005, 2, {}, 10000, 0, {}}, 10000, 50, true, false},
-      {"50 % override on a per-tooth feed", {1000, 0.5, FeedMode::Ipt, 0.005, 4, {}, 0, 0, 50.0},
-       endmillRpm, endmillRpm * 0.01, false, false},
-      {"tap ignores the override", {100, 0.25, FeedMode::Pitch, 0, 4, 0.05, 0, 0, 50.0},
-       tapRpm, tapRpm * 0.05, false, false},
-      {"tap: feed cap after rpm cap slows the spindle", {1000, 0.25, FeedMode::Pitch, 0, 4, 0.05, 10000, 400, {}},
-       8000, 400, false, true},
+      {"50 % override on a per-tooth feed",
+       {1000, 0.5, FeedMode::Ipt, 0.005, 4, {}, 0, 0, 50.0},
+       endmillRpm,
+       endmillRpm * 0.01,
+       false,
+       false},
+      {"tap ignores the override",
+       {100, 0.25, FeedMode::Pitch, 0, 4, 0.05, 0, 0, 50.0},
+       tapRpm,
+       tapRpm * 0.05,
+       false,
+       false},
+      {"tap: feed cap after rpm cap slows the spindle",
+       {1000, 0.25, FeedMode::Pitch, 0, 4, 0.05, 10000, 400, {}},
+       8000,
+       400,
+       false,
+       true},
       {"tap without a pitch", {100, 0.25, FeedMode::Pitch, 0, 4, {}, 0, 400, {}}, tapRpm, 0, false, false},
       {"zero diameter", {1000, 0, FeedMode::Ipt, 0.005, 4, {}, 10000, 400, {}}, 0, 0, false, false},
-      {"negative override", {1000, 0.5, FeedMode::Ipt, 0.005, 4, {}, 0, 0, -20.0}, endmillRpm, 0, false, false},
+      {"negative override",
+       {1000, 0.5, FeedMode::Ipt, 0.005, 4, {}, 0, 0, -20.0},
+       endmillRpm,
+       0,
+       false,
+       false},
       {"not-a-number speed", {kNaN, 0.5, FeedMode::Ipt, 0.005, 4, {}, 0, 0, {}}, 0, 0, false, false},
-      {"not-a-number chip load", {1000, 0.5, FeedMode::Ipr, kNaN, 4, {}, 0, 0, {}}, endmillRpm, 0, false, false},
+      {"not-a-number chip load",
+       {1000, 0.5, FeedMode::Ipr, kNaN, 4, {}, 0, 0, {}},
+       endmillRpm,
+       0,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,9 +172,9 @@ TEST(DepthPassCount, Table) {
   };
   const Case cases[] = {
       {0.14, 0.02, 7},  // the quotient is a hair above 7 in binary
-      {0.31, 0.1, 4}, {0.1, 0.1, 1},  {0.5, 0, 1},     {0.5, 0.6, 1},
-      {0, 0.1, 1},    {-1, 0.1, 1},   {kNaN, 0.1, 1},  {0.5, kNaN, 1},
-      {1e12, 1e-12, kMaxCount},  // absurd input stays finite
+      {0.31, 0.1, 4},  {0.1, 0.1, 1},  {0.5, 0, 1},
+      {0.5, 0.6, 1},   {0, 0.1, 1},    {-1, 0.1, 1},
+      {kNaN, 0.1, 1},  {0.5, kNaN, 1}, {1e12, 1e-12, kMaxCount},  // absurd input stays finite
   };
   for (const Case& c : cases) {
     EXPECT_EQ(depthPassCount(c.total, c.perPass), c.passes) << c.total << " / " << c.perPass;
@@ -173,36 +203,32 @@ TEST(HoleAndCutMinutes, Table) {
 }
 
 TEST(DrillCycleTimes, PeckCycles) {
+  using model::DrillCycle::G73, model::DrillCycle::G81, model::DrillCycle::G83;
   // 1 in deep, 0.125 approach, 0.25 pecks: 5 pecks and 4 retracts.
-  const auto g83 = drillCycleTimes("g83", 1.0, 0.125, 0.25, 10, 800, 0.25);
+  const auto g83 = drillCycleTimes(G83, 1.0, 0.125, 0.25, 10, 800, 0.25);
   EXPECT_EQ(g83.pecks, 5);
   EXPECT_DOUBLE_EQ(g83.feedMin, (1.125 + 4 * 0.02) / 10);
   EXPECT_DOUBLE_EQ(g83.betweenPecksMin, 4.92 / 800 + 4 * 0.25 / 60);
 
-  const auto g73 = drillCycleTimes("g73", 1.0, 0.125, 0.25, 10, 800, 0.1);
+  const auto g73 = drillCycleTimes(G73, 1.0, 0.125, 0.25, 10, 800, 0.1);
   EXPECT_EQ(g73.pecks, 5);
   EXPECT_DOUBLE_EQ(g73.betweenPecksMin, 0.08 / 800 + 4 * 0.1 / 60);
 
-  const auto g81 = drillCycleTimes("g81", 1.0, 0.125, 0.25, 10, 800, 0.25);
+  const auto g81 = drillCycleTimes(G81, 1.0, 0.125, 0.25, 10, 800, 0.25);
   EXPECT_EQ(g81.pecks, 1);
   EXPECT_DOUBLE_EQ(g81.feedMin, 0.1125);
   EXPECT_EQ(g81.betweenPecksMin, 0);
 
-  // An unknown cycle text pecks like g83.
-  const auto other = drillCycleTimes("g85", 1.0, 0.125, 0.25, 10, 800, 0.25);
-  EXPECT_EQ(other.pecks, g83.pecks);
-  EXPECT_DOUBLE_EQ(other.betweenPecksMin, g83.betweenPecksMin);
-
   // A peck as deep as the hole, or none, is one straight feed whatever the cycle.
   for (double peck : {1.125, 2.0, 0.0, -1.0}) {
-    const auto one = drillCycleTimes("g83", 1.0, 0.125, peck, 10, 800, 0.25);
+    const auto one = drillCycleTimes(G83, 1.0, 0.125, peck, 10, 800, 0.25);
     EXPECT_EQ(one.pecks, 1) << peck;
     EXPECT_DOUBLE_EQ(one.feedMin, 0.1125);
     EXPECT_EQ(one.betweenPecksMin, 0);
   }
   // No rapid rate: only the pauses cost time between pecks.
-  EXPECT_DOUBLE_EQ(drillCycleTimes("g83", 1.0, 0.125, 0.25, 10, 0, 0.25).betweenPecksMin, 4 * 0.25 / 60);
-  const auto none = drillCycleTimes("g83", 1.0, 0.125, 0.25, 0, 800, 0.25);
+  EXPECT_DOUBLE_EQ(drillCycleTimes(G83, 1.0, 0.125, 0.25, 10, 0, 0.25).betweenPecksMin, 4 * 0.25 / 60);
+  const auto none = drillCycleTimes(G83, 1.0, 0.125, 0.25, 0, 800, 0.25);
   EXPECT_EQ(none.pecks, 1);
   EXPECT_EQ(none.feedMin, 0);
 }
@@ -296,8 +322,8 @@ TEST(TimeDisplay, MinutesAndSeconds) {
     const char* text;
   };
   const Case cases[] = {
-      {5, "0:05"},  {59.6, "1:00"}, {59.4, "0:59"}, {4500, "75:00"}, {3601, "60:01"},
-      {0.5, "0:01"}, {-3, "0:00"},  {kNaN, "0:00"}, {kInf, "0:00"},
+      {5, "0:05"},   {59.6, "1:00"}, {59.4, "0:59"}, {4500, "75:00"}, {3601, "60:01"},
+      {0.5, "0:01"}, {-3, "0:00"},   {kNaN, "0:00"}, {kInf, "0:00"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatMinSec(c.seconds), c.text) << c.seconds;
   EXPECT_EQ(toSeconds(1.5), 90);

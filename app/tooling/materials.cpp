@@ -14,7 +14,8 @@ struct Row {
   double endSfm, endPct;
   double drillSfm, drillPct;
   double tapSfm;
-  model::Turning turning;  // sfm, roughIpr, finishSfm, finishIpr, boreSfm, boreRoughIpr, boreFinishSfm, boreFinishIpr
+  model::Turning
+      turning;  // sfm, roughIpr, finishSfm, finishIpr, boreSfm, boreRoughIpr, boreFinishSfm, boreFinishIpr
 };
 
 model::Turning turn(double sfm, double roughIpr, double finishSfm, double finishIpr, double boreSfm,
@@ -37,8 +38,8 @@ std::vector<model::Material> makeBuiltins() {
        turn(1250, 0.012, 2000, 0.0045, 1000, 0.008, 1500, 0.003)},
       {"brass-360", "Brass (360)", 1075, 0.006, 675, 0.77, 150, 1.99, 40,
        turn(700, 0.0095, 1125, 0.0035, 425, 0.007, 650, 0.0025)},
-      {"free-machining-steel-leaded", "Free-machining steel, leaded (12L14)", 950, 0.007, 650, 0.43, 475, 1.6, 95,
-       turn(1050, 0.0175, 1400, 0.0075, 825, 0.0145, 1125, 0.006)},
+      {"free-machining-steel-leaded", "Free-machining steel, leaded (12L14)", 950, 0.007, 650, 0.43, 475, 1.6,
+       95, turn(1050, 0.0175, 1400, 0.0075, 825, 0.0145, 1125, 0.006)},
       {"free-machining-steel", "Free-machining steel (1212, 11L17)", 950, 0.007, 650, 0.61, 475, 1.76, 95,
        turn(1050, 0.0155, 1400, 0.0065, 825, 0.011, 1125, 0.0045)},
       {"low-carbon-steel", "Low-carbon steel (1018)", 600, 0.006, 400, 0.5, 300, 1.5, 60,
@@ -101,20 +102,23 @@ MaterialTable::MaterialTable() : rows_(builtinRows()) {}
 
 void MaterialTable::set(std::vector<model::Material> rows) {
   // The built-in snapshot is immutable, so sharing it is as good as a copy.
-  rows_ = rows.empty() ? builtinRows() : std::make_shared<const std::vector<model::Material>>(std::move(rows));
+  rows_ =
+      rows.empty() ? builtinRows() : std::make_shared<const std::vector<model::Material>>(std::move(rows));
   ++revision_;
 }
 
 model::Material MaterialTable::lookup(std::string_view id) const {
   const auto& rows = *rows_;
-  const auto it = std::find_if(rows.begin(), rows.end(), [&](const model::Material& m) { return m.id == id; });
+  const auto it =
+      std::find_if(rows.begin(), rows.end(), [&](const model::Material& m) { return m.id == id; });
   return it != rows.end() ? *it : rows.front();
 }
 
 bool MaterialTable::adopt(const model::Material& row) {
   if (row.id.empty()) return false;
   auto next = std::vector<model::Material>(*rows_);
-  const auto it = std::find_if(next.begin(), next.end(), [&](const model::Material& m) { return m.id == row.id; });
+  const auto it =
+      std::find_if(next.begin(), next.end(), [&](const model::Material& m) { return m.id == row.id; });
   if (it != next.end()) {
     *it = row;
   } else {

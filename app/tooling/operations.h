@@ -4,35 +4,36 @@
 // hints are user texts and live only here.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "app/model/records_tooling.h"
+#include "app/model/records.h"
 
 namespace quorrel::tooling {
 
 struct MillOperationKind {
-  std::string_view kind;   // stored on the layer as `op`
-  std::string_view label;  // button text and the new layer's name
-  model::ToolType tool;    // the tool type the kind works with
-  std::string_view first;  // default tool id; empty: the user picks a size
-  std::string_view cut;    // mill cut the layer starts with; empty: none
-  bool main;               // one of the bar's main buttons
-  bool askTool;            // adding it first asks for the tool size
-  std::string_view hint;   // tooltip
+  std::string_view kind;              // stored on the layer as `op`
+  std::string_view label;             // button text and the new layer's name
+  model::ToolType tool;               // the tool type the kind works with
+  std::string_view first;             // default tool id; empty: the user picks a size
+  std::optional<model::MillCut> cut;  // mill cut the layer starts with
+  bool main;                          // one of the bar's main buttons
+  bool askTool;                       // adding it first asks for the tool size
+  std::string_view hint;              // tooltip
 };
 
 struct LatheOperationKind {
   std::string_view kind;
   std::string_view label;
-  std::array<std::string_view, 2> cycleSlots;  // lathe cycles of its layers
+  std::array<model::LatheCycle, 2> cycleSlots;  // lathe cycles of its layers
   std::size_t cycleCount;
   std::string_view hint;
 
   // The cycles of the layers it creates, in order; a second one finishes
   // the profile the first roughs.
-  constexpr std::span<const std::string_view> cycles() const { return {cycleSlots.data(), cycleCount}; }
+  constexpr std::span<const model::LatheCycle> cycles() const { return {cycleSlots.data(), cycleCount}; }
 };
 
 struct TapSize {
@@ -40,40 +41,61 @@ struct TapSize {
   std::string_view id;  // a catalogue tap
 };
 
+using model::LatheCycle;
+using model::MillCut;
 using model::ToolType;
 
 inline constexpr std::array<MillOperationKind, 10> millOperationKinds = {{
-    {"face", "Face", ToolType::FaceMill, "facemill:3", "", true, false,
+    {"face", "Face", ToolType::FaceMill, "facemill:3", std::nullopt, true, false,
      "Face the top of the part. Click the start and end of each pass."},
-    {"contour", "Contour", ToolType::EndMill, "endmill:8", "contour", true, false,
+    {"contour", "Contour", ToolType::EndMill, "endmill:8", MillCut::Contour, true, false,
      "Cut along a line with the cutter beside it: the outside of a part, a step, a wall."},
-    {"pocket", "Pocket", ToolType::EndMill, "endmill:8", "pocket", true, false,
+    {"pocket", "Pocket", ToolType::EndMill, "endmill:8", MillCut::Pocket, true, false,
      "Clear out a closed shape. Trace the pocket wall."},
-    {"drill", "Drill", ToolType::Drill, "drill:f16", "", true, true,
+    {"drill", "Drill", ToolType::Drill, "drill:f16", std::nullopt, true, true,
      "Drill holes. Pick the drill, then click each hole."},
-    {"slot", "Slot", ToolType::EndMill, "endmill:8", "", false, false,
+    {"slot", "Slot", ToolType::EndMill, "endmill:8", std::nullopt, false, false,
      "Run the cutter down the middle of a slot. Click the two ends."},
-    {"chamfer", "Chamfer", ToolType::ChamferMill, "chamfermill:0.5", "contour", false, false,
+    {"chamfer", "Chamfer", ToolType::ChamferMill, "chamfermill:0.5", MillCut::Contour, false, false,
      "Break an edge. Trace the edge the chamfer mill follows."},
-    {"perimeter", "Rough the outside", ToolType::EndMill, "endmill:8", "perimeter", false, false,
+    {"perimeter", "Rough the outside", ToolType::EndMill, "endmill:8", MillCut::Perimeter, false, false,
      "Clear everything between the stock and the part's outside. Trace the outside as a closed shape."},
-    {"spot", "Spot drill", ToolType::SpotDrill, "spotdrill:0.5", "", false, false,
+    {"spot", "Spot drill", ToolType::SpotDrill, "spotdrill:0.5", std::nullopt, false, false,
      "Spot holes before drilling. Click each hole."},
-    {"ream", "Ream", ToolType::Reamer, "", "", false, true,
+    {"ream", "Ream", ToolType::Reamer, "", std::nullopt, false, true,
      "Ream holes to size. Pick the reamer, then click each hole."},
-    {"countersink", "Countersink", ToolType::Countersink, "", "", false, true, "Countersink holes. Click each hole."},
+    {"countersink", "Countersink", ToolType::Countersink, "", std::nullopt, false, true,
+     "Countersink holes. Click each hole."},
 }};
 
 inline constexpr std::array<LatheOperationKind, 7> latheOperationKinds = {{
-    {"l-face", "Face", {"face", ""}, 1, "Face the end of the part. It uses the stock drawn for the setup."},
-    {"l-od", "Turn OD", {"od-rough", "od-finish"}, 2,
+    {"l-face",
+     "Face",
+     {LatheCycle::Face, {}},
+     1,
+     "Face the end of the part. It uses the stock drawn for the setup."},
+    {"l-od",
+     "Turn OD",
+     {LatheCycle::OdRough, LatheCycle::OdFinish},
+     2,
      "Rough and finish the outside. Trace the profile once and both follow it."},
-    {"l-drill", "Drill", {"drill", ""}, 1, "Drill on center. Type the drill size and depth."},
-    {"l-bore", "Bore", {"id-rough", "id-finish"}, 2,
+    {"l-drill", "Drill", {LatheCycle::Drill, {}}, 1, "Drill on center. Type the drill size and depth."},
+    {"l-bore",
+     "Bore",
+     {LatheCycle::IdRough, LatheCycle::IdFinish},
+     2,
      "Rough and finish the inside. Trace the bore once and both follow it."},
-    {"l-groove", "Groove", {"groove", ""}, 1, "Cut a groove. Draw a box over it."},
-    {"l-thread", "Thread", {"thread", ""}, 1, "Cut a thread. Trace along the length of the thread."},
-    {"l-cutoff", "Cut off", {"cutoff", ""}, 1, "Part off. Draw a box where the cutoff tool goes in."},
+    {"l-groove", "Groove", {LatheCycle::Groove, {}}, 1, "Cut a groove. Draw a box over it."},
+    {"l-thread",
+     "Thread",
+     {LatheCycle::Thread, {}},
+     1,
+     "Cut a thread. Trace along the length of the thread."},
+    {"l-cutoff",
+     "Cut off",
+     {LatheCycle::Cutoff, {}},
+     1,
+     "Part off. Draw a box where the cutoff tool goes in."},
 }};
 
 inline constexpr std::array<TapSize, 13> tapShortlist = {{

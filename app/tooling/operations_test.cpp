@@ -44,19 +44,20 @@ TEST(OperationCatalogues, AddBarGroupsFollowTheFlags) {
             (std::vector<std::string_view>{"slot", "chamfer", "perimeter", "spot"}));
   EXPECT_EQ(kinds(millKindsIn(AddBarGroup::AskSize)), (std::vector<std::string_view>{"ream", "countersink"}));
   EXPECT_EQ(findMillOperationKind("perimeter")->label, "Rough the outside");
-  EXPECT_EQ(findMillOperationKind("chamfer")->cut, "contour");
-  EXPECT_TRUE(findMillOperationKind("slot")->cut.empty());
+  EXPECT_EQ(findMillOperationKind("chamfer")->cut, MillCut::Contour);
+  EXPECT_EQ(findMillOperationKind("perimeter")->cut, MillCut::Perimeter);
+  EXPECT_FALSE(findMillOperationKind("slot")->cut);
 }
 
 TEST(OperationCatalogues, LatheKindsCreateTheirCyclesInOrder) {
   ASSERT_EQ(latheOperationKinds.size(), 7u);
   const auto* od = findLatheOperationKind("l-od");
   ASSERT_NE(od, nullptr);
-  EXPECT_EQ(std::vector<std::string_view>(od->cycles().begin(), od->cycles().end()),
-            (std::vector<std::string_view>{"od-rough", "od-finish"}));
+  EXPECT_EQ(std::vector<LatheCycle>(od->cycles().begin(), od->cycles().end()),
+            (std::vector<LatheCycle>{LatheCycle::OdRough, LatheCycle::OdFinish}));
   const auto* cutoff = findLatheOperationKind("l-cutoff");
   ASSERT_EQ(cutoff->cycles().size(), 1u);
-  EXPECT_EQ(cutoff->cycles()[0], "cutoff");
+  EXPECT_EQ(cutoff->cycles()[0], LatheCycle::Cutoff);
   EXPECT_EQ(cutoff->label, "Cut off");
   EXPECT_EQ(findLatheOperationKind("face"), nullptr);
 }
