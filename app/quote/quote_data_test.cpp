@@ -187,7 +187,7 @@ TEST(ReviewSignature, MovesWithTimesButNotWithMoney) {
       {"load time", withSetup([](model::Setup& s) { s.loadUnloadSec = 45; }), true},
       {"cycle adjust", withSetup([](model::Setup& s) { s.cycleAdjustPct = 110; }), true},
       {"material", steel, true},
-      {"rpm", withLayer([](model::Layer& l) { l.sfmOverride = 150; }), true},
+      {"rpm", withLayer([](model::Layer& l) { l.sfmOverride = 5; }), true},  // slow enough to be under the spindle limit
   };
   for (const auto& c : cases) EXPECT_EQ(signatureOf({c.project}) != sig, c.moves) << c.what;
   EXPECT_NE(signatureOf({base, base}), sig) << "added tab";
@@ -214,6 +214,37 @@ TEST(ReviewSignature, TextLayout) {
   d.setups = {s, idle};
   EXPECT_EQ(reviewSignatureText(d),
             R"(["6061 \"T6\"",[["Mill",110,256,282,30,2,[["1/2 End Mill","2500",150,18]]],["Lathe",100,0,0,0,0,[]]]])");
+}
+
+TEST(ReviewSignature, StatusGatesOnTimeRateAndConfirmation) {
+  QuoteData timed;
+  QuoteRow row;
+  row.cycleSec = 60;
+  row.rate = 60;
+  timed.rows = {row};
+  const TabReview tab = tabReview(timed);
+  EXPECT_TRUE(tab.timed);
+  EXPECT_FALSE(tab.noRate);
+  const std::string sig = reviewStatus({tab}, std::nullopt).sig;
+  EXPECT_EQ(sig, digestStrings({reviewSignatureText(timed)}));
+
+  EXPECT_TRUE(reviewStatus({tab}, sig).confirmed);
+  EXPECT_FALSE(reviewStatus({tab}, std::nullopt).confirmed);
+  EXPECT_FALSE(reviewStatus({tab}, "811c9dc5").confirmed);
+  EXPECT_FALSE(reviewStatus({tab, tab}, sig).confirmed);  // another tab moves the signature
+
+  // Timed without a rate is never confirmed, whatever reviewedSig holds.
+  QuoteData unrated = timed;
+  unrated.rows[0].rate = 0;
+  const TabReview noRate = tabReview(unrated);
+  const ReviewStatus s = reviewStatus({noRate}, reviewStatus({noRate}, std::nullopt).sig);
+  EXPECT_TRUE(s.timed);
+  EXPECT_TRUE(s.noRate);
+  EXPECT_FALSE(s.confirmed);
+
+  // Nothing timed is never confirmed either.
+  const TabReview idle = tabReview(QuoteData{});
+  EXPECT_FALSE(reviewStatus({idle}, reviewStatus({idle}, std::nullopt).sig).confirmed);
 }
 
 TEST(QuoteParts, OnlyTimedTabsGoOnTheQuote) {

@@ -113,4 +113,22 @@ std::string reviewSignatureText(const QuoteData& data) {
   return out;
 }
 
+TabReview tabReview(const QuoteData& data) {
+  return {reviewSignatureText(data), hasCycleTime(data), lacksShopRate(data)};
+}
+
+ReviewStatus reviewStatus(const std::vector<TabReview>& tabs, const std::optional<std::string>& reviewedSig) {
+  ReviewStatus status;
+  std::vector<std::string> texts;
+  texts.reserve(tabs.size());
+  for (const auto& t : tabs) {
+    texts.push_back(t.text);
+    status.timed = status.timed || t.timed;
+    status.noRate = status.noRate || t.noRate;
+  }
+  status.sig = digestStrings(texts);
+  status.confirmed = status.timed && !status.noRate && reviewedSig && *reviewedSig == status.sig;
+  return status;
+}
+
 }  // namespace quorrel::quote

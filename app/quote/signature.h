@@ -4,6 +4,7 @@
 // files store the digest, so both must stay exactly as they are.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,23 @@ std::string digestStrings(const std::vector<std::string>& texts);
 // adjustPct, timedSec, totalSec, loadSec, toolChanges, [[tool, rpm, cutSec,
 // rapidSec], ...]], ...]].
 std::string reviewSignatureText(const QuoteData& data);
+
+// What the review covers of one part tab. A stored part's is worked out
+// once per stored project record and reused while the record is unchanged.
+struct TabReview {
+  std::string text;     // reviewSignatureText
+  bool timed = false;   // some setup is timed
+  bool noRate = false;  // some timed setup has no rate
+};
+TabReview tabReview(const QuoteData& data);
+
+// The review gate: prices and documents show only while confirmed.
+struct ReviewStatus {
+  std::string sig;
+  bool timed = false;
+  bool noRate = false;
+  bool confirmed = false;  // timed, every timed setup rated, and reviewedSig equal to sig
+};
+ReviewStatus reviewStatus(const std::vector<TabReview>& tabs, const std::optional<std::string>& reviewedSig);
 
 }  // namespace quorrel::quote
