@@ -31,6 +31,15 @@ std::string longDate(int year, int month, int day) {
   return std::string(months[month - 1]) + " " + std::to_string(day) + ", " + std::to_string(year);
 }
 
+QuoteContext quoteContext(const model::SettingsStore& settings, int year, int month, int day) {
+  QuoteContext c;
+  c.company = model::loadCompanyName(settings);
+  c.terms = model::loadTerms(settings);
+  c.remembered = model::loadShopRates(settings);
+  c.date = longDate(year, month, day);
+  return c;
+}
+
 std::string materialName(const tooling::MaterialTable& materials, const std::string& id) {
   for (const auto& row : *materials.rows()) {
     if (row.id == id) return row.name;

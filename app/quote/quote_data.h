@@ -80,6 +80,10 @@ struct QuoteData {
 // "December 14, 2026"; empty for a month outside 1..12.
 std::string longDate(int year, int month, int day);
 
+// A fresh context from the stored settings (company, terms, remembered
+// rates) and today's date, without a picture.
+QuoteContext quoteContext(const model::SettingsStore& settings, int year, int month, int day);
+
 // The name of a material id in the working table, empty when it has none.
 std::string materialName(const tooling::MaterialTable& materials, const std::string& id);
 

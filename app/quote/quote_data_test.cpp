@@ -26,6 +26,19 @@ TEST(LongDate, EnglishLongForm) {
   EXPECT_EQ(longDate(2027, 13, 5), "");
 }
 
+TEST(QuoteContext, FromStoredSettings) {
+  model::MemorySettings settings;
+  model::saveCompanyName(settings, "Acme Machine");
+  model::saveTerms(settings, "Net 30.");
+  model::rememberShopRate(settings, "shop", 85);
+  const QuoteContext c = quoteContext(settings, 2026, 12, 14);
+  EXPECT_EQ(c.company, "Acme Machine");
+  EXPECT_EQ(c.terms, "Net 30.");
+  EXPECT_EQ(c.remembered, (model::Rates{{"shop", 85}}));
+  EXPECT_EQ(c.date, "December 14, 2026");
+  EXPECT_FALSE(c.image);
+}
+
 TEST(QuoteData, FieldsTimesAndNumbering) {
   // Setup A holds three layers that cut nothing, so it is untimed, but its
   // layers still take numbers 1 to 3; setup B's drill is number 4.
