@@ -76,9 +76,10 @@ std::string fixedText(double x, int decimals) {
   if (digits.size() <= static_cast<size_t>(decimals)) {
     digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
   }
-  std::string out = digits;
-  if (decimals > 0) out.insert(out.size() - decimals, ".");
-  if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(0, "-");
+  const size_t point = digits.size() - static_cast<size_t>(decimals);
+  std::string out = negative && digits.find_first_not_of('0') != std::string::npos ? "-" : "";
+  out.append(digits, 0, point);
+  if (decimals > 0) out.append(".").append(digits, point, std::string::npos);
   return out;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/tooling/materials.h"
+
 
 namespace quorrel::print {
 namespace {
@@ -217,6 +221,30 @@ TEST(Material, LabelsTablesAndThePage) {
   const auto longText = detectMaterial(texts({"MATERIAL: ALUMINUM PLATE, 0.500 THICK, CUT FROM STOCK PER SHOP STANDARD 12"}));
   ASSERT_TRUE(longText);
   EXPECT_EQ(longText->found, std::string("ALUMINUM PLATE, 0.500 THICK, CUT FROM STOCK PER SHOP STANDAR"));
+}
+
+TEST(Material, EveryRowGivesABuiltInMaterial) {
+  const char* names[] = {"17-4 PH", "INCONEL 718", "MONEL", "NYLON 6/6", "URETHANE", "BRASS", "303 SS", "12L14",
+                         "1215 STEEL", "TITANIUM", "DUCTILE", "GRAY IRON", "TOOL STEEL", "304 SS", "7075-T651",
+                         "CHROMOLY", "MILD STEEL"};
+  const char* grades[] = {"MATL: D2", "MATL: 303", "MATL: 316L", "MATL: 12L15", "MATL: 1117",
+                          "MATL: 5052", "MATL: 4340", "MATL: A36"};
+  const char* nameIds[] = {"stainless-17-4", "nickel-alloy", "monel-k500", "nylon", "polyurethane", "brass-360",
+                           "stainless-303", "free-machining-steel-leaded", "free-machining-steel", "titanium-6al-4v",
+                           "ductile-iron", "gray-iron", "tool-steel", "stainless-300", "aluminum", "alloy-steel-4140",
+                           "low-carbon-steel"};
+  const char* gradeIds[] = {"tool-steel", "stainless-303", "stainless-300", "free-machining-steel-leaded",
+                            "free-machining-steel", "aluminum", "alloy-steel-4140", "low-carbon-steel"};
+  const auto builtin = tooling::builtinMaterials();
+  auto check = [&](const char* text, const char* id) {
+    const auto guess = detectMaterial(texts({text}));
+    ASSERT_TRUE(guess) << text;
+    EXPECT_EQ(guess->id, id) << text;
+    EXPECT_TRUE(std::any_of(builtin.begin(), builtin.end(), [&](const auto& m) { return m.id == guess->id; }))
+        << guess->id << " is no built-in material";
+  };
+  for (std::size_t i = 0; i < std::size(names); ++i) check(names[i], nameIds[i]);
+  for (std::size_t i = 0; i < std::size(grades); ++i) check(grades[i], gradeIds[i]);
 }
 
 // A stepped turned part, symmetric about y = 100, from x 10 to 190.

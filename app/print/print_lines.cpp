@@ -95,9 +95,51 @@ void LineCollector::finishSubpath(bool closed) {
   sub_.clear();
 }
 
+namespace {
+
+bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) <= 0.05; }
+
+// Consecutive pieces of one circle: same stroke, the next starts where this
+// one ends.
+bool continues(const PrintLine& a, const PrintLine& b) {
+  return !b.circle && std::fabs(a.w - b.w) <= 1e-6 && a.dashed == b.dashed && samePlace(a.pts.back(), b.pts.front());
+}
+
+constexpr std::size_t kMaxCirclePieces = 64;
+
+}  // namespace
+
 std::vector<PrintLine> LineCollector::takeLines() {
+  // A circle drawn as several arcs (two half circles, say) would otherwise
+  // be found nowhere: a closed chain of consecutive arcs that fits a circle
+  // becomes one line.
   std::vector<PrintLine> out;
-  out.swap(lines_);
+  out.reserve(lines_.size());
+  std::size_t i = 0;
+  while (i < lines_.size()) {
+    const PrintLine& first = lines_[i];
+    std::size_t j = i;
+    if (!first.circle && !samePlace(first.pts.front(), first.pts.back())) {
+      while (j + 1 < lines_.size() && j - i + 1 < kMaxCirclePieces && continues(lines_[j], lines_[j + 1])) {
+        ++j;
+        if (samePlace(lines_[j].pts.back(), first.pts.front())) break;
+      }
+    }
+    if (j > i && samePlace(lines_[j].pts.back(), first.pts.front())) {
+      PrintLine merged = first;
+      for (std::size_t k = i + 1; k <= j; ++k) {
+        merged.pts.insert(merged.pts.end(), lines_[k].pts.begin() + 1, lines_[k].pts.end());
+      }
+      if ((merged.circle = fitCircle(merged.pts))) {
+        out.push_back(std::move(merged));
+        i = j + 1;
+        continue;
+      }
+    }
+    out.push_back(std::move(lines_[i]));
+    ++i;
+  }
+  lines_.clear();
   return out;
 }
 

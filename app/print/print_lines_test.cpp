@@ -108,6 +108,35 @@ TEST(LineCollector, PathThatPassesTheCapIsFinishedThenNothingMore) {
   EXPECT_EQ(c.takeLines().size(), 2u);
 }
 
+TEST(LineCollector, CircleDrawnAsTwoArcsIsOneCircle) {
+  const double r = 10, k = kKappa * r;
+  LineCollector c;
+  // Two half circles, each its own stroke, then an open chain that is no circle.
+  c.beginPath(Matrix{}, 1, false);
+  c.moveTo(r, 0);
+  c.curveTo(r, k, k, r, 0, r);
+  c.curveTo(-k, r, -r, k, -r, 0);
+  c.endPath();
+  c.beginPath(Matrix{}, 1, false);
+  c.moveTo(-r, 0);
+  c.curveTo(-r, -k, -k, -r, 0, -r);
+  c.curveTo(k, -r, r, -k, r, 0);
+  c.endPath();
+  c.beginPath(Matrix{}, 1, false);
+  c.moveTo(50, 0);
+  c.lineTo(60, 0);
+  c.moveTo(60, 0);
+  c.lineTo(60, 10);
+  c.endPath();
+  const auto lines = c.takeLines();
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_TRUE(lines[0].circle);
+  EXPECT_NEAR(lines[0].circle->r, 10, 0.01);
+  EXPECT_EQ(lines[0].pts.size(), 49u);
+  EXPECT_FALSE(lines[1].circle);
+  EXPECT_FALSE(lines[2].circle);
+}
+
 TEST(FitCircle, Cases) {
   // A circle of radius 0.2 is too small to count.
   std::vector<Point> tiny;

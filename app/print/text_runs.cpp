@@ -4,22 +4,15 @@
 #include <cmath>
 
 #include "app/base/text.h"
+#include "app/print/print_text.h"
 
 namespace quorrel::print {
 
 namespace {
 
-bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 bool isSpaceCode(std::int32_t ucs) {
   return ucs == ' ' || ucs == '\t' || ucs == 0xA0 || (ucs >= 0x2000 && ucs <= 0x200A) || ucs == 0x202F ||
          ucs == 0x3000;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlankChar(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlankChar(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 double length(Point v) { return std::hypot(v.x, v.y); }
@@ -36,7 +29,7 @@ constexpr double kTurn = 0.01;  // sine of the largest angle between glyphs of o
 
 std::optional<TextItem> textItemBox(std::string_view str, const Matrix& textMatrix, double width,
                                     const Matrix& viewMatrix) {
-  const std::string_view t = trimmed(str);
+  std::string t = trimText(str);
   if (t.empty()) return std::nullopt;
   if (!std::isfinite(width)) width = 0;
   const Matrix m = concat(textMatrix, viewMatrix);
@@ -48,7 +41,7 @@ std::optional<TextItem> textItemBox(std::string_view str, const Matrix& textMatr
   const Point p2{p1.x + m.c, p1.y + m.d};
   const Point p3{o.x + m.c, o.y + m.d};
   TextItem item;
-  item.str = std::string(t);
+  item.str = std::move(t);
   item.x0 = std::min({o.x, p1.x, p2.x, p3.x});
   item.x1 = std::max({o.x, p1.x, p2.x, p3.x});
   item.y0 = std::min({o.y, p1.y, p2.y, p3.y});
@@ -59,7 +52,11 @@ std::optional<TextItem> textItemBox(std::string_view str, const Matrix& textMatr
   return item;
 }
 
-void TextRunBuilder::add(const Glyph& g) {
+void TextRunBuilder::add(const Glyph& input) {
+  Glyph g = input;
+  // Control characters are no text; a tab is white space.
+  if (g.ucs == '\t') g.ucs = ' ';
+  if ((g.ucs >= 0 && g.ucs < 0x20) || g.ucs == 0x7F) g.ucs = -1;
   if (g.continuesGlyph) {
     // Another character of the glyph just placed.
     if (first_ && g.ucs >= 0) base::appendUtf8(text_, static_cast<char32_t>(g.ucs));

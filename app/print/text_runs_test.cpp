@@ -85,7 +85,7 @@ TEST(TextRuns, ExtraCharactersAndGlyphsWithoutCharacters) {
   b.add(i2);
   Glyph mark = fi;  // a glyph that adds no character still has width
   mark.m.e = 6;
-  mark.ucs = -1;
+  mark.ucs = 0;
   b.add(mark);
   const auto items = b.take();
   ASSERT_EQ(items.size(), 1u);

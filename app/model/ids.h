@@ -1,0 +1,39 @@
+#pragma once
+// Record ids: a prefix naming the kind of record, the creation time in
+// milliseconds since 1970 and a random number below one million, both in
+// base 36, joined by hyphens (layer-m1x2k3p4-5fz1). Ids are compared for
+// equality only and never parsed.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace quorrel::model {
+
+// Lower-case base-36 digits of a number.
+std::string toBase36(std::uint64_t value);
+
+class IdSource {
+ public:
+  using Clock = std::function<std::int64_t()>;    // milliseconds since 1970
+  using Random = std::function<std::uint32_t()>;  // any 32-bit value
+
+  // The wall clock and a randomly seeded generator.
+  IdSource();
+  // A fixed clock and random source, for tests.
+  IdSource(Clock clock, Random random);
+
+  // A new id. Within one millisecond no random part repeats, so two ids made
+  // by one source are never equal.
+  std::string makeId(std::string_view prefix);
+
+ private:
+  Clock clock_;
+  Random random_;
+  std::int64_t lastMs_ = -1;
+  std::unordered_set<std::uint32_t> usedThisMs_;
+};
+
+}  // namespace quorrel::model

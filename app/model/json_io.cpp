@@ -1,0 +1,124 @@
+#include "app/model/json_io.h"
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace quorrel::model {
+
+namespace {
+
+// Builds the value from parser events. Unlike the library's own builder it
+// keeps a key index per open object, so an object of n keys costs O(n), and
+// it stops at kMaxJsonDepth.
+class Builder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return put(Json(nullptr)); }
+  bool boolean(bool v) { return put(Json(v)); }
+  bool number_integer(number_integer_t v) { return put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) { return put(Json(v)); }
+  bool string(string_t& v) { return put(Json(std::move(v))); }
+  bool binary(binary_t&) { return false; }
+
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool key(string_t& k) {
+    frames_.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_array() { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const std::exception&) { return false; }
+
+  Json take() { return std::move(root_); }
+
+ private:
+  struct Frame {
+    Json* container;
+    std::unordered_map<std::string, std::size_t> index;  // objects only
+    std::string key;
+  };
+
+  Json* insert(Json&& v) {
+    if (frames_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Frame& f = frames_.back();
+    if (f.container->is_array()) {
+      auto& arr = f.container->get_ref<Json::array_t&>();
+      arr.push_back(std::move(v));
+      return &arr.back();
+    }
+    auto& obj = f.container->get_ref<Json::object_t&>();
+    if (auto it = f.index.find(f.key); it != f.index.end()) {
+      obj.begin()[it->second].second = std::move(v);
+      return &obj.begin()[it->second].second;
+    }
+    f.index.emplace(f.key, obj.size());
+    // The vector's own emplace_back: ordered_map::emplace would search.
+    obj.emplace_back(std::move(f.key), std::move(v));
+    return &obj.back().second;
+  }
+
+  bool put(Json&& v) {
+    insert(std::move(v));
+    return true;
+  }
+
+  bool open(Json&& container) {
+    if (static_cast<int>(frames_.size()) >= kMaxJsonDepth) return false;
+    Json* at = insert(std::move(container));
+    frames_.push_back(Frame{at, {}, {}});
+    return true;
+  }
+
+  bool close() {
+    frames_.pop_back();
+    return true;
+  }
+
+  Json root_;
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+std::optional<Json> parseJsonText(std::string_view text) {
+  Builder builder;
+  bool ok = false;
+  try {
+    ok = Json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) return std::nullopt;
+  return builder.take();
+}
+
+std::string dumpCompact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string dumpIndented(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+Json jsonNumber(double value) {
+  if (!std::isfinite(value)) return Json(nullptr);
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (std::fabs(value) < kExact && value == std::trunc(value)) {
+    return Json(static_cast<std::int64_t>(value));
+  }
+  return Json(value);
+}
+
+}  // namespace quorrel::model

@@ -1,0 +1,134 @@
+#include "app/model/library_file.h"
+
+#include <gtest/gtest.h>
+
+#include "app/model/record_json.h"
+
+namespace quorrel::model {
+namespace {
+
+namespace keys = settings_keys;
+
+constexpr const char* kMaterialRow =
+    R"({"id":"custom-1","name":"Delrin","cutting":{"facemill":{"sfm":800,"chipLoad":0.005},)"
+    R"("endmill":{"sfm":700,"chipLoadPctOfDia":1},"drill":{"sfm":300,"chipLoadPctOfDia":2}},"tapSfm":40})";
+
+Tool tool(std::string id, std::string name, ToolType type) {
+  Tool t;
+  t.id = std::move(id);
+  t.name = std::move(name);
+  t.type = type;
+  t.saved = true;
+  return t;
+}
+
+TEST(LibraryFile, AppTags) {
+  EXPECT_TRUE(readLibraryFile(R"({"app":"Quorrel library"})").has_value());
+  EXPECT_TRUE(readLibraryFile(R"({"app":"Tirvane library","version":7})").has_value());
+  for (const char* text : {R"({"app":"Quorrel"})", R"({"app":"quorrel library"})", R"({"tools":[]})",
+                           R"(["Quorrel library"])", "Quorrel library", R"({"app":"Quorrel library")"}) {
+    EXPECT_FALSE(readLibraryFile(text).has_value()) << text;
+  }
+  EXPECT_EQ(kNotLibraryFileMessage, " is not a Quorrel library file.");
+}
+
+TEST(LibraryFile, NormalisesItsKeys) {
+  const std::string text = std::string(R"({"app":"Quorrel library","tools":[{"id":"t1","name":"Spot"},{"id":"t2"},7],)"
+                                       R"("machines":{"a":1},"materials":[)") +
+                           kMaterialRow + R"(,{"id":"half","name":"No cutting"}],)"
+                                          R"("rates":{"VF2":110,"shop":"x"},"company":5,"terms":"Net 30"})";
+  const auto lib = readLibraryFile(text);
+  ASSERT_TRUE(lib.has_value());
+  ASSERT_EQ(lib->tools.size(), 1u);  // unnamed and non-record entries are left out
+  EXPECT_EQ(lib->tools[0].name, "Spot");
+  EXPECT_TRUE(lib->machines.empty());
+  ASSERT_TRUE(lib->materials.has_value());
+  EXPECT_EQ(lib->materials->size(), 1u);
+  EXPECT_EQ(lib->rates, (Rates{{"VF2", 110}}));
+  EXPECT_EQ(lib->company, "");
+  EXPECT_EQ(lib->terms, "Net 30");
+
+  for (const char* materials : {"[]", "null", "{}", R"([{"id":"x"}])"}) {
+    const auto l = readLibraryFile(std::string(R"({"app":"Quorrel library","materials":)") + materials + "}");
+    ASSERT_TRUE(l.has_value());
+    EXPECT_FALSE(l->materials.has_value()) << materials;
+  }
+}
+
+TEST(LibraryFile, MadeFromTheSettingsAndReadBack) {
+  MemorySettings s;
+  storeSavedTools(s, {tool("tool-1", "Big drill", ToolType::Drill)});
+  rememberShopRate(s, "shop", 85);
+  saveCompanyName(s, "Acme");
+  const LibraryFile lib = makeLibraryFile(s);
+  EXPECT_FALSE(lib.materials.has_value());
+  const std::string text = writeLibraryFile(lib);
+  EXPECT_EQ(text.substr(0, 31), "{\n  \"app\": \"Quorrel library\",\n ");
+  EXPECT_NE(text.find("\"materials\": null"), std::string::npos);
+  const auto back = readLibraryFile(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->tools, lib.tools);
+  EXPECT_EQ(back->rates, lib.rates);
+  EXPECT_EQ(back->company, "Acme");
+}
+
+TEST(LibraryFile, MergeReplacesSameNamedEntriesOfAnyType) {
+  MemorySettings s;
+  storeSavedTools(s, {tool("tool-a", "1/2 end mill", ToolType::Drill), tool("tool-b", "Chamfer", ToolType::ChamferMill)});
+  Machine kept;
+  kept.name = "Lathe";
+  Machine replaced;
+  replaced.name = "VF2";
+  replaced.id = "old";
+  storeSavedMachines(s, {replaced, kept});
+  rememberShopRate(s, "shop", 85);
+  rememberShopRate(s, "labor", 40);
+  saveCompanyName(s, "Stored Co");
+  saveTerms(s, "Stored terms");
+
+  LibraryFile lib;
+  lib.tools = {tool("tool-x", "1/2 End Mill ", ToolType::EndMill), tool("tool-y", "Reamer", ToolType::Reamer)};
+  Machine vf2;
+  vf2.name = " vf2";
+  vf2.id = "new";
+  lib.machines = {vf2};
+  lib.rates = {{"shop", 95}, {"VF2", 120}};
+  lib.company = "";
+  lib.terms = "New terms";
+  mergeLibrary(s, lib);
+
+  const auto tools = loadSavedTools(s);
+  ASSERT_EQ(tools.size(), 3u);
+  EXPECT_EQ(tools[0].id, "tool-b");
+  EXPECT_EQ(tools[1].id, "tool-x");
+  EXPECT_EQ(tools[2].id, "tool-y");
+  const auto machines = loadSavedMachines(s);
+  ASSERT_EQ(machines.size(), 2u);
+  EXPECT_EQ(machines[0].name, "Lathe");
+  EXPECT_EQ(machines[1].id, "new");
+  EXPECT_EQ(loadShopRates(s), (Rates{{"VF2", 120}, {"labor", 40}, {"shop", 95}}));
+  EXPECT_EQ(loadCompanyName(s), "Stored Co");  // an empty name changes nothing
+  EXPECT_EQ(loadTerms(s), "New terms");
+  EXPECT_FALSE(loadCustomMaterials(s).has_value());  // no table in the library
+
+  lib = LibraryFile{};
+  lib.company = "Imported Co";
+  lib.materials = std::vector<Material>{*materialFromJson(*parseJsonText(kMaterialRow))};
+  mergeLibrary(s, lib);
+  EXPECT_EQ(loadCompanyName(s), "Imported Co");
+  ASSERT_TRUE(loadCustomMaterials(s).has_value());
+  EXPECT_EQ(loadCustomMaterials(s)->at(0).name, "Delrin");
+}
+
+TEST(LibraryFile, MergeNamesFoldLatinOneCase) {
+  MemorySettings s;
+  storeSavedTools(s, {tool("a", "ÉBAUCHE", ToolType::EndMill)});
+  LibraryFile lib;
+  lib.tools = {tool("b", "ébauche", ToolType::EndMill)};
+  mergeLibrary(s, lib);
+  ASSERT_EQ(loadSavedTools(s).size(), 1u);
+  EXPECT_EQ(loadSavedTools(s)[0].id, "b");
+}
+
+}  // namespace
+}  // namespace quorrel::model

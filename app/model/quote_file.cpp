@@ -1,0 +1,351 @@
+#include "app/model/quote_file.h"
+
+#include <array>
+#include <cctype>
+#include <climits>
+#include <utility>
+
+#include "app/base/text.h"
+#include "app/model/names.h"
+#include "app/model/record_json.h"
+#include "app/tooling/catalog.h"
+#include "app/tooling/materials.h"
+
+namespace quorrel::model {
+
+namespace {
+
+constexpr std::string_view kJpegDataUrlPrefix = "data:image/jpeg;base64,";
+
+// Keys of the file record that are not the project's own.
+constexpr std::array<std::string_view, 5> kFileKeys = {"app", "version", "pdfData", "picture", "package"};
+// Keys the project reader always takes in (material only when readable).
+constexpr std::array<std::string_view, 9> kProjectKeys = {
+    "units", "materialId", "pdfName", "calibrations", "views", "setups", "sketch", "stockThickness", "quote"};
+
+template <std::size_t N>
+bool isOneOf(std::string_view key, const std::array<std::string_view, N>& keys) {
+  for (std::string_view k : keys) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+// A page number key: decimal digits without a leading zero, within int.
+std::optional<int> pageKey(const std::string& key) {
+  if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  int page = 0;
+  for (char c : key) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    page = page * 10 + (c - '0');
+  }
+  return page;
+}
+
+Blob decodeBlob(std::string_view base64) {
+  auto bytes = base::decodeBase64(base64);
+  if (!bytes || bytes->empty()) return nullptr;
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+}
+
+int pixelSize(const Json& obj, const char* key) {
+  const auto it = obj.find(key);
+  if (it == obj.end() || !it->is_number()) return 0;
+  const double v = it->get<double>();
+  if (!(v > 0)) return 0;
+  return v >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
+}
+
+std::optional<PrintImage> pictureFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  const auto url = j.find("dataUrl");
+  if (url == j.end() || !url->is_string()) return std::nullopt;
+  const std::string_view text = url->get_ref<const std::string&>();
+  // The shop copy carries the picture as JPEG; anything else cannot be shown.
+  if (text.substr(0, kJpegDataUrlPrefix.size()) != kJpegDataUrlPrefix) return std::nullopt;
+  Blob jpeg = decodeBlob(text.substr(kJpegDataUrlPrefix.size()));
+  if (!jpeg) return std::nullopt;
+  return PrintImage{std::move(jpeg), pixelSize(j, "width"), pixelSize(j, "height")};
+}
+
+Json pictureToJson(const PrintImage& picture) {
+  Json j = Json::object();
+  std::string url(kJpegDataUrlPrefix);
+  if (picture.jpeg) url += base::encodeBase64(*picture.jpeg);
+  j["dataUrl"] = std::move(url);
+  j["width"] = picture.width;
+  j["height"] = picture.height;
+  return j;
+}
+
+std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view defaultMaterialId, bool isMain) {
+  if (!value.is_object()) return std::nullopt;
+  const auto app = value.find("app");
+  if (app == value.end() || !app->is_string() || !isQuoteAppTag(app->get_ref<const std::string&>())) {
+    return std::nullopt;
+  }
+  const auto setupsIt = value.find("setups");
+  if (setupsIt == value.end() || !setupsIt->is_array() || setupsIt->empty()) return std::nullopt;
+  SetupList setups;
+  setups.reserve(setupsIt->size());
+  for (const Json& e : *setupsIt) {
+    auto s = setupFromJson(e);
+    if (!s) return std::nullopt;
+    s->machine = tooling::withMachineDefaults(std::move(s->machine));
+    setups.push_back(makeRef(std::move(*s)));
+  }
+
+  Project p;
+  p.setups = makeRef(std::move(setups));
+  if (const auto it = value.find("units"); it != value.end() && it->is_string() && *it == "mm") p.units = Units::Mm;
+  if (const auto it = value.find("materialId"); it != value.end() && it->is_string()) {
+    p.materialId = it->get<std::string>();
+  } else {
+    // Missing, null or not a text: the working table's first row.
+    p.materialId = std::string(defaultMaterialId);
+  }
+  if (const auto it = value.find("pdfName"); it != value.end() && it->is_string()) p.pdfName = it->get<std::string>();
+  if (const auto it = value.find("calibrations"); it != value.end() && it->is_object()) {
+    CalibrationMap map;
+    for (const auto& [key, cal] : it->items()) {
+      const auto page = pageKey(key);
+      auto c = calibrationFromJson(cal);
+      if (page && c) map.insert_or_assign(*page, std::move(*c));
+    }
+    if (!map.empty()) p.calibrations = makeRef(std::move(map));
+  }
+  if (const auto it = value.find("views"); it != value.end() && it->is_array()) {
+    ViewList views;
+    for (const Json& e : *it) {
+      if (auto v = detailViewFromJson(e)) views.push_back(std::move(*v));
+    }
+    if (!views.empty()) p.views = makeRef(std::move(views));
+  }
+  if (const auto it = value.find("sketch"); it != value.end() && it->is_array()) {
+    SketchList sketch;
+    for (const Json& e : *it) {
+      if (auto s = sketchShapeFromJson(e)) sketch.push_back(makeRef(std::move(*s)));
+    }
+    if (!sketch.empty()) p.sketch = makeRef(std::move(sketch));
+  }
+  if (const auto it = value.find("stockThickness"); it != value.end() && it->is_number()) {
+    p.stockThickness = it->get<double>();
+  }
+  if (const auto it = value.find("quote"); it != value.end()) {
+    p.quote = makeRef(quoteSettingsFromJson(*it));
+  }
+  bool materialRead = false;
+  if (const auto it = value.find("material"); it != value.end()) {
+    p.material = materialFromJson(*it);
+    materialRead = p.material.has_value();
+  }
+  for (const auto& [key, v] : value.items()) {
+    if (isOneOf(key, kFileKeys) || isOneOf(key, kProjectKeys) || (key == "material" && materialRead)) continue;
+    if (p.extra.is_null()) p.extra = Extras::object();
+    p.extra.get_ref<Extras::object_t&>().emplace_back(key, v);
+  }
+
+  ProjectRecord rec;
+  rec.project = makeRef(std::move(p));
+  if (const auto it = value.find("pdfData"); it != value.end() && it->is_string()) {
+    rec.bytes = decodeBlob(it->get_ref<const std::string&>());
+  }
+  if (const auto it = value.find("picture"); it != value.end()) rec.picture = pictureFromJson(*it);
+  if (isMain) {
+    if (const auto it = value.find("package"); it != value.end() && it->is_array()) {
+      for (const Json& e : *it) {
+        if (auto part = parseRecord(e, defaultMaterialId, false)) rec.package.push_back(std::move(*part));
+      }
+    }
+  }
+  return rec;
+}
+
+// The project's record with "pdfData" as its first key, so the print's
+// base64 can be put in place without a second copy of the JSON.
+Json recordJson(const Project& p, const PrintImage* picture) {
+  Json j = Json::object();
+  j["pdfData"] = nullptr;
+  j["app"] = std::string(kQuoteAppTag);
+  j["version"] = 1;
+  j["units"] = std::string(unitsName(p.units));
+  j["materialId"] = p.materialId;
+  j["pdfName"] = p.pdfName ? Json(*p.pdfName) : Json(nullptr);
+  Json cals = Json::object();
+  if (p.calibrations) {
+    for (const auto& [page, c] : *p.calibrations) cals[std::to_string(page)] = calibrationToJson(c);
+  }
+  j["calibrations"] = std::move(cals);
+  Json views = Json::array();
+  if (p.views) {
+    for (const auto& v : *p.views) views.push_back(detailViewToJson(v));
+  }
+  j["views"] = std::move(views);
+  Json setups = Json::array();
+  if (p.setups) {
+    for (const auto& s : *p.setups) {
+      if (s) setups.push_back(setupToJson(*s));
+    }
+  }
+  j["setups"] = std::move(setups);
+  Json sketch = Json::array();
+  if (p.sketch) {
+    for (const auto& s : *p.sketch) {
+      if (s) sketch.push_back(sketchShapeToJson(*s));
+    }
+  }
+  j["sketch"] = std::move(sketch);
+  j["stockThickness"] = jsonNumber(p.stockThickness);
+  j["quote"] = quoteSettingsToJson(p.quote ? *p.quote : defaultQuoteSettings());
+  if (p.material) j["material"] = materialToJson(*p.material);
+  j["picture"] = picture ? pictureToJson(*picture) : Json(nullptr);
+  if (p.extra.is_object()) {
+    for (const auto& [key, v] : p.extra.items()) {
+      if (isOneOf(key, kFileKeys) || j.contains(key)) continue;
+      j[key] = v;
+    }
+  }
+  return j;
+}
+
+std::string recordText(const Project& p, const Blob& bytes, const PrintImage* picture) {
+  std::string text = dumpCompact(recordJson(p, picture));
+  if (bytes && !bytes->empty()) {
+    static constexpr std::string_view kHead = "{\"pdfData\":null";
+    std::string out;
+    const std::size_t encoded = (bytes->size() + 2) / 3 * 4;
+    out.reserve(text.size() + encoded + 4);
+    out += "{\"pdfData\":\"";
+    out += base::encodeBase64(*bytes);
+    out += '"';
+    out.append(text, kHead.size(), std::string::npos);
+    return out;
+  }
+  return text;
+}
+
+void eraseKey(Extras& extra, std::string_view key) {
+  if (extra.is_object()) extra.erase(std::string(key));
+}
+
+}  // namespace
+
+bool isQuoteAppTag(std::string_view tag) { return tag == kQuoteAppTag || tag == kFormerQuoteAppTag; }
+
+std::optional<ProjectRecord> parseProjectFile(const Json& value, std::string_view defaultMaterialId) {
+  return parseRecord(value, defaultMaterialId, true);
+}
+
+std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_view defaultMaterialId) {
+  const auto j = parseJsonText(text);
+  if (!j) return std::nullopt;
+  return parseProjectFile(*j, defaultMaterialId);
+}
+
+Json projectToJson(const Project& project) {
+  Json j = recordJson(project, nullptr);
+  j.erase("pdfData");
+  j.erase("picture");
+  return j;
+}
+
+std::optional<SharedQuoteFields> sharedQuoteFields(const QuoteSettings* quote) {
+  if (!quote) return std::nullopt;
+  SharedQuoteFields s;
+  s.customer = quote->customer;
+  s.quoteNo = quote->quoteNo;
+  s.leadTime = quote->leadTime;
+  s.shipping = quote->shipping;
+  s.shopDollars = quote->shopDollars;
+  s.reviewedSig = quote->reviewedSig;
+  if (quote->extra.is_object()) {
+    for (const char* key : {"customer", "quoteNo", "leadTime", "shipping", "shopDollars", "reviewedSig"}) {
+      const auto it = quote->extra.find(key);
+      if (it == quote->extra.end()) continue;
+      if (s.raw.is_null()) s.raw = Extras::object();
+      s.raw[key] = *it;
+    }
+  }
+  return s;
+}
+
+QuoteSettings withSharedQuoteFields(QuoteSettings quote, const std::optional<SharedQuoteFields>& shared) {
+  if (!shared) return quote;
+  quote.customer = shared->customer;
+  quote.quoteNo = shared->quoteNo;
+  quote.leadTime = shared->leadTime;
+  quote.shipping = shared->shipping;
+  quote.shopDollars = shared->shopDollars;
+  quote.reviewedSig = shared->reviewedSig;
+  for (const char* key : {"customer", "quoteNo", "leadTime", "shipping", "shopDollars", "reviewedSig"}) {
+    eraseKey(quote.extra, key);
+  }
+  if (shared->raw.is_object()) {
+    if (!quote.extra.is_object()) quote.extra = Extras::object();
+    for (const auto& [key, v] : shared->raw.items()) quote.extra[key] = v;
+  }
+  if (quote.extra.is_object() && quote.extra.empty()) quote.extra = nullptr;
+  return quote;
+}
+
+void adoptProjectMaterial(const Project& project, tooling::MaterialTable& table) {
+  if (project.material) table.adopt(*project.material);
+}
+
+std::vector<Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids) {
+  const Project& main = file.project ? *file.project : *emptyRef<Project>();
+  const auto shared = sharedQuoteFields(main.quote.get());
+  std::vector<Part> parts;
+  parts.reserve(1 + file.package.size());
+  auto add = [&](const ProjectRecord& rec) {
+    Project p = rec.project ? *rec.project : Project{};
+    p.units = main.units;
+    p.quote = makeRef(withSharedQuoteFields(p.quote ? *p.quote : defaultQuoteSettings(), shared));
+    Part part;
+    part.id = newPartId(ids);
+    part.project = makeRef(std::move(p));
+    part.bytes = rec.bytes;
+    part.page = 1;
+    part.picture = rec.picture;
+    parts.push_back(std::move(part));
+  };
+  add(file);
+  for (const ProjectRecord& rec : file.package) add(rec);
+  return parts;
+}
+
+std::string writeProjectFile(const std::vector<Part>& parts) {
+  if (parts.empty()) return {};
+  const bool several = parts.size() > 1;
+  auto text = [&](const Part& part) {
+    const Project& p = part.project ? *part.project : *emptyRef<Project>();
+    const PrintImage* picture = several && part.picture ? &*part.picture : nullptr;
+    return recordText(p, part.bytes, picture);
+  };
+  std::string out = text(parts.front());
+  if (!several) return out;
+  out.pop_back();  // the main record's closing brace
+  out += ",\"package\":[";
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (i > 1) out += ',';
+    out += text(parts[i]);
+  }
+  out += "]}";
+  return out;
+}
+
+std::string partTitle(const Project& project, int index) {
+  if (project.quote && project.quote->partNo) {
+    std::string partNo = trimText(*project.quote->partNo);
+    if (!partNo.empty()) return partNo;
+  }
+  if (project.pdfName) {
+    std::string name = stripPrintExtension(*project.pdfName);
+    if (!name.empty()) return name;
+  }
+  return "Part " + std::to_string(static_cast<long long>(index) + 1);
+}
+
+std::string newPartId(IdSource& ids) { return ids.makeId("part"); }
+
+}  // namespace quorrel::model

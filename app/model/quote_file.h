@@ -1,0 +1,92 @@
+#pragma once
+// The quote file (.qplan): compact UTF-8 JSON holding the first part's
+// project record with the further parts in `package` and each print as
+// base64. Reading normalises a record or refuses the whole file; writing
+// turns the part tabs back into that record.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/model/ids.h"
+#include "app/model/json_io.h"
+#include "app/model/records.h"
+
+namespace quorrel::tooling {
+class MaterialTable;
+}
+
+namespace quorrel::model {
+
+inline constexpr std::string_view kQuoteAppTag = "Quorrel";
+inline constexpr std::string_view kFormerQuoteAppTag = "Tirvane";
+// Shown after the file's name in double quotes when a file is refused.
+inline constexpr std::string_view kNotQuoteFileMessage = " is not a Quorrel quote file.";
+
+// "Quorrel" and the former name "Tirvane".
+bool isQuoteAppTag(std::string_view tag);
+
+// One record of a quote file, normalised.
+struct ProjectRecord {
+  Ref<Project> project = emptyRef<Project>();
+  // The decoded print; null when the record has none or its base64 does not
+  // decode (the user is then asked for the print).
+  Blob bytes;
+  std::optional<PrintImage> picture;
+  // The further parts; only on the file's main record.
+  std::vector<ProjectRecord> package;
+};
+
+// The normalised record, or nothing when the value is not a quote file: not
+// an object, an app tag other than "Quorrel" or "Tirvane", or setups that
+// are not a non-empty array of objects each with a machine object and a
+// non-empty array of layer objects. A missing material id takes
+// `defaultMaterialId` (the working table's first row). Package elements that
+// are refused are dropped; a package inside a package is ignored.
+std::optional<ProjectRecord> parseProjectFile(const Json& value, std::string_view defaultMaterialId);
+// Parses the text first; text that is not JSON is not a quote file.
+std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_view defaultMaterialId);
+
+// The stored form of a project without its print, picture and package.
+Json projectToJson(const Project& project);
+
+// The quote keys every part of a quote shares: customer, quoteNo, leadTime,
+// shipping, shopDollars and reviewedSig. A missing value is shared as missing.
+struct SharedQuoteFields {
+  std::optional<std::string> customer;
+  std::optional<std::string> quoteNo;
+  std::optional<std::string> leadTime;
+  std::optional<std::string> shipping;
+  std::optional<bool> shopDollars;
+  std::optional<std::string> reviewedSig;
+  Extras raw;  // stored values of these keys that could not be read
+  friend bool operator==(const SharedQuoteFields&, const SharedQuoteFields&) = default;
+};
+
+// The shared keys of a quote; nothing for no quote.
+std::optional<SharedQuoteFields> sharedQuoteFields(const QuoteSettings* quote);
+// The quote with the shared keys laid over it; nothing changes for nothing.
+QuoteSettings withSharedQuoteFields(QuoteSettings quote, const std::optional<SharedQuoteFields>& shared);
+
+// Puts the project's own material row into the working table (in place of
+// the row with its id, else at the end) when it has one.
+void adoptProjectMaterial(const Project& project, tooling::MaterialTable& table);
+
+// The part tabs of an opened file: the main record then the package, each
+// with a new id, its print bytes, page 1, its picture, the main record's
+// units and the main record's shared quote keys.
+std::vector<Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids);
+
+// The file text of the part tabs: with one part its record alone (picture
+// null, no package); with more, the first part's record with the others in
+// `package` and every picture kept.
+std::string writeProjectFile(const std::vector<Part>& parts);
+
+// The title of a part tab: the trimmed part number, else the print name
+// without its extension, else "Part " and index + 1.
+std::string partTitle(const Project& project, int index);
+
+std::string newPartId(IdSource& ids);
+
+}  // namespace quorrel::model

@@ -1,0 +1,376 @@
+#include "app/model/quote_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "app/base/text.h"
+#include "app/tooling/catalog.h"
+#include "app/tooling/materials.h"
+
+namespace quorrel::model {
+namespace {
+
+// Key order carries no meaning in the file.
+nlohmann::json unordered(const std::string& text) { return nlohmann::json::parse(text); }
+
+constexpr const char* kMachine =
+    R"({"id":"default-mill","name":"Default Mill","type":"mill","toolChangeSec":6,"rapidXY":1000,"rapidZ":800,)"
+    R"("maxRpm":10000,"maxFeed":400,"clearanceHeight":1,"minRapidMoveSec":0.5,"hourlyRate":null,"tapDwellSec":1,)"
+    R"("toolChangeXY":15,"toolChangeZ":15,"peckPauseSec":0.25,"chipBreakPauseSec":0.1})";
+
+constexpr const char* kLayer =
+    R"({"id":"layer-1","name":"Face mill","color":"#E07A00","visible":true,"locked":false,)"
+    R"("tool":{"id":"facemill:3","name":"3\" face mill, 5 insert","type":"facemill","diameter":3,"flutes":5},)"
+    R"("features":[{"id":"f-1","kind":"freehand","page":1,"points":[{"x":10,"y":20},{"x":300,"y":20}]}],)"
+    R"("totalDepth":0.1,"depthPerPass":0,"holeCount":1,"holeDepth":0.5,"sfmOverride":null,)"
+    R"("chipLoadOverride":null,"feedOverridePct":100,"futureLayerKey":{"a":[1,null]}})";
+
+std::string setupText(const std::string& extra = "") {
+  return std::string(R"({"id":"setup-1","name":"Setup 1","machine":)") + kMachine + R"(,"layers":[)" + kLayer + "]" +
+         extra + "}";
+}
+
+// A complete one-part file of the former name, with keys of a later version
+// at the top, in a setup and in a layer.
+std::string olderFile() {
+  return std::string(R"({"app":"Tirvane","version":1,"units":"mm","materialId":"aluminum","pdfName":"bracket-rev2.pdf",)") +
+         R"("pdfData":"JVBERi0xLjQK","calibrations":{"1":{"a":{"x":0,"y":0},"b":{"x":72,"y":0},"trueInches":2,"ppi":36},)"
+         R"("12":{"a":{"x":1,"y":1},"b":{"x":1,"y":37},"trueInches":1,"ppi":36}},)"
+         R"("views":[{"id":"view-1","page":1,"x0":10,"y0":10,"x1":200,"y1":100,"trueInches":1,"ppi":72}],)"
+         R"("setups":[)" + setupText(R"(,"g50":null,"cycleAdjustPct":110,"setupNote":"vise")") + "]," +
+         R"("sketch":[{"id":"s-1","page":1,"kind":"box","a":{"x":0,"y":0},"b":{"x":100,"y":50}}],)"
+         R"("stockThickness":0.75,)"
+         R"("quote":{"lots":[1,10],"materialCost":2.5,"materialMarkupPct":15,"outsideCost":0,"marginPct":35,)"
+         R"("toolSetupMin":10,"boreToolSetupMin":20,"faiMin":30,"engineeringHr":1,"laborRate":null,)"
+         R"("toolingQty":null,"customer":"Acme","partNo":"BR-2","extraKey":true},)"
+         R"("material":{"id":"aluminum","name":"Aluminum 6061","placeholder":false,)"
+         R"("cutting":{"facemill":{"sfm":1500,"chipLoad":0.006},"endmill":{"sfm":1000,"chipLoadPctOfDia":1},)"
+         R"("drill":{"sfm":400,"chipLoadPctOfDia":2.5}},"tapSfm":100},)"
+         R"("picture":null,"futureTopKey":[1,2,3]})";
+}
+
+std::optional<ProjectRecord> read(const std::string& text) { return readProjectFile(text, "first-row"); }
+
+TEST(QuoteFile, AnOlderFileIsSavedBackUnderTheCurrentNameWithEveryKeyKept) {
+  const auto rec = read(olderFile());
+  ASSERT_TRUE(rec.has_value());
+  IdSource ids([] { return 1LL; }, [] { return 1u; });
+  const auto parts = partsFromProjectFile(*rec, ids);
+  ASSERT_EQ(parts.size(), 1u);
+  const std::string saved = writeProjectFile(parts);
+
+  nlohmann::json expected = unordered(olderFile());
+  expected["app"] = "Quorrel";
+  EXPECT_EQ(unordered(saved), expected);
+  EXPECT_EQ(saved.find('\n'), std::string::npos);  // compact
+  EXPECT_EQ(saved.find(": "), std::string::npos);
+}
+
+TEST(QuoteFile, ReadsEachKeyByItsRule) {
+  const auto rec = read(olderFile());
+  ASSERT_TRUE(rec.has_value());
+  const Project& p = *rec->project;
+  EXPECT_EQ(p.units, Units::Mm);
+  EXPECT_EQ(p.materialId, "aluminum");
+  EXPECT_EQ(p.pdfName, "bracket-rev2.pdf");
+  ASSERT_EQ(p.calibrations->size(), 2u);
+  EXPECT_EQ(p.calibrations->at(12).b, (Point{1, 37}));
+  EXPECT_EQ(p.views->at(0).ppi, 72);
+  EXPECT_EQ(p.sketch->at(0)->kind, ShapeKind::Box);
+  EXPECT_EQ(p.stockThickness, 0.75);
+  EXPECT_EQ(p.quote->customer, "Acme");
+  EXPECT_EQ(p.quote->toolSetupMin, 10);
+  ASSERT_TRUE(p.material.has_value());
+  EXPECT_EQ(p.material->cutting.drill.chipLoadPctOfDia, 2.5);
+  const model::Setup& s = *p.setups->at(0);
+  EXPECT_TRUE(s.g50.isNull());
+  EXPECT_EQ(s.cycleAdjustPct, 110);
+  ASSERT_TRUE(rec->bytes);
+  EXPECT_EQ(std::string(rec->bytes->begin(), rec->bytes->end()), "%PDF-1.4\n");
+  EXPECT_FALSE(rec->picture.has_value());
+}
+
+TEST(QuoteFile, OddValuesOfTheTopKeys) {
+  const std::string base = setupText();
+  auto file = [&](const std::string& keys) {
+    return read(R"({"app":"Quorrel","setups":[)" + base + "]" + keys + "}");
+  };
+  const auto bare = file("");
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_EQ(bare->project->units, Units::In);
+  EXPECT_EQ(bare->project->materialId, "first-row");  // missing: the working table's first row
+  EXPECT_FALSE(bare->project->pdfName.has_value());
+  EXPECT_EQ(bare->project->quote, defaultQuoteSettingsRef());
+  EXPECT_FALSE(bare->bytes);
+
+  EXPECT_EQ(file(R"(,"units":"MM")")->project->units, Units::In);
+  EXPECT_EQ(file(R"(,"materialId":null)")->project->materialId, "first-row");
+  EXPECT_EQ(file(R"(,"materialId":17)")->project->materialId, "first-row");
+  EXPECT_EQ(file(R"(,"materialId":"custom-abc")")->project->materialId, "custom-abc");
+  EXPECT_EQ(file(R"(,"quote":{"customer":"Acme"})")->project->quote->customer, std::nullopt);
+  EXPECT_EQ(*file(R"(,"quote":"cheap")")->project->quote, defaultQuoteSettings());
+  EXPECT_TRUE(file(R"(,"calibrations":null,"views":{},"sketch":"x","stockThickness":null)")->project->views->empty());
+  EXPECT_EQ(file(R"(,"calibrations":{"0x1":{"a":{"x":0,"y":0},"b":{"x":1,"y":0}},"01":{}})")->project->calibrations->size(), 0u);
+  EXPECT_FALSE(file(R"(,"pdfData":"")")->bytes);
+  EXPECT_FALSE(file(R"(,"pdfData":"%%%not base64")")->bytes);  // a damaged print gives a part without bytes
+  EXPECT_FALSE(file(R"(,"picture":{"dataUrl":"data:image/png;base64,AAAA"})")->picture.has_value());
+  const auto pic = file(R"(,"picture":{"dataUrl":"data:image/jpeg;base64,/9j/","width":640,"height":"x"})");
+  ASSERT_TRUE(pic->picture.has_value());
+  EXPECT_EQ(pic->picture->width, 640);
+  EXPECT_EQ(pic->picture->height, 0);
+  EXPECT_EQ(pic->picture->jpeg->size(), 3u);
+  // A material row that cannot be adopted is still written back as stored.
+  const auto odd = file(R"(,"material":{"id":"x"})");
+  EXPECT_FALSE(odd->project->material.has_value());
+  IdSource ids;
+  EXPECT_EQ(unordered(writeProjectFile(partsFromProjectFile(*odd, ids)))["material"], (nlohmann::json{{"id", "x"}}));
+}
+
+TEST(QuoteFile, LayerAndMachineFills) {
+  const std::string layer = R"({"id":"layer-9","name":"Drill","tool":{"id":"drill:f32","type":"drill","diameter":0.5}})";
+  const std::string machine = R"({"id":"m","name":"Old mill","type":"mill","rapidXY":500,"peckPauseSec":0})";
+  const auto rec = read(R"({"app":"Quorrel","setups":[{"id":"s","machine":)" + machine + R"(,"layers":[)" + layer + "]}]}");
+  ASSERT_TRUE(rec.has_value());
+  const model::Setup& s = *rec->project->setups->at(0);
+  const Layer& l = *s.layers->at(0);
+  EXPECT_TRUE(l.visible);
+  EXPECT_FALSE(l.locked);
+  EXPECT_TRUE(l.features->empty());
+  EXPECT_EQ(s.machine.tapDwellSec, 1);
+  EXPECT_EQ(s.machine.toolChangeXY, 15);
+  EXPECT_EQ(s.machine.peckPauseSec, 0);  // 0 stays 0
+  EXPECT_EQ(s.machine.rapidXY, 500);
+  EXPECT_EQ(s.machine.maxRpm, 10000);  // lacking: the default mill's
+}
+
+TEST(QuoteFile, RefusedFiles) {
+  const std::string setup = setupText();
+  const std::string noLayers = std::string(R"({"id":"s","machine":)") + kMachine + R"(,"layers":[]})";
+  const std::string badLayer = std::string(R"({"id":"s","machine":)") + kMachine + R"(,"layers":[)" + kLayer + ",3]}";
+  const std::string cases[] = {
+      "",
+      "not json",
+      R"(["Quorrel"])",
+      R"({"setups":[)" + setup + "]}",                          // no app
+      R"({"app":"quorrel","setups":[)" + setup + "]}",          // wrong case
+      R"({"app":"Quorrel library","setups":[)" + setup + "]}",  // a library file
+      R"({"app":"Quorrel"})",
+      R"({"app":"Quorrel","setups":[]})",
+      R"({"app":"Quorrel","setups":{}})",
+      R"({"app":"Quorrel","setups":[)" + setup + ",null]}",
+      R"({"app":"Quorrel","setups":[{"id":"s","layers":[)" + std::string(kLayer) + "]}]}",          // no machine
+      R"({"app":"Quorrel","setups":[{"id":"s","machine":"mill","layers":[)" + std::string(kLayer) + "]}]}",
+      R"({"app":"Quorrel","setups":[)" + setup + "," + noLayers + "]}",  // one empty setup refuses the file
+      R"({"app":"Quorrel","setups":[{"id":"s","machine":)" + std::string(kMachine) + "}]}",
+      R"({"app":"Quorrel","setups":[)" + badLayer + "]}",
+  };
+  for (const std::string& text : cases) EXPECT_FALSE(read(text).has_value()) << text;
+  EXPECT_EQ(kNotQuoteFileMessage, " is not a Quorrel quote file.");
+  EXPECT_TRUE(isQuoteAppTag("Tirvane"));
+  EXPECT_FALSE(isQuoteAppTag("Tirvane library"));
+}
+
+std::string partRecord(const std::string& keys) {
+  return R"({"app":"Quorrel","setups":[)" + setupText() + "]" + keys + "}";
+}
+
+TEST(QuoteFile, TwoPartFileOpensAsTabsSharingTheMainQuoteFields) {
+  const std::string second = partRecord(
+      R"(,"units":"in","pdfName":"cover.png","pdfData":"!!","quote":{"lots":[5],"customer":"Other","quoteNo":"Q-9",)"
+      R"("partNo":"CV-1","shopDollars":true},"package":[)" + partRecord("") + "]");
+  const std::string text = partRecord(
+      R"(,"units":"mm","pdfName":"a.pdf","pdfData":"JVBERg==","quote":{"lots":[1],"customer":"Acme","quoteNo":"Q-1"},)"
+      R"("picture":{"dataUrl":"data:image/jpeg;base64,/9j/4A==","width":10,"height":20},)"
+      R"("package":[)" + second + R"(,{"app":"Other"},17])");
+  const auto rec = readProjectFile(text, "aluminum");
+  ASSERT_TRUE(rec.has_value());
+  ASSERT_EQ(rec->package.size(), 1u);  // refused elements are dropped
+  EXPECT_TRUE(rec->package[0].package.empty());  // a package inside a package is ignored
+
+  IdSource ids([] { return 1000LL; }, [] { return 5u; });
+  const auto parts = partsFromProjectFile(*rec, ids);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_NE(parts[0].id, parts[1].id);
+  EXPECT_EQ(parts[0].id.rfind("part-", 0), 0u);
+  const Project& two = *parts[1].project;
+  EXPECT_EQ(two.units, Units::Mm);
+  EXPECT_EQ(two.quote->customer, "Acme");
+  EXPECT_EQ(two.quote->quoteNo, "Q-1");
+  EXPECT_FALSE(two.quote->shopDollars.has_value());  // missing on the main quote: missing here too
+  EXPECT_EQ(two.quote->partNo, "CV-1");               // not shared
+  EXPECT_EQ(two.quote->lots, (std::vector<double>{5}));
+  EXPECT_FALSE(parts[1].bytes);  // "!!" does not decode
+  EXPECT_EQ(parts[1].page, 1);
+  ASSERT_TRUE(parts[0].bytes);
+  EXPECT_EQ(parts[0].bytes->size(), 4u);
+  ASSERT_TRUE(parts[0].picture.has_value());
+  EXPECT_EQ(parts[0].picture->height, 20);
+}
+
+Part makePart(std::string pdfName, std::vector<std::uint8_t> bytes, bool withPicture) {
+  Project p;
+  Setup s;
+  s.id = "setup-1";
+  s.machine = tooling::defaultMachineFor(MachineType::Mill);
+  Layer l;
+  l.id = "layer-1";
+  s.layers = makeRef(LayerList{makeRef(std::move(l))});
+  p.setups = makeRef(SetupList{makeRef(std::move(s))});
+  p.materialId = "aluminum";
+  p.pdfName = std::move(pdfName);
+  Part part;
+  part.id = "part-1";
+  part.project = makeRef(std::move(p));
+  if (!bytes.empty()) part.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  if (withPicture) {
+    part.picture = PrintImage{std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8}),
+                              3, 4};
+  }
+  return part;
+}
+
+TEST(QuoteFile, SavingOneAndTwoParts) {
+  const Part a = makePart("a.pdf", {0, 1, 2, 250, 251, 252, 253}, true);
+  const Part b = makePart("b.tif", {}, true);
+
+  const auto one = unordered(writeProjectFile({a}));
+  EXPECT_TRUE(one["picture"].is_null());
+  EXPECT_FALSE(one.contains("package"));
+  EXPECT_EQ(one["app"], "Quorrel");
+  EXPECT_EQ(one["version"], 1);
+  EXPECT_EQ(one["pdfData"], base::encodeBase64(*a.bytes));
+
+  const std::string text = writeProjectFile({a, b});
+  const auto two = unordered(text);
+  ASSERT_EQ(two["package"].size(), 1u);
+  EXPECT_EQ(two["picture"]["dataUrl"], "data:image/jpeg;base64,/9g=");
+  EXPECT_EQ(two["picture"]["width"], 3);
+  EXPECT_EQ(two["package"][0]["picture"]["height"], 4);
+  EXPECT_TRUE(two["package"][0]["pdfData"].is_null());
+  EXPECT_EQ(two["package"][0]["pdfName"], "b.tif");
+  EXPECT_FALSE(two["package"][0].contains("package"));
+
+  // And back: the same parts, bytes and pictures.
+  const auto rec = readProjectFile(text, "x");
+  ASSERT_TRUE(rec.has_value());
+  IdSource ids;
+  const auto parts = partsFromProjectFile(*rec, ids);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(*parts[0].bytes, *a.bytes);
+  EXPECT_EQ(*parts[1].picture->jpeg, *b.picture->jpeg);
+  EXPECT_EQ(writeProjectFile(parts), text);
+}
+
+TEST(QuoteFile, NumbersThatAreNotFiniteAreWrittenAsNull) {
+  Part part = makePart("a.pdf", {}, false);
+  Project p = *part.project;
+  p.stockThickness = std::nan("");
+  QuoteSettings q;
+  q.materialCost = INFINITY;
+  p.quote = makeRef(q);
+  part.project = makeRef(std::move(p));
+  const auto j = unordered(writeProjectFile({part}));
+  EXPECT_TRUE(j["stockThickness"].is_null());
+  EXPECT_TRUE(j["quote"]["materialCost"].is_null());
+  EXPECT_TRUE(read(j.dump()).has_value());
+}
+
+TEST(QuoteFile, LaterPartsMaterialCopiesWin) {
+  auto withMaterial = [](const char* name) {
+    return std::string(R"(,"material":{"id":"custom-7","name":")") + name +
+           R"(","cutting":{"facemill":{"sfm":1},"endmill":{"sfm":2},"drill":{"sfm":3}},"tapSfm":4})";
+  };
+  const auto rec = read(partRecord(withMaterial("First") + R"(,"package":[)" + partRecord(withMaterial("Second")) +
+                                   "," + partRecord(R"(,"material":{"id":"no-cutting"})") + "]"));
+  ASSERT_TRUE(rec.has_value());
+  tooling::MaterialTable table;
+  adoptProjectMaterial(*rec->project, table);
+  for (const auto& part : rec->package) adoptProjectMaterial(*part.project, table);
+  EXPECT_EQ(table.lookup("custom-7").name, "Second");
+  EXPECT_NE(table.lookup("no-cutting").id, "no-cutting");
+}
+
+TEST(QuoteFile, PartTitles) {
+  auto project = [](std::optional<std::string> partNo, std::optional<std::string> pdfName) {
+    Project p;
+    QuoteSettings q;
+    q.partNo = std::move(partNo);
+    p.quote = makeRef(q);
+    p.pdfName = std::move(pdfName);
+    return p;
+  };
+  EXPECT_EQ(partTitle(project("  BR-2 ", "x.pdf"), 0), "BR-2");
+  EXPECT_EQ(partTitle(project("   ", "bracket-rev2.pdf"), 0), "bracket-rev2");
+  EXPECT_EQ(partTitle(project(std::nullopt, "scan.JPEG"), 0), "scan");
+  EXPECT_EQ(partTitle(project(std::nullopt, "drawing.dwg"), 0), "drawing.dwg");
+  EXPECT_EQ(partTitle(project(std::nullopt, "a.b.tiff"), 0), "a.b");
+  EXPECT_EQ(partTitle(project(std::nullopt, ".pdf"), 2), "Part 3");
+  EXPECT_EQ(partTitle(project(std::nullopt, std::nullopt), 2), "Part 3");
+  EXPECT_EQ(partTitle(project("\xC2\xA0Pt 5\xE2\x80\x83", std::nullopt), 0), "Pt 5");
+}
+
+TEST(QuoteFile, SharedQuoteFields) {
+  EXPECT_FALSE(sharedQuoteFields(nullptr).has_value());
+  QuoteSettings main;
+  main.customer = "Acme";
+  main.reviewedSig = "sig";
+  main.notes = "not shared";
+  QuoteSettings other;
+  other.customer = "Other";
+  other.quoteNo = "Q-2";
+  other.leadTime = "2 weeks";
+  const QuoteSettings merged = withSharedQuoteFields(other, sharedQuoteFields(&main));
+  EXPECT_EQ(merged.customer, "Acme");
+  EXPECT_EQ(merged.reviewedSig, "sig");
+  EXPECT_FALSE(merged.quoteNo.has_value());
+  EXPECT_FALSE(merged.leadTime.has_value());
+  EXPECT_FALSE(merged.notes.has_value());
+  EXPECT_EQ(withSharedQuoteFields(other, std::nullopt), other);
+}
+
+// Hostile text: every outcome is a clean refusal or a whole record.
+TEST(QuoteFile, HostileTextNeverHalfLoads) {
+  const std::string good = olderFile();
+  for (std::size_t n = 0; n < good.size(); n += 7) {
+    EXPECT_FALSE(read(good.substr(0, n)).has_value()) << n;
+  }
+  // Every value of every object replaced by values of other kinds.
+  const Json junk[] = {Json(nullptr), Json(-1e308), Json("text"), Json::array({Json(true)}), Json::object()};
+  const Json original = *parseJsonText(good);
+  std::set<std::string> pointers;  // every value's place, leaves and containers
+  const Json flat = original.flatten();
+  for (const auto& [path, v] : flat.items()) {
+    for (Json::json_pointer p(path); !p.empty(); p = p.parent_pointer()) pointers.insert(p.to_string());
+  }
+  IdSource ids;
+  for (const std::string& path : pointers) {
+    const Json::json_pointer p(path);
+    for (const Json& value : junk) {
+      Json j = original;
+      j[p] = value;
+      const auto rec = parseProjectFile(j, "first-row");
+      if (!rec) continue;
+      ASSERT_TRUE(rec->project && !rec->project->setups->empty());
+      const std::string saved = writeProjectFile(partsFromProjectFile(*rec, ids));
+      EXPECT_TRUE(read(saved).has_value()) << path;
+    }
+  }
+  const std::string bom = "\xEF\xBB\xBF" + good;
+  EXPECT_TRUE(read(bom).has_value());
+  std::string badUtf8 = good;
+  badUtf8.replace(badUtf8.find("Acme"), 4, "Ac\xFF\xFE");
+  EXPECT_FALSE(read(badUtf8).has_value());
+  EXPECT_FALSE(read(std::string(100000, '[')).has_value());
+  EXPECT_FALSE(read(R"({"app":"Quorrel","setups":)" + std::string(5000, '[') + std::string(5000, ']') + "}").has_value());
+  EXPECT_FALSE(read(R"({"app":"Quorrel","stockThickness":1e999,"setups":[)" + setupText() + "]}").has_value());
+  const auto huge = read(R"({"app":"Quorrel","stockThickness":1.7e308,"setups":[)" +
+                         setupText(R"(,"g50":1e300,"loadUnloadSec":-1e308)") + "]}");
+  ASSERT_TRUE(huge.has_value());
+  EXPECT_EQ(huge->project->setups->at(0)->g50.value(), 1e300);
+}
+
+}  // namespace
+}  // namespace quorrel::model

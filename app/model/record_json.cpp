@@ -1,0 +1,1051 @@
+#include "app/model/record_json.h"
+
+#include <climits>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "app/base/numbers.h"
+#include "app/tooling/catalog.h"
+
+namespace quorrel::model {
+
+namespace {
+
+// A whole number from a stored number; huge values are held to the int range.
+int toInt(double v) {
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(base::roundHalfUp(v));
+}
+
+bool isFiniteNumber(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+
+// Reads the keys of one stored object. Each reader fills its field and marks
+// the key as read only when the value has the expected form; rest() gives
+// every key that was not read, in file order.
+class Fields {
+ public:
+  explicit Fields(const Json& obj) : obj_(obj.get_ref<const Json::object_t&>()), used_(obj_.size(), false) {}
+
+  const Json* get(std::string_view key) const {
+    const std::size_t i = indexOf(key);
+    return i < obj_.size() ? &obj_.begin()[i].second : nullptr;
+  }
+  void take(std::string_view key) {
+    const std::size_t i = indexOf(key);
+    if (i < obj_.size()) used_[i] = true;
+  }
+
+  void num(std::string_view key, double& out) {
+    if (const Json* v = get(key); v && isFiniteNumber(*v)) {
+      out = v->get<double>();
+      take(key);
+    }
+  }
+  void num(std::string_view key, std::optional<double>& out) {
+    if (const Json* v = get(key); v && isFiniteNumber(*v)) {
+      out = v->get<double>();
+      take(key);
+    }
+  }
+  // A number or null, both read; null gives nothing.
+  void numOrNull(std::string_view key, std::optional<double>& out) {
+    if (const Json* v = get(key); v && v->is_null()) {
+      out.reset();
+      take(key);
+    } else {
+      num(key, out);
+    }
+  }
+  void num(std::string_view key, Opt<double>& out) {
+    if (const Json* v = get(key); v && v->is_null()) {
+      out = Opt<double>::null();
+      take(key);
+    } else if (v && isFiniteNumber(*v)) {
+      out = v->get<double>();
+      take(key);
+    }
+  }
+  void integer(std::string_view key, int& out) {
+    if (const Json* v = get(key); v && isFiniteNumber(*v)) {
+      out = toInt(v->get<double>());
+      take(key);
+    }
+  }
+  void integer(std::string_view key, std::optional<int>& out) {
+    if (const Json* v = get(key); v && isFiniteNumber(*v)) {
+      out = toInt(v->get<double>());
+      take(key);
+    }
+  }
+  void integer(std::string_view key, Opt<int>& out) {
+    if (const Json* v = get(key); v && v->is_null()) {
+      out = Opt<int>::null();
+      take(key);
+    } else if (v && isFiniteNumber(*v)) {
+      out = toInt(v->get<double>());
+      take(key);
+    }
+  }
+  void flag(std::string_view key, bool& out) {
+    if (const Json* v = get(key); v && v->is_boolean()) {
+      out = v->get<bool>();
+      take(key);
+    }
+  }
+  void flag(std::string_view key, std::optional<bool>& out) {
+    if (const Json* v = get(key); v && v->is_boolean()) {
+      out = v->get<bool>();
+      take(key);
+    }
+  }
+  void text(std::string_view key, std::string& out) {
+    if (const Json* v = get(key); v && v->is_string()) {
+      out = v->get<std::string>();
+      take(key);
+    }
+  }
+  void text(std::string_view key, std::optional<std::string>& out) {
+    if (const Json* v = get(key); v && v->is_string()) {
+      out = v->get<std::string>();
+      take(key);
+    }
+  }
+  template <class E, class FromName>
+  void name(std::string_view key, E& out, FromName fromName) {
+    if (const Json* v = get(key); v && v->is_string()) {
+      if (auto e = fromName(v->get_ref<const std::string&>())) {
+        out = *e;
+        take(key);
+      }
+    }
+  }
+  template <class E, class FromName>
+  void name(std::string_view key, std::optional<E>& out, FromName fromName) {
+    if (const Json* v = get(key); v && v->is_string()) {
+      if (auto e = fromName(v->get_ref<const std::string&>())) {
+        out = *e;
+        take(key);
+      }
+    }
+  }
+  template <class T, class Parse>
+  void record(std::string_view key, std::optional<T>& out, Parse parse) {
+    if (const Json* v = get(key)) {
+      if (auto r = parse(*v)) {
+        out = std::move(*r);
+        take(key);
+      }
+    }
+  }
+  void point(std::string_view key, Point& out) {
+    if (const Json* v = get(key)) {
+      if (auto p = pointFromJson(*v)) {
+        out = *p;
+        take(key);
+      }
+    }
+  }
+  void point(std::string_view key, std::optional<Point>& out) { record(key, out, pointFromJson); }
+  void points(std::string_view key, std::vector<Point>& out) {
+    if (const Json* v = get(key)) {
+      if (auto p = pointsFromJson(*v)) {
+        out = std::move(*p);
+        take(key);
+      }
+    }
+  }
+  void points(std::string_view key, std::optional<std::vector<Point>>& out) { record(key, out, pointsFromJson); }
+
+  bool has(std::string_view key) const { return get(key) != nullptr; }
+  bool isTaken(std::string_view key) const {
+    const std::size_t i = indexOf(key);
+    return i < obj_.size() && used_[i];
+  }
+
+  // The keys not read, or null when every key was read.
+  Extras rest() const {
+    Extras out;
+    for (std::size_t i = 0; i < obj_.size(); ++i) {
+      if (used_[i]) continue;
+      if (out.is_null()) out = Extras::object();
+      out.get_ref<Extras::object_t&>().emplace_back(obj_.begin()[i].first, obj_.begin()[i].second);
+    }
+    return out;
+  }
+
+ private:
+  std::size_t indexOf(std::string_view key) const {
+    for (std::size_t i = 0; i < obj_.size(); ++i) {
+      if (obj_.begin()[i].first == key) return i;
+    }
+    return obj_.size();
+  }
+
+  const Json::object_t& obj_;
+  std::vector<bool> used_;
+};
+
+// Writes one object over the keys that were not understood.
+class Out {
+ public:
+  explicit Out(const Extras& extra) : j_(extra.is_object() ? extra : Json::object()) {}
+
+  void set(const char* key, Json v) { j_[key] = std::move(v); }
+  void num(const char* key, double v) { set(key, jsonNumber(v)); }
+  void num(const char* key, const std::optional<double>& v) {
+    if (v) num(key, *v);
+  }
+  void numOrNull(const char* key, const std::optional<double>& v) { set(key, v ? jsonNumber(*v) : Json(nullptr)); }
+  template <class T>
+  void opt(const char* key, const Opt<T>& v) {
+    if (v.hasValue()) {
+      set(key, jsonNumber(static_cast<double>(v.value())));
+    } else if (v.isNull()) {
+      set(key, Json(nullptr));
+    }
+  }
+  void integer(const char* key, int v) { set(key, Json(v)); }
+  void integer(const char* key, const std::optional<int>& v) {
+    if (v) integer(key, *v);
+  }
+  void flag(const char* key, bool v) { set(key, Json(v)); }
+  void flag(const char* key, const std::optional<bool>& v) {
+    if (v) flag(key, *v);
+  }
+  void text(const char* key, const std::string& v) { set(key, Json(v)); }
+  void text(const char* key, const std::optional<std::string>& v) {
+    if (v) text(key, *v);
+  }
+  void text(const char* key, std::string_view v) { set(key, Json(std::string(v))); }
+  void point(const char* key, const Point& p) { set(key, pointToJson(p)); }
+  void point(const char* key, const std::optional<Point>& p) {
+    if (p) point(key, *p);
+  }
+  void points(const char* key, const std::vector<Point>& p) { set(key, pointsToJson(p)); }
+  void points(const char* key, const std::optional<std::vector<Point>>& p) {
+    if (p) points(key, *p);
+  }
+
+  Json done() { return std::move(j_); }
+
+ private:
+  Json j_;
+};
+
+// Kind and geometry of a shape; `withIdentity` adds id, page and group (a
+// stock shape) and leaves them out for the shape of a feature.
+std::optional<SketchShape> shapeFromJson(const Json& j, bool withIdentity) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  SketchShape s;
+  const Json* kind = f.get("kind");
+  if (!kind || !kind->is_string()) return std::nullopt;
+  const auto k = shapeKindFromName(kind->get<std::string>());
+  if (!k) return std::nullopt;
+  s.kind = *k;
+  f.take("kind");
+  auto need = [&](const char* key, Point& out) {
+    f.point(key, out);
+    return f.isTaken(key);
+  };
+  bool ok = true;
+  switch (s.kind) {
+    case ShapeKind::Line:
+    case ShapeKind::Box:
+      ok = need("a", s.a) && need("b", s.b);
+      break;
+    case ShapeKind::Circle:
+      ok = need("c", s.c);
+      f.num("r", s.r);
+      ok = ok && f.isTaken("r");
+      break;
+    case ShapeKind::Arc:
+      ok = need("a", s.a) && need("m", s.m) && need("b", s.b);
+      break;
+    case ShapeKind::Point:
+      ok = need("p", s.p);
+      break;
+    case ShapeKind::Poly:
+      f.points("pts", s.pts);
+      ok = f.isTaken("pts");
+      f.flag("closed", s.closed);
+      break;
+  }
+  if (!ok) return std::nullopt;
+  if (withIdentity) {
+    f.text("id", s.id);
+    f.integer("page", s.page);
+    f.text("group", s.group);
+  }
+  s.extra = f.rest();
+  return s;
+}
+
+Json shapeToJson(const SketchShape& s, bool withIdentity) {
+  Out o(s.extra);
+  if (withIdentity) {
+    o.text("id", s.id);
+    o.integer("page", s.page);
+    o.text("group", s.group);
+  }
+  o.text("kind", std::string_view(shapeKindName(s.kind)));
+  switch (s.kind) {
+    case ShapeKind::Line:
+    case ShapeKind::Box:
+      o.point("a", s.a);
+      o.point("b", s.b);
+      break;
+    case ShapeKind::Circle:
+      o.point("c", s.c);
+      o.num("r", s.r);
+      break;
+    case ShapeKind::Arc:
+      o.point("a", s.a);
+      o.point("m", s.m);
+      o.point("b", s.b);
+      break;
+    case ShapeKind::Point:
+      o.point("p", s.p);
+      break;
+    case ShapeKind::Poly:
+      o.points("pts", s.pts);
+      o.flag("closed", s.closed);
+      break;
+  }
+  return o.done();
+}
+
+std::optional<SketchShape> featureShapeFromJson(const Json& j) { return shapeFromJson(j, false); }
+
+std::optional<CuttingEntry> cuttingEntryFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  CuttingEntry e;
+  f.num("sfm", e.sfm);
+  if (!f.isTaken("sfm")) return std::nullopt;
+  f.num("chipLoad", e.chipLoad);
+  f.num("chipLoadPctOfDia", e.chipLoadPctOfDia);
+  e.extra = f.rest();
+  return e;
+}
+
+Json cuttingEntryToJson(const CuttingEntry& e) {
+  Out o(e.extra);
+  o.num("sfm", e.sfm);
+  o.num("chipLoad", e.chipLoad);
+  o.num("chipLoadPctOfDia", e.chipLoadPctOfDia);
+  return o.done();
+}
+
+std::optional<Turning> turningFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Turning t;
+  const std::pair<const char*, double*> keys[] = {
+      {"sfm", &t.sfm},         {"roughIpr", &t.roughIpr},         {"finishSfm", &t.finishSfm},
+      {"finishIpr", &t.finishIpr}, {"boreSfm", &t.boreSfm},       {"boreRoughIpr", &t.boreRoughIpr},
+      {"boreFinishSfm", &t.boreFinishSfm}, {"boreFinishIpr", &t.boreFinishIpr},
+  };
+  for (const auto& [key, field] : keys) {
+    f.num(key, *field);
+    // A partial record would time as zero; the lathe defaults serve better.
+    if (!f.isTaken(key)) return std::nullopt;
+  }
+  t.extra = f.rest();
+  return t;
+}
+
+Json turningToJson(const Turning& t) {
+  Out o(t.extra);
+  o.num("sfm", t.sfm);
+  o.num("roughIpr", t.roughIpr);
+  o.num("finishSfm", t.finishSfm);
+  o.num("finishIpr", t.finishIpr);
+  o.num("boreSfm", t.boreSfm);
+  o.num("boreRoughIpr", t.boreRoughIpr);
+  o.num("boreFinishSfm", t.boreFinishSfm);
+  o.num("boreFinishIpr", t.boreFinishIpr);
+  return o.done();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Points
+
+std::optional<Point> pointFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  const auto x = j.find("x");
+  const auto y = j.find("y");
+  if (x == j.end() || y == j.end() || !isFiniteNumber(*x) || !isFiniteNumber(*y)) return std::nullopt;
+  return Point{x->get<double>(), y->get<double>()};
+}
+
+Json pointToJson(const Point& p) {
+  Json j = Json::object();
+  j["x"] = jsonNumber(p.x);
+  j["y"] = jsonNumber(p.y);
+  return j;
+}
+
+std::optional<std::vector<Point>> pointsFromJson(const Json& j) {
+  if (!j.is_array()) return std::nullopt;
+  std::vector<Point> out;
+  out.reserve(j.size());
+  for (const Json& e : j) {
+    auto p = pointFromJson(e);
+    if (!p) return std::nullopt;
+    out.push_back(*p);
+  }
+  return out;
+}
+
+Json pointsToJson(const std::vector<Point>& pts) {
+  Json j = Json::array();
+  for (const Point& p : pts) j.push_back(pointToJson(p));
+  return j;
+}
+
+// ---------------------------------------------------------------------------
+// Tools, machines, materials
+
+std::optional<PortSpec> portSpecFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  PortSpec p;
+  f.text("label", p.label);
+  f.text("thread", p.thread);
+  f.num("threadDia", p.threadDia);
+  f.num("pitch", p.pitch);
+  f.num("depth", p.depth);
+  f.num("threadDepth", p.threadDepth);
+  p.extra = f.rest();
+  return p;
+}
+
+Json portSpecToJson(const PortSpec& p) {
+  Out o(p.extra);
+  o.text("label", p.label);
+  o.text("thread", p.thread);
+  o.num("threadDia", p.threadDia);
+  o.num("pitch", p.pitch);
+  o.num("depth", p.depth);
+  o.num("threadDepth", p.threadDepth);
+  return o.done();
+}
+
+std::optional<Tool> toolFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Tool t;
+  f.text("id", t.id);
+  f.text("name", t.name);
+  t.type = ToolType::Other;  // no type stored: claim none
+  if (const Json* v = f.get("type"); v && v->is_string()) {
+    t.type = toolTypeFromName(v->get_ref<const std::string&>());
+    if (t.type == ToolType::Other) t.otherType = v->get<std::string>();
+    f.take("type");
+  }
+  f.num("diameter", t.diameter);
+  f.integer("flutes", t.flutes);
+  f.num("pitch", t.pitch);
+  f.num("tipAngle", t.tipAngle);
+  f.record("port", t.port, portSpecFromJson);
+  f.name("feedMode", t.feedMode, feedModeFromName);
+  f.name("grade", t.grade, gradeFromName);
+  f.flag("saved", t.saved);
+  t.extra = f.rest();
+  return t;
+}
+
+Json toolToJson(const Tool& t) {
+  Out o(t.extra);
+  o.text("id", t.id);
+  o.text("name", t.name);
+  if (t.type != ToolType::Other || !t.otherType.empty()) o.text("type", toolTypeText(t));
+  o.num("diameter", t.diameter);
+  o.integer("flutes", t.flutes);
+  o.num("pitch", t.pitch);
+  o.num("tipAngle", t.tipAngle);
+  if (t.port) o.set("port", portSpecToJson(*t.port));
+  if (t.feedMode) o.text("feedMode", feedModeName(*t.feedMode));
+  if (t.grade) o.text("grade", gradeName(*t.grade));
+  o.flag("saved", t.saved);
+  return o.done();
+}
+
+std::optional<Machine> machineFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Machine m;
+  f.text("id", m.id);
+  f.text("name", m.name);
+  f.name("type", m.type, machineTypeFromName);
+  // Limits the record lacks come from the default machine of its type, so a
+  // hand-made machine still times like a real one.
+  const Machine& base = tooling::defaultMachineFor(m.type);
+  m.toolChangeSec = base.toolChangeSec;
+  m.rapidXY = base.rapidXY;
+  m.rapidZ = base.rapidZ;
+  m.maxRpm = base.maxRpm;
+  m.maxFeed = base.maxFeed;
+  m.clearanceHeight = base.clearanceHeight;
+  m.minRapidMoveSec = base.minRapidMoveSec;
+  f.num("toolChangeSec", m.toolChangeSec);
+  f.num("rapidXY", m.rapidXY);
+  f.num("rapidZ", m.rapidZ);
+  f.num("maxRpm", m.maxRpm);
+  f.num("maxFeed", m.maxFeed);
+  f.num("clearanceHeight", m.clearanceHeight);
+  f.num("minRapidMoveSec", m.minRapidMoveSec);
+  f.numOrNull("hourlyRate", m.hourlyRate);
+  f.num("tapDwellSec", m.tapDwellSec);
+  f.num("toolChangeXY", m.toolChangeXY);
+  f.num("toolChangeZ", m.toolChangeZ);
+  f.num("peckPauseSec", m.peckPauseSec);
+  f.num("chipBreakPauseSec", m.chipBreakPauseSec);
+  f.flag("saved", m.saved);
+  m.extra = f.rest();
+  return m;
+}
+
+Json machineToJson(const Machine& m) {
+  Out o(m.extra);
+  o.text("id", m.id);
+  o.text("name", m.name);
+  o.text("type", machineTypeName(m.type));
+  o.num("toolChangeSec", m.toolChangeSec);
+  o.num("rapidXY", m.rapidXY);
+  o.num("rapidZ", m.rapidZ);
+  o.num("maxRpm", m.maxRpm);
+  o.num("maxFeed", m.maxFeed);
+  o.num("clearanceHeight", m.clearanceHeight);
+  o.num("minRapidMoveSec", m.minRapidMoveSec);
+  o.numOrNull("hourlyRate", m.hourlyRate);
+  o.num("tapDwellSec", m.tapDwellSec);
+  o.num("toolChangeXY", m.toolChangeXY);
+  o.num("toolChangeZ", m.toolChangeZ);
+  o.num("peckPauseSec", m.peckPauseSec);
+  o.num("chipBreakPauseSec", m.chipBreakPauseSec);
+  o.flag("saved", m.saved);
+  return o.done();
+}
+
+std::optional<Material> materialFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Material m;
+  f.text("id", m.id);
+  f.text("name", m.name);
+  if (!f.isTaken("id") || !f.isTaken("name")) return std::nullopt;
+  f.flag("placeholder", m.placeholder);
+  const Json* cutting = f.get("cutting");
+  if (!cutting || !cutting->is_object()) return std::nullopt;
+  {
+    Fields c(*cutting);
+    const std::pair<const char*, CuttingEntry*> entries[] = {
+        {"facemill", &m.cutting.facemill}, {"endmill", &m.cutting.endmill}, {"drill", &m.cutting.drill}};
+    for (const auto& [key, entry] : entries) {
+      const Json* v = c.get(key);
+      auto e = v ? cuttingEntryFromJson(*v) : std::nullopt;
+      if (!e) return std::nullopt;
+      *entry = std::move(*e);
+      c.take(key);
+    }
+    m.cutting.extra = c.rest();
+  }
+  f.take("cutting");
+  f.record("turning", m.turning, turningFromJson);
+  f.num("tapSfm", m.tapSfm);
+  m.extra = f.rest();
+  return m;
+}
+
+Json materialToJson(const Material& m) {
+  Out o(m.extra);
+  o.text("id", m.id);
+  o.text("name", m.name);
+  o.flag("placeholder", m.placeholder);
+  Out c(m.cutting.extra);
+  c.set("facemill", cuttingEntryToJson(m.cutting.facemill));
+  c.set("endmill", cuttingEntryToJson(m.cutting.endmill));
+  c.set("drill", cuttingEntryToJson(m.cutting.drill));
+  o.set("cutting", c.done());
+  if (m.turning) o.set("turning", turningToJson(*m.turning));
+  o.num("tapSfm", m.tapSfm);
+  return o.done();
+}
+
+// ---------------------------------------------------------------------------
+// Page records
+
+std::optional<Calibration> calibrationFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Calibration c;
+  f.point("a", c.a);
+  f.point("b", c.b);
+  if (!f.isTaken("a") || !f.isTaken("b")) return std::nullopt;
+  f.num("trueInches", c.trueInches);
+  f.num("ppi", c.ppi);
+  c.extra = f.rest();
+  return c;
+}
+
+Json calibrationToJson(const Calibration& c) {
+  Out o(c.extra);
+  o.point("a", c.a);
+  o.point("b", c.b);
+  o.num("trueInches", c.trueInches);
+  o.num("ppi", c.ppi);
+  return o.done();
+}
+
+std::optional<DetailView> detailViewFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  DetailView v;
+  f.text("id", v.id);
+  f.integer("page", v.page);
+  f.num("x0", v.x0);
+  f.num("y0", v.y0);
+  f.num("x1", v.x1);
+  f.num("y1", v.y1);
+  f.num("trueInches", v.trueInches);
+  f.num("ppi", v.ppi);
+  v.extra = f.rest();
+  return v;
+}
+
+Json detailViewToJson(const DetailView& v) {
+  Out o(v.extra);
+  o.text("id", v.id);
+  o.integer("page", v.page);
+  o.num("x0", v.x0);
+  o.num("y0", v.y0);
+  o.num("x1", v.x1);
+  o.num("y1", v.y1);
+  o.num("trueInches", v.trueInches);
+  o.num("ppi", v.ppi);
+  return o.done();
+}
+
+std::optional<SketchShape> sketchShapeFromJson(const Json& j) { return shapeFromJson(j, true); }
+Json sketchShapeToJson(const SketchShape& s) { return shapeToJson(s, true); }
+
+// ---------------------------------------------------------------------------
+// Layer parts
+
+std::optional<Centerline> centerlineFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Centerline c;
+  f.point("a", c.a);
+  f.point("b", c.b);
+  if (!f.isTaken("a") || !f.isTaken("b")) return std::nullopt;
+  f.integer("page", c.page);
+  f.name("spindle", c.spindle, spindleFromName);
+  c.extra = f.rest();
+  return c;
+}
+
+Json centerlineToJson(const Centerline& c) {
+  Out o(c.extra);
+  o.integer("page", c.page);
+  o.point("a", c.a);
+  o.point("b", c.b);
+  o.text("spindle", spindleName(c.spindle));
+  return o.done();
+}
+
+std::optional<StockBox> stockBoxFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  StockBox b;
+  f.point("a", b.a);
+  f.point("b", b.b);
+  if (!f.isTaken("a") || !f.isTaken("b")) return std::nullopt;
+  b.extra = f.rest();
+  return b;
+}
+
+Json stockBoxToJson(const StockBox& b) {
+  Out o(b.extra);
+  o.point("a", b.a);
+  o.point("b", b.b);
+  return o.done();
+}
+
+std::optional<LatheOp> latheOpFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  LatheOp op;
+  f.name("cycle", op.cycle, latheCycleFromName);
+  f.num("doc", op.doc);
+  f.num("finishAllowance", op.finishAllowance);
+  f.integer("passes", op.passes);
+  f.record("stock", op.stock, stockBoxFromJson);
+  f.points("stockOutline", op.stockOutline);
+  f.point("stockZero", op.stockZero);
+  f.points("coreOutline", op.coreOutline);
+  f.points("profile", op.profile);
+  f.text("follows", op.follows);
+  f.point("faceAt", op.faceAt);
+  f.flag("undercuts", op.undercuts);
+  f.flag("contourPass", op.contourPass);
+  f.flag("inside", op.inside);
+  f.num("threadPitch", op.threadPitch);
+  f.integer("threadPasses", op.threadPasses);
+  f.flag("transfer", op.transfer);
+  f.num("transferSec", op.transferSec);
+  op.extra = f.rest();
+  return op;
+}
+
+Json latheOpToJson(const LatheOp& op) {
+  Out o(op.extra);
+  o.text("cycle", latheCycleName(op.cycle));
+  o.num("doc", op.doc);
+  o.num("finishAllowance", op.finishAllowance);
+  o.integer("passes", op.passes);
+  if (op.stock) o.set("stock", stockBoxToJson(*op.stock));
+  o.points("stockOutline", op.stockOutline);
+  o.point("stockZero", op.stockZero);
+  o.points("coreOutline", op.coreOutline);
+  o.points("profile", op.profile);
+  o.text("follows", op.follows);
+  o.point("faceAt", op.faceAt);
+  o.flag("undercuts", op.undercuts);
+  o.flag("contourPass", op.contourPass);
+  o.flag("inside", op.inside);
+  o.num("threadPitch", op.threadPitch);
+  o.opt("threadPasses", op.threadPasses);
+  o.flag("transfer", op.transfer);
+  o.num("transferSec", op.transferSec);
+  return o.done();
+}
+
+std::optional<MillOp> millOpFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  MillOp op;
+  f.name("cut", op.cut, millCutFromName);
+  f.num("stockToLeave", op.stockToLeave);
+  f.num("stepoverPct", op.stepoverPct);
+  f.num("stepover", op.stepover);
+  f.num("linkPct", op.linkPct);
+  f.flag("chipThin", op.chipThin);
+  f.integer("sidePasses", op.sidePasses);
+  f.integer("finishPasses", op.finishPasses);
+  f.flag("flip", op.flip);
+  f.name("entry", op.entry, millEntryFromName);
+  f.num("plungePct", op.plungePct);
+  f.num("rampDeg", op.rampDeg);
+  f.num("leadIn", op.leadIn);
+  op.extra = f.rest();
+  return op;
+}
+
+Json millOpToJson(const MillOp& op) {
+  Out o(op.extra);
+  if (op.cut) o.text("cut", millCutName(*op.cut));
+  o.num("stockToLeave", op.stockToLeave);
+  o.num("stepoverPct", op.stepoverPct);
+  o.num("stepover", op.stepover);
+  o.num("linkPct", op.linkPct);
+  o.flag("chipThin", op.chipThin);
+  o.integer("sidePasses", op.sidePasses);
+  o.integer("finishPasses", op.finishPasses);
+  o.flag("flip", op.flip);
+  if (op.entry) o.text("entry", millEntryName(*op.entry));
+  o.num("plungePct", op.plungePct);
+  o.num("rampDeg", op.rampDeg);
+  o.num("leadIn", op.leadIn);
+  return o.done();
+}
+
+std::optional<AutoFace> autoFaceFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  AutoFace a;
+  f.name("dir", a.dir, faceDirFromName);
+  f.integer("page", a.page);
+  a.extra = f.rest();
+  return a;
+}
+
+Json autoFaceToJson(const AutoFace& a) {
+  Out o(a.extra);
+  o.text("dir", faceDirName(a.dir));
+  o.integer("page", a.page);
+  return o.done();
+}
+
+std::optional<LayerMacro> layerMacroFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  LayerMacro m;
+  f.text("groupId", m.groupId);
+  f.name("role", m.role, macroRoleFromName);
+  if (!f.isTaken("groupId") || !f.isTaken("role")) return std::nullopt;
+  f.text("autoName", m.autoName);
+  m.extra = f.rest();
+  return m;
+}
+
+Json layerMacroToJson(const LayerMacro& m) {
+  Out o(m.extra);
+  o.text("groupId", m.groupId);
+  o.text("role", macroRoleName(m.role));
+  o.text("autoName", m.autoName);
+  return o.done();
+}
+
+std::optional<Feature> featureFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Feature ft;
+  f.text("id", ft.id);
+  f.name("kind", ft.kind, featureKindFromName);
+  f.integer("page", ft.page);
+  f.points("points", ft.points);
+  f.record("shape", ft.shape, featureShapeFromJson);
+  f.points("traced", ft.traced);
+  f.num("offsetIn", ft.offsetIn);
+  f.flag("closed", ft.closed);
+  f.num("lengthOverrideIn", ft.lengthOverrideIn);
+  ft.extra = f.rest();
+  return ft;
+}
+
+Json featureToJson(const Feature& ft) {
+  Out o(ft.extra);
+  o.text("id", ft.id);
+  o.text("kind", featureKindName(ft.kind));
+  o.integer("page", ft.page);
+  o.points("points", ft.points);
+  if (ft.shape) o.set("shape", shapeToJson(*ft.shape, false));
+  o.points("traced", ft.traced);
+  o.num("offsetIn", ft.offsetIn);
+  o.flag("closed", ft.closed);
+  o.opt("lengthOverrideIn", ft.lengthOverrideIn);
+  return o.done();
+}
+
+// ---------------------------------------------------------------------------
+// Layers and setups
+
+std::optional<Layer> layerFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Layer l;
+  f.text("id", l.id);
+  f.text("name", l.name);
+  if (const Json* v = f.get("tool"); v && v->is_object()) {
+    l.tool = *toolFromJson(*v);
+    f.take("tool");
+  } else {
+    l.tool.type = ToolType::Other;
+  }
+  f.text("color", l.color);
+  if (const Json* v = f.get("features"); v && (v->is_array() || v->is_null())) {
+    if (v->is_array()) {
+      FeatureList list;
+      list.reserve(v->size());
+      for (const Json& e : *v) {
+        if (auto ft = featureFromJson(e)) list.push_back(makeRef(std::move(*ft)));
+      }
+      if (!list.empty()) l.features = makeRef(std::move(list));
+    }
+    f.take("features");
+  }
+  if (const Json* v = f.get("visible"); v && v->is_null()) f.take("visible");
+  f.flag("visible", l.visible);
+  if (const Json* v = f.get("locked"); v && v->is_null()) f.take("locked");
+  f.flag("locked", l.locked);
+  f.num("totalDepth", l.totalDepth);
+  f.num("depthPerPass", l.depthPerPass);
+  f.integer("holeCount", l.holeCount);
+  f.num("holeDepth", l.holeDepth);
+  f.numOrNull("sfmOverride", l.sfmOverride);
+  f.numOrNull("chipLoadOverride", l.chipLoadOverride);
+  f.num("feedOverridePct", l.feedOverridePct);
+  f.text("op", l.op);
+  f.record("millOp", l.millOp, millOpFromJson);
+  if (const Json* v = f.get("areaRough"); v && v->is_object()) {
+    l.areaRough = *v;
+    f.take("areaRough");
+  }
+  f.record("autoFace", l.autoFace, autoFaceFromJson);
+  f.flag("depthSet", l.depthSet);
+  f.record("macro", l.macro, layerMacroFromJson);
+  f.record("lathe", l.lathe, latheOpFromJson);
+  f.name("drillCycle", l.drillCycle, drillCycleFromName);
+  f.num("peckDepth", l.peckDepth);
+  l.extra = f.rest();
+  return l;
+}
+
+Json layerToJson(const Layer& l) {
+  Out o(l.extra);
+  o.text("id", l.id);
+  o.text("name", l.name);
+  o.set("tool", toolToJson(l.tool));
+  o.text("color", l.color);
+  Json features = Json::array();
+  if (l.features) {
+    for (const auto& ft : *l.features) {
+      if (ft) features.push_back(featureToJson(*ft));
+    }
+  }
+  o.set("features", std::move(features));
+  o.flag("visible", l.visible);
+  o.flag("locked", l.locked);
+  o.num("totalDepth", l.totalDepth);
+  o.num("depthPerPass", l.depthPerPass);
+  o.integer("holeCount", l.holeCount);
+  o.num("holeDepth", l.holeDepth);
+  o.numOrNull("sfmOverride", l.sfmOverride);
+  o.numOrNull("chipLoadOverride", l.chipLoadOverride);
+  o.num("feedOverridePct", l.feedOverridePct);
+  o.text("op", l.op);
+  if (l.millOp) o.set("millOp", millOpToJson(*l.millOp));
+  if (l.areaRough.is_object()) o.set("areaRough", l.areaRough);
+  if (l.autoFace) o.set("autoFace", autoFaceToJson(*l.autoFace));
+  o.flag("depthSet", l.depthSet);
+  if (l.macro) o.set("macro", layerMacroToJson(*l.macro));
+  if (l.lathe) o.set("lathe", latheOpToJson(*l.lathe));
+  if (l.drillCycle) o.text("drillCycle", drillCycleName(*l.drillCycle));
+  o.opt("peckDepth", l.peckDepth);
+  return o.done();
+}
+
+std::optional<Setup> setupFromJson(const Json& j) {
+  if (!j.is_object()) return std::nullopt;
+  Fields f(j);
+  Setup s;
+  const Json* machine = f.get("machine");
+  if (!machine || !machine->is_object()) return std::nullopt;
+  s.machine = *machineFromJson(*machine);
+  f.take("machine");
+  const Json* layers = f.get("layers");
+  if (!layers || !layers->is_array() || layers->empty()) return std::nullopt;
+  LayerList list;
+  list.reserve(layers->size());
+  for (const Json& e : *layers) {
+    auto l = layerFromJson(e);
+    if (!l) return std::nullopt;
+    list.push_back(makeRef(std::move(*l)));
+  }
+  s.layers = makeRef(std::move(list));
+  f.take("layers");
+  f.text("id", s.id);
+  f.text("name", s.name);
+  f.name("spindle", s.spindle, spindleFromName);
+  f.record("centerline", s.centerline, centerlineFromJson);
+  f.num("g50", s.g50);
+  f.num("cycleAdjustPct", s.cycleAdjustPct);
+  f.num("loadUnloadSec", s.loadUnloadSec);
+  f.num("setupHours", s.setupHours);
+  s.extra = f.rest();
+  return s;
+}
+
+Json setupToJson(const Setup& s) {
+  Out o(s.extra);
+  o.text("id", s.id);
+  o.text("name", s.name);
+  o.set("machine", machineToJson(s.machine));
+  if (s.spindle) o.text("spindle", spindleName(*s.spindle));
+  Json layers = Json::array();
+  if (s.layers) {
+    for (const auto& l : *s.layers) {
+      if (l) layers.push_back(layerToJson(*l));
+    }
+  }
+  o.set("layers", std::move(layers));
+  if (s.centerline) o.set("centerline", centerlineToJson(*s.centerline));
+  o.opt("g50", s.g50);
+  o.num("cycleAdjustPct", s.cycleAdjustPct);
+  o.num("loadUnloadSec", s.loadUnloadSec);
+  o.num("setupHours", s.setupHours);
+  return o.done();
+}
+
+// ---------------------------------------------------------------------------
+// Quote settings
+
+QuoteSettings quoteSettingsFromJson(const Json& j) {
+  QuoteSettings q;
+  if (!j.is_object()) return q;
+  const auto lots = j.find("lots");
+  if (lots == j.end() || !lots->is_array()) return q;
+  Fields f(j);
+  q.lots.clear();
+  for (const Json& e : *lots) {
+    if (isFiniteNumber(e)) q.lots.push_back(e.get<double>());
+  }
+  f.take("lots");
+  f.num("materialCost", q.materialCost);
+  f.num("materialMarkupPct", q.materialMarkupPct);
+  f.num("outsideCost", q.outsideCost);
+  f.num("marginPct", q.marginPct);
+  f.num("toolSetupMin", q.toolSetupMin);
+  f.num("boreToolSetupMin", q.boreToolSetupMin);
+  f.num("faiMin", q.faiMin);
+  f.num("engineeringHr", q.engineeringHr);
+  f.numOrNull("laborRate", q.laborRate);
+  f.num("toolingCost", q.toolingCost);
+  f.num("toolingQty", q.toolingQty);
+  f.flag("toolingSeparate", q.toolingSeparate);
+  f.flag("materialSupplied", q.materialSupplied);
+  f.flag("materialOk", q.materialOk);
+  f.flag("machineOk", q.machineOk);
+  f.flag("shopDollars", q.shopDollars);
+  f.text("customer", q.customer);
+  f.text("partNo", q.partNo);
+  f.text("description", q.description);
+  f.text("quoteNo", q.quoteNo);
+  f.text("leadTime", q.leadTime);
+  f.text("shipping", q.shipping);
+  f.text("notes", q.notes);
+  f.text("reviewedSig", q.reviewedSig);
+  q.extra = f.rest();
+  return q;
+}
+
+Json quoteSettingsToJson(const QuoteSettings& q) {
+  Out o(q.extra);
+  Json lots = Json::array();
+  for (double n : q.lots) lots.push_back(jsonNumber(n));
+  o.set("lots", std::move(lots));
+  o.num("materialCost", q.materialCost);
+  o.num("materialMarkupPct", q.materialMarkupPct);
+  o.num("outsideCost", q.outsideCost);
+  o.num("marginPct", q.marginPct);
+  o.num("toolSetupMin", q.toolSetupMin);
+  o.num("boreToolSetupMin", q.boreToolSetupMin);
+  o.num("faiMin", q.faiMin);
+  o.num("engineeringHr", q.engineeringHr);
+  o.numOrNull("laborRate", q.laborRate);
+  o.num("toolingCost", q.toolingCost);
+  o.opt("toolingQty", q.toolingQty);
+  o.flag("toolingSeparate", q.toolingSeparate);
+  o.flag("materialSupplied", q.materialSupplied);
+  o.flag("materialOk", q.materialOk);
+  o.flag("machineOk", q.machineOk);
+  o.flag("shopDollars", q.shopDollars);
+  o.text("customer", q.customer);
+  o.text("partNo", q.partNo);
+  o.text("description", q.description);
+  o.text("quoteNo", q.quoteNo);
+  o.text("leadTime", q.leadTime);
+  o.text("shipping", q.shipping);
+  o.text("notes", q.notes);
+  o.text("reviewedSig", q.reviewedSig);
+  return o.done();
+}
+
+}  // namespace quorrel::model

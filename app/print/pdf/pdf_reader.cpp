@@ -1,0 +1,528 @@
+#include "app/print/pdf/pdf_reader.h"
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "app/print/print_lines.h"
+#include "app/print/print_rules.h"
+#include "app/print/text_runs.h"
+
+namespace quorrel::print {
+
+namespace {
+
+void quiet(void*, const char*) {}
+
+Matrix toMatrix(fz_matrix m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+
+// ------------------------------------------------------------ capture device
+
+// Collects the stroked subpaths and the text glyphs a page draws. Callbacks
+// never let a C++ exception into MuPDF's C frames: a failure marks the
+// capture failed and the rest is ignored.
+struct CaptureDevice {
+  fz_device super;
+  LineCollector* lines;
+  TextRunBuilder* text;
+  const fz_text* lastText;
+  bool failed;
+};
+
+void walkMove(fz_context*, void* arg, float x, float y) { static_cast<LineCollector*>(arg)->moveTo(x, y); }
+void walkLine(fz_context*, void* arg, float x, float y) { static_cast<LineCollector*>(arg)->lineTo(x, y); }
+void walkCurve(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+  static_cast<LineCollector*>(arg)->curveTo(x1, y1, x2, y2, x3, y3);
+}
+void walkQuad(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+  static_cast<LineCollector*>(arg)->quadTo(x1, y1, x2, y2);
+}
+void walkClose(fz_context*, void* arg) { static_cast<LineCollector*>(arg)->closePath(); }
+// A rectangle as a move, three lines and a close; a rectangle without width
+// or height as one line to the opposite corner and a close.
+void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+  auto* c = static_cast<LineCollector*>(arg);
+  c->moveTo(x1, y1);
+  if (x1 == x2 || y1 == y2) {
+    c->lineTo(x2, y2);
+  } else {
+    c->lineTo(x2, y1);
+    c->lineTo(x2, y2);
+    c->lineTo(x1, y2);
+  }
+  c->closePath();
+}
+
+const fz_path_walker kWalker = {walkMove, walkLine, walkCurve, walkClose, walkQuad, nullptr, nullptr, walkRect};
+
+void captureStroke(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                   fz_matrix ctm) {
+  auto* cap = reinterpret_cast<CaptureDevice*>(dev);
+  cap->lastText = nullptr;
+  if (cap->failed || !cap->lines->accepting()) return;
+  try {
+    bool dashed = false;
+    const int n = stroke ? std::min(stroke->dash_len, 32) : 0;
+    for (int i = 0; i < n; ++i) dashed = dashed || stroke->dash_list[i] > 0;
+    cap->lines->beginPath(toMatrix(ctm), stroke ? stroke->linewidth : 1, dashed);
+    fz_walk_path(ctx, path, &kWalker, cap->lines);
+    cap->lines->endPath();
+  } catch (...) {
+    cap->failed = true;
+  }
+}
+
+void devStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                   fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
+  captureStroke(ctx, dev, path, stroke, ctm);
+}
+
+// Pattern and shading strokes arrive as a stroke clip before their fill.
+void devClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                       fz_matrix ctm, fz_rect) {
+  captureStroke(ctx, dev, path, stroke, ctm);
+}
+
+float advanceOf(fz_context* ctx, fz_font* font, int gid) {
+  volatile float adv = 0;
+  fz_try(ctx) { adv = fz_advance_glyph(ctx, font, gid, 0); }
+  fz_catch(ctx) { adv = 0; }
+  return adv;
+}
+
+void captureText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  auto* cap = reinterpret_cast<CaptureDevice*>(dev);
+  // Fill-and-stroke and fill-and-clip text arrive twice in a row.
+  if (cap->failed || text == cap->lastText) return;
+  cap->lastText = text;
+  try {
+    const Matrix page = toMatrix(ctm);
+    for (const fz_text_span* span = text->head; span; span = span->next) {
+      const Matrix trm = toMatrix(span->trm);
+      for (int i = 0; i < span->len; ++i) {
+        const fz_text_item& it = span->items[i];
+        Glyph g;
+        g.font = reinterpret_cast<std::uintptr_t>(span->font);
+        g.ucs = it.ucs;
+        if (it.gid < 0) {
+          g.continuesGlyph = true;
+        } else {
+          Matrix m = trm;
+          m.e = it.x;
+          m.f = it.y;
+          g.m = concat(m, page);
+          g.advance = advanceOf(ctx, span->font, it.gid);
+        }
+        cap->text->add(g);
+      }
+    }
+  } catch (...) {
+    cap->failed = true;
+  }
+}
+
+void devFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*, const float*,
+                 float, fz_color_params) {
+  captureText(ctx, dev, text, ctm);
+}
+void devStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
+                   fz_colorspace*, const float*, float, fz_color_params) {
+  captureText(ctx, dev, text, ctm);
+}
+void devClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect) {
+  captureText(ctx, dev, text, ctm);
+}
+void devClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
+                       fz_rect) {
+  captureText(ctx, dev, text, ctm);
+}
+// Invisible text (render mode 3), as scanned prints carry their OCR layer.
+void devIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  captureText(ctx, dev, text, ctm);
+}
+void devFillPath(fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace*, const float*, float,
+                 fz_color_params) {
+  reinterpret_cast<CaptureDevice*>(dev)->lastText = nullptr;
+}
+
+fz_device* newCaptureDevice(fz_context* ctx, LineCollector* lines, TextRunBuilder* text) {
+  auto* dev = fz_new_derived_device(ctx, CaptureDevice);
+  dev->super.stroke_path = devStrokePath;
+  dev->super.clip_stroke_path = devClipStrokePath;
+  dev->super.fill_path = devFillPath;
+  dev->super.fill_text = devFillText;
+  dev->super.stroke_text = devStrokeText;
+  dev->super.clip_text = devClipText;
+  dev->super.clip_stroke_text = devClipStrokeText;
+  dev->super.ignore_text = devIgnoreText;
+  dev->lines = lines;
+  dev->text = text;
+  dev->lastText = nullptr;
+  dev->failed = false;
+  return &dev->super;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the engine
+
+struct RenderAbort::Cookie {
+  fz_cookie cookie{};
+};
+
+RenderAbort::RenderAbort() : cookie_(std::make_unique<Cookie>()) {}
+RenderAbort::~RenderAbort() = default;
+void RenderAbort::abort() {
+  // MuPDF polls this plain int from the rendering thread.
+  std::atomic_ref<int>(cookie_->cookie.abort).store(1, std::memory_order_relaxed);
+}
+bool RenderAbort::aborted() const {
+  return std::atomic_ref<int>(cookie_->cookie.abort).load(std::memory_order_relaxed) != 0;
+}
+
+struct PdfEngine::Impl {
+  fz_context* ctx = nullptr;
+};
+
+PdfEngine::PdfEngine() : impl_(std::make_unique<Impl>()) {
+  impl_->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (impl_->ctx) {
+    // Damaged files are reported by the callers; the reader says nothing.
+    fz_set_warning_callback(impl_->ctx, quiet, nullptr);
+    fz_set_error_callback(impl_->ctx, quiet, nullptr);
+  }
+}
+
+PdfEngine::~PdfEngine() {
+  if (impl_->ctx) fz_drop_context(impl_->ctx);
+}
+
+PdfDocument::~PdfDocument() {
+  if (engine_ && engine_->ctx && doc_) fz_drop_document(engine_->ctx, static_cast<fz_document*>(doc_));
+}
+
+namespace {
+
+// What opening a document gave; kept in memory, so longjmp leaves it intact.
+struct OpenState {
+  pdf_document* pdf = nullptr;
+  int pages = 0;
+  bool locked = false;
+  char message[256] = {};
+};
+
+bool openDocument(fz_context* ctx, const std::uint8_t* data, std::size_t size, OpenState* st) {
+  fz_buffer* volatile buf = nullptr;
+  fz_stream* volatile stm = nullptr;
+  fz_try(ctx) {
+    // The document reads the shared bytes in place; the Blob outlives it.
+    buf = fz_new_buffer_from_shared_data(ctx, data, size);
+    stm = fz_open_buffer(ctx, buf);
+    // PDF only: the generic opener would also take pictures and e-books.
+    st->pdf = pdf_open_document_with_stream(ctx, stm);
+    if (fz_needs_password(ctx, &st->pdf->super)) {
+      st->locked = true;
+    } else {
+      st->pages = fz_count_pages(ctx, &st->pdf->super);
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, stm);
+    fz_drop_buffer(ctx, buf);
+  }
+  fz_catch(ctx) {
+    std::snprintf(st->message, sizeof st->message, "%s", fz_caught_message(ctx));
+    if (st->pdf) fz_drop_document(ctx, &st->pdf->super);
+    st->pdf = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+OpenResult PdfEngine::open(Blob bytes) {
+  OpenResult out;
+  fz_context* ctx = impl_->ctx;
+  if (!ctx) {
+    out.error = "The PDF reader could not start.";
+    return out;
+  }
+  if (!bytes || bytes->empty()) {
+    out.error = "The file is empty.";
+    return out;
+  }
+  OpenState st;
+  if (!openDocument(ctx, bytes->data(), bytes->size(), &st)) {
+    out.error = std::string("The file is damaged or not a PDF: ") + st.message;
+    return out;
+  }
+  if (st.locked || st.pages < 1) {
+    fz_drop_document(ctx, &st.pdf->super);
+    out.error = st.locked ? "The PDF is protected by a password." : "The PDF has no pages.";
+    return out;
+  }
+  out.document.reset(new PdfDocument());
+  out.document->engine_ = impl_.get();
+  out.document->doc_ = &st.pdf->super;
+  out.document->bytes_ = std::move(bytes);
+  out.document->pages_ = st.pages;
+  return out;
+}
+
+int PdfEngine::pageCount(const PdfDocument& doc) const { return doc.pageCount(); }
+
+namespace {
+
+// A page being drawn; kept in memory, so longjmp leaves it intact.
+struct DrawState {
+  fz_page* page = nullptr;
+  fz_display_list* list = nullptr;
+  fz_pixmap* pix = nullptr;  // draws into `pixels`, which it does not own
+  std::uint8_t* pixels = nullptr;
+  fz_rect bounds{};
+  RenderSize size;
+  bool noSurface = false;
+  char message[256] = {};
+
+  void drop(fz_context* ctx) {
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_display_list(ctx, list);
+    fz_drop_page(ctx, page);
+    pix = nullptr;
+    list = nullptr;
+    page = nullptr;
+  }
+};
+
+bool allocatePixmap(fz_context* ctx, DrawState* st) {
+  const int stride = st->size.width * 3;
+  fz_try(ctx) {
+    st->pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), st->size.width, st->size.height, nullptr, 0, stride,
+                                      st->pixels);
+  }
+  fz_catch(ctx) { return false; }
+  return true;
+}
+
+bool loadPage(fz_context* ctx, fz_document* doc, int index, DrawState* st) {
+  fz_try(ctx) {
+    st->page = fz_load_page(ctx, doc, index);
+    st->bounds = fz_bound_page(ctx, st->page);
+    const auto rs = renderSize(st->bounds.x1 - st->bounds.x0, st->bounds.y1 - st->bounds.y0);
+    if (!rs) fz_throw(ctx, FZ_ERROR_GENERIC, "page without area");
+    st->size = *rs;
+    // One interpretation of the page serves the bitmap, the text and the lines.
+    st->list = fz_new_display_list_from_page(ctx, st->page);
+  }
+  fz_catch(ctx) {
+    std::snprintf(st->message, sizeof st->message, "%s", fz_caught_message(ctx));
+    return false;
+  }
+  return true;
+}
+
+bool drawPixels(fz_context* ctx, fz_cookie* cookie, DrawState* st) {
+  fz_device* volatile dev = nullptr;
+  fz_try(ctx) {
+    if (!allocatePixmap(ctx, st)) {
+      st->noSurface = true;
+      fz_throw(ctx, FZ_ERROR_GENERIC, "no drawing surface");
+    }
+    fz_clear_pixmap_with_value(ctx, st->pix, 0xFF);
+    // Page units start at the top-left of the page as shown, also when its
+    // box does not start at 0, 0.
+    const fz_matrix toPage = fz_translate(-st->bounds.x0, -st->bounds.y0);
+    dev = fz_new_draw_device(ctx, fz_concat(toPage, fz_scale(st->size.scale, st->size.scale)), st->pix);
+    fz_run_display_list(ctx, st->list, dev, fz_identity, fz_infinite_rect, cookie);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) { fz_drop_device(ctx, dev); }
+  fz_catch(ctx) {
+    std::snprintf(st->message, sizeof st->message, "%s", fz_caught_message(ctx));
+    return false;
+  }
+  return true;
+}
+
+bool capturePage(fz_context* ctx, DrawState* st, LineCollector* lines, TextRunBuilder* text) {
+  fz_device* volatile dev = nullptr;
+  volatile bool failed = false;
+  fz_try(ctx) {
+    dev = newCaptureDevice(ctx, lines, text);
+    fz_run_display_list(ctx, st->list, dev, fz_translate(-st->bounds.x0, -st->bounds.y0), fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
+    failed = reinterpret_cast<CaptureDevice*>(dev)->failed;
+  }
+  fz_always(ctx) { fz_drop_device(ctx, dev); }
+  fz_catch(ctx) { return false; }
+  return !failed;
+}
+
+}  // namespace
+
+RenderResult PdfEngine::render(PdfDocument& doc, int pageNumber, RenderAbort* abort) {
+  RenderResult out;
+  fz_context* ctx = impl_->ctx;
+  if (!ctx || doc.engine_ != impl_.get() || pageNumber < 1 || pageNumber > doc.pages_) {
+    out.error = "No such page.";
+    return out;
+  }
+  DrawState st;
+  auto* fzdoc = static_cast<fz_document*>(doc.doc_);
+  fz_cookie* cookie = abort ? &abort->cookie_->cookie : nullptr;
+  std::shared_ptr<std::uint8_t[]> pixels;
+  bool drawn = loadPage(ctx, fzdoc, pageNumber - 1, &st);
+  if (drawn) {
+    try {
+      // Drawn into in place: the bitmap is never copied.
+      pixels.reset(new std::uint8_t[static_cast<std::size_t>(st.size.width) * 3 * static_cast<std::size_t>(st.size.height)]);
+    } catch (const std::bad_alloc&) {
+      st.noSurface = true;
+      drawn = false;
+    }
+  }
+  if (drawn) {
+    st.pixels = pixels.get();
+    drawn = drawPixels(ctx, cookie, &st);
+  }
+  fz_drop_pixmap(ctx, st.pix);
+  st.pix = nullptr;
+  if (abort && abort->aborted()) {
+    st.drop(ctx);
+    out.aborted = true;
+    out.error = "Aborted.";
+    return out;
+  }
+  if (!drawn) {
+    st.drop(ctx);
+    out.error = st.noSurface ? kNoDrawingSurface : st.message;
+    return out;
+  }
+
+  out.page.width = st.bounds.x1 - st.bounds.x0;
+  out.page.height = st.bounds.y1 - st.bounds.y0;
+  Bitmap& bm = out.page.canvas;
+  bm.width = st.size.width;
+  bm.height = st.size.height;
+  bm.stride = static_cast<std::size_t>(st.size.width) * 3;
+  bm.pixels = std::move(pixels);
+
+  // Text and lines: a failure leaves them empty, the page still stands.
+  LineCollector lines;
+  TextRunBuilder text;
+  if (capturePage(ctx, &st, &lines, &text)) {
+    out.page.text = text.take();
+    out.page.lines = lines.takeLines();
+  }
+  st.drop(ctx);
+  out.ok = true;
+  return out;
+}
+
+// ------------------------------------------------------- picture PDF writing
+
+namespace {
+
+bool addPicturePage(fz_context* ctx, pdf_document* pdf, const std::uint8_t* jpegData, std::size_t jpegSize,
+                    double widthPt, double heightPt) {
+  fz_buffer* volatile jpeg = nullptr;
+  fz_image* volatile image = nullptr;
+  fz_buffer* volatile contents = nullptr;
+  pdf_obj* volatile resources = nullptr;
+  pdf_obj* volatile pageObj = nullptr;
+  fz_try(ctx) {
+    jpeg = fz_new_buffer_from_copied_data(ctx, jpegData, jpegSize);
+    image = fz_new_image_from_buffer(ctx, jpeg);
+    // The JPEG is stored as it was encoded (DCTDecode), not re-encoded.
+    pdf_obj* ref = pdf_add_image(ctx, pdf, image);
+    resources = pdf_new_dict(ctx, pdf, 1);
+    pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
+    pdf_dict_puts_drop(ctx, xobjects, "Im0", ref);
+    contents = fz_new_buffer(ctx, 64);
+    fz_append_printf(ctx, contents, "q %g 0 0 %g 0 0 cm /Im0 Do Q", widthPt, heightPt);
+    pageObj = pdf_add_page(ctx, pdf, fz_make_rect(0, 0, static_cast<float>(widthPt), static_cast<float>(heightPt)), 0,
+                           resources, contents);
+    pdf_insert_page(ctx, pdf, -1, pageObj);
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, pageObj);
+    pdf_drop_obj(ctx, resources);
+    fz_drop_buffer(ctx, contents);
+    fz_drop_image(ctx, image);
+    fz_drop_buffer(ctx, jpeg);
+  }
+  fz_catch(ctx) { return false; }
+  return true;
+}
+
+bool writeDocument(fz_context* ctx, pdf_document* pdf, fz_buffer* result) {
+  fz_output* volatile output = nullptr;
+  fz_try(ctx) {
+    output = fz_new_output_with_buffer(ctx, result);
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_compress = 1;
+    pdf_write_document(ctx, pdf, output, &opts);
+    fz_close_output(ctx, output);
+  }
+  fz_always(ctx) { fz_drop_output(ctx, output); }
+  fz_catch(ctx) { return false; }
+  return true;
+}
+
+pdf_document* createDocument(fz_context* ctx) {
+  pdf_document* volatile pdf = nullptr;
+  fz_try(ctx) { pdf = pdf_create_document(ctx); }
+  fz_catch(ctx) { return nullptr; }
+  return pdf;
+}
+
+fz_buffer* newBuffer(fz_context* ctx) {
+  fz_buffer* volatile buf = nullptr;
+  fz_try(ctx) { buf = fz_new_buffer(ctx, 1024); }
+  fz_catch(ctx) { return nullptr; }
+  return buf;
+}
+
+}  // namespace
+
+PdfBytesResult writePicturePdf(const std::vector<PicturePdfPage>& pages) {
+  PdfBytesResult out;
+  if (pages.empty()) {
+    out.error = "no pages";
+    return out;
+  }
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (!ctx) {
+    out.error = "no canvas";
+    return out;
+  }
+  fz_set_warning_callback(ctx, quiet, nullptr);
+  fz_set_error_callback(ctx, quiet, nullptr);
+  pdf_document* pdf = createDocument(ctx);
+  bool ok = pdf != nullptr;
+  for (std::size_t i = 0; ok && i < pages.size(); ++i) {
+    ok = addPicturePage(ctx, pdf, pages[i].jpeg.data(), pages[i].jpeg.size(), pages[i].widthPt, pages[i].heightPt);
+  }
+  fz_buffer* result = ok ? newBuffer(ctx) : nullptr;
+  ok = result && writeDocument(ctx, pdf, result);
+  if (ok) {
+    unsigned char* data = nullptr;
+    const size_t len = fz_buffer_storage(ctx, result, &data);
+    try {
+      out.bytes.assign(data, data + len);
+    } catch (const std::bad_alloc&) {
+      out.bytes.clear();
+    }
+  }
+  if (out.bytes.empty()) out.error = "The picture could not be written as a PDF.";
+  fz_drop_buffer(ctx, result);
+  pdf_drop_document(ctx, pdf);
+  fz_drop_context(ctx);
+  return out;
+}
+
+}  // namespace quorrel::print

@@ -1,0 +1,127 @@
+#pragma once
+// PDF prints through MuPDF: open from bytes, render a page on white, and
+// capture its text runs and stroked lines in page units. One PdfEngine owns
+// one MuPDF context and is used from one thread; its documents must be
+// destroyed before it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/geometry/print_line.h"
+#include "app/print/text_item.h"
+
+namespace quorrel::print {
+
+using geometry::PrintLine;
+
+// Print bytes, shared and never changed.
+using Blob = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// RGB pixels, 3 bytes each, rows from the top, `stride` bytes apart.
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::size_t stride = 0;
+  std::shared_ptr<std::uint8_t[]> pixels;  // stride x height bytes
+  const std::uint8_t* at(int x, int y) const {
+    return pixels.get() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
+  }
+};
+
+struct RenderedPage {
+  Bitmap canvas;        // the pixels per page unit are canvas.width / width
+  double width = 0;     // page units
+  double height = 0;
+  std::vector<TextItem> text;
+  std::vector<PrintLine> lines;
+};
+
+// Lets another thread stop a render under way.
+class RenderAbort {
+ public:
+  RenderAbort();
+  ~RenderAbort();
+  RenderAbort(const RenderAbort&) = delete;
+  RenderAbort& operator=(const RenderAbort&) = delete;
+  void abort();  // any thread
+  bool aborted() const;
+
+ private:
+  friend class PdfEngine;
+  struct Cookie;
+  std::unique_ptr<Cookie> cookie_;
+};
+
+class PdfDocument;
+
+struct OpenResult {
+  std::unique_ptr<PdfDocument> document;  // null on failure
+  std::string error;
+};
+
+struct RenderResult {
+  bool ok = false;
+  bool aborted = false;
+  RenderedPage page;
+  std::string error;
+};
+
+inline constexpr const char* kNoDrawingSurface = "Could not create a drawing surface for the PDF page.";
+
+class PdfEngine {
+ public:
+  PdfEngine();
+  ~PdfEngine();
+  PdfEngine(const PdfEngine&) = delete;
+  PdfEngine& operator=(const PdfEngine&) = delete;
+
+  // A PDF, and only a PDF, from the bytes (kept, not copied). Damaged files,
+  // files with a password and files without pages fail.
+  OpenResult open(Blob bytes);
+  int pageCount(const PdfDocument& doc) const;
+  // The 1-based page drawn over white at the print scale, with its text and
+  // lines. Text and lines that cannot be read are left empty; the page
+  // still renders.
+  RenderResult render(PdfDocument& doc, int pageNumber, RenderAbort* abort = nullptr);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+class PdfDocument {
+ public:
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+  int pageCount() const { return pages_; }
+
+ private:
+  friend class PdfEngine;
+  friend struct PdfEngine::Impl;
+  PdfDocument() = default;
+  PdfEngine::Impl* engine_ = nullptr;
+  void* doc_ = nullptr;  // the MuPDF document
+  Blob bytes_;
+  int pages_ = 0;
+};
+
+// A PDF of picture pages: each a JPEG placed over the whole of a page of
+// widthPt x heightPt points. The JPEG bytes go in as they are.
+struct PicturePdfPage {
+  std::vector<std::uint8_t> jpeg;
+  double widthPt = 0;
+  double heightPt = 0;
+};
+
+struct PdfBytesResult {
+  std::vector<std::uint8_t> bytes;  // empty on failure
+  std::string error;
+};
+
+PdfBytesResult writePicturePdf(const std::vector<PicturePdfPage>& pages);
+
+}  // namespace quorrel::print

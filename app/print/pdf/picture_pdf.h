@@ -1,0 +1,46 @@
+#pragma once
+// Picture prints made PDF: PNG, JPEG, BMP, GIF (first frame) and WEBP
+// through Qt's image readers at 200 dpi, TIFF page by page through libtiff
+// with its own resolution. Each page becomes a JPEG on a page of the
+// picture's size at its resolution.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QImage>
+
+#include "app/print/pdf/pdf_reader.h"
+
+namespace quorrel::print {
+
+// One picture page on its way into a PDF.
+struct PicturePage {
+  QImage canvas;  // the picture over white, long side at most 6000 pixels
+  double widthIn = 0;
+  double heightIn = 0;
+  double dpi = 0;
+};
+
+struct PictureDecodeResult {
+  std::vector<PicturePage> pages;
+  std::string error;  // the decoder's, or "no pages"
+};
+
+// Every page of the picture. A TIFF is read page by page; other pictures
+// give one page.
+PictureDecodeResult decodePicturePages(const Blob& bytes, std::string_view name, std::string_view mediaType);
+
+struct PictureToPdfResult {
+  std::vector<std::uint8_t> pdf;  // empty on failure
+  int pixels = 0;                 // long side of the first page in its own pixels
+  std::string error;
+};
+
+// The PDF of the picture. onPixels, when given, hears the long side of the
+// first page in the picture's own pixels once, before the PDF is built.
+PictureToPdfResult pictureToPdf(const Blob& bytes, std::string_view name, std::string_view mediaType,
+                                const std::function<void(int)>& onPixels = {});
+
+}  // namespace quorrel::print

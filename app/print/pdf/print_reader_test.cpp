@@ -1,0 +1,139 @@
+#include "app/print/pdf/print_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/print/pdf/test_pdf.h"
+
+namespace quorrel::print {
+namespace {
+
+using testing::PdfBuilder;
+
+// A print of `pages` pages, each with a dimension and its extension lines.
+Blob print(int pages) {
+  PdfBuilder b;
+  for (int i = 0; i < pages; ++i) {
+    b.page("BT /F1 10 Tf 180 695 Td (2.500) Tj ET 100 700 m 300 700 l S 100 680 m 100 710 l S 300 680 m 300 710 l S",
+           "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+  }
+  return b.finish();
+}
+
+struct Opened {
+  int document = 0;
+  int pages = 0;
+};
+
+Opened open(PrintReader& reader, const Blob& pdf) {
+  QSignalSpy spy(&reader, &PrintReader::pdfOpened);
+  const quint64 ticket = reader.openPdf(pdf);
+  EXPECT_TRUE(spy.wait(10000));
+  if (spy.isEmpty()) return {};
+  EXPECT_EQ(spy[0][0].toULongLong(), ticket);
+  return {spy[0][1].toInt(), spy[0][2].toInt()};
+}
+
+TEST(PrintReader, OpensAndRendersWithFacts) {
+  PrintReader reader;
+  const Opened doc = open(reader, print(2));
+  EXPECT_EQ(doc.pages, 2);
+  QSignalSpy rendered(&reader, &PrintReader::pageRendered);
+  const quint64 ticket = reader.renderPage(doc.document, 2);
+  ASSERT_TRUE(rendered.wait(10000));
+  EXPECT_EQ(rendered[0][0].toULongLong(), ticket);
+  const auto page = rendered[0][2].value<PageRenderRef>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->page, 2);
+  EXPECT_EQ(page->canvas.size(), QSize(1836, 2376));
+  EXPECT_EQ(page->canvas.pixelColor(0, 0), QColor(Qt::white));
+  EXPECT_EQ(page->text.size(), 1u);
+  ASSERT_TRUE(page->facts);
+  EXPECT_EQ(page->facts->page, 2);
+  EXPECT_EQ(page->facts->dims, 1);
+}
+
+TEST(PrintReader, NewerRenderOvertakesOlderOnesUnlessQueued) {
+  PrintReader reader;
+  const Opened doc = open(reader, print(3));
+  QSignalSpy rendered(&reader, &PrintReader::pageRendered);
+  QSignalSpy failed(&reader, &PrintReader::pageFailed);
+  reader.renderPage(doc.document, 1);
+  reader.renderPage(doc.document, 2);
+  const quint64 last = reader.renderPage(doc.document, 3);
+  ASSERT_TRUE(rendered.wait(10000));
+  QTest::qWait(200);
+  ASSERT_EQ(rendered.size(), 1);
+  EXPECT_EQ(rendered[0][0].toULongLong(), last);
+  EXPECT_TRUE(failed.isEmpty());
+
+  // A preview draws every page: its renders queue up and all answer in order.
+  rendered.clear();
+  for (int p = 1; p <= 3; ++p) reader.renderPage(doc.document, p, false, false);
+  while (rendered.size() < 3 && rendered.wait(10000)) {
+  }
+  ASSERT_EQ(rendered.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const auto page = rendered[i][2].value<PageRenderRef>();
+    EXPECT_EQ(page->page, i + 1);
+    EXPECT_FALSE(page->facts);
+  }
+}
+
+TEST(PrintReader, FailuresAnswerToo) {
+  PrintReader reader;
+  QSignalSpy openFailed(&reader, &PrintReader::pdfFailed);
+  const quint64 bad = reader.openPdf(std::make_shared<const std::vector<std::uint8_t>>(10, 'x'));
+  ASSERT_TRUE(openFailed.wait(10000));
+  EXPECT_EQ(openFailed[0][0].toULongLong(), bad);
+
+  const Opened doc = open(reader, print(1));
+  QSignalSpy pageFailed(&reader, &PrintReader::pageFailed);
+  reader.renderPage(doc.document, 5);
+  ASSERT_TRUE(pageFailed.wait(10000));
+  EXPECT_EQ(pageFailed[0][2].toInt(), 5);
+  reader.closeDocument(doc.document);
+  reader.renderPage(doc.document, 1);
+  ASSERT_TRUE(pageFailed.wait(10000));
+  EXPECT_EQ(pageFailed.size(), 2);
+
+  QSignalSpy pictureFailed(&reader, &PrintReader::pictureFailed);
+  reader.pictureToPdf(std::make_shared<const std::vector<std::uint8_t>>(10, 'x'), "a.png", "image/png");
+  EXPECT_TRUE(pictureFailed.wait(10000));
+}
+
+TEST(PrintReader, PictureBecomesPdfThatOpens) {
+  QImage image(1200, 800, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buffer, "png").write(image));
+
+  PrintReader reader;
+  QSignalSpy pixels(&reader, &PrintReader::picturePixels);
+  QSignalSpy converted(&reader, &PrintReader::pictureConverted);
+  const quint64 ticket =
+      reader.pictureToPdf(std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "p.png", "");
+  ASSERT_TRUE(converted.wait(10000));
+  ASSERT_EQ(pixels.size(), 1);
+  EXPECT_EQ(pixels[0][0].toULongLong(), ticket);
+  EXPECT_EQ(pixels[0][1].toInt(), 1200);
+  const Blob pdf = converted[0][1].value<Blob>();
+  EXPECT_EQ(open(reader, pdf).pages, 1);
+}
+
+TEST(PrintReader, GoesAwayWithWorkQueued) {
+  auto reader = std::make_unique<PrintReader>();
+  const Opened doc = open(*reader, print(1));
+  for (int i = 0; i < 5; ++i) reader->renderPage(doc.document, 1, true, false);
+  reader.reset();  // joins the worker; nothing answers a reader that is gone
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace quorrel::print
