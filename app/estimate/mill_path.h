@@ -1,0 +1,135 @@
+#pragma once
+// The cut geometry of a mill layer: its cut settings and their defaults, the
+// passes of a contour beside a trace (with gouges trimmed), the area a pocket
+// or perimeter cut clears, entry and lead moves, and the zigzag passes of a
+// face mill over the stock. Page units where points are taken, inches where
+// a name or comment says so.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/model/records.h"
+
+namespace quorrel::estimate {
+
+using model::Point;
+
+// What every new mill op starts from, and what a missing key of a stored
+// one means: contour, no stock to leave, 10 % stepover, 20 % linking, chip
+// thinning on.
+model::MillOp defaultMillOp();
+
+struct MillCutType {
+  model::MillCut cut;
+  std::string_view label;
+};
+inline constexpr std::array<MillCutType, 4> millCutTypes = {{
+    {model::MillCut::Contour, "Contour, cutter beside the line"},
+    {model::MillCut::Path, "Center line, cutter on the line"},
+    {model::MillCut::Perimeter, "Perimeter roughing, stock in to the profile"},
+    {model::MillCut::Pocket, "Pocket, clear inside the profile"},
+}};
+
+struct EntryKind {
+  model::MillEntry entry;
+  std::string_view label;
+};
+inline constexpr std::array<EntryKind, 3> entryKinds = {{
+    {model::MillEntry::Plunge, "Plunge straight down"},
+    {model::MillEntry::Ramp, "Ramp in along the cut"},
+    {model::MillEntry::Helix, "Helix in"},
+}};
+
+// Values of a mill op with the defaults for missing keys.
+model::MillCut millCutOf(const model::MillOp& op);
+double stockToLeaveOf(const model::MillOp& op);
+double stepoverPctOf(const model::MillOp& op);
+double linkPctOf(const model::MillOp& op);
+bool chipThinOf(const model::MillOp& op);
+
+// A closed outline in inches, with where it was traced.
+struct Region {
+  double area = 0;       // sq in
+  double perimeter = 0;  // in
+  int page = 1;
+  Point at;  // the trace's first point
+};
+
+struct AreaClearing {
+  double clearArea = 0;      // sq in
+  double roughLength = 0;    // in
+  double contourLength = 0;  // in
+};
+
+struct EntryMoves {
+  double entryLen = 0;      // in, one depth level's entry
+  double entryFeedPct = 0;  // % of the cutting feed
+  double leadLen = 0;       // in, lead-in plus lead-out of one contour pass
+};
+
+// The stock rectangle: top-left corner and size, page units.
+struct StockRect {
+  double x0 = 0;
+  double y0 = 0;
+  double w = 0;
+  double h = 0;
+  friend bool operator==(const StockRect&, const StockRect&) = default;
+};
+
+// Shoelace area of the list taken as closed, without sign; 0 below 3 points.
+double polygonArea(std::span<const Point> points);
+// Length around the list, the closing segment included.
+double polygonPerimeter(std::span<const Point> points);
+// Shoelace area with its sign (the list's orientation).
+double signedArea(std::span<const Point> points);
+
+// The largest region is the boundary, the others islands left standing.
+AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double linkPct);
+
+// Feed factor of radial chip thinning at a stepover percentage.
+double chipThinFactor(double stepoverPct);
+
+// The cut settings the layer is timed with: its mill op unless cut "path",
+// or an older pocket record read over the defaults; none for a layer cut
+// along its traces as centre lines.
+std::optional<model::MillOp> effectiveMillOp(const model::Layer& layer);
+
+bool isClosedFeature(const model::Feature& feature);
+// The points without trailing repeats of the first (one point always stays).
+std::vector<Point> openRing(std::span<const Point> points);
+// Shortest distance from p to the open polyline; infinite below 2 points.
+double distanceToPolyline(Point p, std::span<const Point> points);
+
+// The offset path with the points that would cut into the source removed,
+// each gouging run replaced by its boundaries with the clear points beside it.
+std::vector<Point> trimGouges(std::span<const Point> path, std::span<const Point> source, double distance,
+                              bool closed = false);
+// The tool-centre path `distance` to the left of the trace (right with flip),
+// gouges trimmed; a closed trace gives a closed path, or nothing when the
+// cutter does not fit inside.
+std::vector<Point> offsetPath(std::span<const Point> points, bool closed, double distance, bool flip = false);
+
+model::MillEntry entryKindOf(const model::MillOp& op);
+EntryMoves entryMoves(const model::MillOp& op, double toolDiameter, double depthPerPass);
+int sidePassCount(const model::MillOp& op);
+int finishPassCount(const model::MillOp& op);
+double stepoverIn(const model::MillOp& op, double toolDiameter);
+// Distances of every contour pass from the trace, outermost first, then the
+// finish passes on the final line.
+std::vector<double> contourOffsets(const model::MillOp& op, double toolDiameter);
+
+// Bounding rectangle of the largest closed stock shape on the page.
+std::optional<StockRect> largestClosedBox(const model::SketchList& sketch, int page);
+// "h" or "v": the auto direction runs along the longer side.
+model::FaceDir faceDirection(const model::AutoFace& autoFace, const StockRect& rect);
+// Zigzag face-mill passes over a rectangle: the end points of every pass.
+std::vector<Point> facePasses(double x0, double y0, double w, double h, double toolDia, model::FaceDir dir);
+// The automatic face path of a face-mill layer, or none.
+std::optional<std::vector<Point>> autoFacePath(const model::Layer& layer, const model::SketchList& sketch,
+                                               const model::CalibrationMap& calibrations,
+                                               const model::ViewList& views);
+
+}  // namespace quorrel::estimate

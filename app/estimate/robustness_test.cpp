@@ -1,0 +1,189 @@
+// Absurd input (a wrong scale, a typo in a depth, a damaged file) must give
+// finite, non-negative times, never a hang or a crash.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "app/estimate/mill_path.h"
+#include "app/estimate/setup_time.h"
+#include "app/tooling/catalog.h"
+#include "app/tooling/materials.h"
+
+namespace quorrel::estimate {
+namespace {
+
+using model::Point;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+void expectSane(const SetupTiming& st, const char* name) {
+  for (const LayerTiming& t : st.layers) {
+    for (const double v : {t.cutTimeMin, t.rapidTimeMin, t.totalTimeMin, t.pathLengthIn, t.rpm, t.feed}) {
+      EXPECT_TRUE(std::isfinite(v)) << name;
+      EXPECT_GE(v, 0) << name;
+    }
+  }
+  EXPECT_TRUE(std::isfinite(st.totalMin)) << name;
+  EXPECT_GE(st.totalMin, 0) << name;
+}
+
+model::Ref<model::Feature> freehand(std::vector<Point> pts, bool closed = false) {
+  model::Feature f;
+  f.points = std::move(pts);
+  if (closed) f.closed = true;
+  return model::makeRef(std::move(f));
+}
+
+struct Case {
+  const char* name;
+  std::function<void(model::Layer&, model::CalibrationMap&)> spoil;
+};
+
+TEST(Robustness, MillLayers) {
+  const std::vector<Point> square{{100, 100}, {244, 100}, {244, 244}, {100, 244}};
+  const Case cases[] = {
+      {"tiny scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = 1e-9; }},
+      {"NaN scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = kNaN; }},
+      {"infinite scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = kInf; }},
+      {"NaN diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = kNaN; }},
+      {"infinite diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = kInf; }},
+      {"negative diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = -1; }},
+      {"tiny depth per pass", [](model::Layer& l, model::CalibrationMap&) {
+         l.totalDepth = 1e9;
+         l.depthPerPass = 1e-9;
+       }},
+      {"NaN depth", [](model::Layer& l, model::CalibrationMap&) { l.totalDepth = kNaN; }},
+      {"huge side passes", [](model::Layer& l, model::CalibrationMap&) { l.millOp->sidePasses = 1 << 30; }},
+      {"infinite stepover", [](model::Layer& l, model::CalibrationMap&) { l.millOp->stepover = kInf; }},
+      {"NaN feed override", [](model::Layer& l, model::CalibrationMap&) { l.feedOverridePct = kNaN; }},
+      {"NaN chip load", [](model::Layer& l, model::CalibrationMap&) { l.chipLoadOverride = kNaN; }},
+      {"pocket, tiny stepover", [](model::Layer& l, model::CalibrationMap&) {
+         l.millOp->cut = model::MillCut::Pocket;
+         l.millOp->stepoverPct = 1e-12;
+       }},
+      {"pocket, NaN stock to leave", [](model::Layer& l, model::CalibrationMap&) {
+         l.millOp->cut = model::MillCut::Pocket;
+         l.millOp->stockToLeave = kNaN;
+       }},
+      {"NaN points", [](model::Layer& l, model::CalibrationMap&) {
+         l.features = model::makeRef(model::FeatureList{freehand({{kNaN, 1}, {2, kNaN}, {3, 3}}, true)});
+       }},
+      {"drill, huge count, tiny peck", [](model::Layer& l, model::CalibrationMap&) {
+         l.tool.type = model::ToolType::Drill;
+         l.features = model::makeRef(model::FeatureList{});
+         l.holeCount = std::numeric_limits<int>::max();
+         l.holeDepth = 1e6;
+         l.drillCycle = model::DrillCycle::G83;
+         l.peckDepth = 1e-12;
+       }},
+      {"drill, NaN depth", [](model::Layer& l, model::CalibrationMap&) {
+         l.tool.type = model::ToolType::Drill;
+         l.holeDepth = kNaN;
+       }},
+  };
+  const tooling::MaterialTable table;
+  for (const Case& c : cases) {
+    model::Layer l;
+    l.tool.type = model::ToolType::EndMill;
+    l.tool.diameter = 0.5;
+    l.tool.flutes = 4;
+    l.features = model::makeRef(model::FeatureList{freehand(square, true)});
+    model::MillOp op = defaultMillOp();
+    op.sidePasses = 2;
+    op.finishPasses = 1;
+    l.millOp = op;
+    model::CalibrationMap cal;
+    cal[1].ppi = 72;
+    c.spoil(l, cal);
+    model::Setup s;
+    s.machine = tooling::defaultMachineFor(model::MachineType::Mill);
+    s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
+    expectSane(setupTimes(s, table, "aluminum", cal), c.name);
+  }
+}
+
+TEST(Robustness, LatheLayers) {
+  using model::LatheCycle;
+  auto at = [](double z, double r) { return Point{400 - z * 50, 300 + r * 50}; };
+  const std::vector<Point> profile{at(0, 0.7), at(1, 0.6), at(2, 0.8), at(3, 0.5)};
+  const Case cases[] = {
+      {"tiny scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = 1e-7; }},
+      {"NaN scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = kNaN; }},
+      {"tiny doc", [](model::Layer& l, model::CalibrationMap&) { l.lathe->doc = 1e-12; }},
+      {"NaN doc", [](model::Layer& l, model::CalibrationMap&) { l.lathe->doc = kNaN; }},
+      {"NaN allowance", [](model::Layer& l, model::CalibrationMap&) { l.lathe->finishAllowance = kNaN; }},
+      {"huge passes, finish", [](model::Layer& l, model::CalibrationMap&) {
+         l.lathe->cycle = LatheCycle::OdFinish;
+         l.lathe->passes = std::numeric_limits<int>::max();
+       }},
+      {"face, huge passes", [](model::Layer& l, model::CalibrationMap&) {
+         l.lathe->cycle = LatheCycle::Face;
+         l.lathe->passes = std::numeric_limits<int>::max();
+       }},
+      {"thread, tiny pitch", [](model::Layer& l, model::CalibrationMap&) {
+         l.lathe->cycle = LatheCycle::Thread;
+         l.lathe->threadPitch = 1e-12;
+       }},
+      {"thread, infinite pitch", [](model::Layer& l, model::CalibrationMap&) {
+         l.lathe->cycle = LatheCycle::Thread;
+         l.lathe->threadPitch = kInf;
+       }},
+      {"groove, tiny tool", [](model::Layer& l, model::CalibrationMap&) {
+         l.lathe->cycle = LatheCycle::Groove;
+         l.tool.diameter = 1e-12;
+       }},
+      {"drill, NaN diameter", [](model::Layer& l, model::CalibrationMap&) {
+         l.lathe->cycle = LatheCycle::Drill;
+         l.tool.diameter = kNaN;
+       }},
+      {"NaN profile point", [at](model::Layer& l, model::CalibrationMap&) {
+         l.lathe->profile = std::vector<Point>{at(0, 0.7), {kNaN, 300}, at(3, 0.5)};
+       }},
+      {"NaN sfm", [](model::Layer& l, model::CalibrationMap&) { l.sfmOverride = kNaN; }},
+  };
+  const tooling::MaterialTable table;
+  for (const Case& c : cases) {
+    model::Layer l;
+    l.id = "l";
+    l.tool.type = model::ToolType::TurnTool;
+    l.lathe = model::LatheOp{};
+    l.lathe->cycle = LatheCycle::OdRough;
+    model::StockBox bar;
+    bar.a = at(0, 0);
+    bar.b = at(6, 1);
+    l.lathe->stock = bar;
+    l.lathe->profile = profile;
+    model::CalibrationMap cal;
+    cal[1].ppi = 50;
+    c.spoil(l, cal);
+    model::Setup s;
+    s.machine = tooling::defaultMachineFor(model::MachineType::Lathe);
+    model::Centerline cl;
+    cl.a = {0, 300};
+    cl.b = {1000, 300};
+    s.centerline = cl;
+    s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
+    expectSane(setupTimes(s, table, "aluminum", cal), c.name);
+  }
+}
+
+TEST(Robustness, GougeTestOnASourceOfLongSpokes) {
+  // Many long segments through one spot would fill a fine grid's every
+  // cell; the test still answers, and the same as the plain distance.
+  std::vector<Point> star;
+  for (int i = 0; i < 400; ++i) {
+    const double a = i * 2.39996;
+    star.push_back({500 + 500 * std::cos(a), 500 + 500 * std::sin(a)});
+    star.push_back({500, 500});
+  }
+  const Point far{5, 995};
+  EXPECT_EQ(trimGouges(std::vector<Point>{far}, star, 3).empty(), distanceToPolyline(far, star) < 0.999 * 3);
+  EXPECT_TRUE(trimGouges(std::vector<Point>{{500, 501}}, star, 3).empty());
+}
+
+}  // namespace
+}  // namespace quorrel::estimate

@@ -1,0 +1,94 @@
+#pragma once
+// A flat hash map from a grid cell (two whole numbers packed in 64 bits) to a
+// small index, for the grids of the print line graph. Far cheaper than a map
+// of vectors when a page holds a quarter of a million points.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorrel::geometry::detail {
+
+// Cell indices are clamped so that any finite coordinate packs; far-off points
+// then share border cells, which only costs time, never a wrong answer.
+inline std::int32_t cellIndex(double v, double cell) {
+  const double q = std::floor(v / cell);
+  if (!(q > -1e9)) return -1'000'000'000;
+  if (!(q < 1e9)) return 1'000'000'000;
+  return static_cast<std::int32_t>(q);
+}
+
+inline std::uint64_t cellKey(std::int32_t ix, std::int32_t iy) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ix)) << 32) | static_cast<std::uint32_t>(iy);
+}
+
+class CellMap {
+ public:
+  CellMap() = default;
+  explicit CellMap(std::size_t expected) { rehash(capacityFor(expected)); }
+
+  // The value stored for key, or -1.
+  std::int32_t find(std::uint64_t key) const {
+    if (slots_.empty()) return -1;
+    for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
+      if (slots_[i].value < 0) return -1;
+      if (slots_[i].key == key) return slots_[i].value;
+    }
+  }
+
+  // The value stored for key; stores `value` (>= 0) first when key is new.
+  std::int32_t findOrInsert(std::uint64_t key, std::int32_t value) {
+    if (2 * (size_ + 1) > slots_.size()) rehash(capacityFor(size_ + 1));
+    std::size_t i = slotOf(key);
+    for (; slots_[i].value >= 0; i = (i + 1) & mask_) {
+      if (slots_[i].key == key) return slots_[i].value;
+    }
+    slots_[i] = {key, value};
+    ++size_;
+    return value;
+  }
+
+  std::size_t size() const { return size_; }
+
+ private:
+  static std::size_t capacityFor(std::size_t n) {
+    std::size_t cap = 16;
+    while (cap < 2 * n) cap *= 2;
+    return cap;
+  }
+
+  std::size_t slotOf(std::uint64_t key) const {
+    // splitmix64 finaliser: neighbouring cells spread over the table.
+    key ^= key >> 30;
+    key *= 0xbf58476d1ce4e5b9ULL;
+    key ^= key >> 27;
+    key *= 0x94d049bb133111ebULL;
+    key ^= key >> 31;
+    return static_cast<std::size_t>(key) & mask_;
+  }
+
+  void rehash(std::size_t cap) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(cap, Slot{});
+    mask_ = cap - 1;
+    for (const Slot& slot : old) {
+      if (slot.value < 0) continue;
+      std::size_t i = slotOf(slot.key);
+      while (slots_[i].value >= 0) i = (i + 1) & mask_;
+      slots_[i] = slot;
+    }
+  }
+
+  // Key and value side by side: one cache line per probe.
+  struct Slot {
+    std::uint64_t key = 0;
+    std::int32_t value = -1;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
+};
+
+}  // namespace quorrel::geometry::detail
