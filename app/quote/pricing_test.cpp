@@ -79,7 +79,7 @@ QuotePricing price(const std::vector<Timed>& setups, const model::QuoteSettings&
   return buildQuoteRows(list, timings, q, rates);
 }
 
-// The worked example with the default quote settings: cycle 600 s, load 30 s,
+// Worked by hand at the default quote settings: cycle 600 s, load 30 s,
 // setup 1 hr, one plain tool at 10 min, $60/hr, inspection 30 min and
 // engineering 1 hr at the highest setup rate, margin 30 %. Per lot q:
 //   run   = 630 / 3600 x 60             = 10.50
