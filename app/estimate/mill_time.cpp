@@ -176,11 +176,20 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
     if (!(ppi > 0)) continue;
     if (op) {
       const bool closed = isClosedFeature(f);
+      // Finish passes repeat the last side pass's offset: its path is reused.
+      std::optional<double> lastOffset;
+      const std::vector<model::Point>* lastPath = nullptr;
       for (const double offset : contourOffsets(*op, d)) {
-        std::vector<model::Point> pts = offsetPath(f.points, closed, offset * ppi, op->flip.value_or(false));
-        if (pts.size() < 2) continue;
-        owned.push_back(std::move(pts));
-        paths.push_back({&owned.back(), f.page, ppi, 0});
+        if (!lastOffset || offset != *lastOffset) {
+          lastOffset = offset;
+          lastPath = nullptr;
+          std::vector<model::Point> pts = offsetPath(f.points, closed, offset * ppi, op->flip.value_or(false));
+          if (pts.size() >= 2) {
+            owned.push_back(std::move(pts));
+            lastPath = &owned.back();
+          }
+        }
+        if (lastPath) paths.push_back({lastPath, f.page, ppi, 0});
       }
     } else if (f.points.size() >= 2) {
       const auto typed = f.lengthOverrideIn.get();

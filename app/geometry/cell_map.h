@@ -14,10 +14,20 @@ namespace quorrel::geometry::detail {
 // Cell indices are clamped so that any finite coordinate packs; far-off points
 // then share border cells, which only costs time, never a wrong answer.
 inline std::int32_t cellIndex(double v, double cell) {
-  const double q = std::floor(v / cell);
+  const double q = v / cell;
   if (!(q > -1e9)) return -1'000'000'000;
   if (!(q < 1e9)) return 1'000'000'000;
-  return static_cast<std::int32_t>(q);
+  const auto i = static_cast<std::int32_t>(q);  // floor without a library call
+  return q < i ? i - 1 : i;
+}
+
+// The same for grids whose cells may be very small against the coordinates.
+inline std::int64_t cellIndex64(double v, double cell) {
+  const double q = v / cell;
+  if (!(q > -4e18)) return -4'000'000'000'000'000'000;
+  if (!(q < 4e18)) return 4'000'000'000'000'000'000;
+  const auto i = static_cast<std::int64_t>(q);
+  return q < static_cast<double>(i) ? i - 1 : i;
 }
 
 inline std::uint64_t cellKey(std::int32_t ix, std::int32_t iy) {

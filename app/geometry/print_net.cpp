@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "app/base/numbers.h"
-#include "app/geometry/sketch_geometry.h"
 
 namespace quorrel::geometry {
 
 using detail::CellMap;
 using detail::cellIndex;
+using detail::cellIndex64;
 using detail::cellKey;
 
 namespace {
@@ -118,8 +118,8 @@ template <typename F>
 void forNodesNear(const NodeGrid& grid, Point p, double tol, F f) {
   if (!finite(p)) return;
   const double cell = grid.cell();
-  grid.forEachIn(cellIndex(p.x - tol, cell), cellIndex(p.x + tol, cell), cellIndex(p.y - tol, cell),
-                 cellIndex(p.y + tol, cell), [&](int n, std::int32_t, std::int32_t, Point) { f(n); });
+  grid.forEachIn(cellIndex64(p.x - tol, cell), cellIndex64(p.x + tol, cell), cellIndex64(p.y - tol, cell),
+                 cellIndex64(p.y + tol, cell), [&](int n, std::int64_t, std::int64_t, Point) { f(n); });
 }
 
 // The lowest-numbered node within tol of p, or -1.
@@ -175,10 +175,10 @@ class CentreSet {
 // ---- NodeGrid
 
 NodeGrid::NodeGrid(double cell, const PageBox& area, std::size_t expectedNodes) : cell_(cell) {
-  originX_ = cellIndex(area.x0, cell);
-  originY_ = cellIndex(area.y0, cell);
-  const std::int64_t cellsX = std::max<std::int64_t>(1, cellIndex(area.x1, cell) - originX_ + 1);
-  const std::int64_t cellsY = std::max<std::int64_t>(1, cellIndex(area.y1, cell) - originY_ + 1);
+  originX_ = cellIndex64(area.x0, cell);
+  originY_ = cellIndex64(area.y0, cell);
+  const std::int64_t cellsX = std::max<std::int64_t>(1, cellIndex64(area.x1, cell) - originX_ + 1);
+  const std::int64_t cellsY = std::max<std::int64_t>(1, cellIndex64(area.y1, cell) - originY_ + 1);
   // Blocks as small as a bounded array allows: about two per node.
   const std::int64_t maxBlocks = 2 * static_cast<std::int64_t>(std::min<std::size_t>(expectedNodes, 1u << 26)) + 4096;
   while (((cellsX - 1) >> shift_) + 1 > maxBlocks / (((cellsY - 1) >> shift_) + 1)) ++shift_;
@@ -189,7 +189,7 @@ NodeGrid::NodeGrid(double cell, const PageBox& area, std::size_t expectedNodes) 
 }
 
 void NodeGrid::add(Point p, int n) {
-  const std::int32_t ix = cellIndex(p.x, cell_), iy = cellIndex(p.y, cell_);
+  const std::int64_t ix = cellIndex64(p.x, cell_), iy = cellIndex64(p.y, cell_);
   recs_.push_back({p, ix, iy, -1});
   if (head_.empty()) return;
   const std::size_t block = static_cast<std::size_t>(blockX(ix) * blocksY_ + blockY(iy));
@@ -273,10 +273,10 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
         prevNode = -1;
         continue;
       }
-      const std::int32_t cx = cellIndex(q.x, cell), cy = cellIndex(q.y, cell);
+      const std::int64_t cx = cellIndex64(q.x, cell), cy = cellIndex64(q.y, cell);
       int node = -1;
-      std::int32_t nodeX = 0, nodeY = 0;
-      net.grid.forEachIn(cx - 1, cx + 1, cy - 1, cy + 1, [&](int n, std::int32_t ix, std::int32_t iy, Point at) {
+      std::int64_t nodeX = 0, nodeY = 0;
+      net.grid.forEachIn(cx - 1, cx + 1, cy - 1, cy + 1, [&](int n, std::int64_t ix, std::int64_t iy, Point at) {
         if (node >= 0 && (ix > nodeX || (ix == nodeX && (iy > nodeY || (iy == nodeY && n > node))))) return;
         if (distance(at, q) <= tol) {
           node = n;
@@ -308,25 +308,29 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
   std::vector<Split> splits;
   const double width = area.x1 - area.x0, height = area.y1 - area.y0;
   const double nodes = static_cast<double>(net.nodes.size());
-  double split = std::clamp(std::sqrt(2 * width * height / nodes), 4 * tol, kSplitCell);
-  // Bounded cell count, also for very spread-out pages.
-  split = std::max({split, width / 2048, height / 2048, 1e-6});
+  double split = std::min(kSplitCell, std::max(std::sqrt(2 * width * height / nodes), 4 * tol));
+  // A bounded number of cells, also on very spread-out pages.
+  split = std::max({split, width / 2048, height / 2048, std::sqrt(width * height / (4 * nodes + 65536)), 1e-9});
   if (!std::isfinite(split)) split = std::numeric_limits<double>::max() / 4;
-  const std::int32_t ix0 = cellIndex(area.x0, split), ix1 = cellIndex(area.x1, split);
-  const std::int32_t iy0 = cellIndex(area.y0, split), iy1 = cellIndex(area.y1, split);
-  const std::size_t rows = static_cast<std::size_t>(iy1 - iy0 + 1);
-  const std::size_t cellCount = static_cast<std::size_t>(ix1 - ix0 + 1) * rows;
-  const auto cellOf = [&](std::int32_t ix, std::int32_t iy) {
-    return static_cast<std::size_t>(ix - ix0) * rows + static_cast<std::size_t>(iy - iy0);
+  // Cells counted from the box's corner: both counts stay near 2048 at most.
+  const std::int64_t cols = static_cast<std::int64_t>(width / split) + 1;
+  const std::int64_t rows = static_cast<std::int64_t>(height / split) + 1;
+  const double perUnit = 1 / split;
+  const auto index = [](double v, std::int64_t count) -> std::int64_t {
+    if (!(v >= 0)) return 0;
+    if (!(v < static_cast<double>(count))) return count - 1;
+    return static_cast<std::int64_t>(v);
   };
+  const auto colOf = [&](double x) { return index((x - area.x0) * perUnit, cols); };
+  const auto rowOf = [&](double y) { return index((y - area.y0) * perUnit, rows); };
+  const std::size_t cellCount = static_cast<std::size_t>(cols * rows);
+  const auto cellOf = [&](std::int64_t ix, std::int64_t iy) { return static_cast<std::size_t>(ix * rows + iy); };
 
   // Nodes by cell.
   std::vector<std::uint32_t> nodeStart(cellCount + 1, 0);
   std::vector<std::uint32_t> nodeCell(net.nodes.size());
   for (std::size_t i = 0; i < net.nodes.size(); ++i) {
-    const std::int32_t ix = std::clamp(cellIndex(net.nodes[i].x, split), ix0, ix1);
-    const std::int32_t iy = std::clamp(cellIndex(net.nodes[i].y, split), iy0, iy1);
-    nodeCell[i] = static_cast<std::uint32_t>(cellOf(ix, iy));
+    nodeCell[i] = static_cast<std::uint32_t>(cellOf(colOf(net.nodes[i].x), rowOf(net.nodes[i].y)));
     ++nodeStart[nodeCell[i] + 1];
   }
   for (std::size_t c = 0; c < cellCount; ++c) nodeStart[c + 1] += nodeStart[c];
@@ -336,58 +340,60 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
     for (std::size_t i = 0; i < net.nodes.size(); ++i) nodeByCell[fill[nodeCell[i]]++] = static_cast<int>(i);
   }
 
-  // Segments by cell, only in cells that hold nodes (count, then fill).
-  std::vector<std::uint32_t> segStart(cellCount + 1, 0);
-  std::vector<int> segByCell;
-  const double margin = tol * (1 + 1e-9) + 1e-9;
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<std::uint32_t> fill;
-    if (pass == 1) {
-      for (std::size_t c = 0; c < cellCount; ++c) segStart[c + 1] += segStart[c];
-      segByCell.resize(segStart.back());
-      fill.assign(segStart.begin(), segStart.end() - 1);
-    }
-    for (std::size_t s = 0; s < raw.size(); ++s) {
-      const Point a = net.nodes[static_cast<std::size_t>(raw[s].a)];
-      const Point b = net.nodes[static_cast<std::size_t>(raw[s].b)];
-      const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
-      const double slope = b.x != a.x ? (b.y - a.y) / (b.x - a.x) : 0;
-      const std::int32_t cx1 = std::min(cellIndex(hx + margin, split), ix1);
-      for (std::int32_t ix = std::max(cellIndex(lx - margin, split), ix0); ix <= cx1; ++ix) {
-        // The segment's y over this column, widened by tol each way.
-        double ya = a.y, yb = b.y;
-        if (b.x != a.x) {
-          const double xa = std::max(lx, ix * split - margin), xb = std::min(hx, (ix + 1.0) * split + margin);
-          ya = a.y + (xa - a.x) * slope;
-          yb = a.y + (xb - a.x) * slope;
-        }
-        const std::int32_t cy0 = std::max(cellIndex(std::min(ya, yb) - margin, split), iy0);
-        const std::int32_t cy1 = std::min(cellIndex(std::max(ya, yb) + margin, split), iy1);
-        for (std::int32_t iy = cy0; iy <= cy1; ++iy) {
-          const std::size_t c = cellOf(ix, iy);
-          if (nodeStart[c] == nodeStart[c + 1]) continue;
-          if (pass == 0) {
-            ++segStart[c + 1];
-          } else {
-            segByCell[fill[c]++] = static_cast<int>(s);
-          }
-        }
+  // Segments by cell, only in cells that hold nodes.
+  // tol plus room for rounding at the page's scale, so that no pair is missed.
+  const double margin = tol * (1 + 1e-9) + 1e-9 +
+                        1e-12 * (width + height + std::fabs(area.x0) + std::fabs(area.y0) + std::fabs(area.x1) + std::fabs(area.y1));
+  std::vector<std::pair<std::uint32_t, int>> filed;  // (cell, raw segment)
+  filed.reserve(raw.size() * 2);
+  for (std::size_t s = 0; s < raw.size(); ++s) {
+    const Point a = net.nodes[static_cast<std::size_t>(raw[s].a)];
+    const Point b = net.nodes[static_cast<std::size_t>(raw[s].b)];
+    const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
+    const double slope = b.x != a.x ? (b.y - a.y) / (b.x - a.x) : 0;
+    const std::int64_t cx1 = colOf(hx + margin);
+    for (std::int64_t ix = colOf(lx - margin); ix <= cx1; ++ix) {
+      // The segment's y over this column, widened by tol each way.
+      double ya = a.y, yb = b.y;
+      if (b.x != a.x) {
+        const double left = area.x0 + static_cast<double>(ix) * split;
+        const double xa = std::max(lx, left - margin), xb = std::min(hx, left + split + margin);
+        ya = a.y + (xa - a.x) * slope;
+        yb = a.y + (xb - a.x) * slope;
+      }
+      const std::int64_t cy1 = rowOf(std::max(ya, yb) + margin);
+      for (std::int64_t iy = rowOf(std::min(ya, yb) - margin); iy <= cy1; ++iy) {
+        const std::size_t c = cellOf(ix, iy);
+        if (nodeStart[c] != nodeStart[c + 1]) filed.emplace_back(static_cast<std::uint32_t>(c), static_cast<int>(s));
       }
     }
   }
+  std::vector<std::uint32_t> segStart(cellCount + 1, 0);
+  for (const auto& f : filed) ++segStart[f.first + 1];
+  for (std::size_t c = 0; c < cellCount; ++c) segStart[c + 1] += segStart[c];
+  std::vector<int> segByCell(filed.size());
+  {
+    std::vector<std::uint32_t> fill(segStart.begin(), segStart.end() - 1);
+    for (const auto& f : filed) segByCell[fill[f.first]++] = f.second;
+  }
+  filed = {};
 
   // Cell by cell, every node against every segment filed there.
+  std::vector<std::pair<Point, int>> here;
   for (std::size_t c = 0; c < cellCount; ++c) {
+    if (segStart[c] == segStart[c + 1]) continue;
+    here.clear();
+    for (std::uint32_t j = nodeStart[c]; j < nodeStart[c + 1]; ++j) {
+      here.emplace_back(net.nodes[static_cast<std::size_t>(nodeByCell[j])], nodeByCell[j]);
+    }
     for (std::uint32_t k = segStart[c]; k < segStart[c + 1]; ++k) {
       const int s = segByCell[k];
       const NetSegment& seg = raw[static_cast<std::size_t>(s)];
       const Point a = net.nodes[static_cast<std::size_t>(seg.a)];
       const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
-      const double lx = std::min(a.x, b.x) - tol, hx = std::max(a.x, b.x) + tol;
-      const double ly = std::min(a.y, b.y) - tol, hy = std::max(a.y, b.y) + tol;
-      for (std::uint32_t j = nodeStart[c]; j < nodeStart[c + 1]; ++j) {
-        const int node = nodeByCell[j];
-        const Point q = net.nodes[static_cast<std::size_t>(node)];
+      const double lx = std::min(a.x, b.x) - margin, hx = std::max(a.x, b.x) + margin;
+      const double ly = std::min(a.y, b.y) - margin, hy = std::max(a.y, b.y) + margin;
+      for (const auto& [q, node] : here) {
         if (q.x < lx || q.x > hx || q.y < ly || q.y > hy || node == seg.a || node == seg.b) continue;
         const Nearest near = nearestOnSegment(a, b, q);
         if (near.t > 0 && near.t < 1 && distance(near.at, q) <= tol) splits.push_back({s, near.t, node});

@@ -37,7 +37,7 @@ class NodeGrid {
   // Calls f(node, ix, iy, point) for every node whose cell (ix, iy) lies in
   // the given cell range, in no particular order.
   template <typename F>
-  void forEachIn(std::int32_t ix0, std::int32_t ix1, std::int32_t iy0, std::int32_t iy1, F f) const {
+  void forEachIn(std::int64_t ix0, std::int64_t ix1, std::int64_t iy0, std::int64_t iy1, F f) const {
     if (head_.empty()) return;
     const std::int64_t bx1 = blockX(ix1), by0 = blockY(iy0), by1 = blockY(iy1);
     for (std::int64_t bx = blockX(ix0); bx <= bx1; ++bx) {
@@ -54,17 +54,14 @@ class NodeGrid {
  private:
   struct Rec {
     Point p;
-    std::int32_t ix = 0;
-    std::int32_t iy = 0;
+    std::int64_t ix = 0;
+    std::int64_t iy = 0;
     int next = -1;
   };
 
-  std::int64_t blockX(std::int32_t ix) const {
-    return std::clamp<std::int64_t>((static_cast<std::int64_t>(ix) - originX_) >> shift_, 0, blocksX_ - 1);
-  }
-  std::int64_t blockY(std::int32_t iy) const {
-    return std::clamp<std::int64_t>((static_cast<std::int64_t>(iy) - originY_) >> shift_, 0, blocksY_ - 1);
-  }
+  // Cell indices stay within +-4e18, so these differences cannot overflow.
+  std::int64_t blockX(std::int64_t ix) const { return std::clamp<std::int64_t>((ix - originX_) >> shift_, 0, blocksX_ - 1); }
+  std::int64_t blockY(std::int64_t iy) const { return std::clamp<std::int64_t>((iy - originY_) >> shift_, 0, blocksY_ - 1); }
 
   double cell_ = 0;
   std::int64_t originX_ = 0;

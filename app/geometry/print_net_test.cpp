@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <tuple>
 
@@ -197,6 +198,33 @@ TEST(BuildNet, GridsAgreeWithPlainRules) {
     EXPECT_EQ(got.segs, want.segs) << tol;
     EXPECT_GT(got.segs.size(), want.nodes.size() / 2);
   }
+}
+
+TEST(BuildNet, OddInputStaysSmallAndSafe) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(buildPrintNet(std::vector<PrintLine>{}).nodes.empty());
+  // A point that is not a number breaks its line.
+  const auto broken = buildPrintNet(std::vector{pl({{0, 0}, {10, 0}, {nan, 1}, {20, 0}, {inf, 0}})});
+  EXPECT_EQ(broken.nodes.size(), 3u);
+  EXPECT_EQ(pairs(broken), (std::vector<std::pair<int, int>>{{0, 1}}));
+  // A tolerance that is not a number >= 0 merges only equal points.
+  for (double tol : {0.0, -1.0, nan, inf}) {
+    const auto exact = buildPrintNet(std::vector{pl({{3000, 2000}, {3000.000001, 2000}, {3000, 2000}})}, tol);
+    EXPECT_EQ(exact.nodes.size(), 2u) << tol;
+  }
+  // A big tolerance and far-flung coordinates.
+  const auto coarse = buildPrintNet(std::vector{pl({{0, 0}, {5, 0}, {100, 0}}), pl({{50, 4}, {50, 50}})}, 10);
+  EXPECT_EQ(coarse.nodes.size(), 4u);
+  EXPECT_EQ(pairs(coarse), (std::vector<std::pair<int, int>>{{0, 2}, {2, 1}, {2, 3}}));
+  const auto far = buildPrintNet(std::vector{pl({{-1e12, 0}, {1e12, 0}}), pl({{0, 0.2}, {0, 1e12}})});
+  EXPECT_EQ(pairs(far), (std::vector<std::pair<int, int>>{{0, 2}, {2, 1}, {2, 3}}));
+
+  const PrintNet empty;
+  EXPECT_FALSE(snapToNet(empty, {0, 0}, 5));
+  EXPECT_TRUE(usedSegments(empty, std::vector<Point>{{0, 0}, {1, 1}}).empty());
+  EXPECT_FALSE(loopIsInside(empty, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}}));
+  EXPECT_FALSE(loopThrough(empty, NetSnap{0, {0, 0}, 0}));
 }
 
 // The rectangle (0, 0) - (40, 20) drawn clockwise: nodes 0 top left, 1 top

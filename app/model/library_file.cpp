@@ -55,6 +55,8 @@ LibraryFile makeLibraryFile(const SettingsStore& store) {
   lib.tools = loadSavedTools(store);
   lib.machines = loadSavedMachines(store);
   lib.materials = loadCustomMaterials(store);
+  // A stored empty table means the built-in table is in use.
+  if (lib.materials && lib.materials->empty()) lib.materials.reset();
   lib.rates = loadShopRates(store);
   lib.company = loadCompanyName(store);
   lib.terms = loadTerms(store);

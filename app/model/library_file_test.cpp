@@ -60,6 +60,7 @@ TEST(LibraryFile, MadeFromTheSettingsAndReadBack) {
   storeSavedTools(s, {tool("tool-1", "Big drill", ToolType::Drill)});
   rememberShopRate(s, "shop", 85);
   saveCompanyName(s, "Acme");
+  storeCustomMaterials(s, {});
   const LibraryFile lib = makeLibraryFile(s);
   EXPECT_FALSE(lib.materials.has_value());
   const std::string text = writeLibraryFile(lib);

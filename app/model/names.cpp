@@ -1,8 +1,5 @@
 #include "app/model/names.h"
 
-#include <array>
-#include <cctype>
-
 #include "app/base/text.h"
 
 namespace quorrel::model {
@@ -33,18 +30,5 @@ std::string trimText(std::string_view text) {
 }
 
 std::string nameKey(std::string_view name) { return base::foldCaseUtf8(trimText(name)); }
-
-std::string stripPrintExtension(std::string_view name) {
-  static constexpr std::array<std::string_view, 9> kExtensions = {"pdf", "tif", "tiff", "png", "jpg",
-                                                                  "jpeg", "bmp", "gif", "webp"};
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::string(name);
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (std::string_view known : kExtensions) {
-    if (ext == known) return std::string(name.substr(0, dot));
-  }
-  return std::string(name);
-}
 
 }  // namespace quorrel::model

@@ -5,6 +5,7 @@
 
 #include "app/base/numbers.h"
 #include "app/model/record_json.h"
+#include "app/tooling/catalog.h"
 
 namespace quorrel::model {
 
@@ -85,6 +86,12 @@ std::vector<Machine> loadSavedMachines(const SettingsStore& store) {
 
 bool storeSavedMachines(SettingsStore& store, const std::vector<Machine>& machines) {
   return writeSetting(store, keys::kMachines, listToJson(machines, machineToJson));
+}
+
+std::vector<Machine> builtinMachines() {
+  std::vector<Machine> out;
+  for (const Machine& m : tooling::defaultMachines()) out.push_back(tooling::withMachineDefaults(m));
+  return out;
 }
 
 Units loadUnits(const SettingsStore& store) {

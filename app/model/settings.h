@@ -66,6 +66,10 @@ bool storeSavedTools(SettingsStore& store, const std::vector<Tool>& tools);
 std::vector<Machine> loadSavedMachines(const SettingsStore& store);
 bool storeSavedMachines(SettingsStore& store, const std::vector<Machine>& machines);
 
+// The two built-in machines with their defaults filled; every machine list
+// offers them after the saved machines.
+std::vector<Machine> builtinMachines();
+
 Units loadUnits(const SettingsStore& store);
 bool storeUnits(SettingsStore& store, Units units);
 

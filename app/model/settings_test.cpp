@@ -89,6 +89,14 @@ TEST(Settings, ValuesReadBackAsWritten) {
   EXPECT_EQ(loadOpTools(s).at("pocket"), t);
 }
 
+TEST(Settings, BuiltinMachinesAreFilled) {
+  const auto machines = builtinMachines();
+  ASSERT_EQ(machines.size(), 2u);
+  EXPECT_EQ(machines[0].id, "default-mill");
+  EXPECT_EQ(machines[1].type, MachineType::Lathe);
+  for (const Machine& m : machines) EXPECT_EQ(m.tapDwellSec, 1);
+}
+
 TEST(Settings, RatesByMachineThenShop) {
   const Rates rates = {{"Haas VF2", 110}, {"shop", 85}};
   EXPECT_EQ(rateForMachine(rates, "Haas VF2"), 110);
