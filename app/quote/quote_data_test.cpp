@@ -1,0 +1,320 @@
+#include "app/quote/quote_data.h"
+
+#include <gtest/gtest.h>
+
+#include "app/base/numbers.h"
+#include "app/estimate/setup_time.h"
+#include "app/quote/signature.h"
+#include "app/quote/testing/projects.h"
+
+namespace quorrel::quote {
+namespace {
+
+using namespace testing;
+
+QuoteContext context() {
+  QuoteContext c;
+  c.company = "Acme Machine";
+  c.terms = "Net 30.";
+  c.date = longDate(2026, 12, 14);
+  return c;
+}
+
+TEST(LongDate, EnglishLongForm) {
+  EXPECT_EQ(longDate(2026, 12, 14), "December 14, 2026");
+  EXPECT_EQ(longDate(2027, 1, 5), "January 5, 2027");
+  EXPECT_EQ(longDate(2027, 13, 5), "");
+}
+
+TEST(QuoteContext, FromStoredSettings) {
+  model::MemorySettings settings;
+  model::saveCompanyName(settings, "Acme Machine");
+  model::saveTerms(settings, "Net 30.");
+  model::rememberShopRate(settings, "shop", 85);
+  const QuoteContext c = quoteContext(settings, 2026, 12, 14);
+  EXPECT_EQ(c.company, "Acme Machine");
+  EXPECT_EQ(c.terms, "Net 30.");
+  EXPECT_EQ(c.remembered, (model::Rates{{"shop", 85}}));
+  EXPECT_EQ(c.date, "December 14, 2026");
+  EXPECT_FALSE(c.image);
+}
+
+TEST(QuoteData, FieldsTimesAndNumbering) {
+  // Setup A holds three layers that cut nothing, so it is untimed, but its
+  // layers still take numbers 1 to 3; setup B's drill is number 4.
+  model::Project p = projectOf({setupOf("A", {emptyMillLayer("a1"), emptyMillLayer("a2"), emptyMillLayer("a3")}),
+                                setupOf("B", {drillLayer("b1", 4), drillLayer("b2", 1)})},
+                               "aluminum");
+  p.pdfName = "bracket.pdf";
+  model::QuoteSettings q;
+  q.customer = "Bolt Works";
+  q.partNo = "BR-100";
+  q.shopDollars = true;
+  p.quote = model::makeRef(q);
+  QuoteContext c = context();
+  model::PrintImage image;
+  image.width = 10;
+  image.height = 5;
+  c.image = image;
+
+  tooling::MaterialTable materials;
+  const QuoteData d = quoteData(p, c, materials);
+  EXPECT_EQ(d.company, "Acme Machine");
+  EXPECT_EQ(d.terms, "Net 30.");
+  EXPECT_EQ(d.date, "December 14, 2026");
+  EXPECT_EQ(d.customer, "Bolt Works");
+  EXPECT_EQ(d.partNo, "BR-100");
+  EXPECT_EQ(d.description, "");
+  EXPECT_TRUE(d.dollars);
+  EXPECT_EQ(d.printName, "bracket.pdf");
+  EXPECT_EQ(d.material, "Aluminum (6061, A356)");
+  EXPECT_EQ(d.feedUnit, "in/min");
+  ASSERT_TRUE(d.image);
+  EXPECT_EQ(d.image->width, 10);
+  EXPECT_EQ(d.quote, q);
+
+  ASSERT_EQ(d.setups.size(), 2u);
+  EXPECT_TRUE(d.setups[0].ops.empty());
+  EXPECT_EQ(d.setups[0].totalSec, 0);
+  ASSERT_EQ(d.setups[1].ops.size(), 2u);
+  const QuoteOpData& op = d.setups[1].ops[0];
+  EXPECT_EQ(op.no, 4);
+  EXPECT_EQ(d.setups[1].ops[1].no, 5);
+  EXPECT_EQ(op.layerId, "b1");
+  EXPECT_EQ(op.description, "Drill b1");
+  EXPECT_EQ(op.work, "4 holes");
+  EXPECT_EQ(d.setups[1].ops[1].work, "1 hole");
+  EXPECT_EQ(d.setups[1].machine, tooling::defaultMachineFor(model::MachineType::Mill).name);
+
+  // The times agree with the estimator's, in whole seconds.
+  const auto timing = estimate::setupTimes(*(*p.setups)[1], materials, p.materialId, *p.calibrations);
+  EXPECT_EQ(op.cutSec, base::toSeconds(timing.layers[0].cutTimeMin));
+  EXPECT_EQ(op.rapidSec, base::toSeconds(timing.layers[0].rapidTimeMin));
+  EXPECT_EQ(op.rpm, base::fixedText(timing.layers[0].rpm, 0));
+  EXPECT_EQ(op.feed, base::fixedText(timing.layers[0].feed, 1));
+  EXPECT_EQ(d.setups[1].toolChanges, timing.toolChanges);
+  EXPECT_EQ(d.setups[1].totalSec, d.rows[1].cycleSec);
+  EXPECT_GT(d.rows[1].cycleSec, 0);
+  EXPECT_TRUE(hasCycleTime(d));
+  EXPECT_FALSE(lacksShopRate(d));
+  EXPECT_EQ(d.lots.size(), 4u);
+}
+
+TEST(QuoteData, MillimetreWorkAndFeedTexts) {
+  // A 12.35 in trace at 72 page units to the inch, cut in two passes.
+  model::Layer l = layerWith("m1", "Contour", model::ToolType::EndMill);
+  l.totalDepth = 0.2;
+  l.depthPerPass = 0.1;
+  model::Feature f;
+  f.id = "f1";
+  f.points = {{0, 0}, {12.35 * 72, 0}};
+  l.features = model::makeRef(model::FeatureList{model::makeRef(f)});
+  model::Project p = projectOf({setupOf("A", {l})}, "aluminum");
+  model::Calibration cal;
+  cal.ppi = 72;
+  p.calibrations = model::makeRef(model::CalibrationMap{{1, cal}});
+
+  tooling::MaterialTable materials;
+  QuoteData d = quoteData(p, context(), materials);
+  ASSERT_EQ(d.setups[0].ops.size(), 1u);
+  EXPECT_EQ(d.setups[0].ops[0].work, "12.35 in, 2 passes");
+  const std::string inchFeed = d.setups[0].ops[0].feed;
+  EXPECT_EQ(inchFeed.find('.'), inchFeed.size() - 2);
+
+  p.units = model::Units::Mm;
+  d = quoteData(p, context(), materials);
+  EXPECT_EQ(d.feedUnit, "mm/min");
+  EXPECT_EQ(d.setups[0].ops[0].work, "313.7 mm, 2 passes");  // 12.35 x 25.4 = 313.69
+  EXPECT_EQ(d.setups[0].ops[0].feed.find('.'), std::string::npos);
+}
+
+TEST(QuoteData, TapFedByPitchShowsThePitch) {
+  model::Layer tap = layerWith("t1", "Tap", model::ToolType::Tap);
+  tap.holeCount = 2;
+  model::Project p = projectOf({setupOf("A", {tap})}, "aluminum");
+  tooling::MaterialTable materials;
+  const QuoteData d = quoteData(p, context(), materials);
+  ASSERT_EQ(d.setups[0].ops.size(), 1u);
+  EXPECT_EQ(d.setups[0].ops[0].feedMode, model::FeedMode::Pitch);
+  ASSERT_TRUE(tap.tool.pitch);
+  EXPECT_EQ(d.setups[0].ops[0].feedPer, *tap.tool.pitch);
+}
+
+TEST(QuoteData, ProjectWithoutQuoteTakesTheDefaults) {
+  model::Project p = projectOf({setupOf("A", {drillLayer("d", 2)})}, "aluminum");
+  p.quote = nullptr;
+  tooling::MaterialTable materials;
+  const QuoteData d = quoteData(p, context(), materials);
+  EXPECT_EQ(d.quote, model::defaultQuoteSettings());
+  EXPECT_EQ(d.material, "Aluminum (6061, A356)");
+  p.materialId = "no-such-material";
+  EXPECT_EQ(quoteData(p, context(), materials).material, "");
+}
+
+std::string signatureOf(const std::vector<model::Project>& tabs) {
+  tooling::MaterialTable materials;
+  std::vector<std::string> texts;
+  for (const auto& p : tabs) texts.push_back(reviewSignatureText(quoteData(p, QuoteContext{}, materials)));
+  return digestStrings(texts);
+}
+
+TEST(ReviewSignature, MovesWithTimesButNotWithMoney) {
+  const model::Project base = projectOf({setupOf("A", {drillLayer("d1", 4)})}, "aluminum");
+  const std::string sig = signatureOf({base});
+
+  auto withSetup = [&](auto change) {
+    model::Project p = base;
+    model::Setup s = *(*p.setups)[0];
+    change(s);
+    p.setups = model::makeRef(model::SetupList{model::makeRef(s)});
+    return p;
+  };
+  auto withQuote = [&](auto change) {
+    model::Project p = base;
+    model::QuoteSettings q = *p.quote;
+    change(q);
+    p.quote = model::makeRef(q);
+    return p;
+  };
+  auto withLayer = [&](auto change) {
+    return withSetup([&](model::Setup& s) {
+      model::Layer l = *(*s.layers)[0];
+      change(l);
+      s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
+    });
+  };
+
+  struct Case {
+    const char* what;
+    model::Project project;
+    bool moves;
+  };
+  model::Project steel = base;
+  steel.materialId = "free-machining-steel";
+  const std::vector<Case> cases = {
+      {"rate", withSetup([](model::Setup& s) { s.machine.hourlyRate = 140; }), false},
+      {"setup hours", withSetup([](model::Setup& s) { s.setupHours = 3; }), false},
+      {"margin", withQuote([](model::QuoteSettings& q) { q.marginPct = 45; }), false},
+      {"lots", withQuote([](model::QuoteSettings& q) { q.lots = {5, 50}; }), false},
+      {"customer", withQuote([](model::QuoteSettings& q) { q.customer = "Other"; }), false},
+      {"load time", withSetup([](model::Setup& s) { s.loadUnloadSec = 45; }), true},
+      {"cycle adjust", withSetup([](model::Setup& s) { s.cycleAdjustPct = 110; }), true},
+      {"material", steel, true},
+      {"rpm", withLayer([](model::Layer& l) { l.sfmOverride = 5; }), true},  // slow enough to be under the spindle limit
+  };
+  for (const auto& c : cases) EXPECT_EQ(signatureOf({c.project}) != sig, c.moves) << c.what;
+  EXPECT_NE(signatureOf({base, base}), sig) << "added tab";
+}
+
+TEST(ReviewSignature, TextLayout) {
+  QuoteData d;
+  d.material = "6061 \"T6\"";
+  QuoteSetupData s;
+  s.machine = "Mill";
+  s.adjustPct = 110;
+  s.timedSec = 255.6;
+  s.totalSec = 281.5;
+  s.loadSec = 30;
+  s.toolChanges = 2;
+  QuoteOpData op;
+  op.tool = "1/2 End Mill";
+  op.rpm = "2500";
+  op.cutSec = 150;
+  op.rapidSec = 18;
+  s.ops = {op};
+  QuoteSetupData idle;
+  idle.machine = "Lathe";
+  d.setups = {s, idle};
+  EXPECT_EQ(reviewSignatureText(d),
+            R"(["6061 \"T6\"",[["Mill",110,256,282,30,2,[["1/2 End Mill","2500",150,18]]],["Lathe",100,0,0,0,0,[]]]])");
+}
+
+TEST(ReviewSignature, StatusGatesOnTimeRateAndConfirmation) {
+  QuoteData timed;
+  QuoteRow row;
+  row.cycleSec = 60;
+  row.rate = 60;
+  timed.rows = {row};
+  const TabReview tab = tabReview(timed);
+  EXPECT_TRUE(tab.timed);
+  EXPECT_FALSE(tab.noRate);
+  const std::string sig = reviewStatus({tab}, std::nullopt).sig;
+  EXPECT_EQ(sig, digestStrings({reviewSignatureText(timed)}));
+
+  EXPECT_TRUE(reviewStatus({tab}, sig).confirmed);
+  EXPECT_FALSE(reviewStatus({tab}, std::nullopt).confirmed);
+  EXPECT_FALSE(reviewStatus({tab}, "811c9dc5").confirmed);
+  EXPECT_FALSE(reviewStatus({tab, tab}, sig).confirmed);  // another tab moves the signature
+
+  // Timed without a rate is never confirmed, whatever reviewedSig holds.
+  QuoteData unrated = timed;
+  unrated.rows[0].rate = 0;
+  const TabReview noRate = tabReview(unrated);
+  const ReviewStatus s = reviewStatus({noRate}, reviewStatus({noRate}, std::nullopt).sig);
+  EXPECT_TRUE(s.timed);
+  EXPECT_TRUE(s.noRate);
+  EXPECT_FALSE(s.confirmed);
+
+  // Nothing timed is never confirmed either.
+  const TabReview idle = tabReview(QuoteData{});
+  EXPECT_FALSE(reviewStatus({idle}, reviewStatus({idle}, std::nullopt).sig).confirmed);
+}
+
+TEST(QuoteParts, OnlyTimedTabsGoOnTheQuote) {
+  QuoteData untimed;
+  untimed.rows = {QuoteRow{}};
+  QuoteData timed = untimed;
+  timed.rows[0].cycleSec = 60;
+  const std::vector<std::string> ids = {"p1", "p2", "p3"};
+  const std::vector<std::string> titles = {"BR-100", "plate", "Part 3"};
+
+  const auto kept = keepTimedParts({{"p1", true, untimed}, {"p2", false, timed}, {"p3", false, untimed}});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].id, "p2");
+  const auto labels = untimedTabLabels(ids, titles, kept);
+  EXPECT_EQ(labels, (std::vector<std::string>{"tab 1 (BR-100)", "tab 3 (Part 3)"}));
+  EXPECT_EQ(untimedTabsWarning(labels),
+            "2 tabs have nothing timed and are not on this quote: tab 1 (BR-100), tab 3 (Part 3).");
+  EXPECT_EQ(untimedTabsWarning({"tab 2 (plate)"}), "1 tab has nothing timed and is not on this quote: tab 2 (plate).");
+
+  // None timed: every tab goes on the quote, and nothing is left off.
+  const auto all = keepTimedParts({{"p1", true, untimed}, {"p2", false, untimed}, {"p3", false, untimed}});
+  EXPECT_EQ(all.size(), 3u);
+  EXPECT_TRUE(untimedTabLabels(ids, titles, all).empty());
+  EXPECT_EQ(untimedTabsWarning({}), "");
+}
+
+TEST(QuoteParts, ShopRateLacking) {
+  QuoteData d;
+  d.rows = {QuoteRow{}};
+  d.rows[0].rate = 0;
+  EXPECT_FALSE(lacksShopRate(d));  // untimed
+  d.rows[0].cycleSec = 10;
+  EXPECT_TRUE(lacksShopRate(d));
+  d.rows[0].rate = 60;
+  EXPECT_FALSE(lacksShopRate(d));
+}
+
+TEST(PrintCapture, FailedOrMissingCaptureGivesNoPicture) {
+  PrintCapture capture;
+  EXPECT_FALSE(capture.capturePrintImage());
+  capture.set([]() -> std::optional<model::PrintImage> { return std::nullopt; });
+  EXPECT_FALSE(capture.capturePrintImage());
+  capture.set([]() -> std::optional<model::PrintImage> { throw std::runtime_error("no bitmap"); });
+  EXPECT_FALSE(capture.capturePrintImage());
+  capture.set([]() -> std::optional<model::PrintImage> { return model::PrintImage{}; });
+  EXPECT_FALSE(capture.capturePrintImage());  // empty picture
+
+  model::PrintImage good;
+  good.jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8});
+  good.width = 1650;
+  good.height = 1275;
+  capture.set([good] { return std::optional<model::PrintImage>(good); });
+  ASSERT_TRUE(capture.capturePrintImage());
+  EXPECT_EQ(capture.capturePrintImage()->width, 1650);
+  capture.clear();
+  EXPECT_FALSE(capture.capturePrintImage());
+}
+
+}  // namespace
+}  // namespace quorrel::quote
