@@ -34,9 +34,15 @@ constexpr int kMaxNotifyRounds = 16;
 bool facePathMatches(const Layer& layer, int page, const std::vector<Point>& path) {
   const FeatureList& features = *layer.features;
   if (path.empty()) return features.empty();
-  if (features.size() != 1) return false;
-  const Feature& f = *features.front();
-  if (f.page != page || f.points.size() != path.size()) return false;
+  const Feature* only = nullptr;
+  for (const auto& f : features) {
+    if (f->page != page) continue;
+    if (only) return false;
+    only = f.get();
+  }
+  if (!only) return false;
+  const Feature& f = *only;
+  if (f.points.size() != path.size()) return false;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!(std::abs(f.points[i].x - path[i].x) < kFaceTolerance) ||
         !(std::abs(f.points[i].y - path[i].y) < kFaceTolerance)) {
