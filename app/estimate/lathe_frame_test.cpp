@@ -69,6 +69,19 @@ TEST(LatheFrame, FaceEndBySpindleAndAxis) {
   }
 }
 
+TEST(LatheFrame, WithoutASpindleTheEndNearerTheProfileStartIsTheFace) {
+  // An older file's centerline has no spindle: box a at along 400, b at 100,
+  // and a profile that starts near 100 put the face at 100, z growing right.
+  Centerline cl;
+  cl.a = kH0;
+  cl.b = kH1;
+  const auto f = latheFrame(cl, 50, box({400, 300}, {100, 350}), {{105, 320}, {300, 320}});
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->face, 100);
+  EXPECT_EQ(f->direction, 1);
+  EXPECT_NEAR(f->toZR({150, 330}).z, 1, 1e-12);
+}
+
 TEST(LatheFrame, FaceOnTheAxisIsZeroWithoutNegativeZero) {
   const auto f = latheFrame(line(kH0, kH1, Spindle::Main), 50, box({100, 300}, {400, 350}));
   ASSERT_TRUE(f.has_value());

@@ -656,7 +656,7 @@ Json centerlineToJson(const Centerline& c) {
   o.integer("page", c.page);
   o.point("a", c.a);
   o.point("b", c.b);
-  o.text("spindle", spindleName(c.spindle));
+  if (c.spindle) o.text("spindle", spindleName(*c.spindle));
   return o.done();
 }
 

@@ -113,6 +113,19 @@ TEST(RecordJson, AbsentNullAndValueStayApart) {
   }
 }
 
+TEST(RecordJson, ACenterlineWithoutSpindleStaysWithout) {
+  // Older files have no spindle on the centerline; the lathe frame then finds
+  // the face from the profile, so the reader must not invent one.
+  const auto bare = centerlineFromJson(parse(R"({"page":1,"a":{"x":0,"y":5},"b":{"x":9,"y":5}})"));
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_FALSE(bare->spindle.has_value());
+  EXPECT_FALSE(centerlineToJson(*bare).contains("spindle"));
+  const auto sub = centerlineFromJson(parse(R"({"a":{"x":0,"y":5},"b":{"x":9,"y":5},"spindle":"sub"})"));
+  ASSERT_TRUE(sub.has_value());
+  EXPECT_EQ(sub->spindle, Spindle::Sub);
+  EXPECT_EQ(centerlineToJson(*sub).at("spindle"), "sub");
+}
+
 TEST(RecordJson, AMissingOrNullLayerKeyTakesItsDefault) {
   const auto l = layerFromJson(parse(R"({"id":"l","visible":null,"locked":null,"features":null})"));
   ASSERT_TRUE(l.has_value());

@@ -196,7 +196,7 @@ struct Centerline {
   int page = 1;
   Point a;
   Point b;
-  Spindle spindle = Spindle::Main;
+  std::optional<Spindle> spindle;  // the setup's spindle; absent in older files
   Extras extra;
   friend bool operator==(const Centerline&, const Centerline&) = default;
 };

@@ -1,0 +1,130 @@
+#include "app/quote/quote_queries.h"
+
+#include <set>
+
+#include "app/model/quote_file.h"
+
+namespace quorrel::quote {
+
+QuoteQueries::QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture)
+    : store_(store), capture_(capture) {}
+
+QuoteQueries::ProjectInputs QuoteQueries::inputsNow() const {
+  const model::State& s = store_.state();
+  ProjectInputs in;
+  in.setups = s.setups;
+  in.quote = s.quote;
+  in.materialId = s.materialId;
+  in.calibrations = s.calibrations;
+  in.views = s.views;
+  in.sketch = s.sketch;
+  in.stockThickness = s.stockThickness;
+  in.units = s.units;
+  in.libraryRev = s.libraryRev;
+  in.tableRevision = store_.env().materials->revision();
+  if (store_.env().settings) in.rates = model::loadShopRates(*store_.env().settings);
+  return in;
+}
+
+QuoteContext QuoteQueries::freshContext() const {
+  QuoteContext context;
+  if (store_.env().settings) context.remembered = model::loadShopRates(*store_.env().settings);
+  return context;
+}
+
+const std::vector<ChecklistItem>& QuoteQueries::currentQuoteChecklist() {
+  ProjectInputs key = inputsNow();
+  if (!checklistKey_ || !(*checklistKey_ == key)) {
+    checklist_ = quoteChecklist(store_.toProject(), *store_.env().materials, key.rates);
+    checklistKey_ = std::move(key);
+  }
+  return checklist_;
+}
+
+model::Project QuoteQueries::storedPartProject(const model::Part& part) const {
+  model::Project project = part.project ? *part.project : model::Project{};
+  project.units = store_.state().units;
+  return project;
+}
+
+std::vector<QuotePartEntry> QuoteQueries::allEntries(std::optional<QuotePdfKind> kind,
+                                                     const QuoteContext& context) const {
+  const model::State& s = store_.state();
+  const model::Project current = store_.toProject();
+  const auto shared = model::sharedQuoteFields(current.quote.get());
+  const bool shop = kind == QuotePdfKind::Shop;
+  std::vector<QuotePartEntry> entries;
+  for (const model::Part& part : *s.parts) {
+    QuotePartEntry entry;
+    entry.id = part.id;
+    entry.active = part.id == s.activePartId;
+    QuoteContext partContext = context;
+    partContext.image.reset();
+    if (entry.active) {
+      if (shop && s.pdfName && capture_) partContext.image = capture_->capturePrintImage();
+      entry.data = quoteData(current, partContext, *store_.env().materials);
+    } else {
+      model::Project project = storedPartProject(part);
+      project.quote = model::makeRef(model::withSharedQuoteFields(*project.quote, shared));
+      if (shop) partContext.image = part.picture;
+      entry.data = quoteData(project, partContext, *store_.env().materials);
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::vector<QuotePartEntry> QuoteQueries::collectQuoteParts(std::optional<QuotePdfKind> kind,
+                                                            const QuoteContext& context) {
+  return keepTimedParts(allEntries(kind, context));
+}
+
+std::vector<std::string> QuoteQueries::untimedTabs(const QuoteContext& context) {
+  const model::State& s = store_.state();
+  const std::vector<QuotePartEntry> kept = collectQuoteParts(std::nullopt, context);
+  const model::Project current = store_.toProject();
+  std::vector<std::string> ids;
+  std::vector<std::string> titles;
+  int index = 0;
+  for (const model::Part& part : *s.parts) {
+    ids.push_back(part.id);
+    const bool active = part.id == s.activePartId;
+    titles.push_back(model::partTitle(active || !part.project ? current : *part.project, index));
+    ++index;
+  }
+  return untimedTabLabels(ids, titles, kept);
+}
+
+ReviewStatus QuoteQueries::quoteReviewStatus() {
+  const model::State& s = store_.state();
+  const ProjectInputs key = inputsNow();
+  const QuoteContext context = freshContext();
+  std::vector<TabReview> tabs;
+  std::set<std::string> seen;
+  for (const model::Part& part : *s.parts) {
+    seen.insert(part.id);
+    if (part.id == s.activePartId) {
+      if (!activeReviewKey_ || !(*activeReviewKey_ == key)) {
+        activeReview_ = tabReview(quoteData(store_.toProject(), context, *store_.env().materials));
+        activeReviewKey_ = key;
+      }
+      tabs.push_back(activeReview_);
+      continue;
+    }
+    StoredReview& cached = storedReviews_[part.id];
+    if (cached.project != part.project || cached.units != key.units || cached.libraryRev != key.libraryRev ||
+        cached.tableRevision != key.tableRevision || cached.rates != key.rates) {
+      cached.project = part.project;
+      cached.units = key.units;
+      cached.libraryRev = key.libraryRev;
+      cached.tableRevision = key.tableRevision;
+      cached.rates = key.rates;
+      cached.review = tabReview(quoteData(storedPartProject(part), context, *store_.env().materials));
+    }
+    tabs.push_back(cached.review);
+  }
+  std::erase_if(storedReviews_, [&](const auto& entry) { return !seen.contains(entry.first); });
+  return reviewStatus(tabs, s.quote ? s.quote->reviewedSig : std::nullopt);
+}
+
+}  // namespace quorrel::quote

@@ -1,0 +1,85 @@
+#pragma once
+// The quote's live queries over the project store: the quote checklist of
+// the part being edited, the parts that go on the quote, the tabs left off,
+// and the review status that gates prices and documents.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/model/store/store.h"
+#include "app/quote/checks.h"
+#include "app/quote/documents.h"
+#include "app/quote/quote_data.h"
+#include "app/quote/signature.h"
+
+namespace quorrel::quote {
+
+class QuoteQueries {
+ public:
+  // `capture` gives the shop copy the print picture of the active part; it
+  // may be null.
+  explicit QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture = nullptr);
+
+  // The nine quote gaps of the current project with the remembered rates;
+  // worked out again only when the setups, the quote, the material, the
+  // page scales, the detail views, the stock sketch, the library or the
+  // remembered rates change.
+  const std::vector<ChecklistItem>& currentQuoteChecklist();
+
+  // The part tabs that go on the quote, in tab order: the timed ones, or all
+  // when none is. `kind` decides the pictures (only the shop copy has them).
+  std::vector<QuotePartEntry> collectQuoteParts(std::optional<QuotePdfKind> kind, const QuoteContext& context);
+
+  // "tab <n> (<title>)" for every tab left off the quote.
+  std::vector<std::string> untimedTabs(const QuoteContext& context);
+
+  // The review signature of every tab and whether the current quote's
+  // reviewedSig confirms it. A stored part is worked out once per stored
+  // project record; only the active part is re-timed on an edit.
+  ReviewStatus quoteReviewStatus();
+
+ private:
+  struct ProjectInputs {
+    model::Ref<model::SetupList> setups;
+    model::Ref<model::QuoteSettings> quote;
+    std::string materialId;
+    model::Ref<model::CalibrationMap> calibrations;
+    model::Ref<model::ViewList> views;
+    model::Ref<model::SketchList> sketch;
+    double stockThickness = 0;
+    model::Units units = model::Units::In;
+    std::int64_t libraryRev = -1;
+    std::uint64_t tableRevision = 0;
+    model::Rates rates;
+    friend bool operator==(const ProjectInputs&, const ProjectInputs&) = default;
+  };
+  ProjectInputs inputsNow() const;
+  model::Project storedPartProject(const model::Part& part) const;
+  std::vector<QuotePartEntry> allEntries(std::optional<QuotePdfKind> kind, const QuoteContext& context) const;
+  QuoteContext freshContext() const;
+
+  const model::ProjectStore& store_;
+  const PrintCapture* capture_;
+
+  std::optional<ProjectInputs> checklistKey_;
+  std::vector<ChecklistItem> checklist_;
+
+  // Review of the active part, and of each stored part by its record (the
+  // pointer is held, so a freed address can never be mistaken for it).
+  std::optional<ProjectInputs> activeReviewKey_;
+  TabReview activeReview_;
+  struct StoredReview {
+    model::Ref<model::Project> project;
+    model::Units units = model::Units::In;
+    std::int64_t libraryRev = -1;
+    std::uint64_t tableRevision = 0;
+    model::Rates rates;
+    TabReview review;
+  };
+  std::map<std::string, StoredReview> storedReviews_;  // by part id
+};
+
+}  // namespace quorrel::quote

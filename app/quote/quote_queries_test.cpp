@@ -1,0 +1,171 @@
+#include "app/quote/quote_queries.h"
+
+#include <gtest/gtest.h>
+
+#include "app/model/store/store_selectors.h"
+#include "app/model/store/store_test_fixture.h"
+
+namespace quorrel::quote {
+namespace {
+
+using model::testing::StoreFixture;
+
+// A store whose current project drills one hole on a scaled page, and
+// helpers for part tabs around it.
+struct QuoteFixture : StoreFixture {
+  QuoteFixture() {
+    openCalibratedPrint();
+    s().addOperation("drill");
+    s().addHolePoint(1, {100, 100});
+  }
+  std::string setupId() const { return setup(0)->id; }
+  void rate(std::optional<double> r) {
+    model::SetupQuotePatch patch;
+    patch.hourlyRate = r;
+    s().patchSetupQuote(setupId(), patch);
+  }
+  static model::Part storedPart(const std::string& id, model::Project project,
+                                std::optional<model::PrintImage> picture = std::nullopt) {
+    model::Part part;
+    part.id = id;
+    part.project = model::makeRef(std::move(project));
+    part.picture = std::move(picture);
+    return part;
+  }
+  static model::Project untimed(const std::string& pdfName) {
+    model::Project p;
+    p.pdfName = pdfName;
+    return p;
+  }
+};
+
+std::vector<std::string> ids(const std::vector<QuotePartEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.id);
+  return out;
+}
+
+TEST(QuoteQueries, OnlyTimedTabsGoOnTheQuoteAndTheOthersAreNamed) {
+  QuoteFixture f;
+  QuoteQueries q(f.s());
+  f.s().setParts({QuoteFixture::storedPart("p1", QuoteFixture::untimed("a.pdf")),
+                  QuoteFixture::storedPart("p2", f.s().toProject()),
+                  QuoteFixture::storedPart("p3", QuoteFixture::untimed("c.pdf"))},
+                 "p2");
+  const auto kept = q.collectQuoteParts(std::nullopt, {});
+  EXPECT_EQ(ids(kept), std::vector<std::string>{"p2"});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].active);
+  const auto labels = q.untimedTabs({});
+  EXPECT_EQ(labels, (std::vector<std::string>{"tab 1 (a)", "tab 3 (c)"}));
+  EXPECT_EQ(untimedTabsWarning(labels).rfind("2 tabs have nothing timed", 0), 0u);
+
+  // With nothing timed anywhere every tab goes on the quote and none is named.
+  StoreFixture bare;
+  QuoteQueries none(bare.s());
+  bare.s().setParts({QuoteFixture::storedPart("a", QuoteFixture::untimed("a.pdf")),
+                     QuoteFixture::storedPart("b", bare.s().toProject())},
+                    "b");
+  EXPECT_EQ(ids(none.collectQuoteParts(std::nullopt, {})), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(none.untimedTabs({}).empty());
+}
+
+TEST(QuoteQueries, OnlyTheShopCopyCarriesPictures) {
+  QuoteFixture f;
+  PrintCapture capture;
+  model::PrintImage shown;
+  shown.jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8});
+  shown.width = 2;
+  shown.height = 1;
+  capture.set([&] { return std::optional<model::PrintImage>(shown); });
+  QuoteQueries q(f.s(), &capture);
+  model::PrintImage stored = shown;
+  stored.width = 7;
+  model::Project other = f.s().toProject();
+  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other, stored)},
+                 "p1");
+
+  const auto shop = q.collectQuoteParts(QuotePdfKind::Shop, {});
+  ASSERT_EQ(shop.size(), 2u);
+  ASSERT_TRUE(shop[0].data.image && shop[1].data.image);
+  EXPECT_EQ(shop[0].data.image->width, 2);  // the canvas's capture for the active part
+  EXPECT_EQ(shop[1].data.image->width, 7);  // the stored picture for the others
+  for (const auto& entry : q.collectQuoteParts(QuotePdfKind::Customer, {})) EXPECT_FALSE(entry.data.image);
+}
+
+TEST(QuoteQueries, StoredPartsTakeTheSharedQuoteFieldsOfTheActivePart) {
+  QuoteFixture f;
+  QuoteQueries q(f.s());
+  model::Project other = f.s().toProject();
+  model::QuoteSettings own;
+  own.customer = "Old customer";
+  own.partNo = "B-2";
+  other.quote = model::makeRef(own);
+  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other)}, "p1");
+  f.s().setQuote([](model::QuoteSettings& qs) { qs.customer = "Acme"; });
+  const auto entries = q.collectQuoteParts(std::nullopt, {});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].data.customer, "Acme");
+  EXPECT_EQ(entries[1].data.partNo, "B-2");  // not shared: the part keeps its own
+}
+
+TEST(QuoteQueries, ReviewIsConfirmedUntilATimeMoves) {
+  QuoteFixture f;
+  QuoteQueries q(f.s());
+  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject())}, "p1");
+
+  // A timed setup without a rate is never confirmed, whatever reviewedSig holds.
+  ReviewStatus st = q.quoteReviewStatus();
+  EXPECT_TRUE(st.timed);
+  EXPECT_TRUE(st.noRate);
+  f.s().setQuote([&](model::QuoteSettings& qs) { qs.reviewedSig = st.sig; });
+  EXPECT_FALSE(q.quoteReviewStatus().confirmed);
+  // A rate does not move the signature: the review already given now holds.
+  f.rate(90);
+  const std::string sig = st.sig;
+  st = q.quoteReviewStatus();
+  EXPECT_FALSE(st.noRate);
+  EXPECT_EQ(st.sig, sig);
+  EXPECT_TRUE(st.confirmed);
+
+  // Money, rates and lots do not move the signature.
+  f.s().setQuote([](model::QuoteSettings& qs) {
+    qs.marginPct = 50;
+    qs.lots = {5};
+  });
+  f.rate(120);
+  EXPECT_TRUE(q.quoteReviewStatus().confirmed);
+
+  // A load time moves it; so does another tab.
+  model::SetupQuotePatch load;
+  load.loadUnloadSec = 45;
+  f.s().patchSetupQuote(f.setupId(), load);
+  EXPECT_FALSE(q.quoteReviewStatus().confirmed);
+  const std::string moved = q.quoteReviewStatus().sig;
+  EXPECT_NE(moved, sig);
+  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()),
+                  QuoteFixture::storedPart("p2", f.s().toProject())},
+                 "p1");
+  EXPECT_NE(q.quoteReviewStatus().sig, moved);
+}
+
+TEST(QuoteQueries, ChecklistFollowsTheCurrentProject) {
+  QuoteFixture f;
+  QuoteQueries q(f.s());
+  const auto gap = [&](GapKey key) {
+    for (const auto& item : q.currentQuoteChecklist()) {
+      if (item.key == key) return item.done;
+    }
+    return false;
+  };
+  ASSERT_EQ(q.currentQuoteChecklist().size(), 9u);
+  EXPECT_FALSE(gap(GapKey::Customer));
+  f.s().setQuote([](model::QuoteSettings& qs) { qs.customer = "Acme"; });
+  EXPECT_TRUE(gap(GapKey::Customer));
+  EXPECT_FALSE(gap(GapKey::Rate));
+  f.rate(90);
+  EXPECT_TRUE(gap(GapKey::Rate));
+}
+
+}  // namespace
+}  // namespace quorrel::quote
