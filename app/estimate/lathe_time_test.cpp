@@ -61,6 +61,7 @@ model::Setup setupOf(std::vector<model::Layer> layers, std::optional<double> g50
   model::Centerline cl;
   cl.a = {0, 300};
   cl.b = {1000, 300};
+  cl.spindle = model::Spindle::Main;
   s.centerline = cl;
   if (g50) s.g50 = *g50;
   model::LayerList list;

@@ -165,6 +165,7 @@ TEST(Robustness, LatheLayers) {
     model::Centerline cl;
     cl.a = {0, 300};
     cl.b = {1000, 300};
+    cl.spindle = model::Spindle::Main;
     s.centerline = cl;
     s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
     expectSane(setupTimes(s, table, "aluminum", cal), c.name);
