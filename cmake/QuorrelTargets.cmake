@@ -5,6 +5,11 @@
 #   the shared main that creates a QApplication (offscreen in CI).
 
 set(QUORREL_WARNINGS -Wall -Wextra -Wpedantic)
+# GCC 12 at -O2 and above reports overlapping copies inside std::string's
+# own operator+ and insert that cannot happen (a known false positive).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QUORREL_WARNINGS -Wno-restrict)
+endif()
 if(QUORREL_WERROR)
   list(APPEND QUORREL_WARNINGS -Werror)
 endif()
