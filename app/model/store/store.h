@@ -200,6 +200,9 @@ class ProjectStore {
 
   void commit(State next, UndoTag tag = UndoTag::None);
   void commitApplying(State next);
+  // Sets one state field as an action of its own.
+  template <class T, class V>
+  void setField(T State::*field, V&& value);
   void syncUndoFlags();
   void facingSync();
   void settle();

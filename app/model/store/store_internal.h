@@ -2,6 +2,8 @@
 // Guards the store's own sources share: the outermost-call marker and the
 // switches that are set for the length of a block.
 
+#include <utility>
+
 #include "app/model/store/store.h"
 
 namespace quorrel::model {
@@ -21,6 +23,14 @@ class ProjectStore::Scope {
  private:
   ProjectStore& store_;
 };
+
+template <class T, class V>
+void ProjectStore::setField(T State::*field, V&& value) {
+  Scope scope(*this);
+  State d = s_;
+  d.*field = std::forward<V>(value);
+  commit(std::move(d));
+}
 
 // Sets a switch for the length of a block and puts the old value back.
 class ProjectStore::Flag {

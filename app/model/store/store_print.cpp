@@ -106,31 +106,19 @@ void ProjectStore::setPdf(std::optional<std::string> name, int pageCount, bool k
 }
 
 void ProjectStore::setPage(int page) {
-  Scope scope(*this);
-  State d = s_;
-  d.page = page;
-  commit(std::move(d));
+  setField(&State::page, page);
 }
 
 void ProjectStore::setPrintFacts(std::shared_ptr<const print::PrintFacts> facts) {
-  Scope scope(*this);
-  State d = s_;
-  d.printFacts = std::move(facts);
-  commit(std::move(d));
+  setField(&State::printFacts, std::move(facts));
 }
 
 void ProjectStore::setStockNote(std::optional<std::string> text) {
-  Scope scope(*this);
-  State d = s_;
-  d.stockNote = std::move(text);
-  commit(std::move(d));
+  setField(&State::stockNote, std::move(text));
 }
 
 void ProjectStore::setNotice(std::optional<std::string> text) {
-  Scope scope(*this);
-  State d = s_;
-  d.notice = std::move(text);
-  commit(std::move(d));
+  setField(&State::notice, std::move(text));
 }
 
 void ProjectStore::setUnits(Units units) {
@@ -142,10 +130,7 @@ void ProjectStore::setUnits(Units units) {
 }
 
 void ProjectStore::setMode(Mode mode) {
-  Scope scope(*this);
-  State d = s_;
-  d.mode = mode;
-  commit(std::move(d));
+  setField(&State::mode, mode);
 }
 
 void ProjectStore::pickText(TextTarget target) {
@@ -157,10 +142,7 @@ void ProjectStore::pickText(TextTarget target) {
 }
 
 void ProjectStore::setPathShape(PathShape shape) {
-  Scope scope(*this);
-  State d = s_;
-  d.pathShape = shape;
-  commit(std::move(d));
+  setField(&State::pathShape, shape);
 }
 
 // --- scales --------------------------------------------------------------------
@@ -293,10 +275,7 @@ void ProjectStore::deleteSketch(const std::string& id) {
 }
 
 void ProjectStore::selectSketch(std::optional<std::string> id) {
-  Scope scope(*this);
-  State d = s_;
-  d.selectedSketchId = std::move(id);
-  commit(std::move(d));
+  setField(&State::selectedSketchId, std::move(id));
 }
 
 void ProjectStore::setPendingImport(std::optional<ShapeList> shapes) {
@@ -307,10 +286,7 @@ void ProjectStore::setPendingImport(std::optional<ShapeList> shapes) {
 }
 
 void ProjectStore::setShowStock(bool show) {
-  Scope scope(*this);
-  State d = s_;
-  d.showStock = show;
-  commit(std::move(d));
+  setField(&State::showStock, show);
 }
 
 // --- traced features and holes -----------------------------------------------------
@@ -690,24 +666,15 @@ void ProjectStore::setBottomTab(BottomTab tab) {
 }
 
 void ProjectStore::setLibraryOpen(bool open) {
-  Scope scope(*this);
-  State d = s_;
-  d.libraryOpen = open;
-  commit(std::move(d));
+  setField(&State::libraryOpen, open);
 }
 
 void ProjectStore::setSetupAsk(bool open) {
-  Scope scope(*this);
-  State d = s_;
-  d.setupAsk = open;
-  commit(std::move(d));
+  setField(&State::setupAsk, open);
 }
 
 void ProjectStore::setReviewOpen(bool open) {
-  Scope scope(*this);
-  State d = s_;
-  d.reviewOpen = open;
-  commit(std::move(d));
+  setField(&State::reviewOpen, open);
 }
 
 void ProjectStore::requestReport(std::optional<ReportKind> kind) {
@@ -731,10 +698,7 @@ void ProjectStore::preselectMaterial(const std::string& materialId) {
 }
 
 void ProjectStore::setAskingSetup(bool asking) {
-  Scope scope(*this);
-  State d = s_;
-  d.askingSetup = asking;
-  commit(std::move(d));
+  setField(&State::askingSetup, asking);
 }
 
 void ProjectStore::applyWelcomeRate(double rate) {
