@@ -10,9 +10,9 @@
 #include "app/estimate/mill_path.h"
 #include "app/model/ids.h"
 #include "app/model/settings.h"
-#include "app/model/store/store.h"
-#include "app/model/store/store_selectors.h"
-#include "app/model/store/store_timing.h"
+#include "app/store/store.h"
+#include "app/store/store_selectors.h"
+#include "app/store/store_timing.h"
 #include "app/tooling/catalog.h"
 #include "app/tooling/materials.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/estimate/lathe_geometry.h"
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::estimate {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::estimate {
 

@@ -9,7 +9,7 @@
 
 #include "app/estimate/lathe_frame.h"
 #include "app/estimate/timing_types.h"
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::estimate {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::estimate {
 

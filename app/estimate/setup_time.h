@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/estimate/timing_types.h"
-#include "app/model/records.h"
+#include "app/records/records.h"
 #include "app/tooling/materials.h"
 
 namespace quorrel::estimate {

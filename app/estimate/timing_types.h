@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::estimate {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/geometry/cell_map.h"
-#include "app/geometry/print_line.h"
+#include "app/records/print_line.h"
 
 namespace quorrel::geometry {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/records_geometry.h"
+#include "app/records/records_geometry.h"
 
 namespace quorrel::geometry {
 

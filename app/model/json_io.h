@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/model/extras.h"
+#include "app/records/extras.h"
 
 namespace quorrel::model {
 

@@ -11,7 +11,7 @@
 
 #include "app/model/ids.h"
 #include "app/model/json_io.h"
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::tooling {
 class MaterialTable;

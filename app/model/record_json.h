@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/model/json_io.h"
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::model {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/geometry/print_line.h"
-#include "app/model/records.h"
+#include "app/records/print_line.h"
+#include "app/records/records.h"
 
 namespace quorrel::model {
 

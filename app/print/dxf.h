@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/records_geometry.h"
+#include "app/records/records_geometry.h"
 
 namespace quorrel::print {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/model/records_geometry.h"
+#include "app/records/records_geometry.h"
 
 namespace quorrel::print {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/geometry/print_line.h"
-#include "app/model/records_geometry.h"
+#include "app/records/print_line.h"
+#include "app/records/records_geometry.h"
 #include "app/print/text_item.h"
 
 namespace quorrel::print {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/geometry/print_line.h"
+#include "app/records/print_line.h"
 #include "app/print/matrix.h"
 
 namespace quorrel::print {

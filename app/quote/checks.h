@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/records.h"
+#include "app/records/records.h"
 #include "app/model/settings.h"
 #include "app/print/print_facts.h"
 #include "app/tooling/materials.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/estimate/setup_time.h"
-#include "app/model/records.h"
+#include "app/records/records.h"
 #include "app/model/settings.h"
 
 namespace quorrel::quote {

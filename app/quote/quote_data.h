@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/records.h"
+#include "app/records/records.h"
 #include "app/model/settings.h"
 #include "app/quote/pricing.h"
 #include "app/tooling/materials.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/store/store.h"
+#include "app/store/store.h"
 #include "app/quote/checks.h"
 #include "app/quote/documents.h"
 #include "app/quote/quote_data.h"

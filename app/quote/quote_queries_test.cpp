@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/model/store/store_selectors.h"
-#include "app/model/store/store_test_fixture.h"
+#include "app/store/store_selectors.h"
+#include "app/store/store_test_fixture.h"
 
 namespace quorrel::quote {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/records_tooling.h"
+#include "app/records/records_tooling.h"
 
 namespace quorrel::tooling {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/base/numbers.h"
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::tooling {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/records.h"
+#include "app/records/records.h"
 
 namespace quorrel::tooling {
 

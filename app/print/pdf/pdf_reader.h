@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/geometry/print_line.h"
+#include "app/records/print_line.h"
 #include "app/print/text_item.h"
 
 namespace quorrel::print {

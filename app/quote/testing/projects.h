@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/records.h"
+#include "app/records/records.h"
 #include "app/tooling/catalog.h"
 
 namespace quorrel::quote::testing {

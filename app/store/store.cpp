@@ -1,0 +1,275 @@
+#include "app/store/store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/estimate/mill_path.h"
+#include "app/model/ids.h"
+#include "app/model/settings.h"
+#include "app/store/factories.h"
+#include "app/store/store_internal.h"
+#include "app/store/store_selectors.h"
+#include "app/tooling/catalog.h"
+#include "app/tooling/materials.h"
+
+namespace quorrel::model {
+
+// --- names and comparisons ---------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kModeNames[] = {
+    "pan",          "measure",     "calibrate", "calview", "lathe-center", "lathe-stock", "lathe-outline",
+    "lathe-dxf",    "lathe-profile", "lathe-face", "mill-profile", "draw",  "pick-text",   "sk-box",
+    "sk-line",      "sk-arc",      "sk-circle", "sk-point", "sk-dim",     "sk-move",
+};
+
+// Face paths are compared with this tolerance, in page units.
+constexpr double kFaceTolerance = 0.000001;
+// Rounds of listener calls after one outermost action; a view that keeps
+// answering a change with another change stops here instead of hanging.
+constexpr int kMaxNotifyRounds = 16;
+
+bool facePathMatches(const Layer& layer, int page, const std::vector<Point>& path) {
+  const FeatureList& features = *layer.features;
+  if (path.empty()) return features.empty();
+  const Feature* only = nullptr;
+  for (const auto& f : features) {
+    if (f->page != page) continue;
+    if (only) return false;
+    only = f.get();
+  }
+  if (!only) return false;
+  const Feature& f = *only;
+  if (f.points.size() != path.size()) return false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!(std::abs(f.points[i].x - path[i].x) < kFaceTolerance) ||
+        !(std::abs(f.points[i].y - path[i].y) < kFaceTolerance)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string newId(const StoreEnv& env, std::string_view prefix) { return env.ids->makeId(prefix); }
+
+std::string_view modeName(Mode mode) {
+  const auto i = static_cast<std::size_t>(mode);
+  return i < std::size(kModeNames) ? kModeNames[i] : kModeNames[0];
+}
+
+std::optional<Mode> modeFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kModeNames); ++i) {
+    if (kModeNames[i] == name) return static_cast<Mode>(i);
+  }
+  return std::nullopt;
+}
+
+bool isSketchMode(Mode mode) { return modeName(mode).substr(0, 3) == "sk-"; }
+
+bool sameState(const State& a, const State& b) {
+  return a.pdfName == b.pdfName && a.pageCount == b.pageCount && a.page == b.page &&
+         a.awaitingPrint == b.awaitingPrint && a.printFacts == b.printFacts && a.mode == b.mode &&
+         a.pendingMode == b.pendingMode && a.units == b.units && sameSnapshot(a.snapshot(), b.snapshot()) &&
+         a.activeSetupId == b.activeSetupId && a.activeLayerId == b.activeLayerId &&
+         a.savedMachines == b.savedMachines && a.savedTools == b.savedTools &&
+         a.selectedSketchId == b.selectedSketchId && a.pendingImport == b.pendingImport &&
+         a.latheImport == b.latheImport && a.latheImportCore == b.latheImportCore && a.showStock == b.showStock &&
+         a.stockNote == b.stockNote && a.notice == b.notice && a.pathShape == b.pathShape &&
+         a.textTarget == b.textTarget && a.canUndo == b.canUndo && a.canRedo == b.canRedo &&
+         a.libraryRev == b.libraryRev && a.parts == b.parts && a.activePartId == b.activePartId &&
+         a.libraryOpen == b.libraryOpen && a.bottomTab == b.bottomTab && a.reportRequest == b.reportRequest &&
+         a.setupAsk == b.setupAsk && a.reviewOpen == b.reviewOpen && a.askingSetup == b.askingSetup &&
+         a.uiZoom == b.uiZoom && a.panels == b.panels && a.sightLines == b.sightLines &&
+         a.panelSize == b.panelSize;
+}
+
+// --- the commit pipeline ------------------------------------------------------
+
+ProjectStore::ProjectStore(StoreEnv env) : env_(std::move(env)), history_(env_.monoMs) {
+  State s;
+  if (env_.settings) {
+    SettingsStore& st = *env_.settings;
+    s.units = loadUnits(st);
+    auto tools = loadSavedTools(st);
+    s.savedTools = makeRef(std::move(tools));
+    auto machines = loadSavedMachines(st);
+    for (Machine& m : machines) m = tooling::withMachineDefaults(std::move(m));
+    s.savedMachines = makeRef(std::move(machines));
+    s.uiZoom = loadUiZoom(st);
+    s.sightLines = loadSightLines(st);
+    s.panelSize = loadPanelSizes(st);
+  }
+  if (env_.materials) s.materialId = env_.materials->rows()->front().id;
+  Setup first = newSetup(env_, "1");
+  s.activeSetupId = first.id;
+  s.activeLayerId = first.layers->front()->id;
+  s.setups = makeRef(SetupList{makeRef(std::move(first))});
+  s_ = std::move(s);
+
+  Part part;
+  part.id = newId(env_, "part");
+  part.project = makeRef(toProject());
+  s_.activePartId = part.id;
+  s_.parts = makeRef(PartList{std::move(part)});
+  before_ = s_;
+}
+
+std::size_t ProjectStore::subscribe(Listener listener) {
+  const std::size_t token = nextToken_++;
+  listeners_.emplace_back(token, std::move(listener));
+  return token;
+}
+
+void ProjectStore::unsubscribe(std::size_t token) {
+  std::erase_if(listeners_, [&](const auto& entry) { return entry.first == token; });
+}
+
+void ProjectStore::batch(const std::function<void()>& actions) {
+  Scope scope(*this);
+  if (actions) actions();
+}
+
+void ProjectStore::defer(std::function<void()> step) { deferred_.push_back(std::move(step)); }
+
+void ProjectStore::commit(State next, UndoTag tag) {
+  if (sameState(next, s_)) return;
+  State prev = std::exchange(s_, std::move(next));
+  if (!applying_) {
+    history_.record(prev, s_, tag, quiet_ > 0);
+    syncUndoFlags();
+  }
+  if (!syncing_) facingSync();
+}
+
+void ProjectStore::commitApplying(State next) {
+  Flag applying(applying_, true);
+  commit(std::move(next));
+}
+
+void ProjectStore::syncUndoFlags() {
+  s_.canUndo = history_.canUndo();
+  s_.canRedo = history_.canRedo();
+}
+
+void ProjectStore::settle() {
+  // Deferred steps run behind the action that queued them, as their own
+  // nested calls, before anyone is told.
+  while (!deferred_.empty()) {
+    auto steps = std::exchange(deferred_, {});
+    for (auto& step : steps) {
+      ++depth_;
+      step();
+      --depth_;
+    }
+  }
+  if (notifying_) return;
+  Flag notifying(notifying_, true);
+  for (int round = 0; round < kMaxNotifyRounds && !sameState(before_, s_); ++round) {
+    State before = std::exchange(before_, s_);
+    const State now = s_;
+    const auto listeners = listeners_;
+    for (const auto& entry : listeners) entry.second(now, before);
+  }
+  before_ = s_;
+}
+
+void ProjectStore::facingSync() {
+  Flag syncing(syncing_, true);
+  const State& s = s_;
+  FaceCheck& checked = faceChecked_;
+  if (checked.sketch != s.sketch || checked.calibrations != s.calibrations || checked.views != s.views) {
+    checked = FaceCheck{s.sketch, s.calibrations, s.views, {}};
+  }
+  std::vector<Ref<Layer>> upToDate;
+  auto known = [&](const Ref<Layer>& layer) {
+    return std::find(checked.layers.begin(), checked.layers.end(), layer) != checked.layers.end();
+  };
+
+  std::shared_ptr<SetupList> setups;
+  for (std::size_t si = 0; si < s.setups->size(); ++si) {
+    const Setup& setup = *(*s.setups)[si];
+    if (setup.machine.type != MachineType::Mill) continue;
+    std::shared_ptr<LayerList> layers;
+    for (std::size_t li = 0; li < setup.layers->size(); ++li) {
+      const Ref<Layer>& layer = (*setup.layers)[li];
+      if (layer->lathe || !layer->autoFace) continue;
+      if (known(layer)) {
+        upToDate.push_back(layer);
+        continue;
+      }
+      const std::vector<Point> path =
+          estimate::autoFacePath(*layer, *s.sketch, *s.calibrations, *s.views).value_or(std::vector<Point>{});
+      if (facePathMatches(*layer, layer->autoFace->page, path)) {
+        upToDate.push_back(layer);
+        continue;
+      }
+      Layer next = *layer;
+      if (path.empty()) {
+        next.features = emptyRef<FeatureList>();
+      } else {
+        Feature f;
+        f.id = layer->id + "-face";
+        f.kind = FeatureKind::Freehand;
+        f.page = layer->autoFace->page;
+        f.points = path;
+        next.features = makeRef(FeatureList{makeRef(std::move(f))});
+      }
+      if (!layers) layers = std::make_shared<LayerList>(*setup.layers);
+      (*layers)[li] = makeRef(std::move(next));
+      upToDate.push_back((*layers)[li]);
+    }
+    if (!layers) continue;
+    if (!setups) setups = std::make_shared<SetupList>(*s.setups);
+    Setup copy = setup;
+    copy.layers = std::move(layers);
+    (*setups)[si] = makeRef(std::move(copy));
+  }
+  checked.layers = std::move(upToDate);
+  if (!setups) return;
+  State d = s_;
+  d.setups = std::move(setups);
+  commitApplying(std::move(d));
+}
+
+// --- undo ---------------------------------------------------------------------
+
+namespace {
+
+void restore(State& d, const ProjectFields& snap) {
+  d.setups = snap.setups;
+  d.sketch = snap.sketch;
+  d.calibrations = snap.calibrations;
+  d.views = snap.views;
+  d.stockThickness = snap.stockThickness;
+  d.materialId = snap.materialId;
+  d.quote = snap.quote;
+  d.selectedSketchId.reset();
+}
+
+}  // namespace
+
+void ProjectStore::undo() {
+  Scope scope(*this);
+  auto snap = history_.takeUndo(s_.snapshot());
+  if (!snap) return;
+  State d = s_;
+  restore(d, *snap);
+  commitApplying(std::move(d));
+  syncUndoFlags();
+}
+
+void ProjectStore::redo() {
+  Scope scope(*this);
+  auto snap = history_.takeRedo(s_.snapshot());
+  if (!snap) return;
+  State d = s_;
+  restore(d, *snap);
+  commitApplying(std::move(d));
+  syncUndoFlags();
+}
+
+}  // namespace quorrel::model

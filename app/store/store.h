@@ -1,0 +1,247 @@
+#pragma once
+// ProjectStore: the one application store. It holds the project being edited,
+// the open print's page state, the part tabs, the saved tools and machines
+// and the view state several views share, with one method per named action.
+//
+// Each public action commits at most once (one undo step at most); an action
+// given unusable input commits nothing. The undo history and then the
+// automatic facing sync observe every commit; subscribers are told once,
+// after the outermost action (and the steps it deferred) has run.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/store/store_env.h"
+#include "app/store/store_state.h"
+#include "app/store/undo.h"
+
+namespace quorrel::model {
+
+struct LibraryFile;
+
+// A change of the pricing keys of one setup. Each given key is set; an inner
+// nothing removes the key (for the rate: sets it to null).
+struct SetupQuotePatch {
+  std::optional<std::optional<double>> hourlyRate;
+  std::optional<std::optional<double>> cycleAdjustPct;
+  std::optional<std::optional<double>> loadUnloadSec;
+  std::optional<std::optional<double>> setupHours;
+};
+
+struct SketchReplacement {
+  std::string id;
+  SketchShape shape;
+};
+
+class ProjectStore {
+ public:
+  // Makes the start-up store: settings read, one empty mill setup, mode pan,
+  // and one part tab holding that project.
+  explicit ProjectStore(StoreEnv env);
+  ProjectStore(const ProjectStore&) = delete;
+  ProjectStore& operator=(const ProjectStore&) = delete;
+
+  const State& state() const { return s_; }
+  const StoreEnv& env() const { return env_; }
+
+  // Told once per outermost action that changed the state, with the state
+  // now and the state before it. A listener may call actions; they are
+  // reported in a further round, never nested.
+  using Listener = std::function<void(const State& now, const State& before)>;
+  std::size_t subscribe(Listener listener);
+  void unsubscribe(std::size_t token);
+
+  // Runs several actions as one outermost call: deferred steps and
+  // listeners run once, after all of them.
+  void batch(const std::function<void()>& actions);
+
+  // The unsaved-changes flag.
+  bool isDirty() const { return history_.isDirty(); }
+  void clearDirty() { history_.clearDirty(); }
+  const History& history() const { return history_; }
+
+  // --- print, page and messages ---------------------------------------------
+  void setPdf(std::optional<std::string> name, int pageCount, bool keep);
+  void setPage(int page);
+  void setPrintFacts(std::shared_ptr<const print::PrintFacts> facts);
+  void setStockNote(std::optional<std::string> text);
+  void setNotice(std::optional<std::string> text);
+  void setUnits(Units units);
+  void setMode(Mode mode);
+  void pickText(TextTarget target);
+  void setPathShape(PathShape shape);
+
+  // --- scales ---------------------------------------------------------------
+  void setCalibration(int page, Point a, Point b, double trueInches);
+  void addView(int page, Point corner1, Point corner2, Point a, Point b, double trueInches);
+  void deleteView(const std::string& id);
+
+  // --- stock sketch ---------------------------------------------------------
+  void addSketch(int page, SketchShape shape);
+  void addSketchGroup(int page, std::vector<SketchShape> shapes);
+  void replaceSketch(const std::string& id, const SketchShape& shape);
+  void replaceSketchMany(const std::vector<SketchReplacement>& list, bool noTag = false);
+  void deleteSketch(const std::string& id);
+  void selectSketch(std::optional<std::string> id);
+  void setPendingImport(std::optional<ShapeList> shapes);
+  void setShowStock(bool show);
+
+  // --- traced features and holes (active layer or its group) ----------------
+  void addFeature(Feature feature);
+  void patchFeature(const std::string& id, const std::function<void(Feature&)>& patch);
+  void deleteFeature(const std::string& id);
+  void reverseFeature(const std::string& id);
+  void addHolePoint(int page, Point point);
+  void addHolePoints(int page, const std::vector<Point>& points);
+  void removeHolePoint(int page, Point point, double radius);
+  void clearFeatures();
+
+  // --- lathe centerline and stock (active setup) ----------------------------
+  void setCenterline(int page, Point a, Point b);
+  void setSpindle(Spindle spindle);
+  void updateLathe(const std::function<void(LatheOp&)>& patch);
+  void setLatheCycle(LatheCycle cycle);
+  void setLatheStock(const StockBox& box);
+  void setBarStock(const StockBox& box);
+  void deleteLatheStock();
+  void setStockOutline(const std::vector<Point>& points, std::optional<Point> zero, bool core,
+                       std::optional<std::vector<Point>> coreOutline = std::nullopt);
+  void flipLatheStock(bool activeOnly);
+  void drawLatheStock(LatheStockKind kind = LatheStockKind::Bar);
+  void startLatheImport(ShapeList shapes, bool core = false);
+
+  // --- view state -------------------------------------------------------------
+  void togglePanel(PanelName panel);
+  void setPanelSize(const PanelSizePatch& patch);
+  void toggleSightLines();
+  void zoomUi(double step);
+  void setBottomTab(BottomTab tab);
+  void setLibraryOpen(bool open);
+  void setSetupAsk(bool open);
+  void setReviewOpen(bool open);
+  void requestReport(std::optional<ReportKind> kind);
+
+  // --- the frame's own writes -------------------------------------------------
+  // The material read off the print, as a preselection: no undo step and not
+  // an unsaved change.
+  void preselectMaterial(const std::string& materialId);
+  // The question over the print is showing (read by the canvas).
+  void setAskingSetup(bool asking);
+  // The first-run shop rate, given to every setup machine without a rate: no
+  // undo step and not an unsaved change.
+  void applyWelcomeRate(double rate);
+
+  // --- project and parts ------------------------------------------------------
+  void newQuote();
+  void loadProject(const Project& project, bool keepPrint);
+  Project toProject() const;
+  void stashPart(Blob bytes, std::optional<PrintImage> picture);
+  void setParts(PartList parts, std::string activePartId);
+  void movePart(const std::string& partId, int step);
+  void patchPart(const std::string& partId, const std::function<Project(const Project&)>& change);
+
+  // --- quote, material and rates ---------------------------------------------
+  void setQuote(const std::function<void(QuoteSettings&)>& patch);
+  void patchSetupQuote(const std::string& setupId, const SetupQuotePatch& patch);
+  void setMaterial(const std::string& materialId);
+
+  // --- materials table and library -------------------------------------------
+  void applyMaterials(std::vector<Material> rows);
+  void importLibrary(const LibraryFile& library);
+
+  // --- setups ---------------------------------------------------------------
+  void addSetup(std::optional<MachineType> type = std::nullopt);
+  void renameSetup(const std::string& setupId, std::string name);
+  void deleteSetup(const std::string& setupId);
+  void toggleSetupVisible(const std::string& setupId);
+  void setSetupG50(std::optional<double> rpm);
+  void useMachineType(MachineType type);
+  void pickMachineType(MachineType type);
+
+  // --- layers -----------------------------------------------------------------
+  void selectLayer(const std::string& layerId);
+  void addLayer(const std::string& setupId);
+  void duplicateLayer(const std::string& layerId);
+  void deleteLayer(const std::string& layerId);
+  void moveLayer(const std::string& layerId, int step);
+  void patchLayer(const std::string& layerId, const std::function<void(Layer&)>& patch);
+  void updateLayer(const std::function<void(Layer&)>& patch);
+
+  // --- operations and the guided workflow ------------------------------------
+  void advance();
+  void addOperation(std::string_view kind, std::optional<Tool> tool = std::nullopt);
+
+  // --- undo -------------------------------------------------------------------
+  void undo();
+  void redo();
+
+  // --- tools, machines and hole groups ----------------------------------------
+  void pickTool(const Tool& tool);
+  void updateTool(const std::function<void(Tool&)>& patch);
+  void setToolType(ToolType type);
+  void saveTool();
+  void deleteSavedTool(const std::string& toolId);
+  void selectMachine(const std::string& machineId);
+  void updateMachine(const std::function<void(Machine&)>& patch);
+  void saveMachine();
+  void deleteSavedMachine(const std::string& machineId);
+  void addTappedHole();
+  void addPort();
+
+ private:
+  class Scope;
+  class Flag;
+  class Quiet;
+
+  void commit(State next, UndoTag tag = UndoTag::None);
+  void commitApplying(State next);
+  // Sets one state field as an action of its own.
+  template <class T, class V>
+  void setField(T State::*field, V&& value);
+  void syncUndoFlags();
+  void facingSync();
+  void settle();
+  void defer(std::function<void()> step);
+  void clearHistoryLater();
+
+  // Shared steps of composite actions, working on one draft.
+  void advanceImpl(State& d) const;
+  void addSetupImpl(State& d, std::optional<MachineType> type) const;
+  void useMachineTypeImpl(State& d, MachineType type) const;
+  void pickToolImpl(State& d, const Tool& tool) const;
+  void reworkGroupAfterToolChange(State& d, const Layer& before) const;
+  void reworkTappedHole(State& d, const std::string& groupId, MacroRole changed) const;
+  void reworkPort(State& d, const std::string& groupId) const;
+  Project projectOf(const State& s) const;
+  void adoptMaterialId(State& d) const;
+
+  StoreEnv env_;
+  State s_;
+  History history_;
+  int depth_ = 0;
+  int quiet_ = 0;
+  bool applying_ = false;
+  bool syncing_ = false;
+  bool notifying_ = false;
+  State before_;
+  std::vector<std::function<void()>> deferred_;
+  std::vector<std::pair<std::size_t, Listener>> listeners_;
+  std::size_t nextToken_ = 1;
+
+  // Face-synced layers known to be up to date for the current sketch,
+  // scales and views, so each commit checks only what changed.
+  struct FaceCheck {
+    Ref<SketchList> sketch;
+    Ref<CalibrationMap> calibrations;
+    Ref<ViewList> views;
+    std::vector<Ref<Layer>> layers;
+  };
+  FaceCheck faceChecked_;
+};
+
+}  // namespace quorrel::model

@@ -1,0 +1,379 @@
+// Print, scale, sketch, feature, hole, lathe-stock and view-state actions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/store/store_test_fixture.h"
+
+namespace quorrel::model {
+namespace {
+
+using testing::boxShape;
+using testing::StoreFixture;
+
+// --- scales and sketch ---------------------------------------------------------
+
+TEST(StorePrint, CalibrationRefusesUnusableInputAndKeepsDetailViews) {
+  StoreFixture f;
+  f.s().setCalibration(1, {0, 0}, {0, 0}, 1);
+  f.s().setCalibration(1, {0, 0}, {10, 0}, 0);
+  EXPECT_TRUE(f.st().calibrations->empty());
+  f.s().setCalibration(1, {0, 0}, {30, 40}, 2);
+  EXPECT_DOUBLE_EQ(f.st().calibrations->at(1).ppi, 25);
+
+  f.s().addView(1, {50, 80}, {10, 20}, {0, 0}, {0, 100}, 1);
+  ASSERT_EQ(f.st().views->size(), 1u);
+  const DetailView& v = f.st().views->front();
+  EXPECT_EQ((std::array{v.x0, v.y0, v.x1, v.y1}), (std::array{10.0, 20.0, 50.0, 80.0}));
+  EXPECT_DOUBLE_EQ(v.ppi, 100);
+
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+  EXPECT_DOUBLE_EQ(f.st().calibrations->at(1).ppi, 72);
+  EXPECT_EQ(f.st().views->size(), 1u);
+}
+
+TEST(StorePrint, DeletingAGroupedShapeTakesTheGroupAndTheSelection) {
+  StoreFixture f;
+  f.s().addSketch(1, boxShape({0, 0}, {1, 1}));
+  const std::string single = f.st().sketch->front()->id;
+  f.s().addSketchGroup(1, {boxShape({0, 0}, {2, 2}), boxShape({0, 0}, {3, 3})});
+  ASSERT_EQ(f.st().sketch->size(), 3u);
+  const SketchShape& first = *(*f.st().sketch)[1];
+  EXPECT_EQ(f.st().selectedSketchId, first.id);
+  EXPECT_TRUE(first.group);
+  EXPECT_EQ(first.group, (*f.st().sketch)[2]->group);
+
+  f.s().deleteSketch((*f.st().sketch)[2]->id);
+  ASSERT_EQ(f.st().sketch->size(), 1u);
+  EXPECT_EQ(f.st().sketch->front()->id, single);
+  EXPECT_FALSE(f.st().selectedSketchId);
+
+  f.s().addSketch(1, boxShape({0, 0}, {4, 4}));
+  f.s().deleteSketch(single);
+  EXPECT_EQ(f.st().sketch->size(), 1u);
+  EXPECT_TRUE(f.st().selectedSketchId);  // the selected shape stayed
+}
+
+TEST(StorePrint, ReplaceSketchKeepsIdPageAndGroup) {
+  StoreFixture f;
+  f.s().addSketchGroup(2, {boxShape({0, 0}, {2, 2})});
+  const SketchShape before = *f.st().sketch->front();
+  SketchShape circle;
+  circle.kind = ShapeKind::Circle;
+  circle.c = {5, 5};
+  circle.r = 3;
+  circle.page = 9;
+  f.s().replaceSketch(before.id, circle);
+  const SketchShape& after = *f.st().sketch->front();
+  EXPECT_EQ(after.kind, ShapeKind::Circle);
+  EXPECT_EQ(after.id, before.id);
+  EXPECT_EQ(after.page, 2);
+  EXPECT_EQ(after.group, before.group);
+}
+
+TEST(StorePrint, SetPdfKeepsOrClearsTheWorkOnThePrint) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keep" : "clear");
+    StoreFixture f;
+    f.openCalibratedPrint();
+    f.s().addView(1, {0, 0}, {9, 9}, {0, 0}, {9, 0}, 1);
+    f.s().addSketch(1, boxShape({0, 0}, {9, 9}));
+    Feature trace;
+    trace.points = {{0, 0}, {5, 5}};
+    f.s().updateLayer([](Layer& l) { l.totalDepth = 0.4; });
+    f.s().addFeature(trace);
+    f.s().addSetup(MachineType::Lathe);
+    f.s().setCenterline(1, {0, 100}, {300, 102});
+    f.s().setLatheStock(StockBox{{0, 100}, {200, 50}, {}});
+    f.s().setPage(2);
+
+    f.s().setPdf("other.pdf", 3, keep);
+    EXPECT_EQ(f.st().pdfName, "other.pdf");
+    EXPECT_EQ(f.st().page, 1);
+    EXPECT_EQ(f.st().pageCount, 3);
+    EXPECT_EQ(f.st().calibrations->empty(), !keep);
+    EXPECT_EQ(f.st().views->empty(), !keep);
+    EXPECT_EQ(f.st().sketch->empty(), !keep);
+    EXPECT_EQ(f.layer(0, 0)->features->empty(), !keep);
+    EXPECT_EQ(f.setup(1)->centerline.has_value(), keep);
+    EXPECT_EQ(f.layer(1, 0)->lathe->stock.has_value(), keep);
+    EXPECT_DOUBLE_EQ(f.layer(0, 0)->totalDepth, 0.4);  // settings stay
+  }
+}
+
+// --- features and hole groups --------------------------------------------------------
+
+TEST(StorePrint, AFeatureNeedsTwoPointsAndAnUnlockedLayer) {
+  StoreFixture f;
+  Feature one;
+  one.points = {{1, 1}};
+  f.s().addFeature(one);
+  EXPECT_TRUE(f.active()->features->empty());
+  Feature two;
+  two.kind = FeatureKind::Holes;
+  two.points = {{1, 1}, {2, 2}};
+  f.s().updateLayer([](Layer& l) { l.locked = true; });
+  f.s().addFeature(two);
+  EXPECT_TRUE(f.active()->features->empty());
+  f.s().updateLayer([](Layer& l) { l.locked = false; });
+  f.s().addFeature(two);
+  ASSERT_EQ(f.active()->features->size(), 1u);
+  EXPECT_EQ(f.active()->features->front()->kind, FeatureKind::Freehand);
+  f.s().reverseFeature(f.active()->features->front()->id);
+  EXPECT_EQ(f.active()->features->front()->points.front(), (Point{2, 2}));
+}
+
+// A tapped-hole group whose tap layer sits in a second setup.
+class HoleGroup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.openCalibratedPrint();
+    f.s().addTappedHole();
+    Project p = f.s().toProject();
+    model::Setup first = *p.setups->front();
+    LayerList layers = *first.layers;
+    Ref<Layer> tap = layers.back();
+    layers.pop_back();
+    first.layers = makeRef(layers);
+    model::Setup second = first;
+    second.id = "setup-two";
+    second.name = "Setup 2";
+    second.layers = makeRef(LayerList{tap});
+    p.setups = makeRef(SetupList{makeRef(first), makeRef(second)});
+    f.s().loadProject(p, true);
+    f.s().selectLayer(tap->id);
+  }
+  std::size_t holes(std::size_t setup, std::size_t layer) const {
+    std::size_t n = 0;
+    for (const auto& feat : *f.layer(setup, layer)->features) {
+      if (feat->kind == FeatureKind::Holes) n += feat->points.size();
+    }
+    return n;
+  }
+  StoreFixture f;
+};
+
+TEST_F(HoleGroup, OnePointReachesEveryLayerOfTheGroupAcrossSetups) {
+  ASSERT_EQ(f.active()->macro->role, MacroRole::Tap);
+  f.s().addHolePoint(1, {100, 100});
+  EXPECT_EQ(holes(0, 1), 1u);  // spot
+  EXPECT_EQ(holes(0, 2), 1u);  // drill
+  EXPECT_EQ(holes(1, 0), 1u);  // tap, in the other setup
+  EXPECT_EQ(holes(0, 0), 0u);  // the face layer is no member
+  f.s().addHolePoint(1, {200, 100});
+  EXPECT_EQ(f.layer(1, 0)->features->size(), 1u);  // appended to the same feature
+}
+
+TEST_F(HoleGroup, NearPointsAreTakenForHolesThatExist) {
+  f.s().addHolePoint(1, {100, 100});
+  f.s().addHolePoints(1, {{100.5, 100}, {100.75, 100}, {300, 300}});
+  EXPECT_EQ(holes(1, 0), 3u);
+  EXPECT_EQ(holes(0, 1), 3u);
+  f.s().addHolePoints(1, {{100.2, 100}});  // no new point: no change
+  EXPECT_EQ(holes(0, 2), 3u);
+}
+
+TEST_F(HoleGroup, RemovingTheLastPointRemovesTheFeature) {
+  f.s().addHolePoint(1, {100, 100});
+  f.s().addHolePoint(1, {110, 100});
+  f.s().removeHolePoint(1, {100, 100}, 10);  // exactly at the radius goes too
+  EXPECT_EQ(holes(1, 0), 0u);
+  EXPECT_TRUE(f.layer(1, 0)->features->empty());
+  EXPECT_TRUE(f.layer(0, 1)->features->empty());
+}
+
+TEST_F(HoleGroup, ClearFeaturesClearsTheGroupUnlessLocked) {
+  f.s().addHolePoint(1, {100, 100});
+  f.s().updateLayer([](Layer& l) { l.locked = true; });
+  f.s().clearFeatures();
+  EXPECT_EQ(holes(0, 1), 1u);
+  f.s().updateLayer([](Layer& l) { l.locked = false; });
+  f.s().clearFeatures();
+  EXPECT_EQ(holes(0, 1), 0u);
+  EXPECT_EQ(holes(1, 0), 0u);
+}
+
+TEST_F(HoleGroup, HolePointsNeedAHoleLayer) {
+  f.s().selectLayer(f.layer(0, 0)->id);  // the face mill
+  f.s().addHolePoint(1, {100, 100});
+  EXPECT_TRUE(f.layer(0, 0)->features->empty() ||
+              f.layer(0, 0)->features->front()->kind != FeatureKind::Holes);
+  EXPECT_EQ(holes(0, 1), 0u);
+}
+
+// --- lathe stock -----------------------------------------------------------------------
+
+class LatheStock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.openCalibratedPrint();
+    f.s().pickMachineType(MachineType::Lathe);
+    f.s().setCenterline(1, {0, 100}, {400, 100});
+    faceId = f.active()->id;
+    f.s().setLatheStock(bar);
+  }
+  Ref<Layer> byCycle(LatheCycle c) const {
+    for (const auto& l : *activeSetup(f.st())->layers) {
+      if (l->lathe && l->lathe->cycle == c) return l;
+    }
+    return nullptr;
+  }
+  void addCycle(LatheCycle c) {
+    f.s().addLayer(activeSetup(f.st())->id);
+    f.s().setLatheCycle(c);
+  }
+  StoreFixture f;
+  std::string faceId;
+  StockBox bar{{0, 100}, {300, 40}, {}};
+};
+
+TEST_F(LatheStock, ADrillLayerReplacesTheFaceLayersStockAndOutline) {
+  f.s().setStockOutline({{0, 100}, {0, 60}, {300, 60}, {300, 100}}, Point{0, 100}, false);
+  ASSERT_TRUE(byCycle(LatheCycle::Face)->lathe->stockOutline);
+  addCycle(LatheCycle::Drill);
+  const StockBox other{{0, 100}, {250, 30}, {}};
+  f.s().setLatheStock(other);
+  const auto face = byCycle(LatheCycle::Face);
+  EXPECT_EQ(face->lathe->stock, other);
+  EXPECT_FALSE(face->lathe->stockOutline);
+  EXPECT_FALSE(face->lathe->stockZero);
+  EXPECT_FALSE(byCycle(LatheCycle::Drill)->lathe->stock);
+}
+
+TEST_F(LatheStock, TargetsAndWhatEachCycleClears) {
+  addCycle(LatheCycle::Groove);
+  f.s().updateLathe([](LatheOp& op) { op.profile = std::vector<Point>{{1, 1}, {2, 2}}; });
+  f.s().setLatheStock(StockBox{{50, 100}, {60, 80}, {}});
+  EXPECT_TRUE(byCycle(LatheCycle::Groove)->lathe->stock);
+  EXPECT_FALSE(byCycle(LatheCycle::Groove)->lathe->profile);
+  EXPECT_EQ(byCycle(LatheCycle::Face)->lathe->stock, bar);
+
+  // A cutoff box drawn across the axis is cut back to the side it reaches
+  // farther into.
+  f.s().setLatheCycle(LatheCycle::Cutoff);
+  f.s().setLatheStock(StockBox{{200, 140}, {210, 20}, {}});
+  const StockBox cut = *byCycle(LatheCycle::Cutoff)->lathe->stock;
+  EXPECT_DOUBLE_EQ(cut.a.y, 100);
+  EXPECT_DOUBLE_EQ(cut.b.y, 20);
+}
+
+TEST_F(LatheStock, BarStockAndDeleteWorkOnTheStockLayer) {
+  addCycle(LatheCycle::Thread);
+  const StockBox other{{0, 100}, {320, 30}, {}};
+  f.s().setBarStock(other);
+  EXPECT_EQ(byCycle(LatheCycle::Face)->lathe->stock, other);
+  f.s().deleteLatheStock();
+  EXPECT_FALSE(byCycle(LatheCycle::Face)->lathe->stock);
+  f.s().setBarStock(bar);  // no stock layer any more: nothing
+  EXPECT_FALSE(byCycle(LatheCycle::Face)->lathe->stock);
+}
+
+TEST_F(LatheStock, OutlinesTakeTheFarthestOrTheNearestRadius) {
+  const std::vector<Point> outline{{0, 100}, {0, 50}, {200, 70}, {300, 100}};
+  f.s().setStockOutline(outline, Point{0, 100}, false, std::vector<Point>{{0, 100}, {100, 90}});
+  const LatheOp& face = *byCycle(LatheCycle::Face)->lathe;
+  EXPECT_DOUBLE_EQ(face.stock->b.y, 50);
+  EXPECT_TRUE(face.coreOutline);
+
+  addCycle(LatheCycle::IdRough);
+  f.s().setStockOutline({{0, 90}, {100, 80}, {200, 70}}, Point{0, 100}, true);
+  EXPECT_DOUBLE_EQ(byCycle(LatheCycle::IdRough)->lathe->stock->b.y, 90);
+  EXPECT_DOUBLE_EQ(byCycle(LatheCycle::Face)->lathe->stock->b.y, 50);  // the bar is untouched
+  f.s().setStockOutline({{0, 100}}, Point{0, 100}, true);  // fewer than 2 points
+  EXPECT_EQ(byCycle(LatheCycle::IdRough)->lathe->stockOutline->size(), 3u);
+}
+
+TEST_F(LatheStock, FlippingMirrorsTheCoreOnlyForTheBarStock) {
+  const std::vector<Point> outline{{0, 100}, {0, 50}, {300, 50}, {300, 100}};
+  const std::vector<Point> core{{0, 100}, {100, 90}};
+  f.s().setStockOutline(outline, Point{50, 100}, false, core);
+  f.s().flipLatheStock(false);
+  const LatheOp& face = *byCycle(LatheCycle::Face)->lathe;
+  EXPECT_DOUBLE_EQ(face.stockOutline->at(2).x, -200);
+  EXPECT_DOUBLE_EQ(face.coreOutline->at(1).x, 0);
+  EXPECT_EQ(face.stockZero, (Point{50, 100}));
+
+  f.s().selectLayer(faceId);
+  f.s().flipLatheStock(true);
+  EXPECT_DOUBLE_EQ(byCycle(LatheCycle::Face)->lathe->coreOutline->at(1).x, 0);  // kept as it was
+}
+
+TEST_F(LatheStock, DrawLatheStockTogglesAndExplainsAMissingLayer) {
+  addCycle(LatheCycle::Thread);
+  f.s().drawLatheStock();
+  EXPECT_EQ(f.st().mode, Mode::LatheStock);
+  EXPECT_EQ(f.st().activeLayerId, faceId);
+  f.s().drawLatheStock();
+  EXPECT_EQ(f.st().mode, Mode::Pan);
+  f.s().drawLatheStock(LatheStockKind::Outline);
+  EXPECT_EQ(f.st().mode, Mode::LatheOutline);
+
+  f.s().setLatheCycle(LatheCycle::Groove);  // the face layer turns into a groove
+  f.s().drawLatheStock();
+  EXPECT_EQ(f.st().notice, "Add a Face or OD rough layer to this setup first. The stock is drawn on it.");
+}
+
+TEST_F(LatheStock, SpindleDropsThePickedFace) {
+  f.s().updateLathe([](LatheOp& op) { op.faceAt = Point{10, 100}; });
+  f.s().setSpindle(Spindle::Sub);
+  EXPECT_EQ(activeSetup(f.st())->spindle, Spindle::Sub);
+  EXPECT_EQ(activeSetup(f.st())->centerline->spindle, Spindle::Sub);
+  EXPECT_FALSE(byCycle(LatheCycle::Face)->lathe->faceAt);
+}
+
+// --- view state ---------------------------------------------------------------------------
+
+TEST(StorePrint, PanelSizesAreHeldAndStored) {
+  StoreFixture f;
+  f.s().setPanelSize({500, 100, std::nan("")});
+  EXPECT_EQ(f.st().panelSize, (PanelSizes{420, 150, 170}));
+  EXPECT_EQ(loadPanelSizes(f.settings), (PanelSizes{420, 150, 170}));
+  f.s().setPanelSize({{}, 200.4, 600.5});
+  EXPECT_EQ(f.st().panelSize, (PanelSizes{420, 200, 600}));
+}
+
+TEST(StorePrint, ZoomIsHeldThenRoundedAndStored) {
+  StoreFixture f;
+  for (int i = 0; i < 2; ++i) f.s().zoomUi(0.1);
+  EXPECT_DOUBLE_EQ(f.st().uiZoom, 1.2);
+  f.s().zoomUi(0.1);
+  EXPECT_DOUBLE_EQ(f.st().uiZoom, 1.3);
+  f.s().zoomUi(0.1);
+  EXPECT_DOUBLE_EQ(f.st().uiZoom, 1.3);
+  f.s().zoomUi(std::nan(""));
+  EXPECT_DOUBLE_EQ(f.st().uiZoom, 1.3);
+  f.s().zoomUi(-5);
+  EXPECT_DOUBLE_EQ(f.st().uiZoom, 0.6);
+  EXPECT_DOUBLE_EQ(loadUiZoom(f.settings), 0.6);
+}
+
+TEST(StorePrint, ViewSettingsAreReadAtStartAndStoredWhenChanged) {
+  StoreFixture f;
+  f.s().setUnits(Units::Mm);
+  f.s().toggleSightLines();
+  f.s().zoomUi(0.2);
+  f.reset();
+  EXPECT_EQ(f.st().units, Units::Mm);
+  EXPECT_FALSE(f.st().sightLines);
+  EXPECT_DOUBLE_EQ(f.st().uiZoom, 1.2);
+
+  f.settings.failWrites = true;  // a refused write still changes the field
+  f.s().toggleSightLines();
+  EXPECT_TRUE(f.st().sightLines);
+}
+
+TEST(StorePrint, ReportRequestShowsTheQuoteTab) {
+  StoreFixture f;
+  f.s().togglePanel(PanelName::Table);
+  ASSERT_FALSE(f.st().panels.table);
+  f.s().requestReport(ReportKind::Shop);
+  EXPECT_TRUE(f.st().panels.table);
+  EXPECT_EQ(f.st().bottomTab, BottomTab::Quote);
+  EXPECT_EQ(f.st().reportRequest, ReportKind::Shop);
+  f.s().requestReport(std::nullopt);
+  EXPECT_FALSE(f.st().reportRequest);
+}
+
+}  // namespace
+}  // namespace quorrel::model

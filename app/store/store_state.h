@@ -1,0 +1,156 @@
+#pragma once
+// The fields of the project store. State is a plain value copied once per
+// action: its project records are shared Refs, so a copy costs a few pointers
+// and a changed record is told by its pointer.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/records/records.h"
+#include "app/model/settings.h"
+
+namespace quorrel::print {
+struct PrintFacts;
+}
+
+namespace quorrel::model {
+
+// Tool modes of the print view.
+enum class Mode {
+  Pan,
+  Measure,
+  Calibrate,
+  CalView,
+  LatheCenter,
+  LatheStock,
+  LatheOutline,
+  LatheDxf,
+  LatheProfile,
+  LatheFace,
+  MillProfile,
+  Draw,
+  PickText,
+  SkBox,
+  SkLine,
+  SkArc,
+  SkCircle,
+  SkPoint,
+  SkDim,
+  SkMove,
+};
+
+std::string_view modeName(Mode mode);
+std::optional<Mode> modeFromName(std::string_view name);
+// The stock-sketch modes (their names start with "sk-").
+bool isSketchMode(Mode mode);
+
+enum class PathShape { Line, Arc, Box, Circle, Freehand };
+enum class BottomTab { Ops, Quote };
+enum class ReportKind { Customer, Shop };
+enum class TextTarget { PartNo, Description };
+enum class PanelName { Left, Right, Table };
+enum class LatheStockKind { Bar, Outline };
+
+struct PanelsShown {
+  bool left = true;
+  bool right = true;
+  bool table = true;
+  friend bool operator==(const PanelsShown&, const PanelsShown&) = default;
+};
+
+// A patch of panel sizes: only the given sizes change.
+struct PanelSizePatch {
+  std::optional<double> left;
+  std::optional<double> right;
+  std::optional<double> bottom;
+};
+
+using ShapeList = std::vector<SketchShape>;
+using ToolList = std::vector<Tool>;
+using MachineList = std::vector<Machine>;
+using PartList = std::vector<Part>;
+
+// The seven project fields that form an undo step.
+struct ProjectFields {
+  Ref<SetupList> setups;
+  Ref<SketchList> sketch;
+  Ref<CalibrationMap> calibrations;
+  Ref<ViewList> views;
+  double stockThickness = 0;
+  std::string materialId;
+  Ref<QuoteSettings> quote;
+};
+
+// Equal when every record is the same one (identity) and the two plain
+// values are equal; a NaN thickness equals itself.
+bool sameSnapshot(const ProjectFields& a, const ProjectFields& b);
+
+struct State {
+  // Print and page.
+  std::optional<std::string> pdfName;
+  int pageCount = 0;
+  int page = 1;
+  std::optional<std::string> awaitingPrint;
+  std::shared_ptr<const print::PrintFacts> printFacts;
+
+  Mode mode = Mode::Pan;
+  std::optional<Mode> pendingMode;
+  Units units = Units::In;
+
+  // Project fields (the undo snapshot).
+  std::string materialId;
+  Ref<SetupList> setups = emptyRef<SetupList>();
+  Ref<CalibrationMap> calibrations = emptyRef<CalibrationMap>();
+  Ref<ViewList> views = emptyRef<ViewList>();
+  Ref<SketchList> sketch = emptyRef<SketchList>();
+  double stockThickness = 0;
+  Ref<QuoteSettings> quote = defaultQuoteSettingsRef();
+
+  std::string activeSetupId;
+  std::string activeLayerId;
+
+  Ref<MachineList> savedMachines = emptyRef<MachineList>();
+  Ref<ToolList> savedTools = emptyRef<ToolList>();
+
+  std::optional<std::string> selectedSketchId;
+  Ref<ShapeList> pendingImport;  // null: nothing waits
+  Ref<ShapeList> latheImport;    // null: nothing waits
+  bool latheImportCore = false;
+  bool showStock = true;
+  std::optional<std::string> stockNote;
+  std::optional<std::string> notice;
+  PathShape pathShape = PathShape::Line;
+  std::optional<TextTarget> textTarget;
+
+  bool canUndo = false;
+  bool canRedo = false;
+  std::int64_t libraryRev = 0;
+
+  Ref<PartList> parts = emptyRef<PartList>();
+  std::string activePartId;
+
+  // Shared view state.
+  bool libraryOpen = false;
+  BottomTab bottomTab = BottomTab::Ops;
+  std::optional<ReportKind> reportRequest;
+  bool setupAsk = false;
+  bool reviewOpen = false;
+  bool askingSetup = false;
+  double uiZoom = 1;
+  PanelsShown panels;
+  bool sightLines = true;
+  PanelSizes panelSize;
+
+  ProjectFields snapshot() const {
+    return {setups, sketch, calibrations, views, stockThickness, materialId, quote};
+  }
+};
+
+// Same field values, records compared by identity.
+bool sameState(const State& a, const State& b);
+
+}  // namespace quorrel::model

@@ -1,0 +1,75 @@
+#include "app/store/store_timing.h"
+
+#include "app/estimate/setup_time.h"
+#include "app/store/store_selectors.h"
+#include "app/tooling/materials.h"
+
+namespace quorrel::model {
+
+TimingQueries::TimingQueries(const tooling::MaterialTable& materials, SetupTimesFn setupTimes)
+    : materials_(materials), setupTimes_(std::move(setupTimes)) {
+  if (!setupTimes_) {
+    setupTimes_ = [](const Setup& setup, const tooling::MaterialTable& table, std::string_view materialId,
+                     const CalibrationMap& calibrations, const ViewList& views, const SketchList& sketch) {
+      return estimate::setupTimes(setup, table, materialId, calibrations, views, sketch);
+    };
+  }
+}
+
+Ref<SetupTimings> TimingQueries::setupTimingsQuery(const State& s) {
+  const Shared shared{s.materialId, s.calibrations, s.views, s.sketch, s.libraryRev, materials_.revision()};
+  if (timings_ && shared == shared_ && s.setups == setups_) return timings_;
+
+  // A setup record that is still the same one keeps its timing while the
+  // shared inputs stay; everything else is timed afresh.
+  const bool sameShared = timings_ && shared == shared_;
+  const SetupList& setups = *s.setups;
+  auto next = std::make_shared<SetupTimings>();
+  next->reserve(setups.size());
+  std::vector<Ref<Setup>> timed;
+  timed.reserve(setups.size());
+  bool changed = !timings_ || setups.size() != timedSetups_.size();
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    const Ref<Setup>& setup = setups[i];
+    std::size_t found = timedSetups_.size();
+    if (sameShared) {
+      for (std::size_t k = 0; k < timedSetups_.size(); ++k) {
+        if (timedSetups_[k] == setup) {
+          found = k;
+          break;
+        }
+      }
+    }
+    if (found < timedSetups_.size()) {
+      next->push_back((*timings_)[found]);
+      if (found != i) changed = true;
+    } else {
+      next->push_back(setupTimes_(*setup, materials_, s.materialId, *s.calibrations, *s.views, *s.sketch));
+      changed = true;
+    }
+    timed.push_back(setup);
+  }
+  shared_ = shared;
+  setups_ = s.setups;
+  timedSetups_ = std::move(timed);
+  if (changed) timings_ = std::move(next);
+  return timings_;
+}
+
+std::shared_ptr<const estimate::LayerTiming> TimingQueries::activeLayerTimingQuery(const State& s) {
+  const Ref<SetupTimings> timings = setupTimingsQuery(s);
+  const Ref<Setup> setup = activeSetup(s);
+  for (std::size_t i = 0; i < s.setups->size(); ++i) {
+    if ((*s.setups)[i] != setup) continue;
+    const auto& layers = (*timings)[i].layers;
+    if (layers.empty()) return nullptr;
+    std::size_t at = activeLayerIndex(s);
+    if (at >= layers.size()) at = 0;
+    // Shares the owner of the whole list, so the pointer stays while the
+    // timings do.
+    return std::shared_ptr<const estimate::LayerTiming>(timings, &layers[at]);
+  }
+  return nullptr;
+}
+
+}  // namespace quorrel::model

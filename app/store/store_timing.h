@@ -1,0 +1,61 @@
+#pragma once
+// The store's two timing queries: the estimator's timing of every setup and
+// of the active layer. They re-run only when an input they read changes by
+// identity (setups, material, scales, views, sketch) or the materials table
+// changes (the library revision), and then only for the setups that changed.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/estimate/timing_types.h"
+#include "app/store/store_state.h"
+
+namespace quorrel::tooling {
+class MaterialTable;
+}
+
+namespace quorrel::model {
+
+using SetupTimings = std::vector<estimate::SetupTiming>;
+
+class TimingQueries {
+ public:
+  using SetupTimesFn = std::function<estimate::SetupTiming(
+      const Setup&, const tooling::MaterialTable&, std::string_view materialId, const CalibrationMap&,
+      const ViewList&, const SketchList&)>;
+
+  // The estimator's setupTimes unless a test counts the calls.
+  explicit TimingQueries(const tooling::MaterialTable& materials, SetupTimesFn setupTimes = {});
+
+  // Every setup's timing, in setup order. The same pointer comes back until
+  // an input changes.
+  Ref<SetupTimings> setupTimingsQuery(const State& s);
+  // The active layer's timing: the active setup's entry at the active
+  // layer's position (the first entry when it is not found); null for a
+  // setup without layers.
+  std::shared_ptr<const estimate::LayerTiming> activeLayerTimingQuery(const State& s);
+
+ private:
+  struct Shared {
+    std::string materialId;
+    Ref<CalibrationMap> calibrations;
+    Ref<ViewList> views;
+    Ref<SketchList> sketch;
+    std::int64_t libraryRev = -1;
+    std::uint64_t tableRevision = 0;
+    friend bool operator==(const Shared&, const Shared&) = default;
+  };
+
+  const tooling::MaterialTable& materials_;
+  SetupTimesFn setupTimes_;
+  Shared shared_;
+  Ref<SetupList> setups_;  // held, so its address is never reused while cached
+  Ref<SetupTimings> timings_;
+  std::vector<Ref<Setup>> timedSetups_;  // the setup each timing was made from
+};
+
+}  // namespace quorrel::model

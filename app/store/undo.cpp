@@ -1,0 +1,79 @@
+#include "app/store/undo.h"
+
+#include <cmath>
+#include <utility>
+
+namespace quorrel::model {
+
+namespace {
+
+bool partsReordered(const PartList& a, const PartList& b) {
+  if (a.size() != b.size()) return true;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].id != b[i].id) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool sameSnapshot(const ProjectFields& a, const ProjectFields& b) {
+  const bool sameThickness =
+      a.stockThickness == b.stockThickness || (std::isnan(a.stockThickness) && std::isnan(b.stockThickness));
+  return a.setups == b.setups && a.sketch == b.sketch && a.calibrations == b.calibrations && a.views == b.views &&
+         sameThickness && a.materialId == b.materialId && a.quote == b.quote;
+}
+
+History::History(std::function<std::int64_t()> monoMs) : monoMs_(std::move(monoMs)) {}
+
+void History::record(const State& prev, const State& next, UndoTag tag, bool quiet) {
+  // Adding, removing or reordering part tabs is an edit without a step.
+  if (!quiet && prev.parts != next.parts && partsReordered(*prev.parts, *next.parts)) dirty_ = true;
+
+  const ProjectFields before = prev.snapshot();
+  if (sameSnapshot(before, next.snapshot())) return;
+  if (!quiet) dirty_ = true;
+
+  const std::int64_t now = monoMs_ ? monoMs_() : 0;
+  const bool joins = tag != UndoTag::None && tag == lastTag_ && lastMs_ && now - *lastMs_ <= kJoinMs &&
+                     !undo_.empty();
+  if (!joins) {
+    undo_.push_back(before);
+    if (undo_.size() > kMaxSteps) undo_.pop_front();
+  }
+  lastMs_ = now;
+  lastTag_ = tag;
+  redo_.clear();
+}
+
+std::optional<ProjectFields> History::takeUndo(const ProjectFields& current) {
+  if (undo_.empty()) return std::nullopt;
+  ProjectFields snap = std::move(undo_.back());
+  undo_.pop_back();
+  redo_.push_back(current);
+  dirty_ = true;
+  lastMs_.reset();
+  lastTag_ = UndoTag::None;
+  return snap;
+}
+
+std::optional<ProjectFields> History::takeRedo(const ProjectFields& current) {
+  if (redo_.empty()) return std::nullopt;
+  ProjectFields snap = std::move(redo_.back());
+  redo_.pop_back();
+  undo_.push_back(current);
+  if (undo_.size() > kMaxSteps) undo_.pop_front();
+  dirty_ = true;
+  lastMs_.reset();
+  lastTag_ = UndoTag::None;
+  return snap;
+}
+
+void History::clear() {
+  undo_.clear();
+  redo_.clear();
+  lastMs_.reset();
+  lastTag_ = UndoTag::None;
+}
+
+}  // namespace quorrel::model

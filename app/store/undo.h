@@ -1,0 +1,52 @@
+#pragma once
+// The undo history over the seven project fields, and the unsaved-changes
+// flag. Quick runs of one kind of edit (one tag, each within a second of the
+// last) join one step; at most 200 steps are kept.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "app/store/store_state.h"
+
+namespace quorrel::model {
+
+enum class UndoTag { None, Sketch, Feature, Quote, Lathe, G50, SetupName, Layer, Machine, Tool };
+
+class History {
+ public:
+  static constexpr std::size_t kMaxSteps = 200;
+  static constexpr std::int64_t kJoinMs = 1000;
+
+  explicit History(std::function<std::int64_t()> monoMs);
+
+  // Records a change of the store from prev to next, made under a tag; a
+  // quiet change (not a user edit) leaves the unsaved flag alone.
+  void record(const State& prev, const State& next, UndoTag tag, bool quiet);
+
+  // The snapshot to restore, after pushing `current` onto the other stack;
+  // nothing when there is no step. Marks the work unsaved and forgets the
+  // last tag so the next edit starts a new step.
+  std::optional<ProjectFields> takeUndo(const ProjectFields& current);
+  std::optional<ProjectFields> takeRedo(const ProjectFields& current);
+
+  void clear();
+
+  bool canUndo() const { return !undo_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
+  std::size_t undoCount() const { return undo_.size(); }
+
+  bool isDirty() const { return dirty_; }
+  void clearDirty() { dirty_ = false; }
+
+ private:
+  std::function<std::int64_t()> monoMs_;
+  std::deque<ProjectFields> undo_;
+  std::deque<ProjectFields> redo_;
+  std::optional<std::int64_t> lastMs_;
+  UndoTag lastTag_ = UndoTag::None;
+  bool dirty_ = false;
+};
+
+}  // namespace quorrel::model

@@ -1,0 +1,241 @@
+// The commit pipeline, the undo history, the unsaved flag and the facing sync.
+
+#include "app/store/undo.h"
+
+#include <gtest/gtest.h>
+
+#include "app/store/store_test_fixture.h"
+
+namespace quorrel::model {
+namespace {
+
+using testing::boxShape;
+using testing::StoreFixture;
+
+void setDepth(ProjectStore& s, double depth) {
+  s.updateLayer([depth](Layer& l) { l.totalDepth = depth; });
+}
+
+TEST(Undo, KeystrokesUnderOneTagJoinWhileEachIsWithinASecond) {
+  StoreFixture f;
+  for (auto [ms, depth] : {std::pair{0, 0.2}, {400, 0.25}, {900, 0.3}}) {
+    f.now = ms;
+    setDepth(f.s(), depth);
+  }
+  EXPECT_EQ(f.s().history().undoCount(), 1u);
+  f.now = 1901;  // 1001 ms after the last keystroke
+  setDepth(f.s(), 0.35);
+  EXPECT_EQ(f.s().history().undoCount(), 2u);
+  f.s().undo();
+  EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.3);
+  f.s().undo();
+  EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.1);
+}
+
+TEST(Undo, DifferentTagsAndUntaggedChangesMakeStepsOfTheirOwn) {
+  StoreFixture f;
+  setDepth(f.s(), 0.2);
+  f.s().updateTool([](Tool& t) { t.flutes = 7; });
+  EXPECT_EQ(f.s().history().undoCount(), 2u);
+  f.s().setMaterial("brass-360");
+  f.s().setMaterial("aluminum");
+  EXPECT_EQ(f.s().history().undoCount(), 4u);
+}
+
+TEST(Undo, KeepsTwoHundredStepsAndANewEditClearsRedo) {
+  StoreFixture f;
+  for (int i = 0; i < 201; ++i) f.s().setMaterial(i % 2 ? "aluminum" : "brass-360");
+  EXPECT_EQ(f.s().history().undoCount(), History::kMaxSteps);
+  int undos = 0;
+  while (f.st().canUndo) {
+    f.s().undo();
+    ++undos;
+  }
+  EXPECT_EQ(undos, 200);
+  EXPECT_TRUE(f.st().canRedo);
+  f.s().redo();
+  EXPECT_TRUE(f.st().canRedo);
+  f.s().setMaterial("nylon");
+  EXPECT_FALSE(f.st().canRedo);
+  EXPECT_TRUE(f.st().canUndo);
+}
+
+TEST(Undo, UndoRestoresTheProjectFieldsAndClearsTheSelection) {
+  StoreFixture f;
+  f.s().addSketch(1, boxShape({0, 0}, {10, 10}));
+  ASSERT_TRUE(f.st().selectedSketchId);
+  const auto sketch = f.st().sketch;
+  f.s().setPage(2);
+  f.s().addSketch(2, boxShape({0, 0}, {5, 5}));
+  f.s().undo();
+  EXPECT_EQ(f.st().sketch, sketch);  // the very record of before
+  EXPECT_FALSE(f.st().selectedSketchId);
+  EXPECT_EQ(f.st().page, 2);  // view fields stay
+  EXPECT_TRUE(f.s().isDirty());
+}
+
+TEST(Undo, UndoAndRedoForgetTheLastTag) {
+  StoreFixture f;
+  setDepth(f.s(), 0.2);
+  setDepth(f.s(), 0.3);
+  f.s().undo();
+  f.s().redo();
+  setDepth(f.s(), 0.4);  // within the second, same tag, but a new step
+  EXPECT_EQ(f.s().history().undoCount(), 2u);
+}
+
+TEST(Undo, OpeningOrStartingAQuoteLeavesNoStepAndKeepsTheUnsavedFlag) {
+  StoreFixture f;
+  setDepth(f.s(), 0.2);
+  ASSERT_TRUE(f.s().isDirty());
+  const Project p = f.s().toProject();
+  f.s().newQuote();
+  EXPECT_FALSE(f.st().canUndo);
+  EXPECT_TRUE(f.s().isDirty());
+  f.s().clearDirty();
+  f.s().loadProject(p, false);
+  EXPECT_FALSE(f.st().canUndo);
+  EXPECT_FALSE(f.s().isDirty());
+  EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.2);
+}
+
+TEST(Undo, ViewChangesAreNeitherStepsNorUnsavedChanges) {
+  StoreFixture f;
+  f.s().setPage(3);
+  f.s().setMode(Mode::Measure);
+  f.s().setUnits(Units::Mm);
+  f.s().setPanelSize({300, {}, {}});
+  f.s().togglePanel(PanelName::Right);
+  f.s().selectSketch("x");
+  EXPECT_FALSE(f.st().canUndo);
+  EXPECT_FALSE(f.s().isDirty());
+}
+
+TEST(Undo, PartTabsChangedAreUnsavedWithoutAStep) {
+  StoreFixture f;
+  PartList parts = *f.st().parts;
+  f.s().setParts(parts, parts.front().id);  // a switch: same tabs
+  EXPECT_FALSE(f.s().isDirty());
+  Part extra;
+  extra.id = "part-2";
+  parts.push_back(extra);
+  f.s().setParts(parts, parts.front().id);
+  EXPECT_TRUE(f.s().isDirty());
+  EXPECT_FALSE(f.st().canUndo);
+}
+
+TEST(Undo, TheFramesPreselectionAndWelcomeRateMakeNoStep) {
+  StoreFixture f;
+  f.s().preselectMaterial("brass-360");
+  f.s().applyWelcomeRate(85);
+  EXPECT_EQ(f.st().materialId, "brass-360");
+  EXPECT_EQ(f.setup()->machine.hourlyRate, 85);
+  EXPECT_FALSE(f.st().canUndo);
+  EXPECT_FALSE(f.s().isDirty());
+  f.s().applyWelcomeRate(-5);  // no rate, no change
+  EXPECT_EQ(f.setup()->machine.hourlyRate, 85);
+}
+
+TEST(Store, OneActionNotifiesOnceAndRefusedInputNobody) {
+  StoreFixture f;
+  f.watch();
+  f.s().setCalibration(1, {0, 0}, {0, 0}, 1);
+  f.s().setCalibration(1, {0, 0}, {10, 0}, 0);
+  f.s().setCalibration(1, {0, 0}, {10, 0}, std::nan(""));
+  EXPECT_EQ(f.heard, 0);
+  EXPECT_FALSE(f.st().canUndo);
+  f.s().pickMachineType(MachineType::Lathe);  // several steps inside, one commit
+  EXPECT_EQ(f.heard, 1);
+  EXPECT_EQ(f.s().history().undoCount(), 1u);
+  f.s().batch([&] {
+    f.s().setPage(2);
+    f.s().setMode(Mode::Measure);
+  });
+  EXPECT_EQ(f.heard, 2);
+}
+
+TEST(Store, AListenersOwnActionIsToldInALaterRoundNotNested) {
+  StoreFixture f;
+  std::vector<int> pages;
+  int depth = 0;
+  f.s().subscribe([&](const State& now, const State&) {
+    ++depth;
+    EXPECT_EQ(depth, 1);
+    pages.push_back(now.page);
+    if (now.page == 2) f.s().setPage(3);
+    --depth;
+  });
+  f.s().setPage(2);
+  EXPECT_EQ(pages, (std::vector<int>{2, 3}));
+}
+
+TEST(Store, AChangeKeepsTheIdentityOfUntouchedRecords) {
+  StoreFixture f;
+  f.s().addSetup();
+  f.s().addLayer(f.setup(1)->id);
+  const auto setup0 = f.setup(0);
+  const auto layer10 = f.layer(1, 0);
+  const auto quote = f.st().quote;
+  f.s().updateLayer([](Layer& l) { l.holeCount = 4; });
+  EXPECT_EQ(f.setup(0), setup0);
+  EXPECT_EQ(f.layer(1, 0), layer10);
+  EXPECT_EQ(f.st().quote, quote);
+  EXPECT_EQ(f.active()->holeCount, 4);
+
+  // A patch that changes nothing is no change at all.
+  const auto setups = f.st().setups;
+  f.s().clearDirty();
+  f.s().updateLayer([](Layer& l) { l.holeCount = 4; });
+  EXPECT_EQ(f.st().setups, setups);
+  EXPECT_FALSE(f.s().isDirty());
+}
+
+// --- automatic facing --------------------------------------------------------
+
+class Facing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.openCalibratedPrint();
+    f.s().addSketch(1, boxShape({0, 0}, {432, 288}));  // 6 x 4 in
+    f.s().addOperation("face");
+  }
+  std::vector<Point> facePath() const { return f.active()->features->empty() ? std::vector<Point>{} : f.active()->features->front()->points; }
+  StoreFixture f;
+};
+
+TEST_F(Facing, AFaceLayerFollowsItsStockBoxAndUndoBringsBothBack) {
+  ASSERT_TRUE(f.active()->autoFace);
+  const auto before = facePath();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(f.active()->features->front()->id, f.active()->id + "-face");
+  const std::size_t steps = f.s().history().undoCount();
+
+  f.s().replaceSketch(f.st().sketch->front()->id, boxShape({0, 0}, {576, 288}));
+  const auto moved = facePath();
+  EXPECT_NE(moved, before);
+  EXPECT_EQ(f.s().history().undoCount(), steps + 1);  // the sync made no step
+
+  f.s().undo();
+  EXPECT_EQ(facePath(), before);
+  EXPECT_EQ(f.st().sketch->front()->b.x, 432);
+}
+
+TEST_F(Facing, DeletingTheStockBoxTakesThePathWithoutAStep) {
+  const std::size_t steps = f.s().history().undoCount();
+  f.s().deleteSketch(f.st().sketch->front()->id);
+  EXPECT_TRUE(f.active()->features->empty());
+  EXPECT_EQ(f.s().history().undoCount(), steps + 1);
+}
+
+TEST_F(Facing, ATracedPassReplacesTheAutomaticPath) {
+  Feature pass;
+  pass.page = 1;
+  pass.points = {{0, 0}, {100, 0}};
+  f.s().addFeature(pass);
+  EXPECT_FALSE(f.active()->autoFace);
+  ASSERT_EQ(f.active()->features->size(), 1u);
+  EXPECT_EQ(f.active()->features->front()->points, pass.points);
+}
+
+}  // namespace
+}  // namespace quorrel::model
