@@ -179,4 +179,50 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
   return out;
 }
 
+bool isUnicodeSpace(char32_t cp) {
+  switch (cp) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+    case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000: case 0xFEFF:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+std::string trimText(std::string_view text) {
+  const std::u32string cps = decodeUtf8(text);
+  std::size_t begin = 0;
+  std::size_t end = cps.size();
+  while (begin < end && isUnicodeSpace(cps[begin])) ++begin;
+  while (end > begin && isUnicodeSpace(cps[end - 1])) --end;
+  if (begin == 0 && end == cps.size() && isValidUtf8(text)) return std::string(text);
+  return encodeUtf8(std::u32string_view(cps).substr(begin, end - begin));
+}
+
+std::string plainSpaces(std::string_view text) {
+  // Only multi-byte sequences can be such spaces.
+  bool ascii = true;
+  for (unsigned char c : text) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return std::string(text);
+  std::u32string cps = decodeUtf8(text);
+  for (char32_t& c : cps) {
+    if (c >= 0x80 && isUnicodeSpace(c)) c = U' ';
+  }
+  return encodeUtf8(cps);
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lowerAscii(c);
+  return out;
+}
+
 }  // namespace quorrel::base

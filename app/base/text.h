@@ -25,6 +25,21 @@ bool isValidUtf8(std::string_view text);
 char32_t foldCase(char32_t cp);
 std::string foldCaseUtf8(std::string_view text);
 
+// White space as every text reader here sees it: ASCII white space, the
+// no-break and other Unicode spaces, line and paragraph separators, U+FEFF.
+bool isUnicodeSpace(char32_t cp);
+
+// The text without white space at either end; invalid UTF-8 inside the kept
+// part is written as U+FFFD.
+std::string trimText(std::string_view text);
+
+// Every non-ASCII white space made a plain space; ASCII text is returned as is.
+std::string plainSpaces(std::string_view text);
+
+// A-Z made a-z; every other byte unchanged.
+char lowerAscii(char c);
+std::string lowerAscii(std::string_view text);
+
 // RFC 4648 base64 with padding.
 std::string encodeBase64(const std::uint8_t* data, std::size_t size);
 std::string encodeBase64(const std::vector<std::uint8_t>& bytes);

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/base/text.h"
+
 namespace quorrel::model {
 
-// The text without leading and trailing white space (ASCII white space, line
-// and paragraph separators, no-break and other Unicode spaces, and U+FEFF).
-std::string trimText(std::string_view text);
+using base::trimText;
 
 // Trimmed and in lower case (ASCII and Latin-1 letters): two names with the
 // same key name the same thing.

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "app/base/text.h"
+#include "app/base/file_names.h"
 #include "app/model/names.h"
 #include "app/model/record_json.h"
-#include "app/print/print_rules.h"
 #include "app/tooling/catalog.h"
 #include "app/tooling/materials.h"
 
@@ -341,7 +341,7 @@ std::string partTitle(const Project& project, int index) {
     if (!partNo.empty()) return partNo;
   }
   if (project.pdfName) {
-    std::string name = print::stripPrintExtension(*project.pdfName);
+    std::string name = base::stripPrintExtension(*project.pdfName);
     if (!name.empty()) return name;
   }
   return "Part " + std::to_string(static_cast<long long>(index) + 1);

@@ -48,24 +48,4 @@ std::optional<Pattern::Match> Pattern::find(std::string_view text, std::size_t f
 
 bool Pattern::matches(std::string_view text) const { return find(text).has_value(); }
 
-std::string plainSpaces(std::string_view text) {
-  // Fast path: only multi-byte sequences can be such spaces.
-  bool ascii = true;
-  for (unsigned char c : text) {
-    if (c >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) return std::string(text);
-  std::u32string cps = base::decodeUtf8(text);
-  for (char32_t& c : cps) {
-    if (c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-        c == 0x205F || c == 0x3000 || c == 0xFEFF) {
-      c = U' ';
-    }
-  }
-  return base::encodeUtf8(cps);
-}
-
 }  // namespace quorrel::print

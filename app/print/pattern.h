@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/base/text.h"
+
 namespace quorrel::print {
 
 class Pattern {
@@ -32,8 +34,7 @@ class Pattern {
   std::unique_ptr<Code> code_;
 };
 
-// The text with every Unicode space (no-break, thin, ideographic and the
-// like) written as an ASCII space, so \s sees them as white space.
-std::string plainSpaces(std::string_view text);
+// Unicode spaces become ASCII spaces, so \s sees them as white space.
+using base::plainSpaces;
 
 }  // namespace quorrel::print

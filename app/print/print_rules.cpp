@@ -5,33 +5,13 @@
 #include <cmath>
 
 #include "app/base/numbers.h"
+#include "app/base/text.h"
 
 namespace quorrel::print {
 
-namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
-// The extension after the final point, lower case; empty when none.
-std::string extensionOf(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos) return {};
-  return lowerAscii(name.substr(dot + 1));
-}
-
-constexpr std::array<std::string_view, 8> kPictureExtensions{"tif", "tiff", "png", "jpg", "jpeg", "bmp", "gif", "webp"};
-
-bool isPictureExtension(std::string_view ext) {
-  return std::find(kPictureExtensions.begin(), kPictureExtensions.end(), ext) != kPictureExtensions.end();
-}
-
-}  // namespace
+using base::fileExtension;
+using base::isPictureExtension;
+using base::lowerAscii;
 
 std::optional<RenderSize> renderSize(double width, double height) {
   if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0)) return std::nullopt;
@@ -48,20 +28,14 @@ std::optional<RenderSize> renderSize(double width, double height) {
 }
 
 bool isPictureFile(std::string_view name, std::string_view mediaType) {
-  if (isPictureExtension(extensionOf(name))) return true;
+  if (isPictureExtension(fileExtension(name))) return true;
   const std::string type = lowerAscii(mediaType);
   return type.starts_with("image/") && type.find("pdf") == std::string::npos;
 }
 
 bool isTiffFile(std::string_view name, std::string_view mediaType) {
-  const std::string ext = extensionOf(name);
+  const std::string ext = fileExtension(name);
   return ext == "tif" || ext == "tiff" || lowerAscii(mediaType).find("tiff") != std::string::npos;
-}
-
-std::string stripPrintExtension(std::string_view name) {
-  const std::string ext = extensionOf(name);
-  if (ext == "pdf" || isPictureExtension(ext)) return std::string(name.substr(0, name.rfind('.')));
-  return std::string(name);
 }
 
 bool isLowDetail(double pixels) { return pixels < kLowDetailPixels; }

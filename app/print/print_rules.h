@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/base/file_names.h"
+
 namespace quorrel::print {
 
 inline constexpr double kPixelBudget = 28'000'000;
@@ -37,8 +39,7 @@ std::optional<RenderSize> renderSize(double width, double height);
 bool isPictureFile(std::string_view name, std::string_view mediaType = {});
 // A TIFF by its name or media type: decoded page by page with its resolution.
 bool isTiffFile(std::string_view name, std::string_view mediaType = {});
-// The name without a final print extension (pdf or a picture's).
-std::string stripPrintExtension(std::string_view name);
+using base::stripPrintExtension;
 bool isLowDetail(double pixels);
 
 // Pixels per inch of a TIFF page from its XResolution and ResolutionUnit

@@ -10,12 +10,6 @@ namespace quorrel::print {
 
 namespace {
 
-// White space as text readers see it: ASCII and the Unicode spaces.
-bool isWhite(char32_t c) {
-  return c == U' ' || (c >= 0x09 && c <= 0x0D) || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
-
 char32_t symbolFor(char32_t c) {
   switch (c) {
     case 0x2300: case 0x2205: case 0x2298: case 0x2349: case 0x00F8:
@@ -77,15 +71,6 @@ void stableSortBy(std::vector<TextItem>& items, Key key) {
 
 }  // namespace
 
-std::string trimText(std::string_view text) {
-  const std::u32string cps = base::decodeUtf8(text);
-  std::size_t lo = 0, hi = cps.size();
-  while (lo < hi && isWhite(cps[lo])) ++lo;
-  while (hi > lo && isWhite(cps[hi - 1])) --hi;
-  if (lo == 0 && hi == cps.size()) return std::string(text);
-  return base::encodeUtf8(std::u32string_view(cps).substr(lo, hi - lo));
-}
-
 std::string normalizeSymbols(std::string_view text) {
   std::u32string cps = base::decodeUtf8(text);
   for (char32_t& c : cps) c = symbolFor(c);
@@ -97,7 +82,7 @@ std::string cleanText(std::string_view text) {
   std::u32string out;
   bool pendingSpace = false;
   for (char32_t c : cps) {
-    if (isWhite(c)) {
+    if (base::isUnicodeSpace(c)) {
       pendingSpace = !out.empty();
       continue;
     }

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/geometry/print_line.h"
-#include "app/model/records_geometry.h"
+#include "app/base/text.h"
+
+#include "app/records/print_line.h"
+#include "app/records/records_geometry.h"
 #include "app/print/text_item.h"
 
 namespace quorrel::print {
@@ -17,8 +19,7 @@ namespace quorrel::print {
 using geometry::PrintLine;
 using model::PageBox;
 
-// The text without white space (Unicode spaces included) at either end.
-std::string trimText(std::string_view text);
+using base::trimText;
 // Diameter, degree, dash and quote look-alikes written as Ø ° - ' ".
 std::string normalizeSymbols(std::string_view text);
 // normalizeSymbols, every run of white space made one space, trimmed.

@@ -10,10 +10,7 @@ namespace quorrel::print {
 
 namespace {
 
-bool isSpaceCode(std::int32_t ucs) {
-  return ucs == ' ' || ucs == '\t' || ucs == 0xA0 || (ucs >= 0x2000 && ucs <= 0x200A) || ucs == 0x202F ||
-         ucs == 0x3000;
-}
+bool isSpaceCode(std::int32_t ucs) { return ucs >= 0 && base::isUnicodeSpace(static_cast<char32_t>(ucs)); }
 
 double length(Point v) { return std::hypot(v.x, v.y); }
 
