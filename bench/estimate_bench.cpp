@@ -70,7 +70,8 @@ model::Ref<model::Setup> millSetup(int k) {
       // 50 contour layers, each a closed trace of 200 points, 2 side passes
       // and a finish pass.
       l.tool = tool(model::ToolType::EndMill, 0.5, 4);
-      l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 200), true)});
+      l.features = model::makeRef(
+          model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 200), true)});
       model::MillOp op = estimate::defaultMillOp();
       op.sidePasses = 2;
       op.stepover = 0.05;
@@ -80,16 +81,17 @@ model::Ref<model::Setup> millSetup(int k) {
       l.depthPerPass = 0.1;
     } else if (i == 5) {
       l.tool = tool(model::ToolType::EndMill, 0.5, 4);
-      l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 60)),
-                                                     feature(model::FeatureKind::Freehand, blob(300, 300, 40, 30))});
+      l.features =
+          model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 60)),
+                                            feature(model::FeatureKind::Freehand, blob(300, 300, 40, 30))});
       model::MillOp op = estimate::defaultMillOp();
       op.cut = model::MillCut::Pocket;
       op.finishPasses = 1;
       l.millOp = op;
     } else {
       l.tool = tool(model::ToolType::FaceMill, 3, 6);
-      l.features = model::makeRef(
-          model::FeatureList{feature(model::FeatureKind::Freehand, estimate::facePasses(0, 0, 432, 288, 216, model::FaceDir::H))});
+      l.features = model::makeRef(model::FeatureList{feature(
+          model::FeatureKind::Freehand, estimate::facePasses(0, 0, 432, 288, 216, model::FaceDir::H))});
     }
     layers.push_back(model::makeRef(std::move(l)));
   }
@@ -190,8 +192,8 @@ Project bigProject() {
 // Timings memoised on the setup record's identity.
 class Memo {
  public:
-  const estimate::SetupTiming& timing(const model::Ref<model::Setup>& setup, const tooling::MaterialTable& table,
-                                      const model::CalibrationMap& cal) {
+  const estimate::SetupTiming& timing(const model::Ref<model::Setup>& setup,
+                                      const tooling::MaterialTable& table, const model::CalibrationMap& cal) {
     auto it = cache_.find(setup.get());
     if (it != cache_.end()) return it->second;
     return cache_.emplace(setup.get(), estimate::setupTimes(*setup, table, "aluminum", cal)).first->second;
@@ -204,7 +206,8 @@ class Memo {
 
 // A copy of the setup with one layer's depth changed: new records on the
 // path to it, the other layers shared.
-model::Ref<model::Setup> withChangedLayer(const model::Ref<model::Setup>& setup, std::size_t index, double depth) {
+model::Ref<model::Setup> withChangedLayer(const model::Ref<model::Setup>& setup, std::size_t index,
+                                          double depth) {
   model::LayerList layers = *setup->layers;
   model::Layer l = *layers[index];
   l.totalDepth = depth;
@@ -221,7 +224,8 @@ void BM_RetimeProjectFromScratch(benchmark::State& state) {
   const tooling::MaterialTable table;
   for (auto _ : state) {
     double total = 0;
-    for (const auto& s : p.setups) total += estimate::setupTimes(*s, table, "aluminum", p.calibrations).totalMin;
+    for (const auto& s : p.setups)
+      total += estimate::setupTimes(*s, table, "aluminum", p.calibrations).totalMin;
     benchmark::DoNotOptimize(total);
   }
 }
@@ -264,8 +268,8 @@ void BM_RoughingPasses(benchmark::State& state) {
     profile.push_back({z, 0.8 + 0.15 * std::sin(z * 3)});
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        estimate::roughingPasses(estimate::TurnSide::Od, {1.25, 12}, profile, 0.05, 0.01, state.range(0) != 0));
+    benchmark::DoNotOptimize(estimate::roughingPasses(estimate::TurnSide::Od, {1.25, 12}, profile, 0.05, 0.01,
+                                                      state.range(0) != 0));
   }
 }
 BENCHMARK(BM_RoughingPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

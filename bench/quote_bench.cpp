@@ -19,7 +19,8 @@ std::vector<QuoteData> tenParts(bool dollars) {
     d.dollars = dollars;
     d.notes = "Deburr all edges. Break sharp corners .005 max. Anodize per MIL-A-8625 type II, black.";
     d.setups[0].ops.clear();
-    for (int i = 0; i < 10; ++i) d.setups[0].ops.push_back(testing::sampleOp(p * 10 + i + 1, "Contour pass", 42, 6));
+    for (int i = 0; i < 10; ++i)
+      d.setups[0].ops.push_back(testing::sampleOp(p * 10 + i + 1, "Contour pass", 42, 6));
     d.lots = {priceLot(d.rows, d.quote, 1), priceLot(d.rows, d.quote, 10), priceLot(d.rows, d.quote, 25),
               priceLot(d.rows, d.quote, 100)};
     parts.push_back(std::move(d));

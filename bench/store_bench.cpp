@@ -64,7 +64,8 @@ model::Project bigProject() {
         l.drillCycle = model::DrillCycle::G83;
       } else if (i >= 2 && i < 5 && k * 3 + (i - 2) < 50) {
         l.tool = catalogue("endmill:8");
-        l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 200), true)});
+        l.features = model::makeRef(
+            model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 200), true)});
         model::MillOp op = estimate::defaultMillOp();
         op.sidePasses = 2;
         op.finishPasses = 1;
@@ -73,8 +74,9 @@ model::Project bigProject() {
         l.depthPerPass = 0.1;
       } else if (i == 5) {
         l.tool = catalogue("endmill:8");
-        l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 60)),
-                                                       feature(model::FeatureKind::Freehand, blob(300, 300, 40, 30))});
+        l.features =
+            model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 60)),
+                                              feature(model::FeatureKind::Freehand, blob(300, 300, 40, 30))});
         model::MillOp op = estimate::defaultMillOp();
         op.cut = model::MillCut::Pocket;
         l.millOp = op;
@@ -102,11 +104,11 @@ model::Project bigProject() {
     return pts;
   };
   model::LayerList lathe;
-  const model::LatheCycle cycles[] = {model::LatheCycle::Face,    model::LatheCycle::OdRough,
+  const model::LatheCycle cycles[] = {model::LatheCycle::Face,     model::LatheCycle::OdRough,
                                       model::LatheCycle::OdFinish, model::LatheCycle::OdRough,
-                                      model::LatheCycle::Drill,   model::LatheCycle::IdRough,
+                                      model::LatheCycle::Drill,    model::LatheCycle::IdRough,
                                       model::LatheCycle::IdFinish, model::LatheCycle::Groove,
-                                      model::LatheCycle::Thread,  model::LatheCycle::Cutoff};
+                                      model::LatheCycle::Thread,   model::LatheCycle::Cutoff};
   for (int i = 0; i < 10; ++i) {
     model::Layer l;
     l.id = "lathe-" + std::to_string(i);

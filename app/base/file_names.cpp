@@ -8,7 +8,8 @@
 namespace quorrel::base {
 
 namespace {
-constexpr std::array<std::string_view, 8> kPictureExtensions{"tif", "tiff", "png", "jpg", "jpeg", "bmp", "gif", "webp"};
+constexpr std::array<std::string_view, 8> kPictureExtensions{"tif",  "tiff", "png", "jpg",
+                                                             "jpeg", "bmp",  "gif", "webp"};
 }  // namespace
 
 std::string fileExtension(std::string_view name) {

@@ -13,9 +13,9 @@ TEST(Utf8, DecodesAndReplacesBadSequences) {
       {"abc", U"abc"},
       {"\xC3\xA9", U"\u00E9"},
       {"\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"\xC3", U"\uFFFD"},                       // truncated
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},             // overlong
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},   // surrogate
+      {"\xC3", U"\uFFFD"},                      // truncated
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
       {"a\xFFz", U"a\uFFFDz"},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeUtf8(c.in), c.out) << c.in;
@@ -33,8 +33,13 @@ TEST(Utf8, FoldsAsciiAndLatin1Only) {
 TEST(Base64, EncodesRfcVectors) {
   struct Case {
     std::string plain, coded;
-  } cases[] = {{"", ""},         {"f", "Zg=="},     {"fo", "Zm8="},       {"foo", "Zm9v"},
-               {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
+               {"foob", "Zm9vYg=="},
+               {"fooba", "Zm9vYmE="},
+               {"foobar", "Zm9vYmFy"}};
   for (const auto& c : cases) {
     const std::vector<std::uint8_t> bytes(c.plain.begin(), c.plain.end());
     EXPECT_EQ(encodeBase64(bytes), c.coded);
@@ -44,7 +49,7 @@ TEST(Base64, EncodesRfcVectors) {
 
 TEST(Base64, ReadsLenientlyButRejectsForeignCharacters) {
   const auto foob = std::vector<std::uint8_t>{'f', 'o', 'o', 'b'};
-  EXPECT_EQ(decodeBase64("Zm9vYg"), foob);          // missing padding
+  EXPECT_EQ(decodeBase64("Zm9vYg"), foob);              // missing padding
   EXPECT_EQ(decodeBase64(" Zm9v\r\n\tYg== \n"), foob);  // white space
   for (const char* bad : {"Zm9v!", "Z", "Zg=a", "Zg===", "Zm9vY", "Zm-_", "Zm9v\xC3\xA9"}) {
     EXPECT_FALSE(decodeBase64(bad).has_value()) << bad;

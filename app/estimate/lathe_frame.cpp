@@ -89,7 +89,8 @@ std::optional<LatheFrame> latheFrame(const model::Centerline& centerline, double
     const double e = ax.along(stockBox->a), t = ax.along(stockBox->b);
     bool faceA = false;
     if (sign == 0) {
-      faceA = profile.empty() || std::abs(ax.along(profile.front()) - e) <= std::abs(ax.along(profile.front()) - t);
+      faceA = profile.empty() ||
+              std::abs(ax.along(profile.front()) - e) <= std::abs(ax.along(profile.front()) - t);
     } else {
       faceA = sign > 0 ? e >= t : e <= t;
     }
@@ -130,8 +131,8 @@ std::optional<model::StockBox> stockBoxFromOutline(const model::Centerline& cent
   return makeBox(ax.at(start, 0), ax.at(other, ax.offset(*extreme)));
 }
 
-model::StockBox stockBoxFromSize(const model::Centerline& centerline, double ppi, const model::StockBox& oldBox,
-                                 double radius, double length) {
+model::StockBox stockBoxFromSize(const model::Centerline& centerline, double ppi,
+                                 const model::StockBox& oldBox, double radius, double length) {
   const Axis ax = axisOf(centerline);
   const double oa = ax.offset(oldBox.a), ob = ax.offset(oldBox.b);
   const double side = signOf(std::abs(ob) > std::abs(oa) ? ob : oa);

@@ -47,8 +47,8 @@ std::optional<model::StockBox> stockBoxFromOutline(const model::Centerline& cent
 
 // The stock box of a typed bar radius and length, keeping the old box's face
 // end and side.
-model::StockBox stockBoxFromSize(const model::Centerline& centerline, double ppi, const model::StockBox& oldBox,
-                                 double radius, double length);
+model::StockBox stockBoxFromSize(const model::Centerline& centerline, double ppi,
+                                 const model::StockBox& oldBox, double radius, double length);
 
 // The points flipped end for end about the pivot.
 std::vector<Point> mirrorAlongAxis(const model::Centerline& centerline, const std::vector<Point>& points,

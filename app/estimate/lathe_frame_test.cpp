@@ -136,8 +136,7 @@ TEST(StockBoxes, FromOutline) {
 TEST(StockBoxes, FromTypedSize) {
   // Main spindle: the face stays at the larger end (400) and the bar grows
   // to the left; radius 1.5 and length 4 at ppi 50 on the old box's side.
-  const StockBox b =
-      stockBoxFromSize(line(kH0, kH1, Spindle::Main), 50, box({100, 300}, {400, 350}), 1.5, 4);
+  const StockBox b = stockBoxFromSize(line(kH0, kH1, Spindle::Main), 50, box({100, 300}, {400, 350}), 1.5, 4);
   expectPoint(b.a, {400, 300});
   expectPoint(b.b, {200, 375});
   // Sub spindle: the face is the smaller end and the bar grows right, above.

@@ -58,7 +58,8 @@ std::vector<ZrPoint> profileEnvelope(const std::vector<ZrSegment>& segments, Rad
   std::vector<ZrSegment> kept;
   for (const ZrSegment& s : segments) {
     const double dz = std::abs(s.second.z - s.first.z);
-    if (dz > kZTol && std::isfinite(dz) && std::isfinite(s.first.r) && std::isfinite(s.second.r)) kept.push_back(s);
+    if (dz > kZTol && std::isfinite(dz) && std::isfinite(s.first.r) && std::isfinite(s.second.r))
+      kept.push_back(s);
   }
   std::vector<ZrPoint> out;
   if (kept.empty()) return out;
@@ -102,7 +103,8 @@ std::vector<ZrPoint> profileEnvelope(const std::vector<ZrSegment>& segments, Rad
     const ZrPoint& p = s.first;
     const ZrPoint& q = s.second;
     const double lo = std::min(p.z, q.z), hi = std::max(p.z, q.z);
-    auto it = std::lower_bound(pairs.begin(), pairs.end(), lo, [](const Pair& a, double v) { return a.mid < v; });
+    auto it =
+        std::lower_bound(pairs.begin(), pairs.end(), lo, [](const Pair& a, double v) { return a.mid < v; });
     for (; it != pairs.end() && it->mid <= hi; ++it) {
       const double rt = p.r + (q.r - p.r) * (it->t - p.z) / (q.z - p.z);
       const double ru = p.r + (q.r - p.r) * (it->u - p.z) / (q.z - p.z);
@@ -153,7 +155,8 @@ std::vector<ZrPoint> coredHoleProfile(const std::vector<ZrSegment>& segments) {
     const double d = std::abs(*z0 - start);
     if (d >= 0.01 && d < std::abs(end - start)) end = *z0;
   }
-  return profileEnvelope(candidates, RadiusMode::Min, std::make_pair(std::min(start, end), std::max(start, end)));
+  return profileEnvelope(candidates, RadiusMode::Min,
+                         std::make_pair(std::min(start, end), std::max(start, end)));
 }
 
 bool isInsideProfile(const std::vector<ZrPoint>& outer, const std::vector<ZrPoint>& inner) {
@@ -179,7 +182,8 @@ std::vector<ZrPoint> monotoneEnvelope(const std::vector<ZrPoint>& points, TurnSi
   for (const ZrPoint& p : points) {
     extreme = side == TurnSide::Od ? std::max(extreme, p.r) : std::min(extreme, p.r);
     const ZrPoint q{p.z, extreme};
-    if (!out.empty() && std::abs(out.back().z - q.z) <= 1e-9 && std::abs(out.back().r - q.r) <= 1e-9) continue;
+    if (!out.empty() && std::abs(out.back().z - q.z) <= 1e-9 && std::abs(out.back().r - q.r) <= 1e-9)
+      continue;
     out.push_back(q);
   }
   return out;
@@ -188,9 +192,9 @@ std::vector<ZrPoint> monotoneEnvelope(const std::vector<ZrPoint>& points, TurnSi
 const std::vector<LatheCycleLabel>& latheCycles() {
   using model::LatheCycle;
   static const std::vector<LatheCycleLabel> cycles{
-      {LatheCycle::Face, "Face"},         {LatheCycle::OdRough, "OD rough"}, {LatheCycle::OdFinish, "OD finish"},
-      {LatheCycle::Drill, "Drill"},       {LatheCycle::IdRough, "ID rough"}, {LatheCycle::IdFinish, "ID finish"},
-      {LatheCycle::Groove, "Groove"},     {LatheCycle::Thread, "Thread"},    {LatheCycle::Cutoff, "Cutoff"},
+      {LatheCycle::Face, "Face"},     {LatheCycle::OdRough, "OD rough"}, {LatheCycle::OdFinish, "OD finish"},
+      {LatheCycle::Drill, "Drill"},   {LatheCycle::IdRough, "ID rough"}, {LatheCycle::IdFinish, "ID finish"},
+      {LatheCycle::Groove, "Groove"}, {LatheCycle::Thread, "Thread"},    {LatheCycle::Cutoff, "Cutoff"},
   };
   return cycles;
 }

@@ -50,7 +50,8 @@ SegmentRadii segmentRadiiAt(const ZrPoint& p, const ZrPoint& q, double z);
 // The outer ("max") or inner ("min") envelope of a set of segments, sampled
 // every 0.01 in and with collinear runs merged. With a range, only the part
 // between range.first and range.second is kept.
-std::vector<ZrPoint> profileEnvelope(const std::vector<ZrSegment>& segments, RadiusMode mode = RadiusMode::Max,
+std::vector<ZrPoint> profileEnvelope(const std::vector<ZrSegment>& segments,
+                                     RadiusMode mode = RadiusMode::Max,
                                      std::optional<std::pair<double, double>> range = std::nullopt);
 
 // The wall of a cored hole read from an imported outline, ending where the

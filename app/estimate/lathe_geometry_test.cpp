@@ -41,7 +41,8 @@ TEST(ProfileEnvelope, OuterAndInnerOfOverlappingSegments) {
                {{0, 1}, {0.5, 1}, {0.5, 1.5}, {1.5, 1.5}, {1.5, 1}, {2, 1}});
   expectPoints(profileEnvelope(segs, RadiusMode::Min), {{0, 1}, {2, 1}});
   // With a range only its part is kept.
-  expectPoints(profileEnvelope({{{0, 1}, {2, 1}}}, RadiusMode::Max, std::make_pair(0.5, 1.5)), {{0.5, 1}, {1.5, 1}});
+  expectPoints(profileEnvelope({{{0, 1}, {2, 1}}}, RadiusMode::Max, std::make_pair(0.5, 1.5)),
+               {{0.5, 1}, {1.5, 1}});
   // Segments without z extent give nothing.
   EXPECT_TRUE(profileEnvelope({{{1, 0}, {1, 2}}}).empty());
 }
@@ -77,8 +78,8 @@ TEST(CoredHoleProfile, StartIsTheEndNearerZero) {
 TEST(IsInsideProfile, NeedsClearanceAtEverySegmentMiddle) {
   const std::vector<ZrPoint> outer{{0, 1}, {2, 1}};
   EXPECT_TRUE(isInsideProfile(outer, {{0, 0.5}, {2, 0.5}}));
-  EXPECT_TRUE(isInsideProfile(outer, {{0, 0.995}, {2, 0.995}}));   // exactly 0.005 inside
-  EXPECT_FALSE(isInsideProfile(outer, {{0, 0.996}, {2, 0.996}}));  // 0.004 inside
+  EXPECT_TRUE(isInsideProfile(outer, {{0, 0.995}, {2, 0.995}}));         // exactly 0.005 inside
+  EXPECT_FALSE(isInsideProfile(outer, {{0, 0.996}, {2, 0.996}}));        // 0.004 inside
   EXPECT_FALSE(isInsideProfile(outer, {{1, 0.5}, {3, 0.5}, {5, 0.5}}));  // a middle beyond the outer
   EXPECT_FALSE(isInsideProfile(outer, {{0, 0.5}}));
 }

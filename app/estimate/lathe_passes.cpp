@@ -11,12 +11,12 @@ namespace quorrel::estimate {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kSampleStep = 0.005;   // roughing z step
-constexpr double kTolerance = 0.003;    // slack against the part and the stock outline
-constexpr double kShortestRun = 0.02;   // runs not longer are dropped
-constexpr double kPassSlack = 0.05;     // taken off before the pass count rounds up
-constexpr double kProfileStep = 0.05;   // longest step fed at one feed
-constexpr double kGrooveStep = 0.8;     // plunges at 80 % of the tool width
+constexpr double kSampleStep = 0.005;  // roughing z step
+constexpr double kTolerance = 0.003;   // slack against the part and the stock outline
+constexpr double kShortestRun = 0.02;  // runs not longer are dropped
+constexpr double kPassSlack = 0.05;    // taken off before the pass count rounds up
+constexpr double kProfileStep = 0.05;  // longest step fed at one feed
+constexpr double kGrooveStep = 0.8;    // plunges at 80 % of the tool width
 constexpr double kGrooveClearance = 0.02;
 constexpr double kThreadDepthFactor = 0.6134;
 constexpr double kThreadInfeed = 0.004;
@@ -24,10 +24,10 @@ constexpr double kEdgeNudge = 1e-6;
 
 // Caps that keep absurd input (a wrong scale, a tiny depth of cut) from
 // hanging the interface; sensible parts stay far below them.
-constexpr int kMaxStepsPerSegment = 4000;      // 200 in at 0.05
-constexpr int kMaxRoughSamples = 200000;       // 1000 in at 0.005
+constexpr int kMaxStepsPerSegment = 4000;  // 200 in at 0.05
+constexpr int kMaxRoughSamples = 200000;   // 1000 in at 0.005
 constexpr int kMaxRoughPasses = 2000;
-constexpr double kRoughWorkBudget = 4e6;       // passes x samples
+constexpr double kRoughWorkBudget = 4e6;  // passes x samples
 constexpr int kMaxGroovePlunges = 2000;
 
 bool finitePositive(double x) { return std::isfinite(x) && x > 0; }
@@ -131,9 +131,9 @@ double zrLength(const std::vector<ZrPoint>& points) {
   return total;
 }
 
-std::vector<RoughingPass> roughingPasses(TurnSide kind, const LatheStock& stock, const std::vector<ZrPoint>& profile,
-                                         double doc, double allowance, bool undercuts,
-                                         const std::vector<ZrPoint>& boundary) {
+std::vector<RoughingPass> roughingPasses(TurnSide kind, const LatheStock& stock,
+                                         const std::vector<ZrPoint>& profile, double doc, double allowance,
+                                         bool undercuts, const std::vector<ZrPoint>& boundary) {
   std::vector<RoughingPass> out;
   if (!finitePositive(doc) || profile.size() < 2 || !finitePositive(stock.len) || !std::isfinite(stock.r)) {
     return out;
@@ -155,7 +155,8 @@ std::vector<RoughingPass> roughingPasses(TurnSide kind, const LatheStock& stock,
   const int count = std::max(1, clampedCeil(std::abs(stock.r - finalR) / doc - kPassSlack, kMaxRoughPasses));
   std::vector<double> radii;
   radii.reserve(static_cast<std::size_t>(count));
-  for (int k = 1; k <= count; ++k) radii.push_back(k == count ? finalR : (od ? stock.r - k * doc : stock.r + k * doc));
+  for (int k = 1; k <= count; ++k)
+    radii.push_back(k == count ? finalR : (od ? stock.r - k * doc : stock.r + k * doc));
 
   const double zEnd = std::min(stock.len, zHi);
   double step = kSampleStep;
@@ -212,15 +213,15 @@ std::vector<RoughingPass> roughingPasses(TurnSide kind, const LatheStock& stock,
   return out;
 }
 
-BoxGroove grooveBoxPlunges(double rStart, double rEnd, double width, double toolWidth, const TurnParams& params) {
+BoxGroove grooveBoxPlunges(double rStart, double rEnd, double width, double toolWidth,
+                           const TurnParams& params) {
   BoxGroove g;
   const double depth = std::abs(rStart - rEnd);
   if (!finitePositive(depth) || !finitePositive(width)) return g;
   const double w = finitePositive(toolWidth) ? toolWidth : width;
   g.depth = depth;
-  g.plunges = width <= w + 1e-6
-                  ? 1
-                  : 1 + clampedCeil((width - w) / (kGrooveStep * w) - 1e-6, kMaxGroovePlunges - 1);
+  g.plunges =
+      width <= w + 1e-6 ? 1 : 1 + clampedCeil((width - w) / (kGrooveStep * w) - 1e-6, kMaxGroovePlunges - 1);
   const double from = rStart > rEnd ? rStart + kGrooveClearance : std::max(0.0, rStart - kGrooveClearance);
   const std::vector<ZrPoint> plunge{{0, from}, {0, rEnd}};
   g.cutMin = g.plunges * pathMinutes(plunge, params);

@@ -61,13 +61,14 @@ double zrLength(const std::vector<ZrPoint>& points);
 // Roughing passes from the stock (a bar for od, the start bore for id) to the
 // profile plus allowance. With a boundary of 2+ points (a shaped stock or a
 // cored hole) a pass cuts only where the boundary shows material.
-std::vector<RoughingPass> roughingPasses(TurnSide kind, const LatheStock& stock, const std::vector<ZrPoint>& profile,
-                                         double doc, double allowance, bool undercuts = false,
-                                         const std::vector<ZrPoint>& boundary = {});
+std::vector<RoughingPass> roughingPasses(TurnSide kind, const LatheStock& stock,
+                                         const std::vector<ZrPoint>& profile, double doc, double allowance,
+                                         bool undercuts = false, const std::vector<ZrPoint>& boundary = {});
 
 // A groove drawn as a box: plunges side by side from rStart to rEnd and, when
 // more than one, a finish pass along the bottom.
-BoxGroove grooveBoxPlunges(double rStart, double rEnd, double width, double toolWidth, const TurnParams& params);
+BoxGroove grooveBoxPlunges(double rStart, double rEnd, double width, double toolWidth,
+                           const TurnParams& params);
 
 // A groove traced as a profile: plunges spread over its width, each down to
 // where the tool first meets the profile, then a finish pass along it.

@@ -89,11 +89,11 @@ TEST(RoughingPasses, PassCountSlack) {
 
 TEST(RoughingPasses, NothingToRough) {
   const std::vector<ZrPoint> profile{{0, 0.7}, {2, 0.7}};
-  EXPECT_TRUE(roughingPasses(TurnSide::Od, {1, 2}, profile, 0, 0.01).empty());        // no doc
-  EXPECT_TRUE(roughingPasses(TurnSide::Od, {0.7, 2}, profile, 0.1, 0).empty());       // final at the stock
-  EXPECT_TRUE(roughingPasses(TurnSide::Od, {1, 0}, profile, 0.1, 0).empty());         // no length
-  EXPECT_TRUE(roughingPasses(TurnSide::Od, {1, 2}, {{0, 0.7}}, 0.1, 0).empty());      // one point
-  EXPECT_TRUE(roughingPasses(TurnSide::Id, {0.8, 2}, profile, 0.1, 0).empty());       // bore beyond part
+  EXPECT_TRUE(roughingPasses(TurnSide::Od, {1, 2}, profile, 0, 0.01).empty());    // no doc
+  EXPECT_TRUE(roughingPasses(TurnSide::Od, {0.7, 2}, profile, 0.1, 0).empty());   // final at the stock
+  EXPECT_TRUE(roughingPasses(TurnSide::Od, {1, 0}, profile, 0.1, 0).empty());     // no length
+  EXPECT_TRUE(roughingPasses(TurnSide::Od, {1, 2}, {{0, 0.7}}, 0.1, 0).empty());  // one point
+  EXPECT_TRUE(roughingPasses(TurnSide::Id, {0.8, 2}, profile, 0.1, 0).empty());   // bore beyond part
   EXPECT_TRUE(roughingPasses(TurnSide::Od, {1, 2}, profile, NAN, 0).empty());
 }
 
@@ -145,8 +145,8 @@ TEST(RoughingPasses, BoundaryLimitsCutsToWhereMaterialIs) {
   EXPECT_EQ(passes[1].z0, 0);
   EXPECT_NEAR(passes[1].len, 2.0, 1e-9);
   // A boundary everywhere inside the pass radius leaves that pass out.
-  const auto none = roughingPasses(TurnSide::Od, {1, 2}, {{0, 0.5}, {2, 0.5}}, 0.25, 0, false,
-                                   {{0, 0.6}, {2, 0.6}});
+  const auto none =
+      roughingPasses(TurnSide::Od, {1, 2}, {{0, 0.5}, {2, 0.5}}, 0.25, 0, false, {{0, 0.6}, {2, 0.6}});
   ASSERT_EQ(none.size(), 1u);
   EXPECT_NEAR(none[0].r, 0.5, 1e-12);
 }
@@ -225,7 +225,8 @@ TEST(GrooveProfile, WallsAtTheToolEdgeDoNotStopThePlunge) {
   EXPECT_NEAR(g.plunges[0].rBottom, 0.8, 1e-12);
   EXPECT_NEAR(g.pathLen, 0.22 + 0.7, 1e-9);
   // Inside a bore: surface 0.5 (the least radius), plunge from 0.48 to 0.7.
-  const GrooveCut in = grooveProfilePlunges({{0, 0.5}, {0, 0.7}, {0.2, 0.7}, {0.2, 0.5}}, 0.2, true, kFlatFeed);
+  const GrooveCut in =
+      grooveProfilePlunges({{0, 0.5}, {0, 0.7}, {0.2, 0.7}, {0.2, 0.5}}, 0.2, true, kFlatFeed);
   ASSERT_EQ(in.plunges.size(), 1u);
   EXPECT_NEAR(in.plunges[0].rBottom, 0.7, 1e-12);
   EXPECT_NEAR(in.pathLen, 0.22 + 0.6, 1e-9);
@@ -247,8 +248,8 @@ TEST(Thread, PassCountAndRunout) {
     double pitch;
     int passes;
   };
-  for (const Case c : {Case{0, 0}, Case{-1, 0}, Case{0.004, 8}, Case{1.0 / 16, 12}, Case{0.1, 18}, Case{1, 26},
-                       Case{NAN, 0}}) {
+  for (const Case c : {Case{0, 0}, Case{-1, 0}, Case{0.004, 8}, Case{1.0 / 16, 12}, Case{0.1, 18},
+                       Case{1, 26}, Case{NAN, 0}}) {
     EXPECT_EQ(threadPassCount(c.pitch), c.passes) << c.pitch;
   }
   // 0.1 for pitches up to 1/30, 3 x pitch above.

@@ -150,13 +150,15 @@ std::optional<model::StockBox> stockBoxFor(const model::Setup& setup, const mode
   return std::nullopt;
 }
 
-FaceExtent faceExtent(const model::Setup& setup, const LatheFrame& frame, const std::optional<Point>& faceAt) {
+FaceExtent faceExtent(const model::Setup& setup, const LatheFrame& frame,
+                      const std::optional<Point>& faceAt) {
   const double r0 = frame.stock ? frame.stock->r : 0;
   std::optional<double> atZ;
   if (faceAt && frame.stock) atZ = std::clamp(frame.toZR(*faceAt).z, 0.0, frame.stock->len);
   const model::Layer* stock = stockLayerOf(setup);
   const model::LatheOp* sl = stock ? &*stock->lathe : nullptr;
-  if (!frame.stock || !sl || !sl->stockOutline || sl->stockOutline->size() < 2) return {atZ.value_or(0), r0, 0};
+  if (!frame.stock || !sl || !sl->stockOutline || sl->stockOutline->size() < 2)
+    return {atZ.value_or(0), r0, 0};
 
   const double zero = sl->stockZero ? frame.toZR(*sl->stockZero).z : 0;
   const double faceZ = atZ ? *atZ : (zero > 1e-6 && zero < frame.stock->len / 2 ? zero : 0);
@@ -183,9 +185,9 @@ SpindleLimit spindleLimit(const model::Setup& setup, double ppi) {
   return out;
 }
 
-LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup, const model::Material& material,
-                           const model::CalibrationMap& calibrations, const model::ViewList& views,
-                           bool toolChanged) {
+LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
+                           const model::Material& material, const model::CalibrationMap& calibrations,
+                           const model::ViewList& views, bool toolChanged) {
   LayerTiming t;
   t.tool = layer.tool;
   t.material = material;
@@ -227,8 +229,8 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
     f1 = turning.finishIpr;
   }
   const double s0 = inside ? boreSfm : turning.sfm;
-  const double grooveFeed =
-      base::roundTo((inside ? orElse(turning.boreFinishIpr, turning.finishIpr * 0.7) : turning.finishIpr) * 0.6, 4);
+  const double grooveFeed = base::roundTo(
+      (inside ? orElse(turning.boreFinishIpr, turning.finishIpr * 0.7) : turning.finishIpr) * 0.6, 4);
 
   // 4-5. Defaults and the values used.
   if (drill) {
@@ -299,8 +301,8 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
     const double feed = feedAtRadius(res.r, params);
     const double approach = std::max(c, kDrillApproach);
     const model::DrillCycle dc = layer.drillCycle.value_or(model::DrillCycle::G81);
-    const double pause = dc == model::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1)
-                                                      : m.peckPauseSec.value_or(0.25);
+    const double pause =
+        dc == model::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1) : m.peckPauseSec.value_or(0.25);
     const tooling::DrillCycleTime times = tooling::drillCycleTimes(
         dc, layer.holeDepth, approach, effectivePeckDepth(layer), feed, m.rapidZ, pause);
     res.cut = times.feedMin;
@@ -334,7 +336,8 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
       res.cut = pathMinutes(pass, params);
       res.path = zrLength(pass);
       res.rapid = rapidAcross(outer - inner);
-      if (op.transfer.value_or(false)) res.rapid += std::max(0.0, op.transferSec.value_or(kDefaultTransferSec)) / 60;
+      if (op.transfer.value_or(false))
+        res.rapid += std::max(0.0, op.transferSec.value_or(kDefaultTransferSec)) / 60;
       res.r = outer;
       res.passes = 1;
     }
@@ -349,8 +352,8 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
     } else if (frame && op.stock) {
       const ZrPoint a = frame->toZR(op.stock->a), b = frame->toZR(op.stock->b);
       const double outer = std::max(a.r, b.r), inner = std::min(a.r, b.r);
-      const BoxGroove g = grooveBoxPlunges(inside ? inner : outer, inside ? outer : inner, std::abs(a.z - b.z),
-                                           layer.tool.diameter, params);
+      const BoxGroove g = grooveBoxPlunges(inside ? inner : outer, inside ? outer : inner,
+                                           std::abs(a.z - b.z), layer.tool.diameter, params);
       res.r = outer;
       res.passes = g.plunges;
       res.cut = g.cutMin;

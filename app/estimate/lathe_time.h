@@ -48,12 +48,13 @@ std::optional<model::StockBox> boreStockBox(const model::Setup& setup, const mod
 // The bore the setup's largest drill leaves, as a stock box.
 std::optional<model::StockBox> drillBoreBox(const model::Setup& setup, double ppi);
 // The stock box the layer works from.
-std::optional<model::StockBox> stockBoxFor(const model::Setup& setup, const model::Layer& layer, double ppi = 0);
+std::optional<model::StockBox> stockBoxFor(const model::Setup& setup, const model::Layer& layer,
+                                           double ppi = 0);
 FaceExtent faceExtent(const model::Setup& setup, const LatheFrame& frame, const std::optional<Point>& faceAt);
 SpindleLimit spindleLimit(const model::Setup& setup, double ppi);
 
-LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup, const model::Material& material,
-                           const model::CalibrationMap& calibrations, const model::ViewList& views,
-                           bool toolChanged);
+LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
+                           const model::Material& material, const model::CalibrationMap& calibrations,
+                           const model::ViewList& views, bool toolChanged);
 
 }  // namespace quorrel::estimate

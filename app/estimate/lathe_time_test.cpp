@@ -44,7 +44,8 @@ const model::StockBox kBar = box({100, 300}, {400, 350});
 // Page point of (z, r) on this frame.
 Point at(double z, double r) { return {400 - z * 50, 300 + r * 50}; }
 
-model::Layer latheLayer(const char* id, LatheCycle cycle, ToolType type = ToolType::TurnTool, double dia = 0) {
+model::Layer latheLayer(const char* id, LatheCycle cycle, ToolType type = ToolType::TurnTool,
+                        double dia = 0) {
   model::Layer l;
   l.id = id;
   l.tool.type = type;
@@ -307,9 +308,9 @@ TEST(SpindleLimit, WorkHoldingTable) {
     const char* holding;
   };
   const Case cases[] = {
-      {0, 2000, "no stock drawn yet"},    {-1, 2000, "no stock drawn yet"}, {1.5, 3000, "collet work"},
+      {0, 2000, "no stock drawn yet"},    {-1, 2000, "no stock drawn yet"},   {1.5, 3000, "collet work"},
       {1.625, 3000, "collet work"},       {1.6251, 2000, "6 to 8 in. chuck"}, {5, 2000, "6 to 8 in. chuck"},
-      {5.01, 1200, "10 to 12 in. chuck"}, {9, 1200, "10 to 12 in. chuck"},  {9.01, 800, "large chuck"},
+      {5.01, 1200, "10 to 12 in. chuck"}, {9, 1200, "10 to 12 in. chuck"},    {9.01, 800, "large chuck"},
   };
   for (const Case& c : cases) {
     const WorkHolding w = workHolding(c.dia);

@@ -14,9 +14,9 @@ namespace quorrel::estimate {
 
 namespace {
 
-constexpr double kFaceStep = 0.75;        // face-mill stepover, of the tool diameter
-constexpr double kPlungeBeyond = 0.1;     // a plunge goes this far past its depth
-constexpr double kRampStart = 0.02;       // a ramp starts this far above its depth
+constexpr double kFaceStep = 0.75;     // face-mill stepover, of the tool diameter
+constexpr double kPlungeBeyond = 0.1;  // a plunge goes this far past its depth
+constexpr double kRampStart = 0.02;    // a ramp starts this far above its depth
 constexpr double kGougeTolerance = 0.999;
 constexpr double kDefaultRampDeg = 3;
 constexpr double kDefaultEntryPct = 50;
@@ -56,7 +56,8 @@ class GougeTest {
       const Point a = source[i], b = source[i + 1];
       const model::PageBox bb{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
       boxes_.push_back(bb);
-      all = {std::min(all.x0, bb.x0), std::min(all.y0, bb.y0), std::max(all.x1, bb.x1), std::max(all.y1, bb.y1)};
+      all = {std::min(all.x0, bb.x0), std::min(all.y0, bb.y0), std::max(all.x1, bb.x1),
+             std::max(all.y1, bb.y1)};
     }
     all = {all.x0 - thr, all.y0 - thr, all.x1 + thr, all.y1 + thr};
     bounds_ = all;
@@ -192,14 +193,16 @@ double signedArea(std::span<const Point> points) { return shoelace(points); }
 double polygonPerimeter(std::span<const Point> points) {
   if (points.size() < 2) return 0;
   double sum = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) sum += geometry::dist(points[i], points[(i + 1) % points.size()]);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    sum += geometry::dist(points[i], points[(i + 1) % points.size()]);
   return sum;
 }
 
 AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double linkPct) {
   std::erase_if(regions, [](const Region& r) { return !(r.area > 0); });
   if (regions.empty() || !(stepover > 0)) return {};
-  std::stable_sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.area > b.area; });
+  std::stable_sort(regions.begin(), regions.end(),
+                   [](const Region& a, const Region& b) { return a.area > b.area; });
   double islands = 0, islandPerimeter = 0;
   for (std::size_t i = 1; i < regions.size(); ++i) {
     islands += regions[i].area;
@@ -250,7 +253,8 @@ std::optional<model::MillOp> effectiveMillOp(const model::Layer& layer) {
 
 bool isClosedFeature(const model::Feature& feature) {
   if (feature.closed.value_or(false)) return true;
-  if (feature.shape && (feature.shape->kind == model::ShapeKind::Box || feature.shape->kind == model::ShapeKind::Circle)) {
+  if (feature.shape &&
+      (feature.shape->kind == model::ShapeKind::Box || feature.shape->kind == model::ShapeKind::Circle)) {
     return true;
   }
   const auto& p = feature.points;
@@ -266,7 +270,8 @@ std::vector<Point> openRing(std::span<const Point> points) {
 double distanceToPolyline(Point p, std::span<const Point> points) {
   if (points.size() < 2) return std::numeric_limits<double>::infinity();
   double best = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) best = std::min(best, segmentDistance(p, points[i], points[i + 1]));
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    best = std::min(best, segmentDistance(p, points[i], points[i + 1]));
   return best;
 }
 
@@ -452,7 +457,8 @@ std::vector<Point> facePasses(double x0, double y0, double w, double h, double t
     const double pos = first + i * step;
     double from = -toolDia / 2, to = along + toolDia / 2;
     if (i % 2 == 1) std::swap(from, to);
-    for (const double a : {from, to}) out.push_back(horizontal ? Point{x0 + a, y0 + pos} : Point{x0 + pos, y0 + a});
+    for (const double a : {from, to})
+      out.push_back(horizontal ? Point{x0 + a, y0 + pos} : Point{x0 + pos, y0 + a});
   }
   return out;
 }

@@ -149,8 +149,9 @@ TEST(TrimGouges, OpenPathLosesItsGougingPoints) {
   expectPoints(trimGouges(std::vector<Point>{{0, 10}, {50, 5}, {100, 10}}, src, 10),
                {{0, 10}, {0.1, 9.99}, {99.9, 9.99}, {100, 10}}, 1e-5);
   // Starting in a run: the boundary before the first clear point leads.
-  expectPoints(trimGouges(std::vector<Point>{{50, 5}, {100, 10}, {150, 10}}, std::vector<Point>{{0, 0}, {200, 0}}, 10),
-               {{99.9, 9.99}, {100, 10}, {150, 10}}, 1e-5);
+  expectPoints(
+      trimGouges(std::vector<Point>{{50, 5}, {100, 10}, {150, 10}}, std::vector<Point>{{0, 0}, {200, 0}}, 10),
+      {{99.9, 9.99}, {100, 10}, {150, 10}}, 1e-5);
   // Ending in a run: only the boundary after the last clear point.
   expectPoints(trimGouges(std::vector<Point>{{0, 10}, {50, 5}}, src, 10), {{0, 10}, {0.1, 9.99}}, 1e-5);
   // Nothing gouges: unchanged; everything gouges: nothing.
@@ -191,8 +192,7 @@ TEST(TrimGouges, ClosedPathWrapsAround) {
 TEST(OffsetPath, ClosedSquareOutsideAndInside) {
   // Positive is left of travel: outside a clockwise square, with mitred
   // corners 10 out on both axes, closed by repeating the first point.
-  expectPoints(offsetPath(kSquare, true, 10),
-               {{-10, -10}, {110, -10}, {110, 110}, {-10, 110}, {-10, -10}});
+  expectPoints(offsetPath(kSquare, true, 10), {{-10, -10}, {110, -10}, {110, 110}, {-10, 110}, {-10, -10}});
   // flip puts it inside; a trailing repeat of the first point changes nothing.
   std::vector<Point> ring = kSquare;
   ring.push_back(kSquare.front());
@@ -293,7 +293,8 @@ TEST(LargestClosedBox, LargestClosedShapeOnThePage) {
   EXPECT_NEAR(rect->w, 80, 1e-9);
   EXPECT_NEAR(rect->h, 80, 1e-9);
   // Equal areas: the earlier shape stays.
-  const model::SketchList tie{shape(ShapeKind::Box, 1, {0, 0}, {10, 20}), shape(ShapeKind::Box, 1, {50, 50}, {70, 60})};
+  const model::SketchList tie{shape(ShapeKind::Box, 1, {0, 0}, {10, 20}),
+                              shape(ShapeKind::Box, 1, {50, 50}, {70, 60})};
   EXPECT_EQ(largestClosedBox(tie, 1), (StockRect{0, 0, 10, 20}));
   EXPECT_FALSE(largestClosedBox(sketch, 3).has_value());
 }

@@ -21,7 +21,8 @@ using tooling::HoleKind;
 constexpr double kDrillApproach = 0.125;
 
 // The scale of a trace, taken at its first point; 0 when it has none.
-double traceScale(const model::Feature& f, const model::CalibrationMap& calibrations, const model::ViewList& views) {
+double traceScale(const model::Feature& f, const model::CalibrationMap& calibrations,
+                  const model::ViewList& views) {
   if (f.points.empty()) return 0;
   const double ppi = model::ppiAt(calibrations, views, f.page, f.points.front());
   return std::isfinite(ppi) && ppi > 0 ? ppi : 0;
@@ -74,8 +75,8 @@ void holeBranch(const model::Layer& layer, const Common& c, const model::Calibra
   const double feed = c.speeds.feed;
   if (c.holeKind == HoleKind::Drill) {
     const model::DrillCycle cycle = layer.drillCycle.value_or(model::DrillCycle::G81);
-    const double pause = cycle == model::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1)
-                                                         : m.peckPauseSec.value_or(0.25);
+    const double pause =
+        cycle == model::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1) : m.peckPauseSec.value_or(0.25);
     const tooling::DrillCycleTime dc = tooling::drillCycleTimes(
         cycle, layer.holeDepth, kDrillApproach, effectivePeckDepth(layer), feed, m.rapidZ, pause);
     t.pecks = dc.pecks;
@@ -102,7 +103,8 @@ void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common
     if (!(ppi > 0)) continue;
     const std::vector<model::Point>& outline = f.traced ? *f.traced : f.points;
     if (outline.size() < 3) continue;
-    regions.push_back({polygonArea(outline) / (ppi * ppi), polygonPerimeter(outline) / ppi, f.page, f.points.front()});
+    regions.push_back(
+        {polygonArea(outline) / (ppi * ppi), polygonPerimeter(outline) / ppi, f.page, f.points.front()});
   }
   bool cleared = true;
   if (millCutOf(op) == model::MillCut::Perimeter && !regions.empty()) {
@@ -127,7 +129,8 @@ void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common
       cleared = false;
     }
   }
-  const AreaClearing ac = cleared ? areaClearModel(regions, stepoverPctOf(op) / 100 * d, linkPctOf(op)) : AreaClearing{};
+  const AreaClearing ac =
+      cleared ? areaClearModel(regions, stepoverPctOf(op) / 100 * d, linkPctOf(op)) : AreaClearing{};
   const double band = std::min(ac.clearArea, ac.contourLength * std::max(0.0, stockToLeaveOf(op)));
   const double share = ac.clearArea > 0 ? (ac.clearArea - band) / ac.clearArea : 0;
   t.clearAreaIn2 = ac.clearArea - band;
@@ -143,7 +146,8 @@ void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common
   t.feed = areaFeed;
 
   // Finishing runs at the base feed on every depth level.
-  double cut = tooling::cutMinutes(roughLen, c.passes, areaFeed) + tooling::cutMinutes(finishLen, c.passes, baseFeed);
+  double cut =
+      tooling::cutMinutes(roughLen, c.passes, areaFeed) + tooling::cutMinutes(finishLen, c.passes, baseFeed);
   if (t.pathLengthIn > 0 && baseFeed > 0) {
     const EntryMoves e = entryMoves(op, d, c.depthPerPass);
     t.entryMin = c.passes * e.entryLen / (baseFeed * e.entryFeedPct / 100);
@@ -151,7 +155,8 @@ void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common
   }
   t.cutTimeMin = cut;
   if (t.pathLengthIn > 0) {
-    t.rapidTimeMin = c.firstApproach + c.toolChangeTravel + (c.passes - 1) * tooling::rapidMinutes(0, c.machine);
+    t.rapidTimeMin =
+        c.firstApproach + c.toolChangeTravel + (c.passes - 1) * tooling::rapidMinutes(0, c.machine);
   }
 }
 
@@ -183,7 +188,8 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
         if (!lastOffset || offset != *lastOffset) {
           lastOffset = offset;
           lastPath = nullptr;
-          std::vector<model::Point> pts = offsetPath(f.points, closed, offset * ppi, op->flip.value_or(false));
+          std::vector<model::Point> pts =
+              offsetPath(f.points, closed, offset * ppi, op->flip.value_or(false));
           if (pts.size() >= 2) {
             owned.push_back(std::move(pts));
             lastPath = &owned.back();
@@ -228,15 +234,16 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
 
 }  // namespace
 
-LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machine, const model::Material& material,
-                          const model::CalibrationMap& calibrations, bool toolChanged, const model::ViewList& views,
-                          const model::SketchList& sketch) {
+LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machine,
+                          const model::Material& material, const model::CalibrationMap& calibrations,
+                          bool toolChanged, const model::ViewList& views, const model::SketchList& sketch) {
   Common c;
   c.machine = tooling::withMachineDefaults(machine);
   const model::Machine& m = c.machine;
   if (toolChanged) {
-    c.toolChangeTravel = 2 * (tooling::moveMinutes(m.toolChangeXY.value_or(15), m.rapidXY, m.minRapidMoveSec) +
-                              tooling::moveMinutes(m.toolChangeZ.value_or(15), m.rapidZ, m.minRapidMoveSec));
+    c.toolChangeTravel =
+        2 * (tooling::moveMinutes(m.toolChangeXY.value_or(15), m.rapidXY, m.minRapidMoveSec) +
+             tooling::moveMinutes(m.toolChangeZ.value_or(15), m.rapidZ, m.minRapidMoveSec));
   } else {
     c.firstApproach = tooling::rapidMinutes(0, m);
   }
@@ -277,7 +284,8 @@ LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machi
   const std::optional<model::MillOp> op = effectiveMillOp(layer);
   if (t.isHoleTool) {
     holeBranch(layer, c, calibrations, views, t);
-  } else if (op && (millCutOf(*op) == model::MillCut::Pocket || millCutOf(*op) == model::MillCut::Perimeter)) {
+  } else if (op &&
+             (millCutOf(*op) == model::MillCut::Pocket || millCutOf(*op) == model::MillCut::Perimeter)) {
     areaBranch(layer, *op, c, calibrations, views, sketch, t);
   } else {
     pathBranch(layer, op, c, calibrations, views, t);

@@ -52,7 +52,8 @@ TEST(Robustness, MillLayers) {
       {"NaN diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = kNaN; }},
       {"infinite diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = kInf; }},
       {"negative diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = -1; }},
-      {"tiny depth per pass", [](model::Layer& l, model::CalibrationMap&) {
+      {"tiny depth per pass",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.totalDepth = 1e9;
          l.depthPerPass = 1e-9;
        }},
@@ -61,18 +62,22 @@ TEST(Robustness, MillLayers) {
       {"infinite stepover", [](model::Layer& l, model::CalibrationMap&) { l.millOp->stepover = kInf; }},
       {"NaN feed override", [](model::Layer& l, model::CalibrationMap&) { l.feedOverridePct = kNaN; }},
       {"NaN chip load", [](model::Layer& l, model::CalibrationMap&) { l.chipLoadOverride = kNaN; }},
-      {"pocket, tiny stepover", [](model::Layer& l, model::CalibrationMap&) {
+      {"pocket, tiny stepover",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.millOp->cut = model::MillCut::Pocket;
          l.millOp->stepoverPct = 1e-12;
        }},
-      {"pocket, NaN stock to leave", [](model::Layer& l, model::CalibrationMap&) {
+      {"pocket, NaN stock to leave",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.millOp->cut = model::MillCut::Pocket;
          l.millOp->stockToLeave = kNaN;
        }},
-      {"NaN points", [](model::Layer& l, model::CalibrationMap&) {
+      {"NaN points",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.features = model::makeRef(model::FeatureList{freehand({{kNaN, 1}, {2, kNaN}, {3, 3}}, true)});
        }},
-      {"drill, huge count, tiny peck", [](model::Layer& l, model::CalibrationMap&) {
+      {"drill, huge count, tiny peck",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.tool.type = model::ToolType::Drill;
          l.features = model::makeRef(model::FeatureList{});
          l.holeCount = std::numeric_limits<int>::max();
@@ -80,7 +85,8 @@ TEST(Robustness, MillLayers) {
          l.drillCycle = model::DrillCycle::G83;
          l.peckDepth = 1e-12;
        }},
-      {"drill, NaN depth", [](model::Layer& l, model::CalibrationMap&) {
+      {"drill, NaN depth",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.tool.type = model::ToolType::Drill;
          l.holeDepth = kNaN;
        }},
@@ -116,31 +122,38 @@ TEST(Robustness, LatheLayers) {
       {"tiny doc", [](model::Layer& l, model::CalibrationMap&) { l.lathe->doc = 1e-12; }},
       {"NaN doc", [](model::Layer& l, model::CalibrationMap&) { l.lathe->doc = kNaN; }},
       {"NaN allowance", [](model::Layer& l, model::CalibrationMap&) { l.lathe->finishAllowance = kNaN; }},
-      {"huge passes, finish", [](model::Layer& l, model::CalibrationMap&) {
+      {"huge passes, finish",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::OdFinish;
          l.lathe->passes = std::numeric_limits<int>::max();
        }},
-      {"face, huge passes", [](model::Layer& l, model::CalibrationMap&) {
+      {"face, huge passes",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Face;
          l.lathe->passes = std::numeric_limits<int>::max();
        }},
-      {"thread, tiny pitch", [](model::Layer& l, model::CalibrationMap&) {
+      {"thread, tiny pitch",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Thread;
          l.lathe->threadPitch = 1e-12;
        }},
-      {"thread, infinite pitch", [](model::Layer& l, model::CalibrationMap&) {
+      {"thread, infinite pitch",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Thread;
          l.lathe->threadPitch = kInf;
        }},
-      {"groove, tiny tool", [](model::Layer& l, model::CalibrationMap&) {
+      {"groove, tiny tool",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Groove;
          l.tool.diameter = 1e-12;
        }},
-      {"drill, NaN diameter", [](model::Layer& l, model::CalibrationMap&) {
+      {"drill, NaN diameter",
+       [](model::Layer& l, model::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Drill;
          l.tool.diameter = kNaN;
        }},
-      {"NaN profile point", [at](model::Layer& l, model::CalibrationMap&) {
+      {"NaN profile point",
+       [at](model::Layer& l, model::CalibrationMap&) {
          l.lathe->profile = std::vector<Point>{at(0, 0.7), {kNaN, 300}, at(3, 0.5)};
        }},
       {"NaN sfm", [](model::Layer& l, model::CalibrationMap&) { l.sfmOverride = kNaN; }},

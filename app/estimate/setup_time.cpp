@@ -14,12 +14,13 @@ ToolKey toolKey(const model::Tool& tool) {
   const auto first = name.find_first_not_of(kSpace);
   name = first == std::string_view::npos ? std::string_view{} : name.substr(first);
   name = name.substr(0, name.find_last_not_of(kSpace) + 1);
-  return {model::toolTypeText(tool), base::foldCaseUtf8(name), tool.diameter, tool.flutes, tool.pitch.value_or(0)};
+  return {model::toolTypeText(tool), base::foldCaseUtf8(name), tool.diameter, tool.flutes,
+          tool.pitch.value_or(0)};
 }
 
 void zeroNonFinite(LayerTiming& t) {
-  for (double* v : {&t.faceFrom, &t.faceTo, &t.sfm, &t.feedPer, &t.defaultSfm, &t.defaultFeedPer, &t.rpm, &t.feed,
-                    &t.pathLengthIn, &t.cutTimeMin, &t.rapidTimeMin}) {
+  for (double* v : {&t.faceFrom, &t.faceTo, &t.sfm, &t.feedPer, &t.defaultSfm, &t.defaultFeedPer, &t.rpm,
+                    &t.feed, &t.pathLengthIn, &t.cutTimeMin, &t.rapidTimeMin}) {
     if (!std::isfinite(*v)) *v = 0;
   }
   for (std::optional<double>* v : {&t.clearAreaIn2, &t.entryMin, &t.feedFactor}) {
@@ -44,8 +45,9 @@ SetupTiming setupTimes(const model::Setup& setup, const tooling::MaterialTable& 
     const model::Layer& layer = *ref;
     ToolKey key = toolKey(layer.tool);
     const bool changed = !last || key != *last;
-    LayerTiming t = layer.lathe ? latheLayerTime(layer, setup, material, calibrations, views, changed)
-                                : millLayerTime(layer, setup.machine, material, calibrations, changed, views, sketch);
+    LayerTiming t = layer.lathe
+                        ? latheLayerTime(layer, setup, material, calibrations, views, changed)
+                        : millLayerTime(layer, setup.machine, material, calibrations, changed, views, sketch);
     // A layer that cuts nothing is no load and leaves the loaded tool in place.
     if (t.cutTimeMin > 0) {
       if (changed) ++out.toolChanges;

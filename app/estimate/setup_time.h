@@ -20,8 +20,9 @@ SetupTiming setupTimes(const model::Setup& setup, const tooling::MaterialTable& 
 // One mill layer: holes, an area to clear, or paths along its traces.
 // toolChanged: the tool was loaded for this layer, so it pays the trip to
 // the tool-change position instead of a first approach.
-LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machine, const model::Material& material,
-                          const model::CalibrationMap& calibrations, bool toolChanged = true,
-                          const model::ViewList& views = {}, const model::SketchList& sketch = {});
+LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machine,
+                          const model::Material& material, const model::CalibrationMap& calibrations,
+                          bool toolChanged = true, const model::ViewList& views = {},
+                          const model::SketchList& sketch = {});
 
 }  // namespace quorrel::estimate

@@ -113,9 +113,8 @@ TEST(SetupTimes, IdleLayerKeepsTheLoadedTool) {
   // A, (B cutting nothing), A: the second A finds A still loaded and pays a
   // first approach instead of the tool-change trip; the idle B pays nothing
   // (no hole, no work).
-  const SetupTiming st =
-      setupTimes(setupOf({drillLayer(0.25, 1), drillLayer(0.5, 0), drillLayer(0.25, 1)}), tooling::MaterialTable{},
-                 "aluminum", {});
+  const SetupTiming st = setupTimes(setupOf({drillLayer(0.25, 1), drillLayer(0.5, 0), drillLayer(0.25, 1)}),
+                                    tooling::MaterialTable{}, "aluminum", {});
   const double feedMin = st.layers[0].cutTimeMin;
   EXPECT_GT(feedMin, 0);
   EXPECT_NEAR(st.layers[0].rapidTimeMin, kTravel, 1e-12);
@@ -161,9 +160,10 @@ TEST(MillLayerTime, PeckDrilledHoles) {
   // unscaled page 3 (not drilled). g83, 1 in deep, 0.25 pecks:
   // s = 1.125, 5 pecks, 4 retracts: feed (1.125 + 4 x 0.02) / F per hole;
   // between pecks 4.92 in / 800 + 4 x 0.25 s.
-  model::Layer l = layerOf(tool(ToolType::Drill, 0.25, 2),
-                           {feature(FeatureKind::Holes, {{0, 0}, {720, 0}, {720, 720}, {0, 720}}),
-                            feature(FeatureKind::Holes, {{10, 10}}, 2), feature(FeatureKind::Holes, {{5, 5}}, 3)});
+  model::Layer l =
+      layerOf(tool(ToolType::Drill, 0.25, 2),
+              {feature(FeatureKind::Holes, {{0, 0}, {720, 0}, {720, 720}, {0, 720}}),
+               feature(FeatureKind::Holes, {{10, 10}}, 2), feature(FeatureKind::Holes, {{5, 5}}, 3)});
   l.holeDepth = 1;
   l.drillCycle = model::DrillCycle::G83;
   l.peckDepth = 0.25;
@@ -222,9 +222,8 @@ const double kEndFeed = 24000 / kPi * 0.02;
 
 model::Layer pocketLayer(double stockToLeave) {
   // A 2 x 2 in pocket with a 1 x 1 in island, 0.2 deep in two 0.1 passes.
-  model::Layer l = layerOf(tool(ToolType::EndMill, 0.5),
-                           {feature(FeatureKind::Freehand, square(0, 0, 2)),
-                            feature(FeatureKind::Freehand, square(36, 36, 1))});
+  model::Layer l = layerOf(tool(ToolType::EndMill, 0.5), {feature(FeatureKind::Freehand, square(0, 0, 2)),
+                                                          feature(FeatureKind::Freehand, square(36, 36, 1))});
   model::MillOp op = defaultMillOp();
   op.cut = MillCut::Pocket;
   op.finishPasses = 1;
@@ -330,9 +329,10 @@ TEST(MillLayerTime, CentreLinePathsWithTypedLengthAndOverride) {
   model::Ref<model::Feature> a = feature(FeatureKind::Freehand, {{0, 0}, {720, 0}});
   model::Feature typed = *a;
   typed.lengthOverrideIn = 12.0;
-  model::Layer l = layerOf(tool(ToolType::EndMill, 0.5),
-                           {model::makeRef(typed), feature(FeatureKind::Freehand, {{720, 1440}, {1080, 1440}}),
-                            feature(FeatureKind::Freehand, {{0, 0}, {5, 5}}, 3)});
+  model::Layer l =
+      layerOf(tool(ToolType::EndMill, 0.5),
+              {model::makeRef(typed), feature(FeatureKind::Freehand, {{720, 1440}, {1080, 1440}}),
+               feature(FeatureKind::Freehand, {{0, 0}, {5, 5}}, 3)});
   l.totalDepth = 0.3;
   l.depthPerPass = 0.1;
   l.feedOverridePct = 200;
@@ -346,7 +346,8 @@ TEST(MillLayerTime, CentreLinePathsWithTypedLengthAndOverride) {
   // First approach; 2 returns of 10 in on path 1 (0.01 + 0.0025 each); the
   // 20 in move to path 2 (0.02 + 0.0025); 2 returns of 5 in (0.005 + 0.0025).
   const double z = 2.0 / 800;
-  EXPECT_NEAR(t.rapidTimeMin, kRapid0 + 2 * (0.01 + z) + (0.02 + z) + 2 * std::max(0.005 + z, kRapid0), 1e-12);
+  EXPECT_NEAR(t.rapidTimeMin, kRapid0 + 2 * (0.01 + z) + (0.02 + z) + 2 * std::max(0.005 + z, kRapid0),
+              1e-12);
 }
 
 TEST(MillLayerTime, NoUsableTracesGiveNothing) {

@@ -29,9 +29,9 @@ struct LayerTiming {
   double rpm = 0;   // after the limits
   double feed = 0;  // in/min after the limits; the area feed of a pocket or perimeter
   bool rpmCapped = false;
-  bool feedCapped = false;  // of the base feed, also for an area feed
+  bool feedCapped = false;           // of the base feed, also for an area feed
   std::optional<RpmCapBy> rpmCapBy;  // lathe only
-  double pathLengthIn = 0;  // one depth level (mill), the whole cut (lathe)
+  double pathLengthIn = 0;           // one depth level (mill), the whole cut (lathe)
   int passes = 0;
   int holes = 0;
   int pecks = 1;

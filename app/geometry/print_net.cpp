@@ -9,17 +9,17 @@
 
 namespace quorrel::geometry {
 
-using detail::CellMap;
 using detail::cellIndex;
 using detail::cellIndex64;
 using detail::cellKey;
+using detail::CellMap;
 
 namespace {
 
-constexpr double kSplitCell = 24;           // side of the cells of the split test
-constexpr double kSameWidth = 1e-6;         // widths this close are equal
-constexpr double kRepeatedPoint = 1e-6;     // consecutive points this close are one
-constexpr double kDistinctCentres = 0.5;    // circle centres at least this far apart differ
+constexpr double kSplitCell = 24;         // side of the cells of the split test
+constexpr double kSameWidth = 1e-6;       // widths this close are equal
+constexpr double kRepeatedPoint = 1e-6;   // consecutive points this close are one
+constexpr double kDistinctCentres = 0.5;  // circle centres at least this far apart differ
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -50,8 +50,8 @@ Nearest nearestOnSegment(Point a, Point b, Point p) {
 
 // Whether p lies in the box of a-b widened by tol on every side.
 bool inWidenedBox(Point a, Point b, Point p, double tol) {
-  return p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol && p.y >= std::min(a.y, b.y) - tol &&
-         p.y <= std::max(a.y, b.y) + tol;
+  return p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol &&
+         p.y >= std::min(a.y, b.y) - tol && p.y <= std::max(a.y, b.y) + tol;
 }
 
 // The binary min-heap of (distance, node) of the shortest-path search. Its
@@ -104,7 +104,8 @@ const NodeGrid& gridFor(const PrintNet& net, double tol, NodeGrid& scratch) {
   if (own.nodeCount() == net.nodes.size() && own.cell() > 0 && std::ceil(tol / own.cell()) <= 4) return own;
   PageBox area{kInf, kInf, -kInf, -kInf};
   for (Point q : net.nodes) {
-    if (finite(q)) area = {std::min(area.x0, q.x), std::min(area.y0, q.y), std::max(area.x1, q.x), std::max(area.y1, q.y)};
+    if (finite(q))
+      area = {std::min(area.x0, q.x), std::min(area.y0, q.y), std::max(area.x1, q.x), std::max(area.y1, q.y)};
   }
   if (!(area.x0 <= area.x1)) area = {};
   scratch = NodeGrid(std::max(tol, 1e-6), area, net.nodes.size());
@@ -133,7 +134,9 @@ int lowestNodeWithin(const PrintNet& net, const NodeGrid& grid, Point p, double 
 
 bool validSeg(const PrintNet& net, int s) { return s >= 0 && static_cast<std::size_t>(s) < net.segs.size(); }
 
-bool validNode(const PrintNet& net, int n) { return n >= 0 && static_cast<std::size_t>(n) < net.nodes.size(); }
+bool validNode(const PrintNet& net, int n) {
+  return n >= 0 && static_cast<std::size_t>(n) < net.nodes.size();
+}
 
 double radiusTolerance(double r) { return std::max(0.02 * r, 0.13); }
 
@@ -180,7 +183,8 @@ NodeGrid::NodeGrid(double cell, const PageBox& area, std::size_t expectedNodes) 
   const std::int64_t cellsX = std::max<std::int64_t>(1, cellIndex64(area.x1, cell) - originX_ + 1);
   const std::int64_t cellsY = std::max<std::int64_t>(1, cellIndex64(area.y1, cell) - originY_ + 1);
   // Blocks as small as a bounded array allows: about two per node.
-  const std::int64_t maxBlocks = 2 * static_cast<std::int64_t>(std::min<std::size_t>(expectedNodes, 1u << 26)) + 4096;
+  const std::int64_t maxBlocks =
+      2 * static_cast<std::int64_t>(std::min<std::size_t>(expectedNodes, 1u << 26)) + 4096;
   while (((cellsX - 1) >> shift_) + 1 > maxBlocks / (((cellsY - 1) >> shift_) + 1)) ++shift_;
   blocksX_ = ((cellsX - 1) >> shift_) + 1;
   blocksY_ = ((cellsY - 1) >> shift_) + 1;
@@ -276,14 +280,16 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
       const std::int64_t cx = cellIndex64(q.x, cell), cy = cellIndex64(q.y, cell);
       int node = -1;
       std::int64_t nodeX = 0, nodeY = 0;
-      net.grid.forEachIn(cx - 1, cx + 1, cy - 1, cy + 1, [&](int n, std::int64_t ix, std::int64_t iy, Point at) {
-        if (node >= 0 && (ix > nodeX || (ix == nodeX && (iy > nodeY || (iy == nodeY && n > node))))) return;
-        if (distance(at, q) <= tol) {
-          node = n;
-          nodeX = ix;
-          nodeY = iy;
-        }
-      });
+      net.grid.forEachIn(
+          cx - 1, cx + 1, cy - 1, cy + 1, [&](int n, std::int64_t ix, std::int64_t iy, Point at) {
+            if (node >= 0 && (ix > nodeX || (ix == nodeX && (iy > nodeY || (iy == nodeY && n > node)))))
+              return;
+            if (distance(at, q) <= tol) {
+              node = n;
+              nodeX = ix;
+              nodeY = iy;
+            }
+          });
       if (node < 0) {
         node = static_cast<int>(net.nodes.size());
         net.nodes.push_back(q);
@@ -310,7 +316,8 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
   const double nodes = static_cast<double>(net.nodes.size());
   double split = std::min(kSplitCell, std::max(std::sqrt(2 * width * height / nodes), 4 * tol));
   // A bounded number of cells, also on very spread-out pages.
-  split = std::max({split, width / 2048, height / 2048, std::sqrt(width * height / (4 * nodes + 65536)), 1e-9});
+  split =
+      std::max({split, width / 2048, height / 2048, std::sqrt(width * height / (4 * nodes + 65536)), 1e-9});
   if (!std::isfinite(split)) split = std::numeric_limits<double>::max() / 4;
   // Cells counted from the box's corner: both counts stay near 2048 at most.
   const std::int64_t cols = static_cast<std::int64_t>(width / split) + 1;
@@ -324,7 +331,9 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
   const auto colOf = [&](double x) { return index((x - area.x0) * perUnit, cols); };
   const auto rowOf = [&](double y) { return index((y - area.y0) * perUnit, rows); };
   const std::size_t cellCount = static_cast<std::size_t>(cols * rows);
-  const auto cellOf = [&](std::int64_t ix, std::int64_t iy) { return static_cast<std::size_t>(ix * rows + iy); };
+  const auto cellOf = [&](std::int64_t ix, std::int64_t iy) {
+    return static_cast<std::size_t>(ix * rows + iy);
+  };
 
   // Nodes by cell.
   std::vector<std::uint32_t> nodeStart(cellCount + 1, 0);
@@ -343,7 +352,8 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
   // Segments by cell, only in cells that hold nodes.
   // tol plus room for rounding at the page's scale, so that no pair is missed.
   const double margin = tol * (1 + 1e-9) + 1e-9 +
-                        1e-12 * (width + height + std::fabs(area.x0) + std::fabs(area.y0) + std::fabs(area.x1) + std::fabs(area.y1));
+                        1e-12 * (width + height + std::fabs(area.x0) + std::fabs(area.y0) +
+                                 std::fabs(area.x1) + std::fabs(area.y1));
   std::vector<std::pair<std::uint32_t, int>> filed;  // (cell, raw segment)
   filed.reserve(raw.size() * 2);
   for (std::size_t s = 0; s < raw.size(); ++s) {
@@ -364,7 +374,8 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
       const std::int64_t cy1 = rowOf(std::max(ya, yb) + margin);
       for (std::int64_t iy = rowOf(std::min(ya, yb) - margin); iy <= cy1; ++iy) {
         const std::size_t c = cellOf(ix, iy);
-        if (nodeStart[c] != nodeStart[c + 1]) filed.emplace_back(static_cast<std::uint32_t>(c), static_cast<int>(s));
+        if (nodeStart[c] != nodeStart[c + 1])
+          filed.emplace_back(static_cast<std::uint32_t>(c), static_cast<int>(s));
       }
     }
   }
@@ -683,11 +694,19 @@ std::vector<Point> nearestNextOrder(Point start, const std::vector<Point>& rest)
   // k every unseen point is at least k cells away, so the search stops once
   // the best is nearer than that (an equal one could still come first).
   PageBox box{start.x, start.y, start.x, start.y};
-  for (Point q : rest) box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
-  const double side = std::max({std::sqrt((box.x1 - box.x0) * (box.y1 - box.y0) * 2 / static_cast<double>(rest.size())),
-                                (box.x1 - box.x0) / 1024, (box.y1 - box.y0) / 1024, 1e-3});
-  const auto col = [&](double x) { return std::clamp(static_cast<std::int64_t>(std::floor((x - box.x0) / side)), std::int64_t{0}, std::int64_t{1023}); };
-  const auto row = [&](double y) { return std::clamp(static_cast<std::int64_t>(std::floor((y - box.y0) / side)), std::int64_t{0}, std::int64_t{1023}); };
+  for (Point q : rest)
+    box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+  const double side =
+      std::max({std::sqrt((box.x1 - box.x0) * (box.y1 - box.y0) * 2 / static_cast<double>(rest.size())),
+                (box.x1 - box.x0) / 1024, (box.y1 - box.y0) / 1024, 1e-3});
+  const auto col = [&](double x) {
+    return std::clamp(static_cast<std::int64_t>(std::floor((x - box.x0) / side)), std::int64_t{0},
+                      std::int64_t{1023});
+  };
+  const auto row = [&](double y) {
+    return std::clamp(static_cast<std::int64_t>(std::floor((y - box.y0) / side)), std::int64_t{0},
+                      std::int64_t{1023});
+  };
   const std::int64_t cols = col(box.x1) + 1, rows = row(box.y1) + 1;
   std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(cols * rows));
   std::vector<std::uint32_t> pos(rest.size());
@@ -746,7 +765,8 @@ HoleCircles pickHoleCircles(std::span<const PrintLine> lines, Point p, double to
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& c = lines[i].circle;
     if (!c || !(distance(c->c, p) <= c->r + tol)) continue;
-    if (clicked < 0 || c->r < lines[static_cast<std::size_t>(clicked)].circle->r) clicked = static_cast<int>(i);
+    if (clicked < 0 || c->r < lines[static_cast<std::size_t>(clicked)].circle->r)
+      clicked = static_cast<int>(i);
   }
   if (clicked < 0) return out;
   const PrintLine& hit = lines[static_cast<std::size_t>(clicked)];

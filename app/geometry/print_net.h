@@ -60,8 +60,12 @@ class NodeGrid {
   };
 
   // Cell indices stay within +-4e18, so these differences cannot overflow.
-  std::int64_t blockX(std::int64_t ix) const { return std::clamp<std::int64_t>((ix - originX_) >> shift_, 0, blocksX_ - 1); }
-  std::int64_t blockY(std::int64_t iy) const { return std::clamp<std::int64_t>((iy - originY_) >> shift_, 0, blocksY_ - 1); }
+  std::int64_t blockX(std::int64_t ix) const {
+    return std::clamp<std::int64_t>((ix - originX_) >> shift_, 0, blocksX_ - 1);
+  }
+  std::int64_t blockY(std::int64_t iy) const {
+    return std::clamp<std::int64_t>((iy - originY_) >> shift_, 0, blocksY_ - 1);
+  }
 
   double cell_ = 0;
   std::int64_t originX_ = 0;

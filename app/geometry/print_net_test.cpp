@@ -95,8 +95,8 @@ TEST(BuildNet, SplitsAtTeeButNotAtCrossing) {
   EXPECT_EQ(list(tee.adj[2]), (std::vector<int>{0, 1, 2}));
 
   // Several split points along one segment come in order along it.
-  const auto comb = buildPrintNet(
-      std::vector{pl({{0, 0}, {40, 0}}), pl({{30, 0.2}, {30, 5}}), pl({{10, -0.2}, {10, -5}})});
+  const auto comb =
+      buildPrintNet(std::vector{pl({{0, 0}, {40, 0}}), pl({{30, 0.2}, {30, 5}}), pl({{10, -0.2}, {10, -5}})});
   EXPECT_EQ(pairs(comb), (std::vector<std::pair<int, int>>{{0, 4}, {4, 2}, {2, 1}, {2, 3}, {4, 5}}));
 
   const auto cross = buildPrintNet(std::vector{pl({{0, 0}, {20, 20}}), pl({{0, 20}, {20, 0}})});
@@ -133,7 +133,8 @@ PrintNet referenceNet(const std::vector<PrintLine>& lines, double tol) {
       std::vector<std::tuple<double, double, int>> hits;
       for (std::size_t n = 0; n < net.nodes.size(); ++n) {
         if (dist(net.nodes[n], q) <= tol) {
-          hits.emplace_back(std::floor(net.nodes[n].x / cell), std::floor(net.nodes[n].y / cell), static_cast<int>(n));
+          hits.emplace_back(std::floor(net.nodes[n].x / cell), std::floor(net.nodes[n].y / cell),
+                            static_cast<int>(n));
         }
       }
       int node;
@@ -155,7 +156,8 @@ PrintNet referenceNet(const std::vector<PrintLine>& lines, double tol) {
       const Point q = net.nodes[n];
       const double vx = pb.x - pa.x, vy = pb.y - pa.y;
       const double t = ((q.x - pa.x) * vx + (q.y - pa.y) * vy) / (vx * vx + vy * vy);
-      if (t > 0 && t < 1 && dist({pa.x + vx * t, pa.y + vy * t}, q) <= tol) cuts.emplace_back(t, static_cast<int>(n));
+      if (t > 0 && t < 1 && dist({pa.x + vx * t, pa.y + vy * t}, q) <= tol)
+        cuts.emplace_back(t, static_cast<int>(n));
     }
     std::sort(cuts.begin(), cuts.end());
     std::vector<int> chain{a};
@@ -167,7 +169,8 @@ PrintNet referenceNet(const std::vector<PrintLine>& lines, double tol) {
         return (s.a == u && s.b == v) || (s.a == v && s.b == u);
       });
       if (u != v && !dup) {
-        net.segs.push_back({u, v, dist(net.nodes[static_cast<std::size_t>(u)], net.nodes[static_cast<std::size_t>(v)])});
+        net.segs.push_back(
+            {u, v, dist(net.nodes[static_cast<std::size_t>(u)], net.nodes[static_cast<std::size_t>(v)])});
       }
     }
   }
@@ -264,9 +267,11 @@ TEST_F(RectNet, PathOptionsForbidNodesAndSegments) {
   const NetSnap from = snapAt(net, {38, 0}), to = snapAt(net, {30, 20});
   const std::vector<Point> left{{38, 0}, {0, 0}, {0, 20}, {30, 20}};
   EXPECT_EQ(pathAlongPrint(net, from, to, {.avoid = {}, .notFrom = 1, .notTo = std::nullopt}), left);
-  EXPECT_EQ(pathAlongPrint(net, from, to, {.avoid = {1}, .notFrom = std::nullopt, .notTo = std::nullopt}), left);
+  EXPECT_EQ(pathAlongPrint(net, from, to, {.avoid = {1}, .notFrom = std::nullopt, .notTo = std::nullopt}),
+            left);
   EXPECT_EQ(pathAlongPrint(net, from, to, {.avoid = {}, .notFrom = std::nullopt, .notTo = 2}), left);
-  EXPECT_FALSE(pathAlongPrint(net, from, to, {.avoid = {1, 3}, .notFrom = std::nullopt, .notTo = std::nullopt}));
+  EXPECT_FALSE(
+      pathAlongPrint(net, from, to, {.avoid = {1, 3}, .notFrom = std::nullopt, .notTo = std::nullopt}));
   EXPECT_FALSE(pathAlongPrint(net, NetSnap{9, {0, 0}, 0}, to));
 }
 
@@ -276,7 +281,8 @@ TEST_F(RectNet, LoopIsClockwiseAndSimple) {
   EXPECT_EQ(loop->pts, (std::vector<Point>{{40, 0}, {40, 20}, {0, 20}, {0, 0}}));
   EXPECT_TRUE(loop->simple);
   EXPECT_GT(shoelaceSum(loop->pts), 0);
-  EXPECT_FALSE(loopThrough(buildPrintNet(std::vector{pl({{0, 0}, {10, 0}, {10, 10}})}), NetSnap{0, {5, 0}, 0}));
+  EXPECT_FALSE(
+      loopThrough(buildPrintNet(std::vector{pl({{0, 0}, {10, 0}, {10, 10}})}), NetSnap{0, {5, 0}, 0}));
 }
 
 TEST(PathOnNet, TiesFollowTheHeapOrder) {
@@ -285,7 +291,8 @@ TEST(PathOnNet, TiesFollowTheHeapOrder) {
   // 20 long; which corner it comes from is decided by the order in which the
   // heap gives up equal distances. Taking ties first in, by node number, or
   // by the standard library's heap each gives another way.
-  const PrintLine ring = pl({{0, 0}, {10, 0}, {20, 0}, {20, 10}, {20, 20}, {10, 20}, {0, 20}, {0, 10}, {0, 0}});
+  const PrintLine ring =
+      pl({{0, 0}, {10, 0}, {20, 0}, {20, 10}, {20, 20}, {10, 20}, {0, 20}, {0, 10}, {0, 0}});
   const auto net =
       buildPrintNet(std::vector{ring, pl({{10, 0}, {10, 10}, {10, 20}}), pl({{0, 10}, {10, 10}, {20, 10}})});
   ASSERT_EQ(net.nodes.size(), 9u);
@@ -388,7 +395,8 @@ TEST(UsedSegments, GridAgreesWithScan) {
       }
       for (std::size_t s = 0; prev >= 0 && node >= 0 && s < net.segs.size(); ++s) {
         const NetSegment& seg = net.segs[s];
-        if ((seg.a == prev && seg.b == node) || (seg.a == node && seg.b == prev)) want.insert(static_cast<int>(s));
+        if ((seg.a == prev && seg.b == node) || (seg.a == node && seg.b == prev))
+          want.insert(static_cast<int>(s));
       }
       prev = node;
     }
@@ -402,16 +410,11 @@ TEST(UsedSegments, GridAgreesWithScan) {
 // dashed at (90, 50).
 std::vector<PrintLine> holePlate() {
   return {
-      pl({{0, 0}, {100, 0}}),
-      circleLine({50, 50}, 5),
-      circleLine({50, 50}, 8),  // counterbore
-      circleLine({10, 50}, 5.05),
-      circleLine({30, 50}, 5, true),
-      circleLine({80, 50}, 5),
+      pl({{0, 0}, {100, 0}}),          circleLine({50, 50}, 5),       circleLine({50, 50}, 8),  // counterbore
+      circleLine({10, 50}, 5.05),      circleLine({30, 50}, 5, true), circleLine({80, 50}, 5),
       circleLine({80.2, 50}, 5),  // the same hole drawn twice
       circleLine({52, 80}, 5.5),  // 0.5 bigger: beyond max(0.1, 0.13)
-      circleLine({90, 50}, 5.1, true),
-      circleLine({90, 50}, 5),
+      circleLine({90, 50}, 5.1, true), circleLine({90, 50}, 5),
   };
 }
 

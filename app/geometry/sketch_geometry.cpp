@@ -31,13 +31,17 @@ SketchShape mapPoints(const SketchShape& shape, F f) {
       out.a = f(shape.a);
       out.b = f(shape.b);
       break;
-    case ShapeKind::Circle: out.c = f(shape.c); break;
+    case ShapeKind::Circle:
+      out.c = f(shape.c);
+      break;
     case ShapeKind::Arc:
       out.a = f(shape.a);
       out.m = f(shape.m);
       out.b = f(shape.b);
       break;
-    case ShapeKind::Point: out.p = f(shape.p); break;
+    case ShapeKind::Point:
+      out.p = f(shape.p);
+      break;
     case ShapeKind::Poly:
       for (Point& q : out.pts) q = f(q);
       break;
@@ -75,9 +79,12 @@ Point midpoint(Point p, Point q) { return {(p.x + q.x) / 2, (p.y + q.y) / 2}; }
 
 double axisDistance(Point p, Point q, Axis axis) {
   switch (axis) {
-    case Axis::H: return std::fabs(q.x - p.x);
-    case Axis::V: return std::fabs(q.y - p.y);
-    case Axis::P: break;
+    case Axis::H:
+      return std::fabs(q.x - p.x);
+    case Axis::V:
+      return std::fabs(q.y - p.y);
+    case Axis::P:
+      break;
   }
   return dist(p, q);
 }
@@ -138,7 +145,8 @@ Point angleSnap(Point from, Point to, std::span<const double> angles) {
 
 std::vector<Point> snapPoints(const SketchShape& shape) {
   switch (shape.kind) {
-    case ShapeKind::Line: return {shape.a, shape.b, midpoint(shape.a, shape.b)};
+    case ShapeKind::Line:
+      return {shape.a, shape.b, midpoint(shape.a, shape.b)};
     case ShapeKind::Box: {
       const double x0 = std::min(shape.a.x, shape.b.x), x1 = std::max(shape.a.x, shape.b.x);
       const double y0 = std::min(shape.a.y, shape.b.y), y1 = std::max(shape.a.y, shape.b.y);
@@ -153,8 +161,10 @@ std::vector<Point> snapPoints(const SketchShape& shape) {
     case ShapeKind::Arc:
       if (auto arc = circleThrough3(shape.a, shape.m, shape.b)) return {shape.a, shape.b, arc->c};
       return {shape.a, shape.b};
-    case ShapeKind::Point: return {shape.p};
-    case ShapeKind::Poly: return shape.pts;
+    case ShapeKind::Point:
+      return {shape.p};
+    case ShapeKind::Poly:
+      return shape.pts;
   }
   return {};
 }
@@ -255,7 +265,9 @@ const SketchShape* nearestShape(std::span<const ShapeRef> shapes, Point p, doubl
   return nearestShapeAndPoint(shapes, p, tol).first;
 }
 
-SnapHit snapTo(std::span<const SketchShape> shapes, Point p, double tol) { return snapToImpl(shapes, p, tol); }
+SnapHit snapTo(std::span<const SketchShape> shapes, Point p, double tol) {
+  return snapToImpl(shapes, p, tol);
+}
 
 SnapHit snapTo(std::span<const ShapeRef> shapes, Point p, double tol) { return snapToImpl(shapes, p, tol); }
 
@@ -391,7 +403,8 @@ bool isClosedShape(const SketchShape& shape) {
 
 std::vector<Point> shapePolyline(const SketchShape& shape) {
   switch (shape.kind) {
-    case ShapeKind::Line: return {shape.a, shape.b};
+    case ShapeKind::Line:
+      return {shape.a, shape.b};
     case ShapeKind::Box: {
       const double x0 = std::min(shape.a.x, shape.b.x), x1 = std::max(shape.a.x, shape.b.x);
       const double y0 = std::min(shape.a.y, shape.b.y), y1 = std::max(shape.a.y, shape.b.y);
@@ -417,7 +430,8 @@ std::vector<Point> shapePolyline(const SketchShape& shape) {
       }
       return out;
     }
-    case ShapeKind::Point: return {shape.p};
+    case ShapeKind::Point:
+      return {shape.p};
     case ShapeKind::Poly: {
       std::vector<Point> out = shape.pts;
       if (shape.closed && out.size() > 1) out.push_back(out.front());
@@ -436,7 +450,9 @@ SketchShape moveShape(const SketchShape& shape, double dx, double dy) {
 }
 
 SketchShape rotateShape90(const SketchShape& shape, Point centre) {
-  return mapPoints(shape, [&](Point q) { return Point{centre.x - (q.y - centre.y), centre.y + (q.x - centre.x)}; });
+  return mapPoints(shape, [&](Point q) {
+    return Point{centre.x - (q.y - centre.y), centre.y + (q.x - centre.x)};
+  });
 }
 
 SketchShape mirrorShapeX(const SketchShape& shape, Point centre) {
@@ -446,17 +462,22 @@ SketchShape mirrorShapeX(const SketchShape& shape, Point centre) {
 ShapeDims shapeDims(const SketchShape& shape) {
   ShapeDims dims;
   switch (shape.kind) {
-    case ShapeKind::Line: dims.length = dist(shape.a, shape.b); break;
+    case ShapeKind::Line:
+      dims.length = dist(shape.a, shape.b);
+      break;
     case ShapeKind::Box:
       dims.width = std::fabs(shape.b.x - shape.a.x);
       dims.height = std::fabs(shape.b.y - shape.a.y);
       break;
-    case ShapeKind::Circle: dims.diameter = 2 * shape.r; break;
+    case ShapeKind::Circle:
+      dims.diameter = 2 * shape.r;
+      break;
     case ShapeKind::Arc:
       if (auto arc = circleThrough3(shape.a, shape.m, shape.b)) dims.radius = arc->r;
       break;
     case ShapeKind::Point:
-    case ShapeKind::Poly: break;
+    case ShapeKind::Poly:
+      break;
   }
   return dims;
 }
@@ -466,7 +487,8 @@ SketchShape setShapeDims(const SketchShape& shape, const ShapeDims& dims) {
   switch (shape.kind) {
     case ShapeKind::Line: {
       const double len = dist(shape.a, shape.b);
-      if (counts(dims.length) && len > 0) out.b = add(shape.a, mul(sub(shape.b, shape.a), *dims.length / len));
+      if (counts(dims.length) && len > 0)
+        out.b = add(shape.a, mul(sub(shape.b, shape.a), *dims.length / len));
       break;
     }
     case ShapeKind::Box: {
@@ -486,7 +508,8 @@ SketchShape setShapeDims(const SketchShape& shape, const ShapeDims& dims) {
       break;
     }
     case ShapeKind::Point:
-    case ShapeKind::Poly: break;
+    case ShapeKind::Poly:
+      break;
   }
   return out;
 }
@@ -528,7 +551,8 @@ std::optional<SketchShape> offsetShape(const SketchShape& shape, double d) {
       return out;
     }
     case ShapeKind::Point:
-    case ShapeKind::Poly: break;
+    case ShapeKind::Poly:
+      break;
   }
   return std::nullopt;
 }
@@ -537,9 +561,12 @@ SketchShape moveToDistance(const SketchShape& shape, Point p1, Point p2, double 
   const double dx = p2.x - p1.x;
   const double dy = p2.y - p1.y;
   switch (axis) {
-    case Axis::H: return moveShape(shape, (dx < 0 ? -distance : distance) - dx, 0);
-    case Axis::V: return moveShape(shape, 0, (dy < 0 ? -distance : distance) - dy);
-    case Axis::P: break;
+    case Axis::H:
+      return moveShape(shape, (dx < 0 ? -distance : distance) - dx, 0);
+    case Axis::V:
+      return moveShape(shape, 0, (dy < 0 ? -distance : distance) - dy);
+    case Axis::P:
+      break;
   }
   const double s = std::sqrt(dx * dx + dy * dy);
   if (s == 0) return moveShape(shape, distance, 0);

@@ -56,7 +56,9 @@ SketchShape poly(std::vector<Point> pts, bool closed, std::string id = "s-poly")
 
 // The arc from angle a0 to a0 + sweep degrees on a circle about c.
 SketchShape arcOfDegrees(Point c, double r, double a0, double sweep) {
-  const auto at = [&](double deg) { return Point{c.x + r * std::cos(deg * kDeg), c.y + r * std::sin(deg * kDeg)}; };
+  const auto at = [&](double deg) {
+    return Point{c.x + r * std::cos(deg * kDeg), c.y + r * std::sin(deg * kDeg)};
+  };
   return arc(at(a0), at(a0 + sweep / 2), at(a0 + sweep));
 }
 
@@ -101,7 +103,8 @@ TEST(Snapping, OrthoSnapTable) {
       {{-6, 100}, 0, {0, 100}},  // vertical
       {{0, 0}, 8, {0, 0}},       // no move at all
   };
-  for (const Case& c : cases) EXPECT_EQ(orthoSnap({0, 0}, c.to, 4, c.slack), c.want) << c.to.x << "," << c.to.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(orthoSnap({0, 0}, c.to, 4, c.slack), c.want) << c.to.x << "," << c.to.y;
 }
 
 TEST(Snapping, AngleSnapProjectsOntoNearestDirection) {
@@ -142,8 +145,8 @@ TEST(Snapping, AngleSnapTieGoesToEarlierCandidate) {
 
 TEST(Snapping, SnapPointsPerKind) {
   EXPECT_EQ(snapPoints(line({0, 0}, {4, 2})), (std::vector<Point>{{0, 0}, {4, 2}, {2, 1}}));
-  EXPECT_EQ(snapPoints(box({4, 2}, {0, 0})), (std::vector<Point>{{0, 0}, {4, 0}, {4, 2}, {0, 2}, {2, 0}, {4, 1},
-                                                                  {2, 2}, {0, 1}, {2, 1}}));
+  EXPECT_EQ(snapPoints(box({4, 2}, {0, 0})),
+            (std::vector<Point>{{0, 0}, {4, 0}, {4, 2}, {0, 2}, {2, 0}, {4, 1}, {2, 2}, {0, 1}, {2, 1}}));
   EXPECT_EQ(snapPoints(circle({1, 1}, 2)), (std::vector<Point>{{1, 1}, {3, 1}, {-1, 1}, {1, 3}, {1, -1}}));
   const auto arcPts = snapPoints(arc({1, 0}, {0, 1}, {-1, 0}));
   ASSERT_EQ(arcPts.size(), 3u);
@@ -205,11 +208,13 @@ TEST(Paths, SmoothPathWindowShrinksAtEnds) {
 TEST(Paths, SimplifyPathKeepsFarPoints) {
   const std::vector<Point> two{{0, 0}, {5, 5}};
   EXPECT_EQ(simplifyPath(two, 1), two);
-  EXPECT_EQ(simplifyPath(std::vector<Point>{{0, 0}, {1, 1}, {2, 2}}, 0.1), (std::vector<Point>{{0, 0}, {2, 2}}));
+  EXPECT_EQ(simplifyPath(std::vector<Point>{{0, 0}, {1, 1}, {2, 2}}, 0.1),
+            (std::vector<Point>{{0, 0}, {2, 2}}));
   const std::vector<Point> spike{{0, 0}, {1, 0.5}, {2, 3}, {3, 0.1}, {4, 0}};
   EXPECT_EQ(simplifyPath(spike, 1), (std::vector<Point>{{0, 0}, {2, 3}, {4, 0}}));
   // A distance equal to the tolerance is not kept; coinciding ends measure from the first.
-  EXPECT_EQ(simplifyPath(std::vector<Point>{{0, 0}, {1, 1}, {2, 0}}, 1), (std::vector<Point>{{0, 0}, {2, 0}}));
+  EXPECT_EQ(simplifyPath(std::vector<Point>{{0, 0}, {1, 1}, {2, 0}}, 1),
+            (std::vector<Point>{{0, 0}, {2, 0}}));
   EXPECT_EQ(simplifyPath(std::vector<Point>{{0, 0}, {3, 4}, {0, 0}}, 4),
             (std::vector<Point>{{0, 0}, {3, 4}, {0, 0}}));
   EXPECT_EQ(smoothAndSimplify(spike, 0, 1), simplifyPath(spike, 1));
@@ -231,7 +236,8 @@ TEST(Paths, OffsetPolylineMitersAndCaps) {
 
   // A hairpin sharper than about 151 degrees is capped at 4 d.
   const double turn = 170 * kDeg;
-  const auto sharp = offsetPolyline(std::vector<Point>{{0, 0}, {10, 0}, {10 + 10 * std::cos(turn), 10 * std::sin(turn)}}, 1);
+  const auto sharp =
+      offsetPolyline(std::vector<Point>{{0, 0}, {10, 0}, {10 + 10 * std::cos(turn), 10 * std::sin(turn)}}, 1);
   EXPECT_NEAR(dist(sharp[1], {10, 0}), 4, 1e-9);
 
   // Repeated points are dropped, so the result can be shorter than the input.

@@ -108,9 +108,13 @@ std::optional<Json> parseJsonText(std::string_view text) {
   return builder.take();
 }
 
-std::string dumpCompact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dumpCompact(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-std::string dumpIndented(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+std::string dumpIndented(const Json& value) {
+  return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
 
 Json jsonNumber(double value) {
   if (!std::isfinite(value)) return Json(nullptr);

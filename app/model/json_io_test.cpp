@@ -19,12 +19,12 @@ TEST(JsonIo, RefusesWhatIsNotJson) {
   const std::string deepClosed = deep + std::string(kMaxJsonDepth + 1, ']');
   const char* cases[] = {
       "",
-      "{\"a\":1",                 // truncated
-      "{\"a\":1} x",              // trailing text
-      "{\"a\":\"\xC3\x28\"}",     // invalid UTF-8 in a string
-      "{\"a\":1e400}",            // beyond any double
+      "{\"a\":1",              // truncated
+      "{\"a\":1} x",           // trailing text
+      "{\"a\":\"\xC3\x28\"}",  // invalid UTF-8 in a string
+      "{\"a\":1e400}",         // beyond any double
       "{'a':1}",
-      "\xEF\xBB{}",               // broken byte order mark
+      "\xEF\xBB{}",  // broken byte order mark
   };
   for (const char* text : cases) EXPECT_FALSE(parseJsonText(text).has_value()) << text;
   EXPECT_FALSE(parseJsonText(deep).has_value());
@@ -41,7 +41,8 @@ TEST(JsonIo, KeepsKeyOrderAndTheLastOfARepeatedKey) {
 
 TEST(JsonIo, ManyKeysParseAndLargeIntegersStayNumbers) {
   std::string text = "{";
-  for (int i = 0; i < 20000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  for (int i = 0; i < 20000; ++i)
+    text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
   text += "}";
   const auto j = parseJsonText(text);
   ASSERT_TRUE(j.has_value());
@@ -67,8 +68,12 @@ TEST(JsonIo, NumbersAreWrittenAsAFileExpectsThem) {
 }
 
 TEST(JsonIo, InvalidUtf8IsReplacedOnWriting) {
-  const Json j = std::string("a\xFF" "b");
-  EXPECT_EQ(dumpCompact(j), "\"a\xEF\xBF\xBD" "b\"");
+  const Json j = std::string(
+      "a\xFF"
+      "b");
+  EXPECT_EQ(dumpCompact(j),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }
 
 }  // namespace

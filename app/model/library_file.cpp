@@ -96,8 +96,10 @@ std::optional<LibraryFile> parseLibraryFile(const Json& value) {
     if (!rows.empty()) lib.materials = std::move(rows);
   }
   if (const auto it = value.find("rates"); it != value.end()) lib.rates = ratesFromJson(*it);
-  if (const auto it = value.find("company"); it != value.end() && it->is_string()) lib.company = it->get<std::string>();
-  if (const auto it = value.find("terms"); it != value.end() && it->is_string()) lib.terms = it->get<std::string>();
+  if (const auto it = value.find("company"); it != value.end() && it->is_string())
+    lib.company = it->get<std::string>();
+  if (const auto it = value.find("terms"); it != value.end() && it->is_string())
+    lib.terms = it->get<std::string>();
   return lib;
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/model/json_io.h"
-#include "app/records/records.h"
 #include "app/model/settings.h"
+#include "app/records/records.h"
 
 namespace quorrel::model {
 

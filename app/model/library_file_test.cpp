@@ -33,10 +33,12 @@ TEST(LibraryFile, AppTags) {
 }
 
 TEST(LibraryFile, NormalisesItsKeys) {
-  const std::string text = std::string(R"({"app":"Quorrel library","tools":[{"id":"t1","name":"Spot"},{"id":"t2"},7],)"
-                                       R"("machines":{"a":1},"materials":[)") +
-                           kMaterialRow + R"(,{"id":"half","name":"No cutting"}],)"
-                                          R"("rates":{"VF2":110,"shop":"x"},"company":5,"terms":"Net 30"})";
+  const std::string text =
+      std::string(R"({"app":"Quorrel library","tools":[{"id":"t1","name":"Spot"},{"id":"t2"},7],)"
+                  R"("machines":{"a":1},"materials":[)") +
+      kMaterialRow +
+      R"(,{"id":"half","name":"No cutting"}],)"
+      R"("rates":{"VF2":110,"shop":"x"},"company":5,"terms":"Net 30"})";
   const auto lib = readLibraryFile(text);
   ASSERT_TRUE(lib.has_value());
   ASSERT_EQ(lib->tools.size(), 1u);  // unnamed and non-record entries are left out
@@ -75,7 +77,8 @@ TEST(LibraryFile, MadeFromTheSettingsAndReadBack) {
 
 TEST(LibraryFile, MergeReplacesSameNamedEntriesOfAnyType) {
   MemorySettings s;
-  storeSavedTools(s, {tool("tool-a", "1/2 end mill", ToolType::Drill), tool("tool-b", "Chamfer", ToolType::ChamferMill)});
+  storeSavedTools(
+      s, {tool("tool-a", "1/2 end mill", ToolType::Drill), tool("tool-b", "Chamfer", ToolType::ChamferMill)});
   Machine kept;
   kept.name = "Lathe";
   Machine replaced;
@@ -88,7 +91,8 @@ TEST(LibraryFile, MergeReplacesSameNamedEntriesOfAnyType) {
   saveTerms(s, "Stored terms");
 
   LibraryFile lib;
-  lib.tools = {tool("tool-x", "1/2 End Mill ", ToolType::EndMill), tool("tool-y", "Reamer", ToolType::Reamer)};
+  lib.tools = {tool("tool-x", "1/2 End Mill ", ToolType::EndMill),
+               tool("tool-y", "Reamer", ToolType::Reamer)};
   Machine vf2;
   vf2.name = " vf2";
   vf2.id = "new";

@@ -5,8 +5,8 @@
 #include <climits>
 #include <utility>
 
-#include "app/base/text.h"
 #include "app/base/file_names.h"
+#include "app/base/text.h"
 #include "app/model/names.h"
 #include "app/model/record_json.h"
 #include "app/tooling/catalog.h"
@@ -98,14 +98,16 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
 
   Project p;
   p.setups = makeRef(std::move(setups));
-  if (const auto it = value.find("units"); it != value.end() && it->is_string() && *it == "mm") p.units = Units::Mm;
+  if (const auto it = value.find("units"); it != value.end() && it->is_string() && *it == "mm")
+    p.units = Units::Mm;
   if (const auto it = value.find("materialId"); it != value.end() && it->is_string()) {
     p.materialId = it->get<std::string>();
   } else {
     // Missing, null or not a text: the working table's first row.
     p.materialId = std::string(defaultMaterialId);
   }
-  if (const auto it = value.find("pdfName"); it != value.end() && it->is_string()) p.pdfName = it->get<std::string>();
+  if (const auto it = value.find("pdfName"); it != value.end() && it->is_string())
+    p.pdfName = it->get<std::string>();
   if (const auto it = value.find("calibrations"); it != value.end() && it->is_object()) {
     CalibrationMap map;
     for (const auto& [key, cal] : it->items()) {
@@ -141,7 +143,8 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
     materialRead = p.material.has_value();
   }
   for (const auto& [key, v] : value.items()) {
-    if (isOneOf(key, kFileKeys) || isOneOf(key, kProjectKeys) || (key == "material" && materialRead)) continue;
+    if (isOneOf(key, kFileKeys) || isOneOf(key, kProjectKeys) || (key == "material" && materialRead))
+      continue;
     if (p.extra.is_null()) p.extra = Extras::object();
     p.extra.get_ref<Extras::object_t&>().emplace_back(key, v);
   }

@@ -29,18 +29,20 @@ constexpr const char* kLayer =
     R"("chipLoadOverride":null,"feedOverridePct":100,"futureLayerKey":{"a":[1,null]}})";
 
 std::string setupText(const std::string& extra = "") {
-  return std::string(R"({"id":"setup-1","name":"Setup 1","machine":)") + kMachine + R"(,"layers":[)" + kLayer + "]" +
-         extra + "}";
+  return std::string(R"({"id":"setup-1","name":"Setup 1","machine":)") + kMachine + R"(,"layers":[)" +
+         kLayer + "]" + extra + "}";
 }
 
 // A complete one-part file of the former name, with keys of a later version
 // at the top, in a setup and in a layer.
 std::string olderFile() {
-  return std::string(R"({"app":"Tirvane","version":1,"units":"mm","materialId":"aluminum","pdfName":"bracket-rev2.pdf",)") +
+  return std::string(
+             R"({"app":"Tirvane","version":1,"units":"mm","materialId":"aluminum","pdfName":"bracket-rev2.pdf",)") +
          R"("pdfData":"JVBERi0xLjQK","calibrations":{"1":{"a":{"x":0,"y":0},"b":{"x":72,"y":0},"trueInches":2,"ppi":36},)"
          R"("12":{"a":{"x":1,"y":1},"b":{"x":1,"y":37},"trueInches":1,"ppi":36}},)"
          R"("views":[{"id":"view-1","page":1,"x0":10,"y0":10,"x1":200,"y1":100,"trueInches":1,"ppi":72}],)"
-         R"("setups":[)" + setupText(R"(,"g50":null,"cycleAdjustPct":110,"setupNote":"vise")") + "]," +
+         R"("setups":[)" +
+         setupText(R"(,"g50":null,"cycleAdjustPct":110,"setupNote":"vise")") + "]," +
          R"("sketch":[{"id":"s-1","page":1,"kind":"box","a":{"x":0,"y":0},"b":{"x":100,"y":50}}],)"
          R"("stockThickness":0.75,)"
          R"("quote":{"lots":[1,10],"materialCost":2.5,"materialMarkupPct":15,"outsideCost":0,"marginPct":35,)"
@@ -112,8 +114,11 @@ TEST(QuoteFile, OddValuesOfTheTopKeys) {
   EXPECT_EQ(file(R"(,"materialId":"custom-abc")")->project->materialId, "custom-abc");
   EXPECT_EQ(file(R"(,"quote":{"customer":"Acme"})")->project->quote->customer, std::nullopt);
   EXPECT_EQ(*file(R"(,"quote":"cheap")")->project->quote, defaultQuoteSettings());
-  EXPECT_TRUE(file(R"(,"calibrations":null,"views":{},"sketch":"x","stockThickness":null)")->project->views->empty());
-  EXPECT_EQ(file(R"(,"calibrations":{"0x1":{"a":{"x":0,"y":0},"b":{"x":1,"y":0}},"01":{}})")->project->calibrations->size(), 0u);
+  EXPECT_TRUE(
+      file(R"(,"calibrations":null,"views":{},"sketch":"x","stockThickness":null)")->project->views->empty());
+  EXPECT_EQ(file(R"(,"calibrations":{"0x1":{"a":{"x":0,"y":0},"b":{"x":1,"y":0}},"01":{}})")
+                ->project->calibrations->size(),
+            0u);
   EXPECT_FALSE(file(R"(,"pdfData":"")")->bytes);
   EXPECT_FALSE(file(R"(,"pdfData":"%%%not base64")")->bytes);  // a damaged print gives a part without bytes
   EXPECT_FALSE(file(R"(,"picture":{"dataUrl":"data:image/png;base64,AAAA"})")->picture.has_value());
@@ -126,13 +131,16 @@ TEST(QuoteFile, OddValuesOfTheTopKeys) {
   const auto odd = file(R"(,"material":{"id":"x"})");
   EXPECT_FALSE(odd->project->material.has_value());
   IdSource ids;
-  EXPECT_EQ(unordered(writeProjectFile(partsFromProjectFile(*odd, ids)))["material"], (nlohmann::json{{"id", "x"}}));
+  EXPECT_EQ(unordered(writeProjectFile(partsFromProjectFile(*odd, ids)))["material"],
+            (nlohmann::json{{"id", "x"}}));
 }
 
 TEST(QuoteFile, LayerAndMachineFills) {
-  const std::string layer = R"({"id":"layer-9","name":"Drill","tool":{"id":"drill:f32","type":"drill","diameter":0.5}})";
+  const std::string layer =
+      R"({"id":"layer-9","name":"Drill","tool":{"id":"drill:f32","type":"drill","diameter":0.5}})";
   const std::string machine = R"({"id":"m","name":"Old mill","type":"mill","rapidXY":500,"peckPauseSec":0})";
-  const auto rec = read(R"({"app":"Quorrel","setups":[{"id":"s","machine":)" + machine + R"(,"layers":[)" + layer + "]}]}");
+  const auto rec = read(R"({"app":"Quorrel","setups":[{"id":"s","machine":)" + machine + R"(,"layers":[)" +
+                        layer + "]}]}");
   ASSERT_TRUE(rec.has_value());
   const model::Setup& s = *rec->project->setups->at(0);
   const Layer& l = *s.layers->at(0);
@@ -149,7 +157,8 @@ TEST(QuoteFile, LayerAndMachineFills) {
 TEST(QuoteFile, RefusedFiles) {
   const std::string setup = setupText();
   const std::string noLayers = std::string(R"({"id":"s","machine":)") + kMachine + R"(,"layers":[]})";
-  const std::string badLayer = std::string(R"({"id":"s","machine":)") + kMachine + R"(,"layers":[)" + kLayer + ",3]}";
+  const std::string badLayer =
+      std::string(R"({"id":"s","machine":)") + kMachine + R"(,"layers":[)" + kLayer + ",3]}";
   const std::string cases[] = {
       "",
       "not json",
@@ -161,7 +170,7 @@ TEST(QuoteFile, RefusedFiles) {
       R"({"app":"Quorrel","setups":[]})",
       R"({"app":"Quorrel","setups":{}})",
       R"({"app":"Quorrel","setups":[)" + setup + ",null]}",
-      R"({"app":"Quorrel","setups":[{"id":"s","layers":[)" + std::string(kLayer) + "]}]}",          // no machine
+      R"({"app":"Quorrel","setups":[{"id":"s","layers":[)" + std::string(kLayer) + "]}]}",  // no machine
       R"({"app":"Quorrel","setups":[{"id":"s","machine":"mill","layers":[)" + std::string(kLayer) + "]}]}",
       R"({"app":"Quorrel","setups":[)" + setup + "," + noLayers + "]}",  // one empty setup refuses the file
       R"({"app":"Quorrel","setups":[{"id":"s","machine":)" + std::string(kMachine) + "}]}",
@@ -180,14 +189,16 @@ std::string partRecord(const std::string& keys) {
 TEST(QuoteFile, TwoPartFileOpensAsTabsSharingTheMainQuoteFields) {
   const std::string second = partRecord(
       R"(,"units":"in","pdfName":"cover.png","pdfData":"!!","quote":{"lots":[5],"customer":"Other","quoteNo":"Q-9",)"
-      R"("partNo":"CV-1","shopDollars":true},"package":[)" + partRecord("") + "]");
+      R"("partNo":"CV-1","shopDollars":true},"package":[)" +
+      partRecord("") + "]");
   const std::string text = partRecord(
       R"(,"units":"mm","pdfName":"a.pdf","pdfData":"JVBERg==","quote":{"lots":[1],"customer":"Acme","quoteNo":"Q-1"},)"
       R"("picture":{"dataUrl":"data:image/jpeg;base64,/9j/4A==","width":10,"height":20},)"
-      R"("package":[)" + second + R"(,{"app":"Other"},17])");
+      R"("package":[)" +
+      second + R"(,{"app":"Other"},17])");
   const auto rec = readProjectFile(text, "aluminum");
   ASSERT_TRUE(rec.has_value());
-  ASSERT_EQ(rec->package.size(), 1u);  // refused elements are dropped
+  ASSERT_EQ(rec->package.size(), 1u);            // refused elements are dropped
   EXPECT_TRUE(rec->package[0].package.empty());  // a package inside a package is ignored
 
   IdSource ids([] { return 1000LL; }, [] { return 5u; });
@@ -200,7 +211,7 @@ TEST(QuoteFile, TwoPartFileOpensAsTabsSharingTheMainQuoteFields) {
   EXPECT_EQ(two.quote->customer, "Acme");
   EXPECT_EQ(two.quote->quoteNo, "Q-1");
   EXPECT_FALSE(two.quote->shopDollars.has_value());  // missing on the main quote: missing here too
-  EXPECT_EQ(two.quote->partNo, "CV-1");               // not shared
+  EXPECT_EQ(two.quote->partNo, "CV-1");              // not shared
   EXPECT_EQ(two.quote->lots, (std::vector<double>{5}));
   EXPECT_FALSE(parts[1].bytes);  // "!!" does not decode
   EXPECT_EQ(parts[1].page, 1);
@@ -226,8 +237,8 @@ Part makePart(std::string pdfName, std::vector<std::uint8_t> bytes, bool withPic
   part.project = makeRef(std::move(p));
   if (!bytes.empty()) part.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   if (withPicture) {
-    part.picture = PrintImage{std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8}),
-                              3, 4};
+    part.picture = PrintImage{
+        std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8}), 3, 4};
   }
   return part;
 }
@@ -283,8 +294,9 @@ TEST(QuoteFile, LaterPartsMaterialCopiesWin) {
     return std::string(R"(,"material":{"id":"custom-7","name":")") + name +
            R"(","cutting":{"facemill":{"sfm":1},"endmill":{"sfm":2},"drill":{"sfm":3}},"tapSfm":4})";
   };
-  const auto rec = read(partRecord(withMaterial("First") + R"(,"package":[)" + partRecord(withMaterial("Second")) +
-                                   "," + partRecord(R"(,"material":{"id":"no-cutting"})") + "]"));
+  const auto rec =
+      read(partRecord(withMaterial("First") + R"(,"package":[)" + partRecord(withMaterial("Second")) + "," +
+                      partRecord(R"(,"material":{"id":"no-cutting"})") + "]"));
   ASSERT_TRUE(rec.has_value());
   tooling::MaterialTable table;
   adoptProjectMaterial(*rec->project, table);
@@ -364,8 +376,10 @@ TEST(QuoteFile, HostileTextNeverHalfLoads) {
   badUtf8.replace(badUtf8.find("Acme"), 4, "Ac\xFF\xFE");
   EXPECT_FALSE(read(badUtf8).has_value());
   EXPECT_FALSE(read(std::string(100000, '[')).has_value());
-  EXPECT_FALSE(read(R"({"app":"Quorrel","setups":)" + std::string(5000, '[') + std::string(5000, ']') + "}").has_value());
-  EXPECT_FALSE(read(R"({"app":"Quorrel","stockThickness":1e999,"setups":[)" + setupText() + "]}").has_value());
+  EXPECT_FALSE(read(R"({"app":"Quorrel","setups":)" + std::string(5000, '[') + std::string(5000, ']') + "}")
+                   .has_value());
+  EXPECT_FALSE(
+      read(R"({"app":"Quorrel","stockThickness":1e999,"setups":[)" + setupText() + "]}").has_value());
   const auto huge = read(R"({"app":"Quorrel","stockThickness":1.7e308,"setups":[)" +
                          setupText(R"(,"g50":1e300,"loadUnloadSec":-1e308)") + "]}");
   ASSERT_TRUE(huge.has_value());

@@ -156,7 +156,9 @@ class Fields {
       }
     }
   }
-  void points(std::string_view key, std::optional<std::vector<Point>>& out) { record(key, out, pointsFromJson); }
+  void points(std::string_view key, std::optional<std::vector<Point>>& out) {
+    record(key, out, pointsFromJson);
+  }
 
   bool has(std::string_view key) const { return get(key) != nullptr; }
   bool isTaken(std::string_view key) const {
@@ -197,7 +199,9 @@ class Out {
   void num(const char* key, const std::optional<double>& v) {
     if (v) num(key, *v);
   }
-  void numOrNull(const char* key, const std::optional<double>& v) { set(key, v ? jsonNumber(*v) : Json(nullptr)); }
+  void numOrNull(const char* key, const std::optional<double>& v) {
+    set(key, v ? jsonNumber(*v) : Json(nullptr));
+  }
   template <class T>
   void opt(const char* key, const Opt<T>& v) {
     if (v.hasValue()) {
@@ -344,9 +348,14 @@ std::optional<Turning> turningFromJson(const Json& j) {
   Fields f(j);
   Turning t;
   const std::pair<const char*, double*> keys[] = {
-      {"sfm", &t.sfm},         {"roughIpr", &t.roughIpr},         {"finishSfm", &t.finishSfm},
-      {"finishIpr", &t.finishIpr}, {"boreSfm", &t.boreSfm},       {"boreRoughIpr", &t.boreRoughIpr},
-      {"boreFinishSfm", &t.boreFinishSfm}, {"boreFinishIpr", &t.boreFinishIpr},
+      {"sfm", &t.sfm},
+      {"roughIpr", &t.roughIpr},
+      {"finishSfm", &t.finishSfm},
+      {"finishIpr", &t.finishIpr},
+      {"boreSfm", &t.boreSfm},
+      {"boreRoughIpr", &t.boreRoughIpr},
+      {"boreFinishSfm", &t.boreFinishSfm},
+      {"boreFinishIpr", &t.boreFinishIpr},
   };
   for (const auto& [key, field] : keys) {
     f.num(key, *field);

@@ -98,7 +98,8 @@ TEST(RecordJson, AbsentNullAndValueStayApart) {
     const char* in;
     const char* peck;  // expected "peckDepth" text in the output, or nullptr when left out
   };
-  const Case cases[] = {{R"({"id":"l"})", nullptr}, {R"({"id":"l","peckDepth":null})", "null"},
+  const Case cases[] = {{R"({"id":"l"})", nullptr},
+                        {R"({"id":"l","peckDepth":null})", "null"},
                         {R"({"id":"l","peckDepth":0.3})", "0.3"}};
   for (const Case& c : cases) {
     const Json out = layerToJson(*layerFromJson(parse(c.in)));
@@ -195,8 +196,11 @@ TEST(RecordJson, ShapesByKind) {
     EXPECT_EQ(unordered(sketchShapeToJson(*s)), unordered(in));
   }
   const char* refused[] = {
-      R"({"id":"s","kind":"spline","pts":[]})", R"({"id":"s","kind":"line","a":{"x":0,"y":0}})",
-      R"({"id":"s","kind":"circle","c":{"x":0,"y":0},"r":"big"})", R"({"id":"s"})", R"([1,2])",
+      R"({"id":"s","kind":"spline","pts":[]})",
+      R"({"id":"s","kind":"line","a":{"x":0,"y":0}})",
+      R"({"id":"s","kind":"circle","c":{"x":0,"y":0},"r":"big"})",
+      R"({"id":"s"})",
+      R"([1,2])",
   };
   for (const char* text : refused) EXPECT_FALSE(sketchShapeFromJson(parse(text)).has_value()) << text;
 }
@@ -207,7 +211,8 @@ TEST(RecordJson, ToolsMachinesAndPorts) {
     "depth":0.95,"threadDepth":0.6}})json");
   EXPECT_EQ(unordered(toolToJson(*toolFromJson(port))), unordered(port));
 
-  const Json odd = parse(R"({"id":"x","name":"Knurl","type":"knurler","diameter":1,"flutes":0,"feedMode":"ipt"})");
+  const Json odd =
+      parse(R"({"id":"x","name":"Knurl","type":"knurler","diameter":1,"flutes":0,"feedMode":"ipt"})");
   const auto t = toolFromJson(odd);
   EXPECT_EQ(t->type, ToolType::Other);
   EXPECT_EQ(unordered(toolToJson(*t)), unordered(odd));
@@ -215,7 +220,8 @@ TEST(RecordJson, ToolsMachinesAndPorts) {
 
   // A hand-made machine takes the limits it lacks from the default machine of
   // its type; the five filled keys stay absent until the machine is used.
-  const auto m = machineFromJson(parse(R"({"id":"m","name":"Haas","type":"lathe","maxRpm":4000,"hourlyRate":null})"));
+  const auto m =
+      machineFromJson(parse(R"({"id":"m","name":"Haas","type":"lathe","maxRpm":4000,"hourlyRate":null})"));
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(m->maxRpm, 4000);
   EXPECT_EQ(m->rapidXY, 800);

@@ -240,6 +240,8 @@ double loadUiZoom(const SettingsStore& store) {
   return zoom && *zoom >= 0.6 && *zoom <= 1.3 ? *zoom : 1;
 }
 
-bool storeUiZoom(SettingsStore& store, double zoom) { return store.write(keys::kUiZoom, base::shortestText(zoom)); }
+bool storeUiZoom(SettingsStore& store, double zoom) {
+  return store.write(keys::kUiZoom, base::shortestText(zoom));
+}
 
 }  // namespace quorrel::model

@@ -5,11 +5,14 @@
 namespace quorrel::model {
 
 namespace {
-QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+QString keyText(std::string_view key) {
+  return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
 }  // namespace
 
 QSettingsStore::QSettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Quorrel", "Quorrel")) {}
+    : settings_(
+          std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Quorrel", "Quorrel")) {}
 
 QSettingsStore::QSettingsStore(const QString& iniPath)
     : settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}

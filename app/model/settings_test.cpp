@@ -133,8 +133,8 @@ TEST(Settings, PanelSizesAreNotHeldToTheirRanges) {
 
 TEST(Settings, UiZoomOutsideItsRangeOrNotANumberIsOne) {
   const std::pair<const char*, double> cases[] = {
-      {"abc", 1}, {"", 1}, {"0.6", 0.6}, {"1.3", 1.3}, {"0.59", 1}, {"1.31", 1},
-      {"1.2x", 1}, {" 0.9 ", 0.9}, {"nan", 1}, {"inf", 1},
+      {"abc", 1},  {"", 1},     {"0.6", 0.6},   {"1.3", 1.3}, {"0.59", 1},
+      {"1.31", 1}, {"1.2x", 1}, {" 0.9 ", 0.9}, {"nan", 1},   {"inf", 1},
   };
   for (const auto& [text, zoom] : cases) {
     MemorySettings s;

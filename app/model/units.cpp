@@ -69,7 +69,8 @@ namespace {
 bool isScale(double ppi) { return std::isfinite(ppi) && ppi > 0; }
 }  // namespace
 
-double ppiAt(const CalibrationMap& calibrations, const ViewList& views, int page, std::optional<Point> point) {
+double ppiAt(const CalibrationMap& calibrations, const ViewList& views, int page,
+             std::optional<Point> point) {
   if (point) {
     const DetailView* best = nullptr;
     double bestArea = 0;

@@ -52,9 +52,16 @@ TEST(Units, NearestFraction) {
     double value;
   };
   const Case cases[] = {
-      {0.2, "3/16", 0.1875},   {1.53, "1-1/2", 1.5},   {2, "2", 2},        {0.01, nullptr, 0},
-      {0.25, "1/4", 0.25},     {0.24, "1/4", 0.25},    {0.1, "3/32", 0.09375}, {0, nullptr, 0},
-      {-1, nullptr, 0},        {std::numeric_limits<double>::infinity(), nullptr, 0},
+      {0.2, "3/16", 0.1875},
+      {1.53, "1-1/2", 1.5},
+      {2, "2", 2},
+      {0.01, nullptr, 0},
+      {0.25, "1/4", 0.25},
+      {0.24, "1/4", 0.25},
+      {0.1, "3/32", 0.09375},
+      {0, nullptr, 0},
+      {-1, nullptr, 0},
+      {std::numeric_limits<double>::infinity(), nullptr, 0},
   };
   for (const Case& c : cases) {
     const auto f = nearestFraction(c.x);
@@ -101,7 +108,7 @@ TEST(Units, PpiAt) {
     return v;
   };
   const ViewList views = {
-      view(0, 0, 400, 400, 72),     // large view
+      view(0, 0, 400, 400, 72),       // large view
       view(100, 100, 200, 200, 144),  // nested inside it
       view(100, 100, 200, 200, 10),   // same area, later: loses
       view(500, 500, 600, 600, 0),    // no scale of its own
@@ -110,12 +117,12 @@ TEST(Units, PpiAt) {
   EXPECT_EQ(ppiAt(cals, views, 1, Point{150, 150}), 144);  // smallest wins, first of equals
   EXPECT_EQ(ppiAt(cals, views, 1, Point{200, 200}), 144);  // border belongs to the box
   EXPECT_EQ(ppiAt(cals, views, 1, Point{300, 50}), 72);
-  EXPECT_EQ(ppiAt(cals, views, 1, Point{550, 550}), 36);   // view without a scale falls through
+  EXPECT_EQ(ppiAt(cals, views, 1, Point{550, 550}), 36);  // view without a scale falls through
   EXPECT_EQ(ppiAt(cals, views, 1, Point{900, 900}), 36);
-  EXPECT_EQ(ppiAt(cals, views, 1), 36);                    // no point: the page only
+  EXPECT_EQ(ppiAt(cals, views, 1), 36);  // no point: the page only
   EXPECT_EQ(ppiAt(cals, views, 2, Point{1, 1}), 99);
   EXPECT_EQ(ppiAt(cals, views, 2), 0);
-  EXPECT_EQ(ppiAt(cals, views, 3, Point{1, 1}), 0);        // a zero calibration is no scale
+  EXPECT_EQ(ppiAt(cals, views, 3, Point{1, 1}), 0);  // a zero calibration is no scale
   EXPECT_EQ(ppiAt(cals, views, 4), 0);
 }
 

@@ -30,7 +30,8 @@ std::string entities(std::initializer_list<std::pair<const char*, const char*>> 
 
 TEST(ReadDxf, Units) {
   auto units = [](const char* code) {
-    return readDxf(dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"70", code}, {"0", "ENDSEC"}}))
+    return readDxf(
+               dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"70", code}, {"0", "ENDSEC"}}))
         .inchesPerUnit;
   };
   EXPECT_DOUBLE_EQ(*units("1"), 1);
@@ -52,11 +53,10 @@ TEST(ReadDxf, Units) {
 
 TEST(ReadDxf, LinesCirclesAndArcs) {
   const DxfDrawing d = readDxf(entities({
-      {"0", "LINE"}, {"8", "0"}, {"10", "10"}, {"20", "5"}, {"11", "20"}, {"21", "-5"},
-      {"0", "CIRCLE"}, {"10", "1"}, {"20", "2"}, {"40", "3"},
-      {"0", "CIRCLE"}, {"10", "1"}, {"20", "2"}, {"40", "0"},
-      {"0", "ARC"}, {"10", "0"}, {"20", "0"}, {"40", "10"}, {"50", "350"}, {"51", "10"},
-      {"0", "ARC"}, {"10", "5"}, {"20", "5"}, {"40", "2"}, {"50", "90"}, {"51", "90"},
+      {"0", "LINE"}, {"8", "0"},  {"10", "10"}, {"20", "5"},     {"11", "20"},  {"21", "-5"}, {"0", "CIRCLE"},
+      {"10", "1"},   {"20", "2"}, {"40", "3"},  {"0", "CIRCLE"}, {"10", "1"},   {"20", "2"},  {"40", "0"},
+      {"0", "ARC"},  {"10", "0"}, {"20", "0"},  {"40", "10"},    {"50", "350"}, {"51", "10"}, {"0", "ARC"},
+      {"10", "5"},   {"20", "5"}, {"40", "2"},  {"50", "90"},    {"51", "90"},
   }));
   ASSERT_EQ(d.shapes.size(), 4u);
   EXPECT_EQ(d.shapes[0].kind, ShapeKind::Line);
@@ -84,8 +84,17 @@ TEST(ReadDxf, LinesCirclesAndArcs) {
 
 TEST(ReadDxf, Polylines) {
   const DxfDrawing square = readDxf(entities({
-      {"0", "LWPOLYLINE"}, {"90", "4"}, {"70", "1"},
-      {"10", "0"}, {"20", "0"}, {"10", "10"}, {"20", "0"}, {"10", "10"}, {"20", "10"}, {"10", "0"}, {"20", "10"},
+      {"0", "LWPOLYLINE"},
+      {"90", "4"},
+      {"70", "1"},
+      {"10", "0"},
+      {"20", "0"},
+      {"10", "10"},
+      {"20", "0"},
+      {"10", "10"},
+      {"20", "10"},
+      {"10", "0"},
+      {"20", "10"},
   }));
   ASSERT_EQ(square.shapes.size(), 1u);
   EXPECT_EQ(square.shapes[0].kind, ShapeKind::Poly);
@@ -94,8 +103,16 @@ TEST(ReadDxf, Polylines) {
 
   // A bulge of 1 on the first vertex: a half circle of 18 steps.
   const DxfDrawing bulged = readDxf(entities({
-      {"0", "LWPOLYLINE"}, {"70", "1"},
-      {"10", "0"}, {"20", "0"}, {"42", "1"}, {"10", "10"}, {"20", "0"}, {"10", "10"}, {"20", "10"}, {"10", "0"},
+      {"0", "LWPOLYLINE"},
+      {"70", "1"},
+      {"10", "0"},
+      {"20", "0"},
+      {"42", "1"},
+      {"10", "10"},
+      {"20", "0"},
+      {"10", "10"},
+      {"20", "10"},
+      {"10", "0"},
       {"20", "10"},
   }));
   ASSERT_EQ(bulged.shapes.size(), 1u);
@@ -108,11 +125,10 @@ TEST(ReadDxf, Polylines) {
 
   // The old-style polyline; a stray VERTEX and SEQEND are neither read nor listed.
   const DxfDrawing old = readDxf(entities({
-      {"0", "VERTEX"}, {"10", "99"}, {"20", "99"}, {"0", "SEQEND"},
-      {"0", "POLYLINE"}, {"66", "1"}, {"70", "0"},
-      {"0", "VERTEX"}, {"10", "1"}, {"20", "1"}, {"0", "VERTEX"}, {"10", "2"}, {"20", "1"},
-      {"0", "VERTEX"}, {"10", "3"}, {"20", "2"}, {"0", "SEQEND"},
-      {"0", "LWPOLYLINE"}, {"10", "1"}, {"20", "1"},  // one vertex: no shape
+      {"0", "VERTEX"}, {"10", "99"},    {"20", "99"}, {"0", "SEQEND"}, {"0", "POLYLINE"}, {"66", "1"},
+      {"70", "0"},     {"0", "VERTEX"}, {"10", "1"},  {"20", "1"},     {"0", "VERTEX"},   {"10", "2"},
+      {"20", "1"},     {"0", "VERTEX"}, {"10", "3"},  {"20", "2"},     {"0", "SEQEND"},   {"0", "LWPOLYLINE"},
+      {"10", "1"},     {"20", "1"},  // one vertex: no shape
   }));
   ASSERT_EQ(old.shapes.size(), 1u);
   EXPECT_FALSE(old.shapes[0].closed);
@@ -122,28 +138,42 @@ TEST(ReadDxf, Polylines) {
 
 TEST(ReadDxf, SkippedTypesAndReadingLimits) {
   const DxfDrawing d = readDxf(entities({
-      {"0", "SPLINE"}, {"0", "ELLIPSE"}, {"0", "TEXT"}, {"1", "NOTE"}, {"0", "SPLINE"}, {"0", "INSERT"},
-      {"0", "HATCH"}, {"0", "TEXT"},
+      {"0", "SPLINE"},
+      {"0", "ELLIPSE"},
+      {"0", "TEXT"},
+      {"1", "NOTE"},
+      {"0", "SPLINE"},
+      {"0", "INSERT"},
+      {"0", "HATCH"},
+      {"0", "TEXT"},
   }));
   EXPECT_TRUE(d.shapes.empty());
   EXPECT_EQ(d.skipped, (std::vector<std::string>{"SPLINE", "ELLIPSE", "TEXT", "INSERT", "HATCH"}));
 
   // The last entity before EOF counts, and so does one at the end of the text.
-  EXPECT_EQ(readDxf(dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"11", "1"}, {"0", "EOF"}})).shapes.size(),
+  EXPECT_EQ(readDxf(dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"11", "1"}, {"0", "EOF"}}))
+                .shapes.size(),
             1u);
-  EXPECT_EQ(readDxf(dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"11", "1"}})).shapes.size(), 1u);
+  EXPECT_EQ(readDxf(dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"11", "1"}})).shapes.size(),
+            1u);
 
   // Without an ENTITIES section reading starts at the first pair and stops
   // at the first ENDSEC.
-  const DxfDrawing bare = readDxf(dxf({{"0", "LINE"}, {"10", "1"}, {"0", "ENDSEC"}, {"0", "LINE"}, {"10", "2"}}));
+  const DxfDrawing bare =
+      readDxf(dxf({{"0", "LINE"}, {"10", "1"}, {"0", "ENDSEC"}, {"0", "LINE"}, {"10", "2"}}));
   ASSERT_EQ(bare.shapes.size(), 1u);
   EXPECT_EQ(bare.shapes[0].a.x, 1);
 
   // A pair whose code is no number is dropped and reading stays in step;
   // CR LF line ends read the same; a non-number value counts as missing.
-  const DxfDrawing crlf = readDxf(dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"x", "7"},
-                                      {" 10 ", " 3.5 "}, {"20", "abc"}, {"0", "EOF"}},
-                                     "\r\n"));
+  const DxfDrawing crlf = readDxf(dxf({{"0", "SECTION"},
+                                       {"2", "ENTITIES"},
+                                       {"0", "LINE"},
+                                       {"x", "7"},
+                                       {" 10 ", " 3.5 "},
+                                       {"20", "abc"},
+                                       {"0", "EOF"}},
+                                      "\r\n"));
   ASSERT_EQ(crlf.shapes.size(), 1u);
   EXPECT_EQ(crlf.shapes[0].a, (Point{3.5, 0}));
 
@@ -155,9 +185,9 @@ TEST(ReadDxf, SkippedTypesAndReadingLimits) {
 TEST(ReadDxf, MirroredObjectCoordinates) {
   // Extrusion (0, 0, -1): object x runs the other way; LINE is in world space.
   const DxfDrawing d = readDxf(entities({
-      {"0", "CIRCLE"}, {"10", "4"}, {"20", "2"}, {"40", "1"}, {"210", "0"}, {"220", "0"}, {"230", "-1"},
-      {"0", "ARC"}, {"10", "0"}, {"20", "0"}, {"40", "1"}, {"50", "0"}, {"51", "90"}, {"230", "-1"},
-      {"0", "LINE"}, {"10", "4"}, {"20", "2"}, {"11", "5"}, {"21", "2"}, {"230", "-1"},
+      {"0", "CIRCLE"}, {"10", "4"}, {"20", "2"}, {"40", "1"}, {"210", "0"}, {"220", "0"},  {"230", "-1"},
+      {"0", "ARC"},    {"10", "0"}, {"20", "0"}, {"40", "1"}, {"50", "0"},  {"51", "90"},  {"230", "-1"},
+      {"0", "LINE"},   {"10", "4"}, {"20", "2"}, {"11", "5"}, {"21", "2"},  {"230", "-1"},
   }));
   ASSERT_EQ(d.shapes.size(), 3u);
   EXPECT_EQ(d.shapes[0].c, (Point{-4, -2}));
@@ -170,7 +200,8 @@ std::optional<PageBox> boxOf(const std::vector<SketchShape>& shapes) {
   std::optional<PageBox> box;
   auto add = [&](Point p) {
     if (!box) box = PageBox{p.x, p.y, p.x, p.y};
-    box = PageBox{std::min(box->x0, p.x), std::min(box->y0, p.y), std::max(box->x1, p.x), std::max(box->y1, p.y)};
+    box = PageBox{std::min(box->x0, p.x), std::min(box->y0, p.y), std::max(box->x1, p.x),
+                  std::max(box->y1, p.y)};
   };
   for (const SketchShape& s : shapes) {
     if (s.kind == ShapeKind::Point) add(s.p);

@@ -30,12 +30,9 @@ struct Matrix {
 
 // The matrix that maps a point through `first` and then through `then`.
 inline Matrix concat(const Matrix& first, const Matrix& then) {
-  return {first.a * then.a + first.b * then.c,
-          first.a * then.b + first.b * then.d,
-          first.c * then.a + first.d * then.c,
-          first.c * then.b + first.d * then.d,
-          first.e * then.a + first.f * then.c + then.e,
-          first.e * then.b + first.f * then.d + then.f};
+  return {first.a * then.a + first.b * then.c,          first.a * then.b + first.b * then.d,
+          first.c * then.a + first.d * then.c,          first.c * then.b + first.d * then.d,
+          first.e * then.a + first.f * then.c + then.e, first.e * then.b + first.f * then.d + then.f};
 }
 
 }  // namespace quorrel::print

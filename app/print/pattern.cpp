@@ -17,7 +17,8 @@ Pattern::Pattern(std::string_view pattern) : code_(std::make_unique<Code>()) {
   int err = 0;
   PCRE2_SIZE offset = 0;
   code_->re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                            PCRE2_UTF | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF | PCRE2_DOLLAR_ENDONLY, &err, &offset, nullptr);
+                            PCRE2_UTF | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF | PCRE2_DOLLAR_ENDONLY, &err,
+                            &offset, nullptr);
   // The patterns are fixed texts of this program: one that does not compile
   // is a programming error.
   if (!code_->re) throw std::logic_error("bad pattern: " + std::string(pattern));
@@ -33,7 +34,8 @@ std::optional<Pattern::Match> Pattern::find(std::string_view text, std::size_t f
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(code_->re, nullptr);
   if (!md) return std::nullopt;
   std::optional<Match> out;
-  const int rc = pcre2_match(code_->re, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, md, nullptr);
+  const int rc =
+      pcre2_match(code_->re, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, md, nullptr);
   if (rc > 0) {
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
     Match m;

@@ -19,9 +19,12 @@ const char* printUnitsName(PrintUnits u) { return u == PrintUnits::Mm ? "mm" : "
 
 const char* calloutKindName(CalloutKind k) {
   switch (k) {
-    case CalloutKind::Outside: return "outside";
-    case CalloutKind::Inspection: return "inspection";
-    case CalloutKind::Tight: return "tight";
+    case CalloutKind::Outside:
+      return "outside";
+    case CalloutKind::Inspection:
+      return "inspection";
+    case CalloutKind::Tight:
+      return "tight";
   }
   return "outside";
 }
@@ -42,13 +45,14 @@ struct AxisLine {
 
 // Lines of one direction with an index sorted by `at` for band look-ups.
 struct AxisSet {
-  std::vector<AxisLine> lines;   // in drawing order
+  std::vector<AxisLine> lines;    // in drawing order
   std::vector<std::size_t> byAt;  // indices into lines, ascending `at`
 
   void index() {
     byAt.resize(lines.size());
     std::iota(byAt.begin(), byAt.end(), std::size_t{0});
-    std::stable_sort(byAt.begin(), byAt.end(), [&](std::size_t i, std::size_t j) { return lines[i].at < lines[j].at; });
+    std::stable_sort(byAt.begin(), byAt.end(),
+                     [&](std::size_t i, std::size_t j) { return lines[i].at < lines[j].at; });
   }
   // Indices of the lines with lo <= at <= hi, in drawing order.
   std::vector<std::size_t> within(double lo, double hi) const {
@@ -76,8 +80,8 @@ bool endMeetsExtension(const AxisSet& ext, double end, double level) {
   return false;
 }
 
-std::optional<Reading> searchDimensionLine(const AxisSet& lines, const AxisSet& ext, double along, double across,
-                                           double length, double thickness) {
+std::optional<Reading> searchDimensionLine(const AxisSet& lines, const AxisSet& ext, double along,
+                                           double across, double length, double thickness) {
   const double band = std::max(1.6 * thickness, 6.0);
   const std::vector<std::size_t> near = lines.within(across - band, across + band);
   // Groups by `at` to the nearest half unit, in the order first met.
@@ -155,7 +159,8 @@ std::optional<double> dimensionValue(const std::string& text) {
   return v;
 }
 
-std::vector<PrintDimension> findDimensions(const std::vector<TextItem>& text, const std::vector<PrintLine>& lines) {
+std::vector<PrintDimension> findDimensions(const std::vector<TextItem>& text,
+                                           const std::vector<PrintLine>& lines) {
   std::vector<PrintDimension> out;
   if (text.empty() || lines.empty()) return out;
 
@@ -163,8 +168,8 @@ std::vector<PrintDimension> findDimensions(const std::vector<TextItem>& text, co
   for (const PrintLine& l : lines) {
     if (std::isfinite(l.w)) wMax = std::max(wMax, l.w);
   }
-  const bool oneWidth =
-      std::all_of(lines.begin(), lines.end(), [&](const PrintLine& l) { return std::fabs(l.w - wMax) <= 0.01; });
+  const bool oneWidth = std::all_of(lines.begin(), lines.end(),
+                                    [&](const PrintLine& l) { return std::fabs(l.w - wMax) <= 0.01; });
 
   AxisSet level, upright, thinLevel, thinUpright;
   for (const PrintLine& l : lines) {
@@ -228,7 +233,8 @@ std::optional<ScaleAgreement> agreeScale(const std::vector<PrintDimension>& dims
       g->push_back(d);
     }
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const auto& x, const auto& y) { return x.size() > y.size(); });
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& x, const auto& y) { return x.size() > y.size(); });
   const std::size_t largest = groups.front().size();
   if (largest < 3) return std::nullopt;
   if (groups.size() > 1 && largest < 2 * groups[1].size()) return std::nullopt;
@@ -244,8 +250,9 @@ std::optional<ScaleAgreement> agreeScale(const std::vector<PrintDimension>& dims
   std::vector<double> ratios;
   for (const PrintDimension* d : agree) ratios.push_back(d->ratio);
   std::sort(ratios.begin(), ratios.end());
-  std::stable_sort(agree.begin(), agree.end(),
-                   [&](const PrintDimension* x, const PrintDimension* y) { return lineLength(x) > lineLength(y); });
+  std::stable_sort(agree.begin(), agree.end(), [&](const PrintDimension* x, const PrintDimension* y) {
+    return lineLength(x) > lineLength(y);
+  });
   ScaleAgreement out;
   for (const PrintDimension* d : agree) out.agree.push_back(*d);
   out.total = static_cast<int>(dims.size());
@@ -354,7 +361,8 @@ std::vector<PrintCallout> findCallouts(const std::vector<TextItem>& text) {
   }
 
   static const Pattern finish("\\b(4|8|16)\\s*(?:RA|RMS|\u00B5in|uin)\\b");
-  if (auto m = finish.find(all); m && m->group1) out.push_back({CalloutKind::Tight, "a " + *m->group1 + " finish"});
+  if (auto m = finish.find(all); m && m->group1)
+    out.push_back({CalloutKind::Tight, "a " + *m->group1 + " finish"});
   return out;
 }
 
@@ -385,7 +393,8 @@ constexpr MaterialRow kNames[] = {
     {R"(\bSTAINLESS\b|\bCRES\b|\b(?:303|304L?|316L?|321)\s?(?:SS|SST)\b)", "stainless-300"},
     {R"(\bALUMIN(?:I)?UM\b|\b(?:6061|6063|7075|2024|5052)-[TOH]\d+\b|\bA?356-T\d\b)", "aluminum"},
     {R"(\bALLOY STEEL\b|\bCHROMOLY\b|\bCHROME[- ]MOLY)", "alloy-steel-4140"},
-    {R"(\bLOW[- ]CARBON\b|\bMILD STEEL\b|\bCOLD[- ]ROLLED\b|\bHOT[- ]ROLLED\b|\bCRS\b|\bHRS\b)", "low-carbon-steel"},
+    {R"(\bLOW[- ]CARBON\b|\bMILD STEEL\b|\bCOLD[- ]ROLLED\b|\bHOT[- ]ROLLED\b|\bCRS\b|\bHRS\b)",
+     "low-carbon-steel"},
 };
 
 constexpr MaterialRow kGrades[] = {
@@ -542,8 +551,10 @@ std::optional<CenterlineGuess> findCenterline(const std::vector<PrintLine>& line
       if (q.x >= a0 - 5 && q.x <= a1 + 5) stretch.push_back(q);
     }
     if (stretch.size() < 8) continue;
-    const bool above = std::any_of(stretch.begin(), stretch.end(), [&](const Point& q) { return q.y > axis + 2; });
-    const bool below = std::any_of(stretch.begin(), stretch.end(), [&](const Point& q) { return q.y < axis - 2; });
+    const bool above =
+        std::any_of(stretch.begin(), stretch.end(), [&](const Point& q) { return q.y > axis + 2; });
+    const bool below =
+        std::any_of(stretch.begin(), stretch.end(), [&](const Point& q) { return q.y < axis - 2; });
     if (!above || !below) continue;
     const PointGrid grid(stretch);
     std::size_t counted = 0;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/print/text_item.h"
 #include "app/records/print_line.h"
 #include "app/records/records_geometry.h"
-#include "app/print/text_item.h"
 
 namespace quorrel::print {
 
@@ -71,7 +71,8 @@ struct PrintFacts {
   friend bool operator==(const PrintFacts&, const PrintFacts&) = default;
 };
 
-std::vector<PrintDimension> findDimensions(const std::vector<TextItem>& text, const std::vector<PrintLine>& lines);
+std::vector<PrintDimension> findDimensions(const std::vector<TextItem>& text,
+                                           const std::vector<PrintLine>& lines);
 std::optional<ScaleAgreement> agreeScale(const std::vector<PrintDimension>& dims);
 std::optional<PrintUnits> guessPrintUnits(const std::vector<TextItem>& text);
 std::vector<PrintCallout> findCallouts(const std::vector<TextItem>& text);

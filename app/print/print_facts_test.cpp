@@ -6,7 +6,6 @@
 
 #include "app/tooling/materials.h"
 
-
 namespace quorrel::print {
 namespace {
 
@@ -35,10 +34,11 @@ TEST(DimensionText, WhichTextsAreDimensions) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"2.500", 2.5},    {".750", 0.75},    {"3", 3},         {"12.5 MM", 12.5},  {"12.5\u00A0MM", 12.5},
-      {"0.5 in", 0.5},   {"1.25\"", 1.25},  {"4 IN.", 4},     {" 16.00 ", 16},    {"05", {}},
-      {"0", {}},         {"0.0", {}},       {"\u00D8.500", {}}, {"R.25", {}},     {"2X .250", {}},
-      {"1.500\u00B1.005", {}}, {"1.5 MM MM", {}}, {"", {}},
+      {"2.500", 2.5},         {".750", 0.75},  {"3", 3},         {"12.5 MM", 12.5},
+      {"12.5\u00A0MM", 12.5}, {"0.5 in", 0.5}, {"1.25\"", 1.25}, {"4 IN.", 4},
+      {" 16.00 ", 16},        {"05", {}},      {"0", {}},        {"0.0", {}},
+      {"\u00D8.500", {}},     {"R.25", {}},    {"2X .250", {}},  {"1.500\u00B1.005", {}},
+      {"1.5 MM MM", {}},      {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(dimensionValue(c.text), c.value) << c.text;
 }
@@ -171,10 +171,11 @@ std::vector<std::string> whats(const std::vector<PrintCallout>& cs, CalloutKind 
 }
 
 TEST(Callouts, ProcessesInspectionsTolerancesAndFinishes) {
-  const auto cs = findCallouts(texts({"HEAT TREAT TO 40 RC", "ANODIZE PER MIL-A-8625", "CERTS REQUIRED",
-                                      "DIMENSIONAL REPORT"}));
+  const auto cs = findCallouts(
+      texts({"HEAT TREAT TO 40 RC", "ANODIZE PER MIL-A-8625", "CERTS REQUIRED", "DIMENSIONAL REPORT"}));
   EXPECT_EQ(whats(cs, CalloutKind::Outside), (std::vector<std::string>{"anodize", "heat treat"}));
-  EXPECT_EQ(whats(cs, CalloutKind::Inspection), (std::vector<std::string>{"certification", "an inspection report"}));
+  EXPECT_EQ(whats(cs, CalloutKind::Inspection),
+            (std::vector<std::string>{"certification", "an inspection report"}));
 
   struct Case {
     std::vector<TextItem> text;
@@ -189,7 +190,8 @@ TEST(Callouts, ProcessesInspectionsTolerancesAndFinishes) {
       {texts({"8 \u00B5in"}), {"a 8 finish"}},
       {texts({"Ra 12"}), {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(whats(findCallouts(c.text), CalloutKind::Tight), c.tight) << c.text[0].str;
+  for (const Case& c : cases)
+    EXPECT_EQ(whats(findCallouts(c.text), CalloutKind::Tight), c.tight) << c.text[0].str;
   EXPECT_TRUE(findCallouts({}).empty());
   // Words spread over several runs and line breaks still read as one.
   EXPECT_EQ(whats(findCallouts(texts({"BLACK", "OXIDE"})), CalloutKind::Outside),
@@ -204,7 +206,8 @@ TEST(Material, LabelsTablesAndThePage) {
   EXPECT_EQ(own->found, "6061-T6 ALUMINUM");
 
   // A title block cell with the grade 30 units to its right.
-  const std::vector<TextItem> cell = {text("DRAWN BY", 50, 50), text("MATL", 100, 100), text("4140", 140, 100)};
+  const std::vector<TextItem> cell = {text("DRAWN BY", 50, 50), text("MATL", 100, 100),
+                                      text("4140", 140, 100)};
   const auto grade = detectMaterial(cell);
   ASSERT_TRUE(grade);
   EXPECT_EQ(grade->id, "alloy-steel-4140");
@@ -218,23 +221,27 @@ TEST(Material, LabelsTablesAndThePage) {
   // Far from the label the grade is not read.
   EXPECT_FALSE(detectMaterial({text("MATL", 100, 100), text("4140", 400, 100)}));
   // The found text is cut to 60 characters.
-  const auto longText = detectMaterial(texts({"MATERIAL: ALUMINUM PLATE, 0.500 THICK, CUT FROM STOCK PER SHOP STANDARD 12"}));
+  const auto longText =
+      detectMaterial(texts({"MATERIAL: ALUMINUM PLATE, 0.500 THICK, CUT FROM STOCK PER SHOP STANDARD 12"}));
   ASSERT_TRUE(longText);
   EXPECT_EQ(longText->found, std::string("ALUMINUM PLATE, 0.500 THICK, CUT FROM STOCK PER SHOP STANDAR"));
 }
 
 TEST(Material, EveryRowGivesABuiltInMaterial) {
-  const char* names[] = {"17-4 PH", "INCONEL 718", "MONEL", "NYLON 6/6", "URETHANE", "BRASS", "303 SS", "12L14",
-                         "1215 STEEL", "TITANIUM", "DUCTILE", "GRAY IRON", "TOOL STEEL", "304 SS", "7075-T651",
-                         "CHROMOLY", "MILD STEEL"};
-  const char* grades[] = {"MATL: D2", "MATL: 303", "MATL: 316L", "MATL: 12L15", "MATL: 1117",
-                          "MATL: 5052", "MATL: 4340", "MATL: A36"};
-  const char* nameIds[] = {"stainless-17-4", "nickel-alloy", "monel-k500", "nylon", "polyurethane", "brass-360",
-                           "stainless-303", "free-machining-steel-leaded", "free-machining-steel", "titanium-6al-4v",
-                           "ductile-iron", "gray-iron", "tool-steel", "stainless-300", "aluminum", "alloy-steel-4140",
-                           "low-carbon-steel"};
-  const char* gradeIds[] = {"tool-steel", "stainless-303", "stainless-300", "free-machining-steel-leaded",
-                            "free-machining-steel", "aluminum", "alloy-steel-4140", "low-carbon-steel"};
+  const char* names[] = {"17-4 PH",    "INCONEL 718", "MONEL",      "NYLON 6/6", "URETHANE",  "BRASS",
+                         "303 SS",     "12L14",       "1215 STEEL", "TITANIUM",  "DUCTILE",   "GRAY IRON",
+                         "TOOL STEEL", "304 SS",      "7075-T651",  "CHROMOLY",  "MILD STEEL"};
+  const char* grades[] = {"MATL: D2",   "MATL: 303",  "MATL: 316L", "MATL: 12L15",
+                          "MATL: 1117", "MATL: 5052", "MATL: 4340", "MATL: A36"};
+  const char* nameIds[] = {
+      "stainless-17-4",       "nickel-alloy",    "monel-k500",    "nylon",
+      "polyurethane",         "brass-360",       "stainless-303", "free-machining-steel-leaded",
+      "free-machining-steel", "titanium-6al-4v", "ductile-iron",  "gray-iron",
+      "tool-steel",           "stainless-300",   "aluminum",      "alloy-steel-4140",
+      "low-carbon-steel"};
+  const char* gradeIds[] = {
+      "tool-steel",           "stainless-303", "stainless-300",    "free-machining-steel-leaded",
+      "free-machining-steel", "aluminum",      "alloy-steel-4140", "low-carbon-steel"};
   const auto builtin = tooling::builtinMaterials();
   auto check = [&](const char* text, const char* id) {
     const auto guess = detectMaterial(texts({text}));
@@ -250,7 +257,8 @@ TEST(Material, EveryRowGivesABuiltInMaterial) {
 // A stepped turned part, symmetric about y = 100, from x 10 to 190.
 std::vector<PrintLine> turnedOutline() {
   PrintLine l;
-  l.pts = {{10, 80}, {100, 80}, {100, 70}, {190, 70}, {190, 130}, {100, 130}, {100, 120}, {10, 120}, {10, 80}};
+  l.pts = {{10, 80},   {100, 80},  {100, 70}, {190, 70}, {190, 130},
+           {100, 130}, {100, 120}, {10, 120}, {10, 80}};
   l.w = 0.7;
   return {l};
 }

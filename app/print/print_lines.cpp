@@ -102,7 +102,8 @@ bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) <= 0.
 // Consecutive pieces of one circle: same stroke, the next starts where this
 // one ends.
 bool continues(const PrintLine& a, const PrintLine& b) {
-  return !b.circle && std::fabs(a.w - b.w) <= 1e-6 && a.dashed == b.dashed && samePlace(a.pts.back(), b.pts.front());
+  return !b.circle && std::fabs(a.w - b.w) <= 1e-6 && a.dashed == b.dashed &&
+         samePlace(a.pts.back(), b.pts.front());
 }
 
 constexpr std::size_t kMaxCirclePieces = 64;

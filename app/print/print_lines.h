@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/records/print_line.h"
 #include "app/print/matrix.h"
+#include "app/records/print_line.h"
 
 namespace quorrel::print {
 

@@ -29,7 +29,8 @@ TEST(RenderSize, FollowsTheBudgetBetweenHalfAndThree) {
 
 TEST(RenderSize, AbsurdPagesAreCappedAndEmptyPagesRefused) {
   // 216,000 pt sides at scale 0.5 would be an 11-gigapixel bitmap.
-  for (auto [w, h] : {std::pair{216000.0, 216000.0}, std::pair{200000.0, 100.0}, std::pair{30000.0, 30000.0}}) {
+  for (auto [w, h] :
+       {std::pair{216000.0, 216000.0}, std::pair{200000.0, 100.0}, std::pair{30000.0, 30000.0}}) {
     const auto s = renderSize(w, h);
     ASSERT_TRUE(s);
     EXPECT_LE(double(s->width) * s->height, kMaxBitmapPixels);

@@ -12,16 +12,31 @@ namespace {
 
 char32_t symbolFor(char32_t c) {
   switch (c) {
-    case 0x2300: case 0x2205: case 0x2298: case 0x2349: case 0x00F8:
-    case 0x03A6: case 0x03C6: case 0x0278: case 0x2A00:
+    case 0x2300:
+    case 0x2205:
+    case 0x2298:
+    case 0x2349:
+    case 0x00F8:
+    case 0x03A6:
+    case 0x03C6:
+    case 0x0278:
+    case 0x2A00:
       return 0x00D8;
-    case 0x00BA: case 0x02DA: case 0x2218:
+    case 0x00BA:
+    case 0x02DA:
+    case 0x2218:
       return 0x00B0;
-    case 0x2012: case 0x2013: case 0x2212:
+    case 0x2012:
+    case 0x2013:
+    case 0x2212:
       return U'-';
-    case 0x2018: case 0x2019: case 0x2032:
+    case 0x2018:
+    case 0x2019:
+    case 0x2032:
       return U'\'';
-    case 0x201C: case 0x201D: case 0x2033:
+    case 0x201C:
+    case 0x201D:
+    case 0x2033:
       return U'"';
     default:
       return c;
@@ -66,7 +81,8 @@ bool drawnDiameterBetween(const TextItem& prev, const TextItem& next, const std:
 
 template <typename Key>
 void stableSortBy(std::vector<TextItem>& items, Key key) {
-  std::stable_sort(items.begin(), items.end(), [&](const TextItem& a, const TextItem& b) { return key(a) < key(b); });
+  std::stable_sort(items.begin(), items.end(),
+                   [&](const TextItem& a, const TextItem& b) { return key(a) < key(b); });
 }
 
 }  // namespace
@@ -122,7 +138,8 @@ std::string joinRuns(const std::vector<TextItem>& items, const std::vector<Print
   return cleanText(text);
 }
 
-std::string readTextRun(const TextItem& item, const std::vector<TextItem>& items, const std::vector<PrintLine>& lines) {
+std::string readTextRun(const TextItem& item, const std::vector<TextItem>& items,
+                        const std::vector<PrintLine>& lines) {
   const double h = height(item);
   if (!(h > 0) || rightEdge(item) - leftEdge(item) < 0.6 * h) return cleanText(item.str);
   const double cy = centreY(item);
@@ -144,7 +161,8 @@ std::string readTextRun(const TextItem& item, const std::vector<TextItem>& items
                   lines);
 }
 
-std::string readTextInBox(const PageBox& box, const std::vector<TextItem>& items, const std::vector<PrintLine>& lines) {
+std::string readTextInBox(const PageBox& box, const std::vector<TextItem>& items,
+                          const std::vector<PrintLine>& lines) {
   std::vector<TextItem> inside = textInBox(box, items);
   stableSortBy(inside, centreY);
   std::vector<std::vector<TextItem>> rows;

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "app/base/text.h"
-
+#include "app/print/text_item.h"
 #include "app/records/print_line.h"
 #include "app/records/records_geometry.h"
-#include "app/print/text_item.h"
 
 namespace quorrel::print {
 

@@ -57,9 +57,9 @@ TEST(JoinRuns, SpacesAndDrawnDiameters) {
 
 TEST(ReadTextRun, JoinsTheLineAroundTheClickedRun) {
   const std::vector<TextItem> page = {
-      run("\u2300.500", 0, 40), run("THRU", 45, 30), run("NOTE", 200, 30),  // 125 apart: separate
-      run("A", 0, 10, 130),                                                  // another line
-      run("SMALL", 80, 20, 100, 4),                                          // too small for the line
+      run("\u2300.500", 0, 40),     run("THRU", 45, 30), run("NOTE", 200, 30),  // 125 apart: separate
+      run("A", 0, 10, 130),                                                     // another line
+      run("SMALL", 80, 20, 100, 4),                                             // too small for the line
   };
   EXPECT_EQ(readTextRun(page[1], page), "\u00D8.500 THRU");
   EXPECT_EQ(readTextRun(page[2], page), "NOTE");
@@ -70,7 +70,7 @@ TEST(ReadTextRun, JoinsTheLineAroundTheClickedRun) {
 
 TEST(TextInBox, TouchingAndReadingLines) {
   const std::vector<TextItem> note = {
-      run("2.", 0, 10, 130), run("BREAK", 15, 30, 130), run("EDGES", 50, 30, 130),
+      run("2.", 0, 10, 130), run("BREAK", 15, 30, 130),  run("EDGES", 50, 30, 130),
       run("1.", 0, 10, 100), run("DEBURR", 15, 40, 100), run("   ", 60, 10, 100),
   };
   EXPECT_EQ(readTextInBox({0, 90, 100, 140}, note), "1. DEBURR\n2. BREAK EDGES");

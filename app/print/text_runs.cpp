@@ -43,7 +43,8 @@ std::optional<TextItem> textItemBox(std::string_view str, const Matrix& textMatr
   item.x1 = std::max({o.x, p1.x, p2.x, p3.x});
   item.y0 = std::min({o.y, p1.y, p2.y, p3.y});
   item.y1 = std::max({o.y, p1.y, p2.y, p3.y});
-  if (!std::isfinite(item.x0) || !std::isfinite(item.x1) || !std::isfinite(item.y0) || !std::isfinite(item.y1)) {
+  if (!std::isfinite(item.x0) || !std::isfinite(item.x1) || !std::isfinite(item.y0) ||
+      !std::isfinite(item.y1)) {
     return std::nullopt;
   }
   return item;
@@ -63,8 +64,8 @@ void TextRunBuilder::add(const Glyph& input) {
   const Point adv = g.m.applyVector(g.advance, 0);
   const Point end{origin.x + adv.x, origin.y + adv.y};
   const double size = length({g.m.c, g.m.d});
-  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(end.x) || !std::isfinite(end.y) ||
-      !std::isfinite(size)) {
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(end.x) ||
+      !std::isfinite(end.y) || !std::isfinite(size)) {
     return;
   }
 
@@ -118,7 +119,8 @@ void TextRunBuilder::flush() {
       Matrix tm = m;
       tm.e = o.x;
       tm.f = o.y;
-      if (auto item = textItemBox(text_, tm, std::max(0.0, width), Matrix{})) items_.push_back(std::move(*item));
+      if (auto item = textItemBox(text_, tm, std::max(0.0, width), Matrix{}))
+        items_.push_back(std::move(*item));
     }
   }
   first_.reset();

@@ -30,8 +30,8 @@ TEST(TextItemBox, LevelAndQuarterTurnedText) {
 
 // Glyphs of a string set at `size` along x from (x, y), in page units with y
 // down, each `advance` em wide.
-void setText(TextRunBuilder& b, const std::string& s, double x, double y, double size = 10, double advance = 0.5,
-             std::uintptr_t font = 1) {
+void setText(TextRunBuilder& b, const std::string& s, double x, double y, double size = 10,
+             double advance = 0.5, std::uintptr_t font = 1) {
   for (char32_t c : base::decodeUtf8(s)) {
     Glyph g;
     g.font = font;
@@ -52,15 +52,16 @@ std::vector<std::string> texts(const std::vector<TextItem>& items) {
 TEST(TextRuns, GapsBaselinesAndFontsSplitRuns) {
   TextRunBuilder b;
   setText(b, "2.500", 100, 100);
-  setText(b, "MATL", 100 + 25 + 10, 100);       // 1 em gap: a new run
+  setText(b, "MATL", 100 + 25 + 10, 100);  // 1 em gap: a new run
   setText(b, "4X", 200, 100);
-  setText(b, ".201", 200 + 10 + 2.5, 100);      // 0.25 em gap, no space glyph: one space
+  setText(b, ".201", 200 + 10 + 2.5, 100);  // 0.25 em gap, no space glyph: one space
   setText(b, "+0.10", 300, 100);
-  setText(b, "-0.20", 300 + 25, 110);           // baseline one em lower: a new run
+  setText(b, "-0.20", 300 + 25, 110);  // baseline one em lower: a new run
   setText(b, "R", 400, 100);
-  setText(b, "5", 405, 100, 10, 0.5, 2);        // another font
-  setText(b, "  ", 500, 100);                    // blank: dropped
-  EXPECT_EQ(texts(b.take()), (std::vector<std::string>{"2.500", "MATL", "4X .201", "+0.10", "-0.20", "R", "5"}));
+  setText(b, "5", 405, 100, 10, 0.5, 2);  // another font
+  setText(b, "  ", 500, 100);             // blank: dropped
+  EXPECT_EQ(texts(b.take()),
+            (std::vector<std::string>{"2.500", "MATL", "4X .201", "+0.10", "-0.20", "R", "5"}));
 }
 
 TEST(TextRuns, BoxCoversTheVisibleGlyphsOnly) {

@@ -17,7 +17,8 @@ bool filled(const std::optional<std::string>& s) {
   return s && s->find_first_not_of(" \t\n\r\f\v") != std::string::npos;
 }
 
-std::vector<estimate::SetupTiming> timeSetups(const model::Project& project, const tooling::MaterialTable& materials) {
+std::vector<estimate::SetupTiming> timeSetups(const model::Project& project,
+                                              const tooling::MaterialTable& materials) {
   std::vector<estimate::SetupTiming> timings;
   timings.reserve(project.setups->size());
   for (const auto& setup : *project.setups) {
@@ -36,7 +37,8 @@ bool lacksRate(const model::Machine& machine, const model::Rates& remembered) {
 
 std::vector<ChecklistItem> checklistFrom(const model::Project& project,
                                          const std::vector<estimate::SetupTiming>& timings,
-                                         const tooling::MaterialTable& materials, const model::Rates& remembered) {
+                                         const tooling::MaterialTable& materials,
+                                         const model::Rates& remembered) {
   const model::QuoteSettings& q = project.quote ? *project.quote : model::defaultQuoteSettings();
   const auto& setups = *project.setups;
   const bool anyTimed = std::any_of(timings.begin(), timings.end(), isTimed);
@@ -83,8 +85,8 @@ bool followsLayer(const model::LatheOp& lathe, const model::Setup& setup) {
   return std::any_of(layers.begin(), layers.end(), [&](const auto& l) { return l->id == *lathe.follows; });
 }
 
-void layerChecks(const model::Setup& setup, const model::Layer& layer, const estimate::LayerTiming* timing, int n,
-                 std::vector<CheckItem>& out) {
+void layerChecks(const model::Setup& setup, const model::Layer& layer, const estimate::LayerTiming* timing,
+                 int n, std::vector<CheckItem>& out) {
   auto add = [&](std::string text) { out.push_back({std::move(text), layer.id, false}); };
 
   if (!layer.visible && timing && layer.tool.type != model::ToolType::FaceMill) {
@@ -133,16 +135,26 @@ void layerChecks(const model::Setup& setup, const model::Layer& layer, const est
 
 std::string_view gapKeyName(GapKey key) {
   switch (key) {
-    case GapKey::Customer: return "customer";
-    case GapKey::PartNo: return "partNo";
-    case GapKey::Description: return "description";
-    case GapKey::QuoteNo: return "quoteNo";
-    case GapKey::LeadTime: return "leadTime";
-    case GapKey::Shipping: return "shipping";
-    case GapKey::Material: return "material";
-    case GapKey::MaterialCost: return "materialCost";
-    case GapKey::Rate: return "rate";
-    case GapKey::Send: return "send";
+    case GapKey::Customer:
+      return "customer";
+    case GapKey::PartNo:
+      return "partNo";
+    case GapKey::Description:
+      return "description";
+    case GapKey::QuoteNo:
+      return "quoteNo";
+    case GapKey::LeadTime:
+      return "leadTime";
+    case GapKey::Shipping:
+      return "shipping";
+    case GapKey::Material:
+      return "material";
+    case GapKey::MaterialCost:
+      return "materialCost";
+    case GapKey::Rate:
+      return "rate";
+    case GapKey::Send:
+      return "send";
   }
   return "";
 }
@@ -169,11 +181,12 @@ std::vector<CheckItem> projectChecks(const model::Project& project, const toolin
                      layers.front()->id, false});
     }
     for (std::size_t j = 0; j < layers.size(); ++j) {
-      layerChecks(setup, *layers[j], j < timing.layers.size() ? &timing.layers[j] : nullptr, static_cast<int>(j) + 1,
-                  out);
+      layerChecks(setup, *layers[j], j < timing.layers.size() ? &timing.layers[j] : nullptr,
+                  static_cast<int>(j) + 1, out);
     }
     if (isTimed(timing) && lacksRate(setup.machine, remembered)) {
-      out.push_back({"No shop rate for " + setup.machine.name + ", so machine time costs nothing.", std::nullopt, true});
+      out.push_back({"No shop rate for " + setup.machine.name + ", so machine time costs nothing.",
+                     std::nullopt, true});
     }
   }
 
@@ -183,7 +196,8 @@ std::vector<CheckItem> projectChecks(const model::Project& project, const toolin
   return out;
 }
 
-std::vector<ChecklistItem> quoteChecklist(const model::Project& project, const tooling::MaterialTable& materials,
+std::vector<ChecklistItem> quoteChecklist(const model::Project& project,
+                                          const tooling::MaterialTable& materials,
                                           const model::Rates& remembered) {
   return checklistFrom(project, timeSetups(project, materials), materials, remembered);
 }
@@ -195,7 +209,8 @@ bool isPartReady(const model::Project& project, const tooling::MaterialTable& ma
   return projectChecks(project, materials, remembered).empty();
 }
 
-std::optional<ChecklistItem> nextQuoteGap(const std::vector<ChecklistItem>& checklist, std::optional<GapKey> after) {
+std::optional<ChecklistItem> nextQuoteGap(const std::vector<ChecklistItem>& checklist,
+                                          std::optional<GapKey> after) {
   std::size_t start = 0;
   if (after) {
     for (std::size_t i = 0; i < checklist.size(); ++i) {
@@ -225,9 +240,15 @@ std::vector<std::string> calloutWarnings(const std::vector<print::PrintCallout>&
   std::vector<std::string> outside, inspection, tight;
   for (const auto& c : callouts) {
     switch (c.kind) {
-      case print::CalloutKind::Outside: outside.push_back(c.what); break;
-      case print::CalloutKind::Inspection: inspection.push_back(c.what); break;
-      case print::CalloutKind::Tight: tight.push_back(c.what); break;
+      case print::CalloutKind::Outside:
+        outside.push_back(c.what);
+        break;
+      case print::CalloutKind::Inspection:
+        inspection.push_back(c.what);
+        break;
+      case print::CalloutKind::Tight:
+        tight.push_back(c.what);
+        break;
     }
   }
   std::vector<std::string> out;
@@ -235,7 +256,8 @@ std::vector<std::string> calloutWarnings(const std::vector<print::PrintCallout>&
     out.push_back("The print calls out " + joinWords(outside) + ". Outside work per part is zero.");
   }
   if (!inspection.empty() && !(quote.faiMin > 0)) {
-    out.push_back("The print asks for " + joinWords(inspection) + ". First article inspection is zero minutes.");
+    out.push_back("The print asks for " + joinWords(inspection) +
+                  ". First article inspection is zero minutes.");
   }
   if (!tight.empty()) out.push_back("The print has " + joinWords(tight) + ". Check the times allow for it.");
   return out;
@@ -252,7 +274,8 @@ bool isScaleMismatch(double ppi, const std::optional<print::ScaleAgreement>& agr
 
 std::string scaleMismatchText(int agreeing, int read) {
   return "The scale set on this page does not match " + std::to_string(agreeing) + " of the " +
-         std::to_string(read) + " dimensions read from the print. Check it with Measure, or set the scale again.";
+         std::to_string(read) +
+         " dimensions read from the print. Check it with Measure, or set the scale again.";
 }
 
 std::string checkCountText(int count, CheckScope scope) {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/records/records.h"
 #include "app/model/settings.h"
 #include "app/print/print_facts.h"
+#include "app/records/records.h"
 #include "app/tooling/materials.h"
 
 namespace quorrel::quote {
@@ -25,7 +25,18 @@ struct CheckItem {
 
 // The quote panel's fields, each marked with its key; `Send` marks the send
 // button.
-enum class GapKey { Customer, PartNo, Description, QuoteNo, LeadTime, Shipping, Material, MaterialCost, Rate, Send };
+enum class GapKey {
+  Customer,
+  PartNo,
+  Description,
+  QuoteNo,
+  LeadTime,
+  Shipping,
+  Material,
+  MaterialCost,
+  Rate,
+  Send
+};
 
 // "customer", "partNo", ... "rate", "send".
 std::string_view gapKeyName(GapKey key);
@@ -49,7 +60,8 @@ std::vector<CheckItem> projectChecks(const model::Project& project, const toolin
 
 // The nine quote gaps, always in the order customer, partNo, description,
 // quoteNo, leadTime, shipping, material, materialCost, rate.
-std::vector<ChecklistItem> quoteChecklist(const model::Project& project, const tooling::MaterialTable& materials,
+std::vector<ChecklistItem> quoteChecklist(const model::Project& project,
+                                          const tooling::MaterialTable& materials,
                                           const model::Rates& remembered = {});
 
 // Something is timed and the checks find nothing.
@@ -59,7 +71,8 @@ bool isPartReady(const model::Project& project, const tooling::MaterialTable& ma
 // The next gap to fill after `after` (none, or a key not in the list such as
 // Send, counts as before the first): the first open gap after it, else the
 // first open gap with another key, else none.
-std::optional<ChecklistItem> nextQuoteGap(const std::vector<ChecklistItem>& checklist, std::optional<GapKey> after);
+std::optional<ChecklistItem> nextQuoteGap(const std::vector<ChecklistItem>& checklist,
+                                          std::optional<GapKey> after);
 
 // Warnings from the print's callouts: outside work with no outside cost,
 // inspection with no inspection time, tight demands always.

@@ -43,13 +43,14 @@ TEST(ProjectChecks, FreshProjectHasOnlyQuoteGaps) {
   model::Project p = projectOf({setupOf("A", {emptyMillLayer("a")}, std::nullopt)}, "aluminum");
   auto items = checksOf(p);
   EXPECT_TRUE(texts(items, false).empty());
-  EXPECT_EQ(texts(items, true),
-            (std::vector<std::string>{
-                "No customer.", "No part number.", "No description. It is the title of the part on the quote.",
-                "No quote number.", "No lead time.", "No shipping terms.",
-                "The material is still Aluminum (6061, A356), the one every quote starts with. Pick the right one, "
-                "or press OK beside it.",
-                "Material cost is $0. Type it, or tick that the customer supplies it."}));
+  EXPECT_EQ(
+      texts(items, true),
+      (std::vector<std::string>{
+          "No customer.", "No part number.", "No description. It is the title of the part on the quote.",
+          "No quote number.", "No lead time.", "No shipping terms.",
+          "The material is still Aluminum (6061, A356), the one every quote starts with. Pick the right one, "
+          "or press OK beside it.",
+          "Material cost is $0. Type it, or tick that the customer supplies it."}));
 
   p.pdfName = "bracket.pdf";
   items = checksOf(p);
@@ -113,7 +114,8 @@ TEST(ProjectChecks, MillLayersNothingDrawnAndStartingDepth) {
   model::Project pair = projectOf({setupOf("A", {emptyMillLayer("a"), drillLayer("d", 3)})}, "aluminum");
   pair.quote = filledQuote();
   EXPECT_EQ(texts(checksOf(pair), false),
-            (std::vector<std::string>{"Face a has nothing drawn.", "Drill d is still at the 0.5 in. starting depth."}));
+            (std::vector<std::string>{"Face a has nothing drawn.",
+                                      "Drill d is still at the 0.5 in. starting depth."}));
 
   model::Layer withOp = emptyMillLayer("a");
   withOp.op = "face";
@@ -127,7 +129,8 @@ TEST(ProjectChecks, MillLayersNothingDrawnAndStartingDepth) {
   traced.features = model::makeRef(model::FeatureList{model::makeRef(f)});
   model::Project drawn = projectOf({setupOf("A", {traced})}, "aluminum");
   drawn.quote = filledQuote();
-  EXPECT_EQ(texts(checksOf(drawn), false), (std::vector<std::string>{"Face a is still at the 0.1 in. starting depth."}));
+  EXPECT_EQ(texts(checksOf(drawn), false),
+            (std::vector<std::string>{"Face a is still at the 0.1 in. starting depth."}));
   traced.totalDepth = 0.25;
   drawn.setups = model::makeRef(model::SetupList{setupOf("A", {traced})});
   EXPECT_TRUE(checksOf(drawn).empty());
@@ -142,7 +145,8 @@ TEST(ProjectChecks, HiddenButTimed) {
   p.quote = filledQuote();
   tooling::MaterialTable materials;
   const auto timing = estimate::setupTimes(*(*p.setups)[0], materials, p.materialId, *p.calibrations);
-  const double sec = base::toSeconds(timing.layers[0].cutTimeMin) + base::toSeconds(timing.layers[0].rapidTimeMin);
+  const double sec =
+      base::toSeconds(timing.layers[0].cutTimeMin) + base::toSeconds(timing.layers[0].rapidTimeMin);
   ASSERT_GT(sec, 0);
   EXPECT_EQ(texts(checksOf(p), false),
             (std::vector<std::string>{"Drill d is hidden but still timed, " + tooling::formatMinSec(sec) +
@@ -179,14 +183,15 @@ TEST(ProjectChecks, LatheLayers) {
   model::Layer groove = lathe("k", model::LatheCycle::Groove);
   groove.lathe->stock = model::StockBox{};
   model::Layer cutoff = lathe("c", model::LatheCycle::Cutoff);
-  model::Project p = projectOf({setupOf("L", {rough, finish, lost, groove, cutoff}, 60.0, model::MachineType::Lathe)},
-                               "aluminum");
+  model::Project p = projectOf(
+      {setupOf("L", {rough, finish, lost, groove, cutoff}, 60.0, model::MachineType::Lathe)}, "aluminum");
   p.quote = filledQuote();
-  EXPECT_EQ(texts(checksOf(p), false),
-            (std::vector<std::string>{
-                "Turn r, operation 1 on Setup L, has no profile traced. Trace it, or delete it if it is a spare.",
-                "Turn g, operation 3 on Setup L, has no profile traced. Trace it, or delete it if it is a spare.",
-                "Turn c, operation 5 on Setup L, has not been drawn. Draw it, or delete it if it is a spare."}));
+  EXPECT_EQ(
+      texts(checksOf(p), false),
+      (std::vector<std::string>{
+          "Turn r, operation 1 on Setup L, has no profile traced. Trace it, or delete it if it is a spare.",
+          "Turn g, operation 3 on Setup L, has no profile traced. Trace it, or delete it if it is a spare.",
+          "Turn c, operation 5 on Setup L, has not been drawn. Draw it, or delete it if it is a spare."}));
 
   // Rough layer without stock: the setup has nothing to face or rough.
   rough.lathe->stock.reset();
@@ -209,9 +214,11 @@ TEST(QuoteChecklist, RateGapLooksAtTimedSetupsWhenAnyIsTimed) {
   EXPECT_FALSE(rateDone(projectOf({setupOf("A", {emptyMillLayer("a")}, 0.0)}), {{"shop", 85}}));
 
   // Once one setup is timed, an untimed setup without a rate no longer counts.
-  model::Project p = projectOf({setupOf("A", {drillLayer("d", 2)}, 60.0), setupOf("B", {emptyMillLayer("b")}, std::nullopt)});
+  model::Project p = projectOf(
+      {setupOf("A", {drillLayer("d", 2)}, 60.0), setupOf("B", {emptyMillLayer("b")}, std::nullopt)});
   EXPECT_TRUE(rateDone(p));
-  p = projectOf({setupOf("A", {drillLayer("d", 2)}, std::nullopt), setupOf("B", {emptyMillLayer("b")}, 60.0)});
+  p = projectOf(
+      {setupOf("A", {drillLayer("d", 2)}, std::nullopt), setupOf("B", {emptyMillLayer("b")}, 60.0)});
   EXPECT_FALSE(rateDone(p));
 
   // In the checks the timed setup's missing rate is its own pricing item,
@@ -232,16 +239,18 @@ TEST(QuoteChecklist, OrderLabelsAndDoneRules) {
   q.materialSupplied = true;
   p.quote = model::makeRef(q);
   const auto list = quoteChecklist(p, materials);
-  const std::vector<std::string> labels = {"Customer",  "Part number", "Description", "Quote number", "Lead time",
-                                           "Shipping",  "Material",    "Material cost", "Shop rate"};
+  const std::vector<std::string> labels = {"Customer",     "Part number",   "Description",
+                                           "Quote number", "Lead time",     "Shipping",
+                                           "Material",     "Material cost", "Shop rate"};
   ASSERT_EQ(list.size(), labels.size());
   for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].label, labels[i]);
   EXPECT_EQ(gapKeyName(list[7].key), "materialCost");
   EXPECT_FALSE(list[0].done);  // white space is not filled
   EXPECT_TRUE(list[7].done);   // the customer supplies it
-  EXPECT_EQ(list[6].missing,
-            "The material is still the starting material, the one every quote starts with. Pick the right one, or "
-            "press OK beside it.");
+  EXPECT_EQ(
+      list[6].missing,
+      "The material is still the starting material, the one every quote starts with. Pick the right one, or "
+      "press OK beside it.");
 }
 
 TEST(NextQuoteGap, WalksTheOpenGaps) {
@@ -279,10 +288,11 @@ TEST(CalloutWarnings, ListsAndConditions) {
                                                      {CalloutKind::Tight, "b"},
                                                      {CalloutKind::Tight, "c"}};
   EXPECT_EQ(calloutWarnings(callouts, q),
-            (std::vector<std::string>{"The print calls out heat treat and anodize. Outside work per part is zero.",
-                                      "The print asks for first article inspection. First article inspection is zero "
-                                      "minutes.",
-                                      "The print has a, b and c. Check the times allow for it."}));
+            (std::vector<std::string>{
+                "The print calls out heat treat and anodize. Outside work per part is zero.",
+                "The print asks for first article inspection. First article inspection is zero "
+                "minutes.",
+                "The print has a, b and c. Check the times allow for it."}));
   q.outsideCost = 5;
   q.faiMin = 30;
   EXPECT_EQ(calloutWarnings(callouts, q),
@@ -329,9 +339,10 @@ TEST(CheckList, PrintItemsAndGroups) {
   in.anySetupHasLayer = true;
   const auto printItems = printCheckItems(in);
   ASSERT_EQ(printItems.size(), 3u);
-  EXPECT_EQ(printItems[0].text,
-            "The scale set on this page does not match 6 of the 9 dimensions read from the print. Check it with "
-            "Measure, or set the scale again.");
+  EXPECT_EQ(
+      printItems[0].text,
+      "The scale set on this page does not match 6 of the 9 dimensions read from the print. Check it with "
+      "Measure, or set the scale again.");
   EXPECT_EQ(printItems[1].text, "The stock drawn is 2.1 in wide, not 2 in.");
   EXPECT_TRUE(printItems[2].price);
 
@@ -366,7 +377,8 @@ TEST(CheckList, PrintItemsAndGroups) {
   EXPECT_TRUE(alone[0].items.empty());
 
   // With only pricing items the operations table shows nothing.
-  const auto pricingOnly = checkListGroups(CheckScope::Part, {}, {{"BR-100", true, {{"No customer.", {}, true}}}});
+  const auto pricingOnly =
+      checkListGroups(CheckScope::Part, {}, {{"BR-100", true, {{"No customer.", {}, true}}}});
   EXPECT_TRUE(pricingOnly[0].items.empty());
 }
 

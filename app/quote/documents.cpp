@@ -106,9 +106,7 @@ class Composer {
     y_ += 14;
   }
 
-  void table(PdfTable t) {
-    y_ = drawTable(sink_, t, y_) + 14;
-  }
+  void table(PdfTable t) { y_ = drawTable(sink_, t, y_) + 14; }
 
   void header() {
     const QuoteData& lead = parts_[0];
@@ -152,7 +150,8 @@ class Composer {
     PdfTable prices;
     prices.head = {"Quantity", "Price each", "Lot total"};
     for (const auto& lot : p.lots) {
-      prices.body.push_back({shortestText(lot.qty), formatDollars(lot.priceEach), formatDollars(lot.lotTotal)});
+      prices.body.push_back(
+          {shortestText(lot.qty), formatDollars(lot.priceEach), formatDollars(lot.lotTotal)});
     }
     table(std::move(prices));
 
@@ -180,12 +179,14 @@ class Composer {
       bool first = true;
       for (const auto& lot : p.lots) {
         prices.body.push_back({first ? label : "", first ? p.description : "", first ? p.material : "",
-                               shortestText(lot.qty), formatDollars(lot.priceEach), formatDollars(lot.lotTotal)});
+                               shortestText(lot.qty), formatDollars(lot.priceEach),
+                               formatDollars(lot.lotTotal)});
         first = false;
       }
       const double charge = oneTimeToolingCharge(p.quote);
       if (charge > 0) {
-        tooling.body.push_back({"Tooling and fixturing for " + label + ", charged once", formatDollars(charge)});
+        tooling.body.push_back(
+            {"Tooling and fixturing for " + label + ", charged once", formatDollars(charge)});
       }
     }
     table(std::move(prices));
@@ -218,7 +219,8 @@ class Composer {
       std::string title = partLabel(p, i + 1);
       if (!p.description.empty()) title += ", " + p.description;
       font(PdfFont::Bold, 13, pdfTextColor);
-      sink_.text(pdfMargin, y_, "Part " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + title);
+      sink_.text(pdfMargin, y_,
+                 "Part " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + title);
       sink_.setFont(PdfFont::Regular, 10);
       y_ += 16;
       labelRow("Print", p.printName);
@@ -251,20 +253,23 @@ class Composer {
       if (s.ops.empty()) continue;
       heading(s.name + ", " + s.machine);
       PdfTable t;
-      t.head = {"No.", "Description", "Tool", "RPM", "Feed, " + p.feedUnit, "Path / holes", "Cut", "Rapid", "Time"};
+      t.head = {"No.",          "Description", "Tool",  "RPM", "Feed, " + p.feedUnit,
+                "Path / holes", "Cut",         "Rapid", "Time"};
       t.rightFrom = 3;
       t.boldLast = 1;
       t.fixedWidths[0] = 24;
       for (const auto& op : s.ops) {
         t.body.push_back({std::to_string(op.no), op.description, op.tool, op.rpm, op.feed, op.work,
-                          formatMinSec(op.cutSec), formatMinSec(op.rapidSec), formatMinSec(op.cutSec + op.rapidSec)});
+                          formatMinSec(op.cutSec), formatMinSec(op.rapidSec),
+                          formatMinSec(op.cutSec + op.rapidSec)});
       }
-      const std::string changes = std::to_string(s.toolChanges) + (s.toolChanges == 1 ? " tool change" : " tool changes");
-      t.body.push_back({"", "Setup total, with " + changes + " (" + formatMinSec(s.toolChangeSec) + ")", "", "", "",
-                        "", "", "", formatMinSec(s.timedSec)});
+      const std::string changes =
+          std::to_string(s.toolChanges) + (s.toolChanges == 1 ? " tool change" : " tool changes");
+      t.body.push_back({"", "Setup total, with " + changes + " (" + formatMinSec(s.toolChangeSec) + ")", "",
+                        "", "", "", "", "", formatMinSec(s.timedSec)});
       if (s.adjustPct != 100) {
-        t.body.push_back({"", "Cycle time used: " + shortestText(s.adjustPct) + "% of the timed cycle", "", "", "",
-                          "", "", "", formatMinSec(s.totalSec)});
+        t.body.push_back({"", "Cycle time used: " + shortestText(s.adjustPct) + "% of the timed cycle", "",
+                          "", "", "", "", "", formatMinSec(s.totalSec)});
       }
       table(std::move(t));
     }
@@ -294,8 +299,8 @@ class Composer {
       PdfTable rows;
       rows.head = {"Setup", "Cycle, min:sec", "Load, sec", "Setup, hr", "Tools to set", "Rate, $/hr"};
       for (const QuoteRow* r : timed) {
-        rows.body.push_back({r->name, formatMinSec(r->cycleSec), shortestText(r->loadSec), shortestText(r->setupHours),
-                             toolsToSetText(*r, q), formatDollars(r->rate)});
+        rows.body.push_back({r->name, formatMinSec(r->cycleSec), shortestText(r->loadSec),
+                             shortestText(r->setupHours), toolsToSetText(*r, q), formatDollars(r->rate)});
       }
       table(std::move(rows));
 
@@ -329,8 +334,8 @@ class Composer {
       PdfTable rows;
       rows.head = {"Setup", "Cycle, min:sec", "Load, sec", "Setup, hr", "Tools to set"};
       for (const QuoteRow* r : timed) {
-        rows.body.push_back({r->name, formatMinSec(r->cycleSec), shortestText(r->loadSec), shortestText(r->setupHours),
-                             toolsToSetText(*r, q)});
+        rows.body.push_back({r->name, formatMinSec(r->cycleSec), shortestText(r->loadSec),
+                             shortestText(r->setupHours), toolsToSetText(*r, q)});
       }
       table(std::move(rows));
 
@@ -352,7 +357,8 @@ class Composer {
     const int pages = sink_.pageCount();
     std::string left;
     if (kind_ == QuotePdfKind::Shop) {
-      left = parts_[0].dollars ? "Shop copy. Shows cost and margin: not for the customer." : "Shop copy. Times only.";
+      left = parts_[0].dollars ? "Shop copy. Shows cost and margin: not for the customer."
+                               : "Shop copy. Times only.";
       left += " Estimated times. Verify before quoting.";
     }
     for (int i = 0; i < pages; ++i) {
@@ -388,7 +394,8 @@ std::string toolingText(const model::QuoteSettings& quote) {
   const double cost = std::max(0.0, quote.toolingCost.value_or(0));
   if (!(cost > 0)) return "None";
   if (quote.toolingSeparate.value_or(false)) {
-    return formatDollars(cost) + ", billed once as its own line at " + formatDollars(oneTimeToolingCharge(quote));
+    return formatDollars(cost) + ", billed once as its own line at " +
+           formatDollars(oneTimeToolingCharge(quote));
   }
   const double qty = quote.toolingQty.valueOr(0);
   if (qty > 0) return formatDollars(cost) + ", spread over " + shortestText(qty) + " parts";

@@ -138,8 +138,10 @@ TEST(QuoteDocuments, ShopCopyWithDollarsShowsTheBuildUp) {
   EXPECT_EQ(sink.find("Price per part")->font, PdfFont::Bold);
   EXPECT_EQ(sink.find("Lot total")->font, PdfFont::Bold);
   EXPECT_EQ(sink.find("Cost per part")->font, PdfFont::Regular);
-  EXPECT_NE(sink.find("Shop copy. Shows cost and margin: not for the customer. Estimated times. Verify before quoting."),
-            nullptr);
+  EXPECT_NE(
+      sink.find(
+          "Shop copy. Shows cost and margin: not for the customer. Estimated times. Verify before quoting."),
+      nullptr);
 
   d.laborRate = 45;
   EXPECT_NE(compose(QuotePdfKind::Shop, {d}).find("$45.00 per hour"), nullptr);
@@ -194,7 +196,8 @@ TEST(QuoteDocuments, UntimedSetupsHaveNoOperationsTable) {
 
 model::PrintImage picture(int w, int h) {
   model::PrintImage p;
-  p.jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0});
+  p.jpeg =
+      std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0});
   p.width = w;
   p.height = h;
   return p;
@@ -213,7 +216,7 @@ TEST(QuoteDocuments, PrintPictureFitsTheFramedBox) {
     double x, dw, dh;
   };
   const std::vector<Case> cases = {
-      {2000, 1000, 40, 532, 266},                   // wide: full width
+      {2000, 1000, 40, 532, 266},                      // wide: full width
       {1000, 2000, 40 + (532 - 150) / 2.0, 150, 300},  // tall: 300 high, centred
   };
   for (const auto& c : cases) {
@@ -243,7 +246,8 @@ TEST(QuoteDocuments, UnusablePicturesAreLeftOut) {
   zero.image = picture(0, 100);
   QuoteData notJpeg = samplePart();
   notJpeg.image = picture(100, 100);
-  notJpeg.image->jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+  notJpeg.image->jpeg =
+      std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
   for (const auto& d : {zero, notJpeg}) {
     const auto sink = compose(QuotePdfKind::Shop, {d});
     EXPECT_EQ(firstOf(sink, Drawn::Image), nullptr);
@@ -406,7 +410,8 @@ TEST(QuoteDocuments, SeveralPartsCustomerQuote) {
   EXPECT_EQ(sink.find("Print"), nullptr);
   EXPECT_NE(sink.find("Lot total"), nullptr);
   int labels = 0;
-  for (const auto& t : sink.texts()) labels += t.text == "BR-100" || t.text == "bracket" || t.text == "Part 3";
+  for (const auto& t : sink.texts())
+    labels += t.text == "BR-100" || t.text == "bracket" || t.text == "Part 3";
   EXPECT_EQ(labels, 3);  // each label only in its part's first row
   EXPECT_NE(sink.find("Tooling and fixturing for bracket, charged once"), nullptr);
   EXPECT_NE(sink.find("$100.00"), nullptr);  // 70 / 0.7

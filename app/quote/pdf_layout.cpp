@@ -39,7 +39,8 @@ void breakWord(const PdfSink& sink, std::string_view word, double width, std::ve
   }
 }
 
-void splitParagraph(const PdfSink& sink, std::string_view para, double width, std::vector<std::string>& lines) {
+void splitParagraph(const PdfSink& sink, std::string_view para, double width,
+                    std::vector<std::string>& lines) {
   std::string current;
   bool hasWord = false;
   std::size_t pos = 0;
@@ -83,7 +84,8 @@ std::vector<std::string> splitTextToWidth(const PdfSink& sink, std::string_view 
   std::size_t start = 0;
   while (true) {
     std::size_t nl = text.find('\n', start);
-    std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
     splitParagraph(sink, para, width, lines);
     if (nl == std::string_view::npos) break;
@@ -132,7 +134,9 @@ struct Row {
   }
 };
 
-double rowHeight(std::size_t lines) { return static_cast<double>(lines) * pdfTableLineHeight + 2 * pdfTablePadding; }
+double rowHeight(std::size_t lines) {
+  return static_cast<double>(lines) * pdfTableLineHeight + 2 * pdfTablePadding;
+}
 
 }  // namespace
 
@@ -149,7 +153,8 @@ std::vector<double> tableColumnWidths(PdfSink& sink, const PdfTable& table) {
   };
   sink.setFont(PdfFont::Bold, pdfTableFontSize);
   measure(table.head);
-  const std::size_t firstBold = table.body.size() - std::min<std::size_t>(table.body.size(), std::max(0, table.boldLast));
+  const std::size_t firstBold =
+      table.body.size() - std::min<std::size_t>(table.body.size(), std::max(0, table.boldLast));
   for (std::size_t r = 0; r < table.body.size(); ++r) {
     sink.setFont(r >= firstBold ? PdfFont::Bold : PdfFont::Regular, pdfTableFontSize);
     measure(table.body[r]);
@@ -238,9 +243,10 @@ double drawTable(PdfSink& sink, const PdfTable& table, double y) {
       for (std::size_t i = from; i < to && i < lines.size(); ++i) {
         const std::string& text = lines[i];
         if (text.empty()) continue;
-        const double baseline =
-            top + pdfTablePadding + static_cast<double>(i - from) * pdfTableLineHeight + 0.83 * pdfTableFontSize;
-        const double tx = right ? x + widths[c] - pdfTablePadding - sink.textWidth(text) : x + pdfTablePadding;
+        const double baseline = top + pdfTablePadding + static_cast<double>(i - from) * pdfTableLineHeight +
+                                0.83 * pdfTableFontSize;
+        const double tx =
+            right ? x + widths[c] - pdfTablePadding - sink.textWidth(text) : x + pdfTablePadding;
         sink.text(tx, baseline, text);
       }
       x += widths[c];
@@ -252,7 +258,8 @@ double drawTable(PdfSink& sink, const PdfTable& table, double y) {
   const double headHeight = rowHeight(head.lineCount());
   std::vector<Row> rows;
   rows.reserve(table.body.size());
-  const std::size_t firstBold = table.body.size() - std::min<std::size_t>(table.body.size(), std::max(0, table.boldLast));
+  const std::size_t firstBold =
+      table.body.size() - std::min<std::size_t>(table.body.size(), std::max(0, table.boldLast));
   for (std::size_t r = 0; r < table.body.size(); ++r) rows.push_back(wrapRow(table.body[r], r >= firstBold));
 
   auto newPage = [&]() {

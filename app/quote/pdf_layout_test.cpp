@@ -48,7 +48,8 @@ TEST(SplitTextToWidth, ANarrowWidthStillTakesOneCharacterALine) {
 PdfTable sampleTable(int rows) {
   PdfTable t;
   t.head = {"No.", "Description", "Time"};
-  for (int i = 0; i < rows; ++i) t.body.push_back({std::to_string(i + 1), "Layer " + std::to_string(i + 1), "0:10"});
+  for (int i = 0; i < rows; ++i)
+    t.body.push_back({std::to_string(i + 1), "Layer " + std::to_string(i + 1), "0:10"});
   t.rightFrom = 2;
   return t;
 }
@@ -72,7 +73,8 @@ TEST(DrawTable, SqueezedColumnsKeepTheirLongestWord) {
   sink.addPage();
   PdfTable t;
   t.head = {"A", "B"};
-  t.body = {{std::string(300, 'x'), "short words that are many many many many many many many many many many"}};
+  t.body = {
+      {std::string(300, 'x'), "short words that are many many many many many many many many many many"}};
   const auto widths = tableColumnWidths(sink, t);
   EXPECT_NEAR(widths[0] + widths[1], pdfTextWidth, 1e-9);
   EXPECT_GE(widths[1], 5 * 4.25 + 6 - 1e-9);  // "short", "words", "many"

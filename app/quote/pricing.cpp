@@ -24,7 +24,9 @@ std::optional<double> readNumber(std::string_view piece) {
 
 double finiteOr0(double x) { return std::isfinite(x) ? x : 0; }
 
-bool isBoreType(model::ToolType type) { return type == model::ToolType::BoreBar || type == model::ToolType::Reamer; }
+bool isBoreType(model::ToolType type) {
+  return type == model::ToolType::BoreBar || type == model::ToolType::Reamer;
+}
 
 }  // namespace
 
@@ -88,7 +90,8 @@ QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<es
 
     QuoteRow row;
     row.name = setup.name;
-    for (const auto& lt : timing.layers) row.timedSec += base::toSeconds(lt.cutTimeMin) + base::toSeconds(lt.rapidTimeMin);
+    for (const auto& lt : timing.layers)
+      row.timedSec += base::toSeconds(lt.cutTimeMin) + base::toSeconds(lt.rapidTimeMin);
     row.timedSec += base::toSeconds(timing.toolChangeMin);
     row.adjustPct = cycleAdjustOf(setup);
     row.cycleSec = adjustedCycleSeconds(row.timedSec, row.adjustPct);

@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "app/estimate/setup_time.h"
-#include "app/records/records.h"
 #include "app/model/settings.h"
+#include "app/records/records.h"
 
 namespace quorrel::quote {
 
 struct QuoteRow {
   std::string name;
-  double timedSec = 0;   // cut and rapid per layer and tool changes, each in whole seconds
+  double timedSec = 0;  // cut and rapid per layer and tool changes, each in whole seconds
   double adjustPct = 100;
-  double cycleSec = 0;   // the cycle priced: timedSec adjusted
-  double loadSec = 0;    // 0 when nothing is timed
-  double setupHours = 0; // 0 when nothing is timed
-  double rate = 0;       // $/hr
-  int tools = 0;         // distinct tools that cut
-  int boreTools = 0;     // of those, bore bars and reamers
+  double cycleSec = 0;    // the cycle priced: timedSec adjusted
+  double loadSec = 0;     // 0 when nothing is timed
+  double setupHours = 0;  // 0 when nothing is timed
+  double rate = 0;        // $/hr
+  int tools = 0;          // distinct tools that cut
+  int boreTools = 0;      // of those, bore bars and reamers
 };
 
 struct LotPrice {

@@ -69,7 +69,8 @@ Timed tenMinuteSetup(std::optional<double> rate = 60.0) {
   return timedSetup("1", rate, {{tool(model::ToolType::EndMill, "1/2 End Mill", 0.5), 9, 0.5}}, 0.5);
 }
 
-QuotePricing price(const std::vector<Timed>& setups, const model::QuoteSettings& q, const model::Rates& rates = {}) {
+QuotePricing price(const std::vector<Timed>& setups, const model::QuoteSettings& q,
+                   const model::Rates& rates = {}) {
   model::SetupList list;
   std::vector<estimate::SetupTiming> timings;
   for (const auto& t : setups) {
@@ -121,7 +122,8 @@ TEST(BuildQuoteRows, WorkedExampleAtTheDefaultSettings) {
     double qty;
     std::string each, total;
   };
-  const std::vector<Lot> lots = {{1, "$243.57", "$243.57"}, {25, "$24.14", "$603.57"}, {100, "$17.29", "$1,728.57"}};
+  const std::vector<Lot> lots = {
+      {1, "$243.57", "$243.57"}, {25, "$24.14", "$603.57"}, {100, "$17.29", "$1,728.57"}};
   const std::vector<std::size_t> at = {0, 2, 3};
   for (std::size_t i = 0; i < lots.size(); ++i) {
     const LotPrice& l = p.lots[at[i]];
@@ -289,8 +291,8 @@ TEST(BuildQuoteRows, MachineRateFallsBackToRememberedRates) {
     double rate;
   };
   const std::vector<Case> cases = {
-      {75.0, rates, 75},        // the machine's own
-      {0.0, rates, 0},          // a stored 0 stays 0
+      {75.0, rates, 75},  // the machine's own
+      {0.0, rates, 0},    // a stored 0 stays 0
       {std::nullopt, rates, 110},
       {std::nullopt, {{"shop", 85}}, 85},
       {std::nullopt, {}, 0},
@@ -360,8 +362,9 @@ TEST(FormatDollars, Table) {
     double amount;
     std::string text;
   };
-  const std::vector<Case> cases = {{0.125, "$0.13"},         {2.675, "$2.68"}, {1.005, "$1.01"},
-                                   {1234567.891, "$1,234,567.89"}, {0, "$0.00"},     {kNaN, ""}};
+  const std::vector<Case> cases = {{0.125, "$0.13"}, {2.675, "$2.68"},
+                                   {1.005, "$1.01"}, {1234567.891, "$1,234,567.89"},
+                                   {0, "$0.00"},     {kNaN, ""}};
   for (const auto& c : cases) EXPECT_EQ(formatDollars(c.amount), c.text);
 }
 

@@ -164,7 +164,8 @@ std::string untimedTabsWarning(const std::vector<std::string>& labels) {
   std::string joined;
   for (const auto& l : labels) joined += (joined.empty() ? "" : ", ") + l;
   if (labels.size() == 1) return "1 tab has nothing timed and is not on this quote: " + joined + ".";
-  return std::to_string(labels.size()) + " tabs have nothing timed and are not on this quote: " + joined + ".";
+  return std::to_string(labels.size()) + " tabs have nothing timed and are not on this quote: " + joined +
+         ".";
 }
 
 void PrintCapture::set(Fn capture) { capture_ = std::move(capture); }
@@ -175,7 +176,8 @@ std::optional<model::PrintImage> PrintCapture::capturePrintImage() const {
   if (!capture_) return std::nullopt;
   try {
     auto image = capture_();
-    if (!image || !image->jpeg || image->jpeg->empty() || image->width <= 0 || image->height <= 0) return std::nullopt;
+    if (!image || !image->jpeg || image->jpeg->empty() || image->width <= 0 || image->height <= 0)
+      return std::nullopt;
     return image;
   } catch (...) {
     // A failed capture leaves the picture off; the document goes on.

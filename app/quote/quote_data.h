@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/records/records.h"
 #include "app/model/settings.h"
 #include "app/quote/pricing.h"
+#include "app/records/records.h"
 #include "app/tooling/materials.h"
 
 namespace quorrel::quote {

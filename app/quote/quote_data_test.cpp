@@ -42,9 +42,10 @@ TEST(QuoteContext, FromStoredSettings) {
 TEST(QuoteData, FieldsTimesAndNumbering) {
   // Setup A holds three layers that cut nothing, so it is untimed, but its
   // layers still take numbers 1 to 3; setup B's drill is number 4.
-  model::Project p = projectOf({setupOf("A", {emptyMillLayer("a1"), emptyMillLayer("a2"), emptyMillLayer("a3")}),
-                                setupOf("B", {drillLayer("b1", 4), drillLayer("b2", 1)})},
-                               "aluminum");
+  model::Project p =
+      projectOf({setupOf("A", {emptyMillLayer("a1"), emptyMillLayer("a2"), emptyMillLayer("a3")}),
+                 setupOf("B", {drillLayer("b1", 4), drillLayer("b2", 1)})},
+                "aluminum");
   p.pdfName = "bracket.pdf";
   model::QuoteSettings q;
   q.customer = "Bolt Works";
@@ -195,12 +196,16 @@ TEST(ReviewSignature, MovesWithTimesButNotWithMoney) {
       {"rate", withSetup([](model::Setup& s) { s.machine.hourlyRate = 140; }), false},
       {"setup hours", withSetup([](model::Setup& s) { s.setupHours = 3; }), false},
       {"margin", withQuote([](model::QuoteSettings& q) { q.marginPct = 45; }), false},
-      {"lots", withQuote([](model::QuoteSettings& q) { q.lots = {5, 50}; }), false},
+      {"lots", withQuote([](model::QuoteSettings& q) {
+         q.lots = {5, 50};
+       }),
+       false},
       {"customer", withQuote([](model::QuoteSettings& q) { q.customer = "Other"; }), false},
       {"load time", withSetup([](model::Setup& s) { s.loadUnloadSec = 45; }), true},
       {"cycle adjust", withSetup([](model::Setup& s) { s.cycleAdjustPct = 110; }), true},
       {"material", steel, true},
-      {"rpm", withLayer([](model::Layer& l) { l.sfmOverride = 5; }), true},  // slow enough to be under the spindle limit
+      {"rpm", withLayer([](model::Layer& l) { l.sfmOverride = 5; }),
+       true},  // slow enough to be under the spindle limit
   };
   for (const auto& c : cases) EXPECT_EQ(signatureOf({c.project}) != sig, c.moves) << c.what;
   EXPECT_NE(signatureOf({base, base}), sig) << "added tab";
@@ -225,8 +230,9 @@ TEST(ReviewSignature, TextLayout) {
   QuoteSetupData idle;
   idle.machine = "Lathe";
   d.setups = {s, idle};
-  EXPECT_EQ(reviewSignatureText(d),
-            R"(["6061 \"T6\"",[["Mill",110,256,282,30,2,[["1/2 End Mill","2500",150,18]]],["Lathe",100,0,0,0,0,[]]]])");
+  EXPECT_EQ(
+      reviewSignatureText(d),
+      R"(["6061 \"T6\"",[["Mill",110,256,282,30,2,[["1/2 End Mill","2500",150,18]]],["Lathe",100,0,0,0,0,[]]]])");
 }
 
 TEST(ReviewSignature, StatusGatesOnTimeRateAndConfirmation) {
@@ -275,7 +281,8 @@ TEST(QuoteParts, OnlyTimedTabsGoOnTheQuote) {
   EXPECT_EQ(labels, (std::vector<std::string>{"tab 1 (BR-100)", "tab 3 (Part 3)"}));
   EXPECT_EQ(untimedTabsWarning(labels),
             "2 tabs have nothing timed and are not on this quote: tab 1 (BR-100), tab 3 (Part 3).");
-  EXPECT_EQ(untimedTabsWarning({"tab 2 (plate)"}), "1 tab has nothing timed and is not on this quote: tab 2 (plate).");
+  EXPECT_EQ(untimedTabsWarning({"tab 2 (plate)"}),
+            "1 tab has nothing timed and is not on this quote: tab 2 (plate).");
 
   // None timed: every tab goes on the quote, and nothing is left off.
   const auto all = keepTimedParts({{"p1", true, untimed}, {"p2", false, untimed}, {"p3", false, untimed}});

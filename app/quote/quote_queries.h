@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/store/store.h"
 #include "app/quote/checks.h"
 #include "app/quote/documents.h"
 #include "app/quote/quote_data.h"
 #include "app/quote/signature.h"
+#include "app/store/store.h"
 
 namespace quorrel::quote {
 
@@ -31,7 +31,8 @@ class QuoteQueries {
 
   // The part tabs that go on the quote, in tab order: the timed ones, or all
   // when none is. `kind` decides the pictures (only the shop copy has them).
-  std::vector<QuotePartEntry> collectQuoteParts(std::optional<QuotePdfKind> kind, const QuoteContext& context);
+  std::vector<QuotePartEntry> collectQuoteParts(std::optional<QuotePdfKind> kind,
+                                                const QuoteContext& context);
 
   // "tab <n> (<title>)" for every tab left off the quote.
   std::vector<std::string> untimedTabs(const QuoteContext& context);

@@ -82,8 +82,9 @@ TEST(QuoteQueries, OnlyTheShopCopyCarriesPictures) {
   model::PrintImage stored = shown;
   stored.width = 7;
   model::Project other = f.s().toProject();
-  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other, stored)},
-                 "p1");
+  f.s().setParts(
+      {QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other, stored)},
+      "p1");
 
   const auto shop = q.collectQuoteParts(QuotePdfKind::Shop, {});
   ASSERT_EQ(shop.size(), 2u);
@@ -101,7 +102,8 @@ TEST(QuoteQueries, StoredPartsTakeTheSharedQuoteFieldsOfTheActivePart) {
   own.customer = "Old customer";
   own.partNo = "B-2";
   other.quote = model::makeRef(own);
-  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other)}, "p1");
+  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other)},
+                 "p1");
   f.s().setQuote([](model::QuoteSettings& qs) { qs.customer = "Acme"; });
   const auto entries = q.collectQuoteParts(std::nullopt, {});
   ASSERT_EQ(entries.size(), 2u);
@@ -143,9 +145,9 @@ TEST(QuoteQueries, ReviewIsConfirmedUntilATimeMoves) {
   EXPECT_FALSE(q.quoteReviewStatus().confirmed);
   const std::string moved = q.quoteReviewStatus().sig;
   EXPECT_NE(moved, sig);
-  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()),
-                  QuoteFixture::storedPart("p2", f.s().toProject())},
-                 "p1");
+  f.s().setParts(
+      {QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", f.s().toProject())},
+      "p1");
   EXPECT_NE(q.quoteReviewStatus().sig, moved);
 }
 

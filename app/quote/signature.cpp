@@ -20,13 +20,27 @@ std::string jsonString(std::string_view utf8) {
   for (char ch : utf8) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -46,7 +60,8 @@ std::string jsonNumber(double value) {
   if (value == 0) return "0";
   // Shortest digits and decimal exponent: value = 0.d1d2...dk x 10^n.
   std::array<char, 64> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value), std::chars_format::scientific);
+  auto res =
+      std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value), std::chars_format::scientific);
   std::string sci(buf.data(), res.ptr);
   const auto e = sci.find('e');
   std::string digits;
@@ -98,14 +113,14 @@ std::string reviewSignatureText(const QuoteData& data) {
   for (std::size_t i = 0; i < data.setups.size(); ++i) {
     const QuoteSetupData& s = data.setups[i];
     if (i > 0) out += ',';
-    out += '[' + jsonString(s.machine) + ',' + jsonNumber(s.adjustPct) + ',' + jsonNumber(roundHalfUp(s.timedSec)) +
-           ',' + jsonNumber(roundHalfUp(s.totalSec)) + ',' + jsonNumber(s.loadSec) + ',' +
-           jsonNumber(s.toolChanges) + ",[";
+    out += '[' + jsonString(s.machine) + ',' + jsonNumber(s.adjustPct) + ',' +
+           jsonNumber(roundHalfUp(s.timedSec)) + ',' + jsonNumber(roundHalfUp(s.totalSec)) + ',' +
+           jsonNumber(s.loadSec) + ',' + jsonNumber(s.toolChanges) + ",[";
     for (std::size_t j = 0; j < s.ops.size(); ++j) {
       const QuoteOpData& op = s.ops[j];
       if (j > 0) out += ',';
-      out += '[' + jsonString(op.tool) + ',' + jsonString(op.rpm) + ',' + jsonNumber(roundHalfUp(op.cutSec)) + ',' +
-             jsonNumber(roundHalfUp(op.rapidSec)) + ']';
+      out += '[' + jsonString(op.tool) + ',' + jsonString(op.rpm) + ',' + jsonNumber(roundHalfUp(op.cutSec)) +
+             ',' + jsonNumber(roundHalfUp(op.rapidSec)) + ']';
     }
     out += "]]";
   }

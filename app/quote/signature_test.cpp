@@ -39,10 +39,20 @@ TEST(JsonNumber, ShortestFormWithoutPointForWholeNumbers) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {0, "0"},          {-0.0, "0"},        {100, "100"},     {12.5, "12.5"},   {33.3, "33.3"},
-      {-4, "-4"},        {0.1 + 0.2, "0.30000000000000004"}, {1e21, "1e+21"}, {1e20, "100000000000000000000"},
-      {1.5e-7, "1.5e-7"}, {0.000001, "0.000001"},          {2.5e25, "2.5e+25"},
-      {std::numeric_limits<double>::quiet_NaN(), "null"},  {std::numeric_limits<double>::infinity(), "null"},
+      {0, "0"},
+      {-0.0, "0"},
+      {100, "100"},
+      {12.5, "12.5"},
+      {33.3, "33.3"},
+      {-4, "-4"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e21, "1e+21"},
+      {1e20, "100000000000000000000"},
+      {1.5e-7, "1.5e-7"},
+      {0.000001, "0.000001"},
+      {2.5e25, "2.5e+25"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(jsonNumber(c.value), c.text) << c.text;
 }

@@ -82,18 +82,25 @@ class Opt {
 // Enumerations. Each has a text table for the file; the file texts are the
 // names given in the comments.
 
-enum class Units { In, Mm };                                  // "in" "mm"
-enum class Spindle { Main, Sub };                             // "main" "sub"
-enum class FeatureKind { Freehand, Holes };                   // "freehand" "holes"
-enum class MillCut { Contour, Path, Perimeter, Pocket };      // "contour" "path" "perimeter" "pocket"
-enum class MillEntry { Plunge, Ramp, Helix };                 // "plunge" "ramp" "helix"
-enum class LatheCycle {                                       // "face" "od-rough" "od-finish" "drill"
-  Face, OdRough, OdFinish, Drill, IdRough, IdFinish,          // "id-rough" "id-finish" "groove"
-  Groove, Thread, Cutoff                                      // "thread" "cutoff"
+enum class Units { In, Mm };                              // "in" "mm"
+enum class Spindle { Main, Sub };                         // "main" "sub"
+enum class FeatureKind { Freehand, Holes };               // "freehand" "holes"
+enum class MillCut { Contour, Path, Perimeter, Pocket };  // "contour" "path" "perimeter" "pocket"
+enum class MillEntry { Plunge, Ramp, Helix };             // "plunge" "ramp" "helix"
+enum class LatheCycle {                                   // "face" "od-rough" "od-finish" "drill"
+  Face,
+  OdRough,
+  OdFinish,
+  Drill,
+  IdRough,
+  IdFinish,  // "id-rough" "id-finish" "groove"
+  Groove,
+  Thread,
+  Cutoff  // "thread" "cutoff"
 };
-enum class DrillCycle { G81, G83, G73 };                      // "g81" "g83" "g73"
-enum class FaceDir { Auto, H, V };                            // "auto" "h" "v"
-enum class MacroRole { Spot, Drill, Tap, Port, PortTap };     // "spot" "drill" "tap" "port" "porttap"
+enum class DrillCycle { G81, G83, G73 };                   // "g81" "g83" "g73"
+enum class FaceDir { Auto, H, V };                         // "auto" "h" "v"
+enum class MacroRole { Spot, Drill, Tap, Port, PortTap };  // "spot" "drill" "tap" "port" "porttap"
 
 namespace detail {
 template <class E, std::size_t N>
@@ -113,8 +120,8 @@ inline constexpr std::string_view kSpindleNames[] = {"main", "sub"};
 inline constexpr std::string_view kFeatureKindNames[] = {"freehand", "holes"};
 inline constexpr std::string_view kMillCutNames[] = {"contour", "path", "perimeter", "pocket"};
 inline constexpr std::string_view kMillEntryNames[] = {"plunge", "ramp", "helix"};
-inline constexpr std::string_view kLatheCycleNames[] = {"face",     "od-rough",  "od-finish", "drill", "id-rough",
-                                                        "id-finish", "groove",   "thread",    "cutoff"};
+inline constexpr std::string_view kLatheCycleNames[] = {
+    "face", "od-rough", "od-finish", "drill", "id-rough", "id-finish", "groove", "thread", "cutoff"};
 inline constexpr std::string_view kDrillCycleNames[] = {"g81", "g83", "g73"};
 inline constexpr std::string_view kFaceDirNames[] = {"auto", "h", "v"};
 inline constexpr std::string_view kMacroRoleNames[] = {"spot", "drill", "tap", "port", "porttap"};
@@ -122,11 +129,17 @@ inline constexpr std::string_view kMacroRoleNames[] = {"spot", "drill", "tap", "
 
 constexpr std::string_view unitsName(Units v) { return detail::enumName(v, detail::kUnitsNames); }
 constexpr std::string_view spindleName(Spindle v) { return detail::enumName(v, detail::kSpindleNames); }
-constexpr std::string_view featureKindName(FeatureKind v) { return detail::enumName(v, detail::kFeatureKindNames); }
+constexpr std::string_view featureKindName(FeatureKind v) {
+  return detail::enumName(v, detail::kFeatureKindNames);
+}
 constexpr std::string_view millCutName(MillCut v) { return detail::enumName(v, detail::kMillCutNames); }
 constexpr std::string_view millEntryName(MillEntry v) { return detail::enumName(v, detail::kMillEntryNames); }
-constexpr std::string_view latheCycleName(LatheCycle v) { return detail::enumName(v, detail::kLatheCycleNames); }
-constexpr std::string_view drillCycleName(DrillCycle v) { return detail::enumName(v, detail::kDrillCycleNames); }
+constexpr std::string_view latheCycleName(LatheCycle v) {
+  return detail::enumName(v, detail::kLatheCycleNames);
+}
+constexpr std::string_view drillCycleName(DrillCycle v) {
+  return detail::enumName(v, detail::kDrillCycleNames);
+}
 constexpr std::string_view faceDirName(FaceDir v) { return detail::enumName(v, detail::kFaceDirNames); }
 constexpr std::string_view macroRoleName(MacroRole v) { return detail::enumName(v, detail::kMacroRoleNames); }
 
@@ -223,9 +236,9 @@ struct LatheOp {
   std::optional<std::vector<Point>> profile;
   std::optional<std::string> follows;  // id of a roughing layer; may name no layer
   std::optional<Point> faceAt;
-  std::optional<bool> undercuts;    // absent = no
-  std::optional<bool> contourPass;  // absent = yes
-  std::optional<bool> inside;       // absent = no
+  std::optional<bool> undercuts;      // absent = no
+  std::optional<bool> contourPass;    // absent = yes
+  std::optional<bool> inside;         // absent = no
   std::optional<double> threadPitch;  // absent = 1/16
   Opt<int> threadPasses;              // absent or null = worked out from the pitch
   std::optional<bool> transfer;       // absent = no
@@ -325,7 +338,7 @@ struct Layer {
   std::optional<AutoFace> autoFace;
   std::optional<bool> depthSet;
   std::optional<LayerMacro> macro;
-  std::optional<LatheOp> lathe;  // present exactly on lathe layers
+  std::optional<LatheOp> lathe;          // present exactly on lathe layers
   std::optional<DrillCycle> drillCycle;  // absent = g81
   Opt<double> peckDepth;                 // absent, null or <= 0 = 0.25 x tool diameter
   Extras extra;
@@ -341,10 +354,10 @@ struct Setup {
   std::string id;
   std::string name;
   Machine machine;
-  std::optional<Spindle> spindle;  // lathe setups
+  std::optional<Spindle> spindle;                 // lathe setups
   Ref<LayerList> layers = emptyRef<LayerList>();  // never empty in a project
   std::optional<Centerline> centerline;
-  Opt<double> g50;  // typed spindle limit (rpm); absent, null or <= 0 = automatic
+  Opt<double> g50;                       // typed spindle limit (rpm); absent, null or <= 0 = automatic
   std::optional<double> cycleAdjustPct;  // absent = 100
   std::optional<double> loadUnloadSec;   // absent = 30 in pricing
   std::optional<double> setupHours;      // absent = 1 in pricing
@@ -370,7 +383,7 @@ struct QuoteSettings {
   double boreToolSetupMin = 20;
   double faiMin = 30;
   double engineeringHr = 1;
-  std::optional<double> laborRate;  // null = remembered labour rate; always written
+  std::optional<double> laborRate;    // null = remembered labour rate; always written
   std::optional<double> toolingCost;  // absent = 0
   Opt<double> toolingQty;             // absent or null = each lot
   std::optional<bool> toolingSeparate;
@@ -433,7 +446,7 @@ struct Project {
 struct Part {
   std::string id;
   Ref<Project> project = emptyRef<Project>();
-  Blob bytes;  // the print file, or null
+  Blob bytes;    // the print file, or null
   int page = 1;  // page shown when the tab was left
   std::optional<PrintImage> picture;
 };

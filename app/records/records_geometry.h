@@ -53,12 +53,18 @@ std::optional<ShapeKind> shapeKindFromName(const std::string& name);
 
 inline const char* shapeKindName(ShapeKind kind) {
   switch (kind) {
-    case ShapeKind::Line: return "line";
-    case ShapeKind::Box: return "box";
-    case ShapeKind::Circle: return "circle";
-    case ShapeKind::Arc: return "arc";
-    case ShapeKind::Point: return "point";
-    case ShapeKind::Poly: return "poly";
+    case ShapeKind::Line:
+      return "line";
+    case ShapeKind::Box:
+      return "box";
+    case ShapeKind::Circle:
+      return "circle";
+    case ShapeKind::Arc:
+      return "arc";
+    case ShapeKind::Point:
+      return "point";
+    case ShapeKind::Poly:
+      return "poly";
   }
   return "line";
 }

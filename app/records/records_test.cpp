@@ -23,8 +23,9 @@ TEST(Opt, KeepsAbsentNullAndValueApart) {
 }
 
 TEST(EnumNames, EveryNameReadsBack) {
-  for (auto c : {LatheCycle::Face, LatheCycle::OdRough, LatheCycle::OdFinish, LatheCycle::Drill, LatheCycle::IdRough,
-                 LatheCycle::IdFinish, LatheCycle::Groove, LatheCycle::Thread, LatheCycle::Cutoff}) {
+  for (auto c :
+       {LatheCycle::Face, LatheCycle::OdRough, LatheCycle::OdFinish, LatheCycle::Drill, LatheCycle::IdRough,
+        LatheCycle::IdFinish, LatheCycle::Groove, LatheCycle::Thread, LatheCycle::Cutoff}) {
     EXPECT_EQ(latheCycleFromName(latheCycleName(c)), c);
   }
   EXPECT_EQ(latheCycleName(LatheCycle::IdFinish), "id-finish");
@@ -79,35 +80,35 @@ Ref<SetupList> twoSetups() {
 
 TEST(MapLayer, CopiesOnlyThePathToTheChangedLayer) {
   const auto before = twoSetups();
-  const auto after = mapLayer(before, "layer-2", [](const Ref<Layer>& l) {
-    return edited(l, [](Layer& x) { x.name = "Drill 2"; });
-  });
+  const auto after = mapLayer(
+      before, "layer-2", [](const Ref<Layer>& l) { return edited(l, [](Layer& x) { x.name = "Drill 2"; }); });
   ASSERT_NE(after, before);
   const auto& oldA = *(*before)[0];
   const auto& newA = *(*after)[0];
   EXPECT_NE((*after)[0], (*before)[0]);
-  EXPECT_EQ((*after)[1], (*before)[1]);                  // untouched setup
-  EXPECT_EQ((*newA.layers)[0], (*oldA.layers)[0]);        // untouched sibling layer
+  EXPECT_EQ((*after)[1], (*before)[1]);             // untouched setup
+  EXPECT_EQ((*newA.layers)[0], (*oldA.layers)[0]);  // untouched sibling layer
   EXPECT_EQ((*newA.layers)[1]->name, "Drill 2");
-  EXPECT_EQ((*oldA.layers)[1]->name, "");                 // the old snapshot is unchanged
+  EXPECT_EQ((*oldA.layers)[1]->name, "");  // the old snapshot is unchanged
 }
 
 TEST(MapLayer, ReturnsTheSameListWhenNothingChanges) {
   const auto before = twoSetups();
   bool called = false;
-  EXPECT_EQ(mapLayer(before, "layer-9", [&](const Ref<Layer>& l) {
-              called = true;
-              return l;
-            }),
+  EXPECT_EQ(mapLayer(before, "layer-9",
+                     [&](const Ref<Layer>& l) {
+                       called = true;
+                       return l;
+                     }),
             before);
   EXPECT_FALSE(called);
   EXPECT_EQ(mapLayer(before, "layer-1", [](const Ref<Layer>& l) { return l; }), before);
-  EXPECT_EQ(mapSetup(before, "setup-x", [](const Ref<model::Setup>&) { return makeRef(model::Setup{}); }), before);
+  EXPECT_EQ(mapSetup(before, "setup-x", [](const Ref<model::Setup>&) { return makeRef(model::Setup{}); }),
+            before);
 
-  const auto renamed =
-      mapSetup(before, "setup-b", [](const Ref<model::Setup>& s) {
-        return edited(s, [](model::Setup& x) { x.name = "Lathe"; });
-      });
+  const auto renamed = mapSetup(before, "setup-b", [](const Ref<model::Setup>& s) {
+    return edited(s, [](model::Setup& x) { x.name = "Lathe"; });
+  });
   EXPECT_EQ((*renamed)[0], (*before)[0]);
   EXPECT_EQ((*renamed)[1]->name, "Lathe");
   EXPECT_EQ((*renamed)[1]->layers, (*before)[1]->layers);

@@ -16,7 +16,9 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
 }
 
-std::string cycleLabelOf(LatheCycle cycle) { return estimate::cycleLabel(std::string(latheCycleName(cycle))); }
+std::string cycleLabelOf(LatheCycle cycle) {
+  return estimate::cycleLabel(std::string(latheCycleName(cycle)));
+}
 
 // The cycles that need a tool of their own whatever the old tool was.
 bool needsOwnTool(LatheCycle c) {

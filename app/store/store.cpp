@@ -20,9 +20,10 @@ namespace quorrel::model {
 namespace {
 
 constexpr std::string_view kModeNames[] = {
-    "pan",          "measure",     "calibrate", "calview", "lathe-center", "lathe-stock", "lathe-outline",
-    "lathe-dxf",    "lathe-profile", "lathe-face", "mill-profile", "draw",  "pick-text",   "sk-box",
-    "sk-line",      "sk-arc",      "sk-circle", "sk-point", "sk-dim",     "sk-move",
+    "pan",          "measure",       "calibrate", "calview",       "lathe-center",
+    "lathe-stock",  "lathe-outline", "lathe-dxf", "lathe-profile", "lathe-face",
+    "mill-profile", "draw",          "pick-text", "sk-box",        "sk-line",
+    "sk-arc",       "sk-circle",     "sk-point",  "sk-dim",        "sk-move",
 };
 
 // Face paths are compared with this tolerance, in page units.
@@ -77,14 +78,14 @@ bool sameState(const State& a, const State& b) {
          a.activeSetupId == b.activeSetupId && a.activeLayerId == b.activeLayerId &&
          a.savedMachines == b.savedMachines && a.savedTools == b.savedTools &&
          a.selectedSketchId == b.selectedSketchId && a.pendingImport == b.pendingImport &&
-         a.latheImport == b.latheImport && a.latheImportCore == b.latheImportCore && a.showStock == b.showStock &&
-         a.stockNote == b.stockNote && a.notice == b.notice && a.pathShape == b.pathShape &&
-         a.textTarget == b.textTarget && a.canUndo == b.canUndo && a.canRedo == b.canRedo &&
-         a.libraryRev == b.libraryRev && a.parts == b.parts && a.activePartId == b.activePartId &&
-         a.libraryOpen == b.libraryOpen && a.bottomTab == b.bottomTab && a.reportRequest == b.reportRequest &&
-         a.setupAsk == b.setupAsk && a.reviewOpen == b.reviewOpen && a.askingSetup == b.askingSetup &&
-         a.uiZoom == b.uiZoom && a.panels == b.panels && a.sightLines == b.sightLines &&
-         a.panelSize == b.panelSize;
+         a.latheImport == b.latheImport && a.latheImportCore == b.latheImportCore &&
+         a.showStock == b.showStock && a.stockNote == b.stockNote && a.notice == b.notice &&
+         a.pathShape == b.pathShape && a.textTarget == b.textTarget && a.canUndo == b.canUndo &&
+         a.canRedo == b.canRedo && a.libraryRev == b.libraryRev && a.parts == b.parts &&
+         a.activePartId == b.activePartId && a.libraryOpen == b.libraryOpen && a.bottomTab == b.bottomTab &&
+         a.reportRequest == b.reportRequest && a.setupAsk == b.setupAsk && a.reviewOpen == b.reviewOpen &&
+         a.askingSetup == b.askingSetup && a.uiZoom == b.uiZoom && a.panels == b.panels &&
+         a.sightLines == b.sightLines && a.panelSize == b.panelSize;
 }
 
 // --- the commit pipeline ------------------------------------------------------

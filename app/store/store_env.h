@@ -19,12 +19,12 @@ class IdSource;
 class SettingsStore;
 
 struct StoreEnv {
-  SettingsStore* settings = nullptr;            // stored settings
-  tooling::MaterialTable* materials = nullptr;  // the working materials table
-  const ToolList* catalogue = nullptr;          // the generated tool catalogue
-  const MachineList* builtinMachines = nullptr; // filled through withMachineDefaults
-  IdSource* ids = nullptr;                      // record ids
-  std::function<std::int64_t()> monoMs;         // a steady clock in milliseconds
+  SettingsStore* settings = nullptr;             // stored settings
+  tooling::MaterialTable* materials = nullptr;   // the working materials table
+  const ToolList* catalogue = nullptr;           // the generated tool catalogue
+  const MachineList* builtinMachines = nullptr;  // filled through withMachineDefaults
+  IdSource* ids = nullptr;                       // record ids
+  std::function<std::int64_t()> monoMs;          // a steady clock in milliseconds
 };
 
 // A new record id from the env's id source.

@@ -18,7 +18,7 @@ TEST(StoreHub, ChangedOncePerActionAndNeverForNoChange) {
   f.s().pickMachineType(MachineType::Lathe);
   EXPECT_EQ(spy.count(), 1);
   f.s().setCalibration(1, {0, 0}, {0, 0}, 1);  // refused
-  f.s().setPage(1);                             // already so
+  f.s().setPage(1);                            // already so
   EXPECT_EQ(spy.count(), 1);
   f.s().setPage(2);
   EXPECT_EQ(spy.count(), 2);
@@ -31,10 +31,15 @@ TEST(StoreHub, BindCallsTheViewOnlyWhenItsValueChanges) {
   auto owner = std::make_unique<QObject>();
   std::vector<int> pages;
   int setupsSeen = 0;
-  bind(hub, owner.get(), [](const State& s) { return s.page; }, [&](int page) { pages.push_back(page); });
-  bind(hub, owner.get(), [](const State& s) { return s.setups; }, [&](const Ref<SetupList>&) { ++setupsSeen; });
+  bind(
+      hub, owner.get(), [](const State& s) { return s.page; }, [&](int page) { pages.push_back(page); });
+  bind(
+      hub, owner.get(), [](const State& s) { return s.setups; },
+      [&](const Ref<SetupList>&) { ++setupsSeen; });
   int timingsSeen = 0;
-  bind(hub, owner.get(), [](StoreHub& h) { return h.setupTimings(); }, [&](const Ref<SetupTimings>&) { ++timingsSeen; });
+  bind(
+      hub, owner.get(), [](StoreHub& h) { return h.setupTimings(); },
+      [&](const Ref<SetupTimings>&) { ++timingsSeen; });
 
   f.s().setPage(2);
   f.s().setMode(Mode::Measure);

@@ -99,15 +99,14 @@ void ProjectStore::setPdf(std::optional<std::string> name, int pageCount, bool k
           }
         });
     for (const Ref<Setup>& setup : *d.setups) {
-      if (setup->centerline) d.setups = editSetup(d.setups, setup->id, [](Setup& s) { s.centerline.reset(); });
+      if (setup->centerline)
+        d.setups = editSetup(d.setups, setup->id, [](Setup& s) { s.centerline.reset(); });
     }
   }
   commit(std::move(d));
 }
 
-void ProjectStore::setPage(int page) {
-  setField(&State::page, page);
-}
+void ProjectStore::setPage(int page) { setField(&State::page, page); }
 
 void ProjectStore::setPrintFacts(std::shared_ptr<const print::PrintFacts> facts) {
   setField(&State::printFacts, std::move(facts));
@@ -117,9 +116,7 @@ void ProjectStore::setStockNote(std::optional<std::string> text) {
   setField(&State::stockNote, std::move(text));
 }
 
-void ProjectStore::setNotice(std::optional<std::string> text) {
-  setField(&State::notice, std::move(text));
-}
+void ProjectStore::setNotice(std::optional<std::string> text) { setField(&State::notice, std::move(text)); }
 
 void ProjectStore::setUnits(Units units) {
   Scope scope(*this);
@@ -129,9 +126,7 @@ void ProjectStore::setUnits(Units units) {
   commit(std::move(d));
 }
 
-void ProjectStore::setMode(Mode mode) {
-  setField(&State::mode, mode);
-}
+void ProjectStore::setMode(Mode mode) { setField(&State::mode, mode); }
 
 void ProjectStore::pickText(TextTarget target) {
   Scope scope(*this);
@@ -141,9 +136,7 @@ void ProjectStore::pickText(TextTarget target) {
   commit(std::move(d));
 }
 
-void ProjectStore::setPathShape(PathShape shape) {
-  setField(&State::pathShape, shape);
-}
+void ProjectStore::setPathShape(PathShape shape) { setField(&State::pathShape, shape); }
 
 // --- scales --------------------------------------------------------------------
 
@@ -182,7 +175,8 @@ void ProjectStore::addView(int page, Point corner1, Point corner2, Point a, Poin
 void ProjectStore::deleteView(const std::string& id) {
   Scope scope(*this);
   State d = s_;
-  d.views = revised(d.views, [&](ViewList& list) { std::erase_if(list, [&](const auto& v) { return v.id == id; }); });
+  d.views = revised(d.views,
+                    [&](ViewList& list) { std::erase_if(list, [&](const auto& v) { return v.id == id; }); });
   commit(std::move(d));
 }
 
@@ -270,7 +264,8 @@ void ProjectStore::deleteSketch(const std::string& id) {
       if (s->id == *d.selectedSketchId && goes(*s)) d.selectedSketchId.reset();
     }
   }
-  d.sketch = revised(d.sketch, [&](SketchList& list) { std::erase_if(list, [&](const auto& s) { return goes(*s); }); });
+  d.sketch = revised(d.sketch,
+                     [&](SketchList& list) { std::erase_if(list, [&](const auto& s) { return goes(*s); }); });
   commit(std::move(d));
 }
 
@@ -285,9 +280,7 @@ void ProjectStore::setPendingImport(std::optional<ShapeList> shapes) {
   commit(std::move(d));
 }
 
-void ProjectStore::setShowStock(bool show) {
-  setField(&State::showStock, show);
-}
+void ProjectStore::setShowStock(bool show) { setField(&State::showStock, show); }
 
 // --- traced features and holes -----------------------------------------------------
 
@@ -332,7 +325,9 @@ void ProjectStore::deleteFeature(const std::string& id) {
   if (!layer) return;
   State d = s_;
   d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
-    l.features = revised(l.features, [&](FeatureList& list) { std::erase_if(list, [&](const auto& f) { return f->id == id; }); });
+    l.features = revised(l.features, [&](FeatureList& list) {
+      std::erase_if(list, [&](const auto& f) { return f->id == id; });
+    });
   });
   commit(std::move(d));
 }
@@ -411,7 +406,8 @@ void ProjectStore::removeHolePoint(int page, Point point, double radius) {
               std::erase_if(x.points, [&](const Point& q) { return !(distance(q, point) > radius); });
             });
           }
-          std::erase_if(list, [](const auto& f) { return f->kind == FeatureKind::Holes && f->points.empty(); });
+          std::erase_if(list,
+                        [](const auto& f) { return f->kind == FeatureKind::Holes && f->points.empty(); });
         });
       });
   commit(std::move(d));
@@ -427,7 +423,9 @@ void ProjectStore::clearFeatures() {
   d.setups = editLayersWhere(
       d.setups, [&](const Setup&, const Layer& l) { return inIds(ids, l.id); },
       [&](Layer& l) {
-        l.features = revised(l.features, [&](FeatureList& list) { std::erase_if(list, [&](const auto& f) { return f->kind == kind; }); });
+        l.features = revised(l.features, [&](FeatureList& list) {
+          std::erase_if(list, [&](const auto& f) { return f->kind == kind; });
+        });
       });
   commit(std::move(d));
 }
@@ -494,7 +492,8 @@ void ProjectStore::setLatheStock(const StockBox& box) {
   if (!setup || !layer || !layer->lathe) return;
   const LatheCycle cycle = layer->lathe->cycle;
   StockBox stock = box;
-  if (cycle == LatheCycle::Cutoff && setup->centerline) stock = estimate::clipBoxToSide(*setup->centerline, box);
+  if (cycle == LatheCycle::Cutoff && setup->centerline)
+    stock = estimate::clipBoxToSide(*setup->centerline, box);
   Ref<Layer> target = layer;
   if (usesSetupStock(cycle)) {
     if (Ref<Layer> s = stockLayerIn(*setup)) target = s;
@@ -575,14 +574,15 @@ void ProjectStore::flipLatheStock(bool activeOnly) {
   const Centerline& cl = *setup->centerline;
   const LatheOp& op = *layer->lathe;
   const std::vector<Point> mirrored = estimate::mirrorAlongAxis(cl, *op.stockOutline, *op.stockZero);
-  const auto box =
-      estimate::stockBoxFromOutline(cl, mirrored, activeOnly ? estimate::RadiusMode::Min : estimate::RadiusMode::Max);
+  const auto box = estimate::stockBoxFromOutline(
+      cl, mirrored, activeOnly ? estimate::RadiusMode::Min : estimate::RadiusMode::Max);
   State d = s_;
   d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
     LatheOp& x = *l.lathe;
     x.stockOutline = mirrored;
     if (box) x.stock = *box;
-    if (!activeOnly && x.coreOutline) x.coreOutline = estimate::mirrorAlongAxis(cl, *x.coreOutline, *x.stockZero);
+    if (!activeOnly && x.coreOutline)
+      x.coreOutline = estimate::mirrorAlongAxis(cl, *x.coreOutline, *x.stockZero);
   });
   commit(std::move(d));
 }
@@ -617,7 +617,9 @@ void ProjectStore::startLatheImport(ShapeList shapes, bool core) {
 void ProjectStore::togglePanel(PanelName panel) {
   Scope scope(*this);
   State d = s_;
-  bool& shown = panel == PanelName::Left ? d.panels.left : panel == PanelName::Right ? d.panels.right : d.panels.table;
+  bool& shown = panel == PanelName::Left    ? d.panels.left
+                : panel == PanelName::Right ? d.panels.right
+                                            : d.panels.table;
   shown = !shown;
   commit(std::move(d));
 }
@@ -665,17 +667,11 @@ void ProjectStore::setBottomTab(BottomTab tab) {
   commit(std::move(d));
 }
 
-void ProjectStore::setLibraryOpen(bool open) {
-  setField(&State::libraryOpen, open);
-}
+void ProjectStore::setLibraryOpen(bool open) { setField(&State::libraryOpen, open); }
 
-void ProjectStore::setSetupAsk(bool open) {
-  setField(&State::setupAsk, open);
-}
+void ProjectStore::setSetupAsk(bool open) { setField(&State::setupAsk, open); }
 
-void ProjectStore::setReviewOpen(bool open) {
-  setField(&State::reviewOpen, open);
-}
+void ProjectStore::setReviewOpen(bool open) { setField(&State::reviewOpen, open); }
 
 void ProjectStore::requestReport(std::optional<ReportKind> kind) {
   Scope scope(*this);
@@ -697,9 +693,7 @@ void ProjectStore::preselectMaterial(const std::string& materialId) {
   commitApplying(std::move(d));
 }
 
-void ProjectStore::setAskingSetup(bool asking) {
-  setField(&State::askingSetup, asking);
-}
+void ProjectStore::setAskingSetup(bool asking) { setField(&State::askingSetup, asking); }
 
 void ProjectStore::applyWelcomeRate(double rate) {
   Scope scope(*this);

@@ -280,7 +280,7 @@ TEST_F(LatheStock, OutlinesTakeTheFarthestOrTheNearestRadius) {
   f.s().setStockOutline({{0, 90}, {100, 80}, {200, 70}}, Point{0, 100}, true);
   EXPECT_DOUBLE_EQ(byCycle(LatheCycle::IdRough)->lathe->stock->b.y, 90);
   EXPECT_DOUBLE_EQ(byCycle(LatheCycle::Face)->lathe->stock->b.y, 50);  // the bar is untouched
-  f.s().setStockOutline({{0, 100}}, Point{0, 100}, true);  // fewer than 2 points
+  f.s().setStockOutline({{0, 100}}, Point{0, 100}, true);              // fewer than 2 points
   EXPECT_EQ(byCycle(LatheCycle::IdRough)->lathe->stockOutline->size(), 3u);
 }
 

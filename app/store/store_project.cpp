@@ -65,7 +65,8 @@ std::optional<std::string> setupNumber(const std::string& name) {
   constexpr std::string_view prefix = "Setup ";
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
   const std::string_view digits = std::string_view(name).substr(prefix.size());
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
   return canonicalDigits(digits);
 }
 
@@ -132,7 +133,8 @@ void ProjectStore::newQuote() {
 void ProjectStore::loadProject(const Project& project, bool keepPrint) {
   Scope scope(*this);
   const SetupList& setups = *project.setups;
-  if (setups.empty() || std::any_of(setups.begin(), setups.end(), [](const auto& s) { return s->layers->empty(); })) {
+  if (setups.empty() ||
+      std::any_of(setups.begin(), setups.end(), [](const auto& s) { return s->layers->empty(); })) {
     return;
   }
   if (env_.settings) storeUnits(*env_.settings, project.units);
@@ -141,7 +143,8 @@ void ProjectStore::loadProject(const Project& project, bool keepPrint) {
   Quiet quiet(*this);
   State d = s_;
   d.units = project.units;
-  d.materialId = hasMaterial(env_.materials, project.materialId) ? project.materialId : firstMaterialId(env_.materials);
+  d.materialId =
+      hasMaterial(env_.materials, project.materialId) ? project.materialId : firstMaterialId(env_.materials);
   d.pdfName = project.pdfName;
   d.calibrations = project.calibrations ? project.calibrations : emptyRef<CalibrationMap>();
   d.views = project.views ? project.views : emptyRef<ViewList>();
@@ -188,7 +191,8 @@ Project ProjectStore::projectOf(const State& s) const {
   p.quote = s.quote;
   if (!s.quote->laborRate) {
     const auto labor = rates.find(std::string(laborRateKey));
-    if (labor != rates.end()) p.quote = revised(s.quote, [&](QuoteSettings& q) { q.laborRate = labor->second; });
+    if (labor != rates.end())
+      p.quote = revised(s.quote, [&](QuoteSettings& q) { q.laborRate = labor->second; });
   }
   if (env_.materials) {
     const auto rows = env_.materials->rows();
@@ -222,7 +226,8 @@ void ProjectStore::stashPart(Blob bytes, std::optional<PrintImage> picture) {
     } else {
       Project other = *part.project;
       other.units = p.units;
-      other.quote = makeRef(withSharedQuoteFields(other.quote ? *other.quote : defaultQuoteSettings(), shared));
+      other.quote =
+          makeRef(withSharedQuoteFields(other.quote ? *other.quote : defaultQuoteSettings(), shared));
       part.project = makeRef(std::move(other));
     }
   }
@@ -254,7 +259,8 @@ void ProjectStore::movePart(const std::string& partId, int step) {
   commit(std::move(d));
 }
 
-void ProjectStore::patchPart(const std::string& partId, const std::function<Project(const Project&)>& change) {
+void ProjectStore::patchPart(const std::string& partId,
+                             const std::function<Project(const Project&)>& change) {
   Scope scope(*this);
   // The active part's project lives in the store's own fields.
   if (!change || partId == s_.activePartId) return;
@@ -367,7 +373,8 @@ void ProjectStore::addSetupImpl(State& d, std::optional<MachineType> type) const
       if (isLatheSetup(*s) && s->centerline) from = s;
     }
     if (from) {
-      const Spindle spindle = from->spindle.value_or(Spindle::Main) == Spindle::Main ? Spindle::Sub : Spindle::Main;
+      const Spindle spindle =
+          from->spindle.value_or(Spindle::Main) == Spindle::Main ? Spindle::Sub : Spindle::Main;
       setup.spindle = spindle;
       setup.centerline = from->centerline;
       setup.centerline->spindle = spindle;
@@ -405,7 +412,9 @@ void ProjectStore::deleteSetup(const std::string& setupId) {
   Scope scope(*this);
   if (s_.setups->size() < 2 || !findSetup(*s_.setups, setupId)) return;
   State d = s_;
-  d.setups = revised(d.setups, [&](SetupList& list) { std::erase_if(list, [&](const auto& s) { return s->id == setupId; }); });
+  d.setups = revised(d.setups, [&](SetupList& list) {
+    std::erase_if(list, [&](const auto& s) { return s->id == setupId; });
+  });
   if (d.activeSetupId == setupId) {
     d.activeSetupId = d.setups->front()->id;
     d.activeLayerId = d.setups->front()->layers->front()->id;
@@ -417,7 +426,8 @@ void ProjectStore::toggleSetupVisible(const std::string& setupId) {
   Scope scope(*this);
   const Ref<Setup> setup = findSetup(*s_.setups, setupId);
   if (!setup) return;
-  const bool anyVisible = std::any_of(setup->layers->begin(), setup->layers->end(), [](const auto& l) { return l->visible; });
+  const bool anyVisible =
+      std::any_of(setup->layers->begin(), setup->layers->end(), [](const auto& l) { return l->visible; });
   State d = s_;
   d.setups = editLayersWhere(
       d.setups, [&](const Setup& s, const Layer&) { return s.id == setupId; },
@@ -430,7 +440,8 @@ void ProjectStore::setSetupG50(std::optional<double> rpm) {
   const Ref<Setup> setup = activeSetup(s_);
   if (!setup) return;
   State d = s_;
-  d.setups = editSetup(d.setups, setup->id, [&](Setup& s) { s.g50 = rpm ? Opt<double>(*rpm) : Opt<double>::null(); });
+  d.setups = editSetup(d.setups, setup->id,
+                       [&](Setup& s) { s.g50 = rpm ? Opt<double>(*rpm) : Opt<double>::null(); });
   commit(std::move(d), UndoTag::G50);
 }
 
@@ -443,8 +454,9 @@ void ProjectStore::useMachineTypeImpl(State& d, MachineType type) const {
   }
   Setup setup = newSetup(env_, "1", defaultMachine(env_, type));
   setup.name = active->name;
-  const std::string color =
-      active->layers->empty() || active->layers->front()->color.empty() ? paletteColor(0) : active->layers->front()->color;
+  const std::string color = active->layers->empty() || active->layers->front()->color.empty()
+                                ? paletteColor(0)
+                                : active->layers->front()->color;
   setup.layers = revised(setup.layers, [&](LayerList& layers) {
     layers.front() = revised(layers.front(), [&](Layer& l) { l.color = color; });
   });
@@ -503,8 +515,9 @@ void ProjectStore::addLayer(const std::string& setupId) {
   const LayerList& layers = *setup->layers;
   Layer layer;
   if (isLatheSetup(*setup)) {
-    const bool hasFace = std::any_of(layers.begin(), layers.end(),
-                                     [](const auto& l) { return l->lathe && l->lathe->cycle == LatheCycle::Face; });
+    const bool hasFace = std::any_of(layers.begin(), layers.end(), [](const auto& l) {
+      return l->lathe && l->lathe->cycle == LatheCycle::Face;
+    });
     if (!hasFace) {
       // A setup without a face layer gets one first; it follows nothing, as
       // a face cut uses no profile.
@@ -683,7 +696,8 @@ void ProjectStore::advanceImpl(State& d) const {
   }
   const bool traced = std::any_of(setup->layers->begin(), setup->layers->end(),
                                   [](const auto& l) { return !l->features->empty(); });
-  const bool drawn = std::any_of(d.sketch->begin(), d.sketch->end(), [&](const auto& s) { return s->page == d.page; });
+  const bool drawn =
+      std::any_of(d.sketch->begin(), d.sketch->end(), [&](const auto& s) { return s->page == d.page; });
   d.mode = !traced && !drawn ? Mode::SkBox : Mode::Pan;
 }
 
@@ -724,7 +738,8 @@ void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool)
       }
       if (added.empty()) return;
       targetId = added.front()->id;
-      next.layers = revised(next.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
+      next.layers =
+          revised(next.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
     }
     Mode m = Mode::Pan;
     if (kind == "l-face") {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/records/records.h"
 #include "app/model/settings.h"
+#include "app/records/records.h"
 
 namespace quorrel::print {
 struct PrintFacts;

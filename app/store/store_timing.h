@@ -24,9 +24,9 @@ using SetupTimings = std::vector<estimate::SetupTiming>;
 
 class TimingQueries {
  public:
-  using SetupTimesFn = std::function<estimate::SetupTiming(
-      const Setup&, const tooling::MaterialTable&, std::string_view materialId, const CalibrationMap&,
-      const ViewList&, const SketchList&)>;
+  using SetupTimesFn = std::function<estimate::SetupTiming(const Setup&, const tooling::MaterialTable&,
+                                                           std::string_view materialId, const CalibrationMap&,
+                                                           const ViewList&, const SketchList&)>;
 
   // The estimator's setupTimes unless a test counts the calls.
   explicit TimingQueries(const tooling::MaterialTable& materials, SetupTimesFn setupTimes = {});

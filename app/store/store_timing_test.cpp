@@ -14,11 +14,12 @@ using testing::StoreFixture;
 // Counts the estimator calls of a query and passes them on.
 struct Counted {
   explicit Counted(StoreFixture& f)
-      : queries(f.materials, [this](const model::Setup& s, const tooling::MaterialTable& t, std::string_view id,
-                                    const CalibrationMap& c, const ViewList& v, const SketchList& k) {
-          ++calls;
-          return estimate::setupTimes(s, t, id, c, v, k);
-        }) {}
+      : queries(f.materials,
+                [this](const model::Setup& s, const tooling::MaterialTable& t, std::string_view id,
+                       const CalibrationMap& c, const ViewList& v, const SketchList& k) {
+                  ++calls;
+                  return estimate::setupTimes(s, t, id, c, v, k);
+                }) {}
   int calls = 0;
   TimingQueries queries;
 };

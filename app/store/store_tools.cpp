@@ -10,8 +10,8 @@
 #include "app/model/settings.h"
 #include "app/store/factories.h"
 #include "app/store/store.h"
-#include "app/store/store_internal.h"
 #include "app/store/store_groups.h"
+#include "app/store/store_internal.h"
 #include "app/store/store_selectors.h"
 #include "app/tooling/catalog.h"
 
@@ -85,9 +85,12 @@ Ref<Layer> withRole(const std::vector<Ref<Layer>>& layers, MacroRole role) {
 std::string holeGroupLayerName(MacroRole role, const Tool& tap) {
   const std::string t = tapThreadName(tap);
   switch (role) {
-    case MacroRole::Spot: return "Spot drill for " + t + " tap";
-    case MacroRole::Drill: return "Drill for " + t + " tap";
-    default: return "Tap " + t;
+    case MacroRole::Spot:
+      return "Spot drill for " + t + " tap";
+    case MacroRole::Drill:
+      return "Drill for " + t + " tap";
+    default:
+      return "Tap " + t;
   }
 }
 
@@ -189,7 +192,8 @@ void ProjectStore::reworkPort(State& d, const std::string& groupId) const {
   const Ref<Layer> portLayer = withRole(layers, MacroRole::Port);
   if (!portLayer || !portLayer->tool.port) return;
   const Tool portTool = portLayer->tool;
-  const auto tap = portTapFor(portTool, *d.savedTools, env_.catalogue ? *env_.catalogue : tooling::toolCatalog());
+  const auto tap =
+      portTapFor(portTool, *d.savedTools, env_.catalogue ? *env_.catalogue : tooling::toolCatalog());
   if (!tap) return;
   d.setups = editLayersWhere(
       d.setups, [&](const Setup&, const Layer& l) { return l.macro && l.macro->groupId == groupId; },
@@ -207,10 +211,15 @@ void ProjectStore::reworkPort(State& d, const std::string& groupId) const {
 void ProjectStore::reworkGroupAfterToolChange(State& d, const Layer& before) const {
   if (!before.macro) return;
   switch (before.macro->role) {
-    case MacroRole::Port: reworkPort(d, before.macro->groupId); break;
+    case MacroRole::Port:
+      reworkPort(d, before.macro->groupId);
+      break;
     case MacroRole::Tap:
-    case MacroRole::Spot: reworkTappedHole(d, before.macro->groupId, before.macro->role); break;
-    default: break;
+    case MacroRole::Spot:
+      reworkTappedHole(d, before.macro->groupId, before.macro->role);
+      break;
+    default:
+      break;
   }
 }
 
@@ -434,7 +443,8 @@ void ProjectStore::addTappedHole() {
   d.activeSetupId = setup->id;
   d.activeLayerId = added.back()->id;
   d.setups = editSetup(d.setups, setup->id, [&](Setup& s) {
-    s.layers = revised(s.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
+    s.layers =
+        revised(s.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
   });
   if (d.calibrations->count(d.page)) d.mode = Mode::Draw;
   commit(std::move(d));
@@ -446,14 +456,16 @@ void ProjectStore::addPort() {
   if (!setup || setup->machine.type != MachineType::Mill) return;
   auto portTool = findTool(env_, *s_.savedTools, "porttool:SAE:-8");
   if (!portTool) {
-    for (const ToolList* list : {s_.savedTools.get(), env_.catalogue ? env_.catalogue : &tooling::toolCatalog()}) {
+    for (const ToolList* list :
+         {s_.savedTools.get(), env_.catalogue ? env_.catalogue : &tooling::toolCatalog()}) {
       for (const Tool& t : *list) {
         if (!portTool && t.type == ToolType::PortTool && t.port) portTool = t;
       }
     }
   }
   if (!portTool || !portTool->port) return;
-  const auto tap = portTapFor(*portTool, *s_.savedTools, env_.catalogue ? *env_.catalogue : tooling::toolCatalog());
+  const auto tap =
+      portTapFor(*portTool, *s_.savedTools, env_.catalogue ? *env_.catalogue : tooling::toolCatalog());
   if (!tap) return;
   const std::string group = newId(env_, "port");
   const std::size_t before = layerCount(*s_.setups);
@@ -478,7 +490,8 @@ void ProjectStore::addPort() {
   d.activeSetupId = setup->id;
   d.activeLayerId = added.front()->id;
   d.setups = editSetup(d.setups, setup->id, [&](Setup& s) {
-    s.layers = revised(s.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
+    s.layers =
+        revised(s.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
   });
   if (d.calibrations->count(d.page)) d.mode = Mode::Draw;
   commit(std::move(d));

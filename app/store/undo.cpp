@@ -20,8 +20,8 @@ bool partsReordered(const PartList& a, const PartList& b) {
 bool sameSnapshot(const ProjectFields& a, const ProjectFields& b) {
   const bool sameThickness =
       a.stockThickness == b.stockThickness || (std::isnan(a.stockThickness) && std::isnan(b.stockThickness));
-  return a.setups == b.setups && a.sketch == b.sketch && a.calibrations == b.calibrations && a.views == b.views &&
-         sameThickness && a.materialId == b.materialId && a.quote == b.quote;
+  return a.setups == b.setups && a.sketch == b.sketch && a.calibrations == b.calibrations &&
+         a.views == b.views && sameThickness && a.materialId == b.materialId && a.quote == b.quote;
 }
 
 History::History(std::function<std::int64_t()> monoMs) : monoMs_(std::move(monoMs)) {}
@@ -35,8 +35,8 @@ void History::record(const State& prev, const State& next, UndoTag tag, bool qui
   if (!quiet) dirty_ = true;
 
   const std::int64_t now = monoMs_ ? monoMs_() : 0;
-  const bool joins = tag != UndoTag::None && tag == lastTag_ && lastMs_ && now - *lastMs_ <= kJoinMs &&
-                     !undo_.empty();
+  const bool joins =
+      tag != UndoTag::None && tag == lastTag_ && lastMs_ && now - *lastMs_ <= kJoinMs && !undo_.empty();
   if (!joins) {
     undo_.push_back(before);
     if (undo_.size() > kMaxSteps) undo_.pop_front();

@@ -199,7 +199,9 @@ class Facing : public ::testing::Test {
     f.s().addSketch(1, boxShape({0, 0}, {432, 288}));  // 6 x 4 in
     f.s().addOperation("face");
   }
-  std::vector<Point> facePath() const { return f.active()->features->empty() ? std::vector<Point>{} : f.active()->features->front()->points; }
+  std::vector<Point> facePath() const {
+    return f.active()->features->empty() ? std::vector<Point>{} : f.active()->features->front()->points;
+  }
   StoreFixture f;
 };
 

@@ -176,10 +176,19 @@ TEST(Catalog, FirstToolOfTypeFollowsCatalogueOrder) {
 
 TEST(SizeTexts, InchFractionAndDecimals) {
   const std::pair<double, const char*> fractions[] = {
-      {1.5, "1-1/2"},     {0.25, "1/4"},  {3, "3"},      {1, "1"},     {10, "10"}, {0.015625, "1/64"},
-      {1.0625, "1-1/16"}, {0.375, "3/8"}, {0.9999, "1"}, {2.999, "3"},  // 64ths that round up carry into the
-                                                                        // whole
-      {0, "0"},           {-1, ""},
+      {1.5, "1-1/2"},
+      {0.25, "1/4"},
+      {3, "3"},
+      {1, "1"},
+      {10, "10"},
+      {0.015625, "1/64"},
+      {1.0625, "1-1/16"},
+      {0.375, "3/8"},
+      {0.9999, "1"},
+      {2.999, "3"},  // 64ths that round up carry into the
+                     // whole
+      {0, "0"},
+      {-1, ""},
   };
   for (const auto& [x, text] : fractions) EXPECT_EQ(inchFraction(x), text) << x;
   EXPECT_EQ(decimalInchText(0.25), ".2500");

@@ -14,9 +14,12 @@ enum class SaveResult { Saved, Declined, Failed };
 
 inline const char* saveResultText(SaveResult r) {
   switch (r) {
-    case SaveResult::Saved: return "saved";
-    case SaveResult::Declined: return "declined";
-    case SaveResult::Failed: return "failed";
+    case SaveResult::Saved:
+      return "saved";
+    case SaveResult::Declined:
+      return "declined";
+    case SaveResult::Failed:
+      return "failed";
   }
   return "failed";
 }

@@ -7,10 +7,9 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
-
 #include <exception>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 

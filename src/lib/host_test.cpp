@@ -1,18 +1,18 @@
+#include "src/lib/host.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
-
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-
 #include <csignal>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
 
-#include "src/lib/host.h"
 #include "src/lib/main_window.h"
 
 namespace quorrel::host {

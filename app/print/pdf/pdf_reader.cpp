@@ -56,7 +56,8 @@ void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
   c->closePath();
 }
 
-const fz_path_walker kWalker = {walkMove, walkLine, walkCurve, walkClose, walkQuad, nullptr, nullptr, walkRect};
+const fz_path_walker kWalker = {walkMove, walkLine, walkCurve, walkClose,
+                                walkQuad, nullptr,  nullptr,   walkRect};
 
 void captureStroke(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                    fz_matrix ctm) {
@@ -124,27 +125,27 @@ void captureText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix
   }
 }
 
-void devFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*, const float*,
-                 float, fz_color_params) {
+void devFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*,
+                 const float*, float, fz_color_params) {
   captureText(ctx, dev, text, ctm);
 }
-void devStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
-                   fz_colorspace*, const float*, float, fz_color_params) {
+void devStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
+                   fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
   captureText(ctx, dev, text, ctm);
 }
 void devClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect) {
   captureText(ctx, dev, text, ctm);
 }
-void devClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
-                       fz_rect) {
+void devClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
+                       fz_matrix ctm, fz_rect) {
   captureText(ctx, dev, text, ctm);
 }
 // Invisible text (render mode 3), as scanned prints carry their OCR layer.
 void devIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   captureText(ctx, dev, text, ctm);
 }
-void devFillPath(fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace*, const float*, float,
-                 fz_color_params) {
+void devFillPath(fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace*, const float*,
+                 float, fz_color_params) {
   reinterpret_cast<CaptureDevice*>(dev)->lastText = nullptr;
 }
 
@@ -301,8 +302,8 @@ struct DrawState {
 bool allocatePixmap(fz_context* ctx, DrawState* st) {
   const int stride = st->size.width * 3;
   fz_try(ctx) {
-    st->pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), st->size.width, st->size.height, nullptr, 0, stride,
-                                      st->pixels);
+    st->pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), st->size.width, st->size.height, nullptr, 0,
+                                      stride, st->pixels);
   }
   fz_catch(ctx) { return false; }
   return true;
@@ -353,7 +354,8 @@ bool capturePage(fz_context* ctx, DrawState* st, LineCollector* lines, TextRunBu
   volatile bool failed = false;
   fz_try(ctx) {
     dev = newCaptureDevice(ctx, lines, text);
-    fz_run_display_list(ctx, st->list, dev, fz_translate(-st->bounds.x0, -st->bounds.y0), fz_infinite_rect, nullptr);
+    fz_run_display_list(ctx, st->list, dev, fz_translate(-st->bounds.x0, -st->bounds.y0), fz_infinite_rect,
+                        nullptr);
     fz_close_device(ctx, dev);
     failed = reinterpret_cast<CaptureDevice*>(dev)->failed;
   }
@@ -379,7 +381,8 @@ RenderResult PdfEngine::render(PdfDocument& doc, int pageNumber, RenderAbort* ab
   if (drawn) {
     try {
       // Drawn into in place: the bitmap is never copied.
-      pixels.reset(new std::uint8_t[static_cast<std::size_t>(st.size.width) * 3 * static_cast<std::size_t>(st.size.height)]);
+      pixels.reset(new std::uint8_t[static_cast<std::size_t>(st.size.width) * 3 *
+                                    static_cast<std::size_t>(st.size.height)]);
     } catch (const std::bad_alloc&) {
       st.noSurface = true;
       drawn = false;
@@ -444,8 +447,9 @@ bool addPicturePage(fz_context* ctx, pdf_document* pdf, const std::uint8_t* jpeg
     pdf_dict_puts_drop(ctx, xobjects, "Im0", ref);
     contents = fz_new_buffer(ctx, 64);
     fz_append_printf(ctx, contents, "q %g 0 0 %g 0 0 cm /Im0 Do Q", widthPt, heightPt);
-    pageObj = pdf_add_page(ctx, pdf, fz_make_rect(0, 0, static_cast<float>(widthPt), static_cast<float>(heightPt)), 0,
-                           resources, contents);
+    pageObj =
+        pdf_add_page(ctx, pdf, fz_make_rect(0, 0, static_cast<float>(widthPt), static_cast<float>(heightPt)),
+                     0, resources, contents);
     pdf_insert_page(ctx, pdf, -1, pageObj);
   }
   fz_always(ctx) {
@@ -505,7 +509,8 @@ PdfBytesResult writePicturePdf(const std::vector<PicturePdfPage>& pages) {
   pdf_document* pdf = createDocument(ctx);
   bool ok = pdf != nullptr;
   for (std::size_t i = 0; ok && i < pages.size(); ++i) {
-    ok = addPicturePage(ctx, pdf, pages[i].jpeg.data(), pages[i].jpeg.size(), pages[i].widthPt, pages[i].heightPt);
+    ok = addPicturePage(ctx, pdf, pages[i].jpeg.data(), pages[i].jpeg.size(), pages[i].widthPt,
+                        pages[i].heightPt);
   }
   fz_buffer* result = ok ? newBuffer(ctx) : nullptr;
   ok = result && writeDocument(ctx, pdf, result);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/records/print_line.h"
 #include "app/print/text_item.h"
+#include "app/records/print_line.h"
 
 namespace quorrel::print {
 
@@ -31,8 +31,8 @@ struct Bitmap {
 };
 
 struct RenderedPage {
-  Bitmap canvas;        // the pixels per page unit are canvas.width / width
-  double width = 0;     // page units
+  Bitmap canvas;     // the pixels per page unit are canvas.width / width
+  double width = 0;  // page units
   double height = 0;
   std::vector<TextItem> text;
   std::vector<PrintLine> lines;

@@ -98,7 +98,8 @@ TEST(PdfLines, CircleDrawnAsTwoArcs) {
 
 TEST(PdfPages, RotatedAndCroppedPagesShareOneFrame) {
   // Turned a quarter: 792 wide, 612 high, the user-space origin at the top left.
-  const RenderResult turned = renderFirst(onePagePdf("0 0 m 100 0 l S", "<< >>", "/MediaBox [0 0 612 792] /Rotate 90"));
+  const RenderResult turned =
+      renderFirst(onePagePdf("0 0 m 100 0 l S", "<< >>", "/MediaBox [0 0 612 792] /Rotate 90"));
   ASSERT_TRUE(turned.ok);
   EXPECT_DOUBLE_EQ(turned.page.width, 792);
   EXPECT_DOUBLE_EQ(turned.page.height, 612);
@@ -108,9 +109,9 @@ TEST(PdfPages, RotatedAndCroppedPagesShareOneFrame) {
   expectPoints(turned.page.lines[0], {{0, 0}, {0, 100}});
 
   // A crop box away from 0, 0: lines, text and bitmap all start at its corner.
-  const RenderResult cropped = renderFirst(onePagePdf(
-      "100 500 m 400 500 l S BT /F1 10 Tf 110 480 Td (CROP) Tj ET 20 w 100 300 m 400 300 l S", kHelvetica,
-      "/MediaBox [0 0 612 792] /CropBox [100 100 400 500]"));
+  const RenderResult cropped = renderFirst(
+      onePagePdf("100 500 m 400 500 l S BT /F1 10 Tf 110 480 Td (CROP) Tj ET 20 w 100 300 m 400 300 l S",
+                 kHelvetica, "/MediaBox [0 0 612 792] /CropBox [100 100 400 500]"));
   ASSERT_TRUE(cropped.ok);
   EXPECT_DOUBLE_EQ(cropped.page.width, 300);
   EXPECT_DOUBLE_EQ(cropped.page.height, 400);
@@ -138,7 +139,8 @@ TEST(PdfPages, RenderSizeAndWhiteBackground) {
 
 TEST(PdfPages, AbsurdPageSizeGetsABoundedBitmap) {
   // 200,000 points long: even scale 0.5 would be 100,000 pixels wide.
-  const RenderResult r = renderFirst(onePagePdf("0 50 m 200000 50 l S", "<< >>", "/MediaBox [0 0 200000 100]"));
+  const RenderResult r =
+      renderFirst(onePagePdf("0 50 m 200000 50 l S", "<< >>", "/MediaBox [0 0 200000 100]"));
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_DOUBLE_EQ(r.page.width, 200000);
   EXPECT_EQ(r.page.canvas.width, kMaxBitmapSide);
@@ -148,12 +150,12 @@ TEST(PdfPages, AbsurdPageSizeGetsABoundedBitmap) {
 }
 
 TEST(PdfText, RunsFromShownAndHiddenText) {
-  const RenderResult r = renderFirst(onePagePdf(
-      "BT /F1 12 Tf 3 Tr 72 700 Td (HIDDEN TEXT) Tj ET "
-      "BT /F1 12 Tf 2 Tr 72 600 Td (TWICE) Tj ET "
-      "BT /F1 12 Tf 0 Tr 72 500 Td (2.500) Tj 100 0 Td (MATL) Tj ET "
-      "BT /F1 12 Tf 0 1 -1 0 300 300 Tm (UP) Tj ET",
-      kHelvetica));
+  const RenderResult r =
+      renderFirst(onePagePdf("BT /F1 12 Tf 3 Tr 72 700 Td (HIDDEN TEXT) Tj ET "
+                             "BT /F1 12 Tf 2 Tr 72 600 Td (TWICE) Tj ET "
+                             "BT /F1 12 Tf 0 Tr 72 500 Td (2.500) Tj 100 0 Td (MATL) Tj ET "
+                             "BT /F1 12 Tf 0 1 -1 0 300 300 Tm (UP) Tj ET",
+                             kHelvetica));
   ASSERT_TRUE(r.ok);
   std::vector<std::string> strs;
   for (const TextItem& t : r.page.text) strs.push_back(t.str);
@@ -196,7 +198,9 @@ Blob encrypted(const Blob& plain, const char* user, const char* owner) {
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(out));
 }
 
-Blob bytesOf(const std::string& s) { return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()); }
+Blob bytesOf(const std::string& s) {
+  return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end());
+}
 
 TEST(PdfOpen, RefusesWhatIsNoReadablePdf) {
   const Blob plain = onePagePdf("0 0 m 10 10 l S");
@@ -267,7 +271,8 @@ TEST(PdfFixtures, RealPrintsOpenRenderAndRead) {
     EXPECT_EQ(r.page.canvas.width, 1785) << c.file;  // A4 at scale 3
     EXPECT_EQ(r.page.canvas.height, 2525) << c.file;
     for (const std::string& t : c.texts) {
-      EXPECT_TRUE(std::any_of(r.page.text.begin(), r.page.text.end(), [&](const TextItem& i) { return i.str == t; }))
+      EXPECT_TRUE(
+          std::any_of(r.page.text.begin(), r.page.text.end(), [&](const TextItem& i) { return i.str == t; }))
           << c.file << " has no run " << t;
     }
     const auto holes = std::count_if(r.page.lines.begin(), r.page.lines.end(), [&](const PrintLine& l) {
@@ -276,7 +281,7 @@ TEST(PdfFixtures, RealPrintsOpenRenderAndRead) {
     EXPECT_EQ(holes, c.holes) << c.file;
     const PrintFacts facts = readPrintFacts(1, r.page.text, r.page.lines);
     EXPECT_EQ(facts.unitsHint, PrintUnits::Mm) << c.file;
-    EXPECT_FALSE(facts.scale) << c.file;  // tolerance stacks and zone marks agree on nothing
+    EXPECT_FALSE(facts.scale) << c.file;     // tolerance stacks and zone marks agree on nothing
     EXPECT_FALSE(facts.material) << c.file;  // PLA is not in the tables
   }
 }

@@ -35,8 +35,9 @@ QImage canvasOf(const QImage& picture) {
     painter.drawImage(0, 0, picture);
   } else {
     // Scaled by averaging, so thin lines of a drawing survive.
-    painter.drawImage(0, 0, picture.scaled(size->canvasWidth, size->canvasHeight, Qt::IgnoreAspectRatio,
-                                           Qt::SmoothTransformation));
+    painter.drawImage(0, 0,
+                      picture.scaled(size->canvasWidth, size->canvasHeight, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation));
   }
   painter.end();
   return canvas;
@@ -90,7 +91,8 @@ PictureDecodeResult decodeTiff(const Blob& bytes) {
   TIFFSetErrorHandler(silentTiff);
   TIFFSetWarningHandler(silentTiff);
   MemoryFile file{bytes->data(), static_cast<toff_t>(bytes->size()), 0};
-  TIFF* tif = TIFFClientOpen("print", "rm", &file, memRead, memWrite, memSeek, memClose, memSize, memMap, memUnmap);
+  TIFF* tif =
+      TIFFClientOpen("print", "rm", &file, memRead, memWrite, memSeek, memClose, memSize, memMap, memUnmap);
   if (!tif) {
     out.error = "The TIFF picture cannot be read.";
     return out;
@@ -100,11 +102,13 @@ PictureDecodeResult decodeTiff(const Blob& bytes) {
     std::uint32_t w = 0, h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    if (w > 0 && h > 0 && double(w) * double(h) <= kMaxTiffPixels && w <= std::numeric_limits<int>::max() / 4 &&
+    if (w > 0 && h > 0 && double(w) * double(h) <= kMaxTiffPixels &&
+        w <= std::numeric_limits<int>::max() / 4 &&
         h <= static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
       QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32);
-      if (!image.isNull() && TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<std::uint32_t*>(image.bits()),
-                                                       ORIENTATION_TOPLEFT, 0) == 1) {
+      if (!image.isNull() &&
+          TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<std::uint32_t*>(image.bits()),
+                                    ORIENTATION_TOPLEFT, 0) == 1) {
         // libtiff packs A B G R from the high byte down; Qt wants A R G B.
         for (int y = 0; y < image.height(); ++y) {
           auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
@@ -119,7 +123,8 @@ PictureDecodeResult decodeTiff(const Blob& bytes) {
         std::optional<int> resolutionUnit;
         if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) == 1) xResolution = xres;
         if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) == 1) resolutionUnit = unit;
-        if (auto page = pageOf(image, tiffDpi(xResolution, resolutionUnit))) out.pages.push_back(std::move(*page));
+        if (auto page = pageOf(image, tiffDpi(xResolution, resolutionUnit)))
+          out.pages.push_back(std::move(*page));
       }
     }
     if (!TIFFReadDirectory(tif)) break;

@@ -4,12 +4,11 @@
 // with its own resolution. Each page becomes a JPEG on a page of the
 // picture's size at its resolution.
 
+#include <QImage>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QImage>
 
 #include "app/print/pdf/pdf_reader.h"
 

@@ -156,8 +156,9 @@ TEST(PictureToPdf, LongPictureIsScaledOnItsCanvasButKeepsItsPageSize) {
 }
 
 TEST(PictureToPdf, TiffPagesWithTheirOwnResolution) {
-  const Made two = make(tiff({{QSize(600, 300), {300.f, RESUNIT_INCH}}, {QSize(400, 800), {118.11f, RESUNIT_CENTIMETER}}}),
-                        "scan.tif");
+  const Made two =
+      make(tiff({{QSize(600, 300), {300.f, RESUNIT_INCH}}, {QSize(400, 800), {118.11f, RESUNIT_CENTIMETER}}}),
+           "scan.tif");
   ASSERT_EQ(two.pages.size(), 2u) << two.result.error;
   EXPECT_NEAR(two.pages[0].first, 144, 1e-3);
   EXPECT_NEAR(two.pages[0].second, 72, 1e-3);
@@ -168,7 +169,9 @@ TEST(PictureToPdf, TiffPagesWithTheirOwnResolution) {
   struct Case {
     const char* name;
     Tag tag;
-  } at200[] = {{"no resolution", {}}, {"no absolute unit", {300.f, RESUNIT_NONE}}, {"resolution 1", {1.f, RESUNIT_INCH}}};
+  } at200[] = {{"no resolution", {}},
+               {"no absolute unit", {300.f, RESUNIT_NONE}},
+               {"resolution 1", {1.f, RESUNIT_INCH}}};
   for (const Case& c : at200) {
     const Made m = make(tiff({{QSize(500, 400), c.tag}}), "scan.TIFF");
     ASSERT_EQ(m.pages.size(), 1u) << c.name;
@@ -182,13 +185,15 @@ TEST(PictureToPdf, TiffPagesWithTheirOwnResolution) {
 }
 
 TEST(PictureToPdf, FixturePhotoOfAPrint) {
-  const std::filesystem::path file = std::filesystem::path(QUORREL_FIXTURES_DIR) / "prints" / "Candle_holder.jpg";
+  const std::filesystem::path file =
+      std::filesystem::path(QUORREL_FIXTURES_DIR) / "prints" / "Candle_holder.jpg";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no fixture " << file;
   std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string s = ss.str();
-  const Made m = make(std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()), "Candle_holder.jpg");
+  const Made m =
+      make(std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()), "Candle_holder.jpg");
   ASSERT_EQ(m.pages.size(), 1u) << m.result.error;
   // 1653 x 2339 pixels at 200 dpi: an A4 page, and little detail.
   EXPECT_NEAR(m.pages[0].first, 1653 * 0.36, 1e-3);

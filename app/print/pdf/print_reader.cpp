@@ -52,7 +52,9 @@ struct PrintReader::Worker {
   std::map<int, quint64> overtakenBefore;  // document -> renders with smaller tickets are dropped
   std::thread thread;
 
-  explicit Worker(PrintReader* o) : owner(o) { thread = std::thread([this] { run(); }); }
+  explicit Worker(PrintReader* o) : owner(o) {
+    thread = std::thread([this] { run(); });
+  }
 
   ~Worker() {
     {
@@ -78,7 +80,9 @@ struct PrintReader::Worker {
   void overtake(int document, quint64 ticket) {
     std::lock_guard lock(mutex);
     overtakenBefore[document] = ticket;
-    std::erase_if(jobs, [&](const Job& j) { return j.kind == Kind::Render && j.document == document && j.ticket < ticket; });
+    std::erase_if(jobs, [&](const Job& j) {
+      return j.kind == Kind::Render && j.document == document && j.ticket < ticket;
+    });
     if (runningAbort && runningDocument == document && runningTicket < ticket) runningAbort->abort();
   }
 
@@ -136,7 +140,8 @@ struct PrintReader::Worker {
             runningTicket = ticket;
             runningDocument = job.document;
             runningAbort = &abort;
-            if (auto it = overtakenBefore.find(job.document); it != overtakenBefore.end() && ticket < it->second) {
+            if (auto it = overtakenBefore.find(job.document);
+                it != overtakenBefore.end() && ticket < it->second) {
               abort.abort();
             }
           }
@@ -169,9 +174,9 @@ struct PrintReader::Worker {
           break;
         }
         case Kind::Picture: {
-          auto r = quorrel::print::pictureToPdf(job.bytes, job.name.toStdString(), job.type.toStdString(), [&](int pixels) {
-            answer([o, ticket, pixels] { emit o->picturePixels(ticket, pixels); });
-          });
+          auto r = quorrel::print::pictureToPdf(
+              job.bytes, job.name.toStdString(), job.type.toStdString(),
+              [&](int pixels) { answer([o, ticket, pixels] { emit o->picturePixels(ticket, pixels); }); });
           if (r.pdf.empty()) {
             answer([o, ticket, e = QString::fromStdString(r.error)] { emit o->pictureFailed(ticket, e); });
           } else {

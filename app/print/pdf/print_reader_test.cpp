@@ -18,8 +18,10 @@ using testing::PdfBuilder;
 Blob print(int pages) {
   PdfBuilder b;
   for (int i = 0; i < pages; ++i) {
-    b.page("BT /F1 10 Tf 180 695 Td (2.500) Tj ET 100 700 m 300 700 l S 100 680 m 100 710 l S 300 680 m 300 710 l S",
-           "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+    b.page(
+        "BT /F1 10 Tf 180 695 Td (2.500) Tj ET 100 700 m 300 700 l S 100 680 m 100 710 l S 300 680 m 300 710 "
+        "l S",
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
   }
   return b.finish();
 }
@@ -117,8 +119,8 @@ TEST(PrintReader, PictureBecomesPdfThatOpens) {
   PrintReader reader;
   QSignalSpy pixels(&reader, &PrintReader::picturePixels);
   QSignalSpy converted(&reader, &PrintReader::pictureConverted);
-  const quint64 ticket =
-      reader.pictureToPdf(std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "p.png", "");
+  const quint64 ticket = reader.pictureToPdf(
+      std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "p.png", "");
   ASSERT_TRUE(converted.wait(10000));
   ASSERT_EQ(pixels.size(), 1);
   EXPECT_EQ(pixels[0][0].toULongLong(), ticket);

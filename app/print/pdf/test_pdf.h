@@ -19,7 +19,8 @@ class PdfBuilder {
     return static_cast<int>(objects_.size());
   }
   int addStream(const std::string& dict, const std::string& data) {
-    return add("<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    return add("<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+               "\nendstream");
   }
   static std::string ref(int n) { return std::to_string(n) + " 0 R"; }
 
@@ -37,8 +38,8 @@ class PdfBuilder {
     }
     add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>");
     for (const Page& p : pages_) {
-      add("<< /Type /Page /Parent " + ref(pagesNum) + " " + p.keys + " /Resources " + p.resources + " /Contents " +
-          ref(p.content) + " >>");
+      add("<< /Type /Page /Parent " + ref(pagesNum) + " " + p.keys + " /Resources " + p.resources +
+          " /Contents " + ref(p.content) + " >>");
     }
     const int root = add("<< /Type /Catalog /Pages " + ref(pagesNum) + " >>");
     std::string out = "%PDF-1.7\n";
@@ -54,8 +55,8 @@ class PdfBuilder {
       std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
       out += line;
     }
-    out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root " + ref(root) + " >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root " + ref(root) +
+           " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return std::make_shared<const std::vector<std::uint8_t>>(out.begin(), out.end());
   }
 

@@ -188,8 +188,8 @@ double HaruSink::textWidth(std::string_view text) const {
   const std::string enc = toWinAnsi(text);
   if (enc.empty()) return 0;
   HPDF_Font font = impl_->font == PdfFont::Bold ? impl_->bold : impl_->regular;
-  HPDF_TextWidth w =
-      HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(enc.data()), static_cast<HPDF_UINT>(enc.size()));
+  HPDF_TextWidth w = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(enc.data()),
+                                         static_cast<HPDF_UINT>(enc.size()));
   return static_cast<double>(w.width) * impl_->size / 1000.0;
 }
 
@@ -234,7 +234,8 @@ void HaruSink::fillRect(double x, double y, double w, double h) {
 
 int HaruSink::loadJpeg(const std::vector<std::uint8_t>& bytes) {
   if (!readJpegInfo(bytes)) return -1;
-  HPDF_Image image = HPDF_LoadJpegImageFromMem(impl_->doc, bytes.data(), static_cast<HPDF_UINT>(bytes.size()));
+  HPDF_Image image =
+      HPDF_LoadJpegImageFromMem(impl_->doc, bytes.data(), static_cast<HPDF_UINT>(bytes.size()));
   if (!image || impl_->error != HPDF_OK) {
     // A picture the writer refuses is left out; the document goes on.
     impl_->clearError();

@@ -30,8 +30,9 @@ TEST(BuildQuotePdf, CustomerQuotationReadsBack) {
   ASSERT_TRUE(back);
   ASSERT_EQ(back->pages, 1);
   const std::string& page = back->pageTexts[0];
-  for (const char* text : {"Acme Machine", "Quotation", "December 14, 2026", "Q-7", "Bolt Works", "FOB shop",
-                           "Pricing", "Quantity", "$37.86", "$378.57", "Page 1 of 1", "Hold \u00D8.250 \u00B1.005."}) {
+  for (const char* text :
+       {"Acme Machine", "Quotation", "December 14, 2026", "Q-7", "Bolt Works", "FOB shop", "Pricing",
+        "Quantity", "$37.86", "$378.57", "Page 1 of 1", "Hold \u00D8.250 \u00B1.005."}) {
     EXPECT_TRUE(has(page, text)) << text << "\n" << page;
   }
   EXPECT_FALSE(has(page, "Shop copy"));
@@ -70,7 +71,8 @@ TEST(BuildQuotePdf, SeveralPartsShopCopyWithDollars) {
   EXPECT_TRUE(has(back->pageTexts[2], "Part 2 of 2: BR-200, Bracket"));
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(has(back->pageTexts[static_cast<std::size_t>(i)], "Page " + std::to_string(i + 1) + " of 3"));
-    EXPECT_TRUE(has(back->pageTexts[static_cast<std::size_t>(i)], "Shows cost and margin: not for the customer."));
+    EXPECT_TRUE(
+        has(back->pageTexts[static_cast<std::size_t>(i)], "Shows cost and margin: not for the customer."));
   }
   EXPECT_EQ(back->images, 1);  // the second part's picture is not a JPEG and is left out
 }
@@ -83,7 +85,8 @@ TEST(BuildQuotePdf, LongDocumentNumbersEveryPage) {
   ASSERT_GE(back->pages, 3);
   const std::string total = std::to_string(back->pages);
   for (int i = 0; i < back->pages; ++i) {
-    EXPECT_TRUE(has(back->pageTexts[static_cast<std::size_t>(i)], "Page " + std::to_string(i + 1) + " of " + total));
+    EXPECT_TRUE(
+        has(back->pageTexts[static_cast<std::size_t>(i)], "Page " + std::to_string(i + 1) + " of " + total));
     EXPECT_TRUE(has(back->pageTexts[static_cast<std::size_t>(i)], "Path / holes"));  // repeated header
   }
 }

@@ -59,7 +59,9 @@ class RecordingSink : public PdfSink {
   void strokeRect(double x, double y, double w, double h) override {
     push(Drawn::StrokeRect, x, y, w, h, "", drawColor);
   }
-  void fillRect(double x, double y, double w, double h) override { push(Drawn::FillRect, x, y, w, h, "", fillColor); }
+  void fillRect(double x, double y, double w, double h) override {
+    push(Drawn::FillRect, x, y, w, h, "", fillColor);
+  }
   // Anything starting like a JPEG loads.
   int loadJpeg(const std::vector<std::uint8_t>& bytes) override {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return -1;
@@ -71,7 +73,8 @@ class RecordingSink : public PdfSink {
 
   std::vector<Drawn> texts() const {
     std::vector<Drawn> out;
-    std::copy_if(drawn.begin(), drawn.end(), std::back_inserter(out), [](const Drawn& d) { return d.kind == Drawn::Text; });
+    std::copy_if(drawn.begin(), drawn.end(), std::back_inserter(out),
+                 [](const Drawn& d) { return d.kind == Drawn::Text; });
     return out;
   }
   // The first text drawn that equals t, or nullptr.

@@ -59,7 +59,8 @@ std::optional<PdfReadBack> readPdf(const std::vector<std::uint8_t>& bytes) {
       fz_stext_page* text = fz_new_stext_page_from_page(ctx, page, nullptr);
       result.pageTexts.push_back(stextOf(ctx, text));
       fz_drop_stext_page(ctx, text);
-      auto* dev = reinterpret_cast<ImageCounter*>(fz_new_device_of_size(ctx, static_cast<int>(sizeof(ImageCounter))));
+      auto* dev =
+          reinterpret_cast<ImageCounter*>(fz_new_device_of_size(ctx, static_cast<int>(sizeof(ImageCounter))));
       dev->count = &result.images;
       dev->base.fill_image = countImage;
       fz_run_page(ctx, page, &dev->base, fz_identity, nullptr);
