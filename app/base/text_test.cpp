@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/base/file_names.h"
+
 namespace quorrel::base {
 namespace {
 
@@ -28,6 +30,43 @@ TEST(Utf8, DecodesAndReplacesBadSequences) {
 TEST(Utf8, FoldsAsciiAndLatin1Only) {
   EXPECT_EQ(foldCaseUtf8("AbZ \xC3\x80\xC3\x89\xC3\x97\xC3\x9E \xC3\x9F \xCE\x91"),
             "abz \xC3\xA0\xC3\xA9\xC3\x97\xC3\xBE \xC3\x9F \xCE\x91");
+}
+
+TEST(Text, TrimsUnicodeSpaceAndKeepsInnerText) {
+  struct Case {
+    std::string in, trimmed, plain;
+  } cases[] = {
+      {"  MATL \t", "MATL", "  MATL \t"},
+      {"\u00A0 6061-T6 \u2009", "6061-T6", "  6061-T6  "},
+      {"\uFEFF\u3000x\u00A0y\u2028", "x\u00A0y", "  x y "},
+      {"\u200B", "\u200B", "\u200B"},  // zero width space is no white space
+      {"\n\r\v\f", "", "\n\r\v\f"},
+      {"a\xFF ", "a\uFFFD", "a\uFFFD "},  // invalid bytes are replaced once the text is rebuilt
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trimText(c.in), c.trimmed) << c.in;
+    EXPECT_EQ(plainSpaces(c.in), c.plain) << c.in;
+  }
+  EXPECT_EQ(lowerAscii("Gripper.PDF \u00C9"), "gripper.pdf \u00C9");
+}
+
+TEST(FileNames, ExtensionsAndPrintNames) {
+  struct Case {
+    std::string name, ext, stripped;
+    bool picture;
+  } cases[] = {
+      {"bracket rev B.PDF", "pdf", "bracket rev B", false},
+      {"scan.TIFF", "tiff", "scan", true},
+      {"a.b.jpeg", "jpeg", "a.b", true},
+      {"notes.txt", "txt", "notes.txt", false},
+      {".pdf", "pdf", "", false},
+      {"noext", "", "noext", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fileExtension(c.name), c.ext) << c.name;
+    EXPECT_EQ(stripPrintExtension(c.name), c.stripped) << c.name;
+    EXPECT_EQ(isPictureExtension(c.ext), c.picture) << c.name;
+  }
 }
 
 TEST(Base64, EncodesRfcVectors) {
