@@ -161,49 +161,53 @@ struct PrintReader::Worker {
         if (!s->overtaken(d, ticket)) emit o->pageRendered(ticket, d, page);
       });
     } else {
-      s->answer([s, ticket, d, pageNumber, e = QString::fromStdString(r.error)](PrintReader* o) {
-        if (!s->overtaken(d, ticket)) emit o->pageFailed(ticket, d, pageNumber, e);
-      });
+      failPage(s, ticket, d, pageNumber, r.error);
     }
+  }
+
+  // Answers that a page failed, unless it is overtaken by then. The caller
+  // holds the mutex.
+  static void failPage(const std::shared_ptr<State>& s, quint64 ticket, int document, int pageNumber,
+                       const std::string& error) {
+    s->answer([s, ticket, document, pageNumber, e = QString::fromStdString(error)](PrintReader* o) {
+      if (!s->overtaken(document, ticket)) emit o->pageFailed(ticket, document, pageNumber, e);
+    });
   }
 
   // Renders one page: read on this thread, drawn on another that is waited
   // for unless the render is given up.
-  static void render(const std::shared_ptr<State>& s, PdfEngine& engine, PdfDocument& doc, const Job& job) {
-    auto render = std::make_shared<Render>();
-    render->ticket = job.ticket;
-    render->document = job.document;
+  static void renderPage(const std::shared_ptr<State>& s, PdfEngine& engine, PdfDocument& doc,
+                         const Job& job) {
+    auto task = std::make_shared<Render>();
+    task->ticket = job.ticket;
+    task->document = job.document;
     {
       std::lock_guard lock(s->mutex);
       if (s->stopping || s->isOvertaken(job.document, job.ticket)) return;
-      s->running = render;
+      s->running = task;
     }
-    PreparedPage prepared = engine.prepare(doc, job.page, &render->abort);
+    PreparedPage prepared = engine.prepare(doc, job.page, &task->abort);
     if (!prepared.drawing) {
       std::lock_guard lock(s->mutex);
       s->running = nullptr;
-      if (prepared.failure.aborted || render->givenUp) return;
-      s->answer([s, t = job.ticket, d = job.document, p = job.page,
-                 e = QString::fromStdString(prepared.failure.error)](PrintReader* o) {
-        if (!s->overtaken(d, t)) emit o->pageFailed(t, d, p, e);
-      });
+      if (prepared.failure.aborted || task->givenUp) return;
+      failPage(s, job.ticket, job.document, job.page, prepared.failure.error);
       return;
     }
     auto drawing = std::shared_ptr<PageDrawing>(std::move(prepared.drawing));
     std::thread drawer;
     try {
-      drawer = std::thread([s, render, drawing, page = job.page, facts = job.facts] {
-        draw(s, *render, *drawing, page, facts);
-      });
+      drawer = std::thread(
+          [s, task, drawing, page = job.page, facts = job.facts] { draw(s, *task, *drawing, page, facts); });
     } catch (const std::system_error&) {
-      draw(s, *render, *drawing, job.page, job.facts);  // no thread to be had: draw here
+      draw(s, *task, *drawing, job.page, job.facts);  // no thread to be had: draw here
     }
     drawing.reset();
     {
       std::unique_lock lock(s->mutex);
-      s->wake.wait(lock, [&] { return render->finished || render->givenUp; });
+      s->wake.wait(lock, [&] { return task->finished || task->givenUp; });
       s->running = nullptr;
-      if (!render->finished) {
+      if (!task->finished) {
         // Still drawing: it holds what it uses and answers nobody.
         if (drawer.joinable()) drawer.detach();
         return;
@@ -249,7 +253,7 @@ struct PrintReader::Worker {
             });
             break;
           }
-          render(s, engine, *doc->second, job);
+          renderPage(s, engine, *doc->second, job);
           break;
         }
         case Kind::Picture: {

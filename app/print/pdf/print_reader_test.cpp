@@ -145,7 +145,9 @@ TEST(PrintReader, PageLeftBehindWhileDrawingCostsNoWait) {
   slow.reset();
   QSignalSpy rendered(reader.get(), &PrintReader::pageRendered);
   reader->renderPage(tangled.document, 1);
-  QTest::qWait(300);  // well into the drawing
+  // Past the setting up of its canvas, where an abort still stops it, and
+  // into the path.
+  QTest::qWait(500);
 
   // Another page of the same print overtakes it at once...
   const quint64 second = reader->renderPage(tangled.document, 2);
@@ -173,7 +175,7 @@ TEST(PrintReader, GoesAwayWithWorkQueued) {
   const Opened doc = open(*reader, pdf);
   pdf.reset();
   for (int i = 0; i < 3; ++i) reader->renderPage(doc.document, 1, true, false);
-  QTest::qWait(100);  // the first into its drawing
+  QTest::qWait(500);  // the first render into its path
   reader.reset();
   EXPECT_FALSE(bytes.expired());
   // The drawing ends alone, answers no one and lets go of the print.
