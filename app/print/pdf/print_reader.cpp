@@ -1,6 +1,7 @@
 #include "app/print/pdf/print_reader.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -39,14 +40,14 @@ struct PrintReader::Worker {
     QString type;
   };
 
-  // A render drawing on its own thread. One that is given up (overtaken,
-  // closed, or the reader gone) is left to finish alone and never answers.
+  // A render under way: read on the worker, then drawn on a thread of its
+  // own. One that is given up (overtaken, closed, or the reader gone) is left
+  // to finish alone and never answers.
   struct Render {
     quint64 ticket = 0;
     int document = 0;
     RenderAbort abort;
-    bool finished = false;  // guarded by State::mutex, as is givenUp
-    bool givenUp = false;
+    bool givenUp = false;  // guarded by State::mutex
   };
 
   // What the interface thread, the worker and the render threads share. A
@@ -58,7 +59,10 @@ struct PrintReader::Worker {
     std::deque<Job> jobs;
     bool stopping = false;
     quint64 nextTicket = 1;
-    std::shared_ptr<Render> running;
+    // The render under way of each document, not given up. A document draws
+    // one page at a time, so that queued renders answer in order; documents
+    // draw side by side, and opening never waits for a drawing.
+    std::map<int, std::shared_ptr<Render>> rendering;
     std::map<int, quint64> overtakenBefore;  // document -> renders with smaller tickets are dropped
 
     bool overtaken(int document, quint64 ticket) {
@@ -70,10 +74,19 @@ struct PrintReader::Worker {
       auto it = overtakenBefore.find(document);
       return it != overtakenBefore.end() && ticket < it->second;
     }
-    void giveUp(Render& r) {
-      r.givenUp = true;
-      r.abort.abort();
+    void giveUp(int document) {
+      auto it = rendering.find(document);
+      if (it == rendering.end()) return;
+      it->second->givenUp = true;
+      it->second->abort.abort();
+      rendering.erase(it);
       wake.notify_all();
+    }
+    // The first job that need not wait for a drawing of its document.
+    std::deque<Job>::iterator nextJob() {
+      return std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) {
+        return j.kind != Kind::Render || !rendering.contains(j.document);
+      });
     }
     // Runs f(reader) on the interface thread, unless the reader is gone by
     // then.
@@ -93,14 +106,14 @@ struct PrintReader::Worker {
     thread = std::thread([s = state] { run(s); });
   }
 
-  // Waits for the worker's current job, never for a render.
+  // Waits for the worker's current job, never for a drawing.
   ~Worker() {
     {
       std::lock_guard lock(state->mutex);
       state->owner = nullptr;
       state->stopping = true;
       state->jobs.clear();
-      if (state->running) state->giveUp(*state->running);
+      while (!state->rendering.empty()) state->giveUp(state->rendering.begin()->first);
       state->wake.notify_all();
     }
     thread.join();
@@ -128,8 +141,8 @@ struct PrintReader::Worker {
     std::erase_if(state->jobs, [&](const Job& j) {
       return j.kind == Kind::Render && j.document == document && j.ticket < ticket;
     });
-    const auto& r = state->running;
-    if (r && r->document == document && r->ticket < ticket) state->giveUp(*r);
+    auto r = state->rendering.find(document);
+    if (r != state->rendering.end() && r->second->ticket < ticket) state->giveUp(document);
   }
 
   // Draws a prepared page and answers, on a thread of its own.
@@ -149,11 +162,12 @@ struct PrintReader::Worker {
       page = std::move(p);
     }
     std::lock_guard lock(s->mutex);
-    render.finished = true;
-    s->wake.notify_all();
     const quint64 ticket = render.ticket;
     const int d = render.document;
-    if (render.givenUp || r.aborted || s->isOvertaken(d, ticket)) return;
+    if (render.givenUp) return;
+    s->rendering.erase(d);
+    s->wake.notify_all();  // the document's next render may start
+    if (r.aborted || s->isOvertaken(d, ticket)) return;
     // Checked again on the interface thread: a render asked for after this
     // one finished still overtakes it.
     if (page) {
@@ -174,8 +188,7 @@ struct PrintReader::Worker {
     });
   }
 
-  // Renders one page: read on this thread, drawn on another that is waited
-  // for unless the render is given up.
+  // Reads a page on the worker and hands it to a thread of its own to draw.
   static void renderPage(const std::shared_ptr<State>& s, PdfEngine& engine, PdfDocument& doc,
                          const Job& job) {
     auto task = std::make_shared<Render>();
@@ -184,36 +197,25 @@ struct PrintReader::Worker {
     {
       std::lock_guard lock(s->mutex);
       if (s->stopping || s->isOvertaken(job.document, job.ticket)) return;
-      s->running = task;
+      s->rendering[job.document] = task;
     }
     PreparedPage prepared = engine.prepare(doc, job.page, &task->abort);
     if (!prepared.drawing) {
       std::lock_guard lock(s->mutex);
-      s->running = nullptr;
-      if (prepared.failure.aborted || task->givenUp) return;
-      failPage(s, job.ticket, job.document, job.page, prepared.failure.error);
+      if (task->givenUp) return;
+      s->rendering.erase(job.document);
+      if (!prepared.failure.aborted) failPage(s, job.ticket, job.document, job.page, prepared.failure.error);
       return;
     }
     auto drawing = std::shared_ptr<PageDrawing>(std::move(prepared.drawing));
-    std::thread drawer;
     try {
-      drawer = std::thread(
-          [s, task, drawing, page = job.page, facts = job.facts] { draw(s, *task, *drawing, page, facts); });
+      // Never joined: a drawing holds all it uses, the shared state included.
+      std::thread([s, task, drawing, page = job.page, facts = job.facts] {
+        draw(s, *task, *drawing, page, facts);
+      }).detach();
     } catch (const std::system_error&) {
       draw(s, *task, *drawing, job.page, job.facts);  // no thread to be had: draw here
     }
-    drawing.reset();
-    {
-      std::unique_lock lock(s->mutex);
-      s->wake.wait(lock, [&] { return task->finished || task->givenUp; });
-      s->running = nullptr;
-      if (!task->finished) {
-        // Still drawing: it holds what it uses and answers nobody.
-        if (drawer.joinable()) drawer.detach();
-        return;
-      }
-    }
-    if (drawer.joinable()) drawer.join();
   }
 
   static void run(std::shared_ptr<State> s) {
@@ -224,10 +226,11 @@ struct PrintReader::Worker {
       Job job;
       {
         std::unique_lock lock(s->mutex);
-        s->wake.wait(lock, [&] { return s->stopping || !s->jobs.empty(); });
+        s->wake.wait(lock, [&] { return s->stopping || s->nextJob() != s->jobs.end(); });
         if (s->stopping) break;
-        job = std::move(s->jobs.front());
-        s->jobs.pop_front();
+        const auto next = s->nextJob();
+        job = std::move(*next);
+        s->jobs.erase(next);
       }
       const quint64 ticket = job.ticket;
       switch (job.kind) {

@@ -134,7 +134,7 @@ TEST(PrintReader, PictureBecomesPdfThatOpens) {
 // still drawing: how a test sees work the reader left behind.
 using Held = std::weak_ptr<const std::vector<std::uint8_t>>;
 
-TEST(PrintReader, PageLeftBehindWhileDrawingCostsNoWait) {
+TEST(PrintReader, SlowDrawingCostsNoWait) {
   auto reader = std::make_unique<PrintReader>();
   PdfBuilder b;
   b.page(testing::tangledPath(20000));  // minutes of drawing
@@ -149,21 +149,21 @@ TEST(PrintReader, PageLeftBehindWhileDrawingCostsNoWait) {
   // into the path.
   QTest::qWait(500);
 
-  // Another page of the same print overtakes it at once...
-  const quint64 second = reader->renderPage(tangled.document, 2);
-  ASSERT_TRUE(rendered.wait(10000));
-  EXPECT_EQ(rendered[0][0].toULongLong(), second);
-  // ...and once it is closed, another print opens and draws at once.
-  reader->closeDocument(tangled.document);
+  // Another print opens and draws meanwhile...
   const Opened other = open(*reader, print(1));
   ASSERT_EQ(other.pages, 1);
   reader->renderPage(other.document, 1);
   ASSERT_TRUE(rendered.wait(10000));
+  EXPECT_EQ(rendered[0][1].toInt(), other.document);
+  // ...and another page of the slow print overtakes the slow one at once.
+  const quint64 second = reader->renderPage(tangled.document, 2);
+  ASSERT_TRUE(rendered.wait(10000));
   ASSERT_EQ(rendered.size(), 2);
-  EXPECT_EQ(rendered[1][1].toInt(), other.document);
+  EXPECT_EQ(rendered[1][0].toULongLong(), second);
 
-  // The first page is drawing still, and the reader goes without waiting.
-  EXPECT_FALSE(slowBytes.expired());
+  // The first page is drawing still; closing its print and the reader going
+  // away do not wait for it.
+  reader->closeDocument(tangled.document);
   reader.reset();
   EXPECT_FALSE(slowBytes.expired());
 }
