@@ -241,7 +241,7 @@ TEST(PdfOpen, PagesOutOfRangeAndAbortedRenders) {
   EXPECT_TRUE(stopped.aborted);
 }
 
-TEST(PdfOpen, PageDrawnOnAnotherThreadOutlivesItsEngineAndDocument) {
+TEST(PdfDrawing, OnAnotherThreadOutlivesItsEngineAndDocument) {
   PdfBuilder b;
   b.page("BT /F1 12 Tf 72 500 Td (2.500) Tj ET 0 0 0 RG 10 w 0 400 m 612 400 l S", kHelvetica);
   b.page("0 0 m 20 20 l S");
