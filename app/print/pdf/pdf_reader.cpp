@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "app/print/print_lines.h"
 #include "app/print/print_rules.h"
@@ -184,26 +185,81 @@ bool RenderAbort::aborted() const {
   return std::atomic_ref<int>(cookie_->cookie.abort).load(std::memory_order_relaxed) != 0;
 }
 
-struct PdfEngine::Impl {
-  fz_context* ctx = nullptr;
+namespace {
+
+void lockEngine(void* user, int lock) { static_cast<std::mutex*>(user)[lock].lock(); }
+void unlockEngine(void* user, int lock) { static_cast<std::mutex*>(user)[lock].unlock(); }
+
+// A context of its own for a thread that is not the engine's. Contexts made
+// this way share the store, the fonts and the glyph cache under the locks.
+fz_context* cloneContext(fz_context* ctx) {
+  fz_context* clone = fz_clone_context(ctx);
+  if (clone) {
+    fz_set_warning_callback(clone, quiet, nullptr);
+    fz_set_error_callback(clone, quiet, nullptr);
+  }
+  return clone;
+}
+
+}  // namespace
+
+// The engine's context and the locks that every context cloned from it uses.
+// Documents and drawings hold it, so it goes with the last of them.
+struct PdfEngine::Core {
+  std::mutex locks[FZ_LOCK_MAX];  // outlive every context below
+  fz_locks_context lockFunctions{locks, lockEngine, unlockEngine};
+  fz_context* ctx = nullptr;  // used by the engine's thread only
+
+  Core() {
+    ctx = fz_new_context(nullptr, &lockFunctions, FZ_STORE_DEFAULT);
+    if (ctx) {
+      // Damaged files are reported by the callers; the reader says nothing.
+      fz_set_warning_callback(ctx, quiet, nullptr);
+      fz_set_error_callback(ctx, quiet, nullptr);
+    }
+  }
+  ~Core() { fz_drop_context(ctx); }
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
 };
 
-PdfEngine::PdfEngine() : impl_(std::make_unique<Impl>()) {
-  impl_->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-  if (impl_->ctx) {
-    // Damaged files are reported by the callers; the reader says nothing.
-    fz_set_warning_callback(impl_->ctx, quiet, nullptr);
-    fz_set_error_callback(impl_->ctx, quiet, nullptr);
+// A MuPDF document, its bytes, and a context of its own to drop it with on
+// whichever thread lets go of it last.
+struct PdfDocument::Hold {
+  std::shared_ptr<PdfEngine::Core> core;
+  fz_context* ctx = nullptr;
+  fz_document* doc = nullptr;
+  Blob bytes;  // the document reads them in place
+
+  ~Hold() {
+    fz_drop_document(ctx, doc);
+    fz_drop_context(ctx);
   }
-}
+};
 
-PdfEngine::~PdfEngine() {
-  if (impl_->ctx) fz_drop_context(impl_->ctx);
-}
+struct PageDrawing::State {
+  std::shared_ptr<PdfDocument::Hold> document;  // fonts and pictures of the list come from it
+  fz_context* ctx = nullptr;                    // a clone for the drawing thread
+  fz_display_list* list = nullptr;
+  fz_rect bounds{};
+  RenderSize size;
 
-PdfDocument::~PdfDocument() {
-  if (engine_ && engine_->ctx && doc_) fz_drop_document(engine_->ctx, static_cast<fz_document*>(doc_));
-}
+  ~State() {
+    if (!ctx) return;
+    fz_drop_display_list(ctx, list);
+    fz_drop_context(ctx);
+  }
+};
+
+PdfEngine::PdfEngine() : core_(std::make_shared<Core>()) {}
+
+PdfEngine::~PdfEngine() = default;
+
+PdfDocument::~PdfDocument() = default;
+
+PageDrawing::PageDrawing(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+PageDrawing::~PageDrawing() = default;
 
 namespace {
 
@@ -247,7 +303,7 @@ bool openDocument(fz_context* ctx, const std::uint8_t* data, std::size_t size, O
 
 OpenResult PdfEngine::open(Blob bytes) {
   OpenResult out;
-  fz_context* ctx = impl_->ctx;
+  fz_context* ctx = core_->ctx;
   if (!ctx) {
     out.error = "The PDF reader could not start.";
     return out;
@@ -261,15 +317,22 @@ OpenResult PdfEngine::open(Blob bytes) {
     out.error = std::string("The file is damaged or not a PDF: ") + st.message;
     return out;
   }
-  if (st.locked || st.pages < 1) {
+  fz_context* dropper = nullptr;
+  if (!st.locked && st.pages >= 1) dropper = cloneContext(ctx);
+  if (!dropper) {
     fz_drop_document(ctx, &st.pdf->super);
-    out.error = st.locked ? "The PDF is protected by a password." : "The PDF has no pages.";
+    out.error = st.locked      ? "The PDF is protected by a password."
+                : st.pages < 1 ? "The PDF has no pages."
+                               : "The PDF reader could not start.";
     return out;
   }
+  auto hold = std::make_shared<PdfDocument::Hold>();
+  hold->core = core_;
+  hold->ctx = dropper;
+  hold->doc = &st.pdf->super;
+  hold->bytes = std::move(bytes);
   out.document.reset(new PdfDocument());
-  out.document->engine_ = impl_.get();
-  out.document->doc_ = &st.pdf->super;
-  out.document->bytes_ = std::move(bytes);
+  out.document->hold_ = std::move(hold);
   out.document->pages_ = st.pages;
   return out;
 }
@@ -278,9 +341,46 @@ int PdfEngine::pageCount(const PdfDocument& doc) const { return doc.pageCount();
 
 namespace {
 
+// A page being read; kept in memory, so longjmp leaves it intact.
+struct ReadState {
+  fz_page* page = nullptr;
+  fz_display_list* list = nullptr;
+  fz_rect bounds{};
+  RenderSize size;
+  char message[256] = {};
+};
+
+bool readPage(fz_context* ctx, fz_document* doc, int index, fz_cookie* cookie, ReadState* st) {
+  fz_device* volatile dev = nullptr;
+  fz_try(ctx) {
+    st->page = fz_load_page(ctx, doc, index);
+    st->bounds = fz_bound_page(ctx, st->page);
+    const auto rs = renderSize(st->bounds.x1 - st->bounds.x0, st->bounds.y1 - st->bounds.y0);
+    if (!rs) fz_throw(ctx, FZ_ERROR_GENERIC, "page without area");
+    st->size = *rs;
+    // One interpretation of the page serves the bitmap, the text and the
+    // lines; the cookie lets an abort stop a long content stream.
+    st->list = fz_new_display_list(ctx, st->bounds);
+    dev = fz_new_list_device(ctx, st->list);
+    fz_run_page(ctx, st->page, dev, fz_identity, cookie);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_page(ctx, st->page);
+    st->page = nullptr;
+  }
+  fz_catch(ctx) {
+    std::snprintf(st->message, sizeof st->message, "%s", fz_caught_message(ctx));
+    fz_drop_display_list(ctx, st->list);
+    st->list = nullptr;
+    return false;
+  }
+  return true;
+}
+
 // A page being drawn; kept in memory, so longjmp leaves it intact.
 struct DrawState {
-  fz_page* page = nullptr;
   fz_display_list* list = nullptr;
   fz_pixmap* pix = nullptr;  // draws into `pixels`, which it does not own
   std::uint8_t* pixels = nullptr;
@@ -288,15 +388,6 @@ struct DrawState {
   RenderSize size;
   bool noSurface = false;
   char message[256] = {};
-
-  void drop(fz_context* ctx) {
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_display_list(ctx, list);
-    fz_drop_page(ctx, page);
-    pix = nullptr;
-    list = nullptr;
-    page = nullptr;
-  }
 };
 
 bool allocatePixmap(fz_context* ctx, DrawState* st) {
@@ -306,23 +397,6 @@ bool allocatePixmap(fz_context* ctx, DrawState* st) {
                                       stride, st->pixels);
   }
   fz_catch(ctx) { return false; }
-  return true;
-}
-
-bool loadPage(fz_context* ctx, fz_document* doc, int index, DrawState* st) {
-  fz_try(ctx) {
-    st->page = fz_load_page(ctx, doc, index);
-    st->bounds = fz_bound_page(ctx, st->page);
-    const auto rs = renderSize(st->bounds.x1 - st->bounds.x0, st->bounds.y1 - st->bounds.y0);
-    if (!rs) fz_throw(ctx, FZ_ERROR_GENERIC, "page without area");
-    st->size = *rs;
-    // One interpretation of the page serves the bitmap, the text and the lines.
-    st->list = fz_new_display_list_from_page(ctx, st->page);
-  }
-  fz_catch(ctx) {
-    std::snprintf(st->message, sizeof st->message, "%s", fz_caught_message(ctx));
-    return false;
-  }
   return true;
 }
 
@@ -364,29 +438,77 @@ bool capturePage(fz_context* ctx, DrawState* st, LineCollector* lines, TextRunBu
   return !failed;
 }
 
+RenderResult abortedResult() {
+  RenderResult out;
+  out.aborted = true;
+  out.error = "Aborted.";
+  return out;
+}
+
 }  // namespace
 
+PreparedPage PdfEngine::prepare(PdfDocument& doc, int pageNumber, RenderAbort* abort) {
+  PreparedPage out;
+  fz_context* ctx = core_->ctx;
+  if (!ctx || !doc.hold_ || doc.hold_->core != core_ || pageNumber < 1 || pageNumber > doc.pages_) {
+    out.failure.error = "No such page.";
+    return out;
+  }
+  ReadState st;
+  const bool read =
+      readPage(ctx, doc.hold_->doc, pageNumber - 1, abort ? &abort->cookie_->cookie : nullptr, &st);
+  if (abort && abort->aborted()) {
+    fz_drop_display_list(ctx, st.list);
+    out.failure = abortedResult();
+    return out;
+  }
+  if (!read) {
+    out.failure.error = st.message;
+    return out;
+  }
+  auto state = std::make_unique<PageDrawing::State>();
+  state->ctx = cloneContext(ctx);
+  if (!state->ctx) {
+    fz_drop_display_list(ctx, st.list);
+    out.failure.error = kNoDrawingSurface;
+    return out;
+  }
+  state->document = doc.hold_;
+  state->list = st.list;
+  state->bounds = st.bounds;
+  state->size = st.size;
+  out.drawing.reset(new PageDrawing(std::move(state)));
+  return out;
+}
+
 RenderResult PdfEngine::render(PdfDocument& doc, int pageNumber, RenderAbort* abort) {
+  PreparedPage prepared = prepare(doc, pageNumber, abort);
+  if (!prepared.drawing) return std::move(prepared.failure);
+  return prepared.drawing->draw(abort);
+}
+
+RenderResult PageDrawing::draw(RenderAbort* abort) {
   RenderResult out;
-  fz_context* ctx = impl_->ctx;
-  if (!ctx || doc.engine_ != impl_.get() || pageNumber < 1 || pageNumber > doc.pages_) {
+  State& s = *state_;
+  if (!s.list) {
     out.error = "No such page.";
     return out;
   }
+  fz_context* ctx = s.ctx;
   DrawState st;
-  auto* fzdoc = static_cast<fz_document*>(doc.doc_);
+  st.list = s.list;
+  st.bounds = s.bounds;
+  st.size = s.size;
   fz_cookie* cookie = abort ? &abort->cookie_->cookie : nullptr;
   std::shared_ptr<std::uint8_t[]> pixels;
-  bool drawn = loadPage(ctx, fzdoc, pageNumber - 1, &st);
-  if (drawn) {
-    try {
-      // Drawn into in place: the bitmap is never copied.
-      pixels.reset(new std::uint8_t[static_cast<std::size_t>(st.size.width) * 3 *
-                                    static_cast<std::size_t>(st.size.height)]);
-    } catch (const std::bad_alloc&) {
-      st.noSurface = true;
-      drawn = false;
-    }
+  bool drawn = true;
+  try {
+    // Drawn into in place: the bitmap is never copied.
+    pixels.reset(new std::uint8_t[static_cast<std::size_t>(st.size.width) * 3 *
+                                  static_cast<std::size_t>(st.size.height)]);
+  } catch (const std::bad_alloc&) {
+    st.noSurface = true;
+    drawn = false;
   }
   if (drawn) {
     st.pixels = pixels.get();
@@ -394,35 +516,29 @@ RenderResult PdfEngine::render(PdfDocument& doc, int pageNumber, RenderAbort* ab
   }
   fz_drop_pixmap(ctx, st.pix);
   st.pix = nullptr;
-  if (abort && abort->aborted()) {
-    st.drop(ctx);
-    out.aborted = true;
-    out.error = "Aborted.";
-    return out;
-  }
-  if (!drawn) {
-    st.drop(ctx);
-    out.error = st.noSurface ? kNoDrawingSurface : st.message;
-    return out;
-  }
+  if (abort && abort->aborted()) out = abortedResult();
+  if (!drawn && !out.aborted) out.error = st.noSurface ? kNoDrawingSurface : st.message;
+  if (drawn && !out.aborted) {
+    out.page.width = st.bounds.x1 - st.bounds.x0;
+    out.page.height = st.bounds.y1 - st.bounds.y0;
+    Bitmap& bm = out.page.canvas;
+    bm.width = st.size.width;
+    bm.height = st.size.height;
+    bm.stride = static_cast<std::size_t>(st.size.width) * 3;
+    bm.pixels = std::move(pixels);
 
-  out.page.width = st.bounds.x1 - st.bounds.x0;
-  out.page.height = st.bounds.y1 - st.bounds.y0;
-  Bitmap& bm = out.page.canvas;
-  bm.width = st.size.width;
-  bm.height = st.size.height;
-  bm.stride = static_cast<std::size_t>(st.size.width) * 3;
-  bm.pixels = std::move(pixels);
-
-  // Text and lines: a failure leaves them empty, the page still stands.
-  LineCollector lines;
-  TextRunBuilder text;
-  if (capturePage(ctx, &st, &lines, &text)) {
-    out.page.text = text.take();
-    out.page.lines = lines.takeLines();
+    // Text and lines: a failure leaves them empty, the page still stands.
+    LineCollector lines;
+    TextRunBuilder text;
+    if (capturePage(ctx, &st, &lines, &text)) {
+      out.page.text = text.take();
+      out.page.lines = lines.takeLines();
+    }
+    out.ok = true;
   }
-  st.drop(ctx);
-  out.ok = true;
+  // Drawn once: the list goes now, not when the drawing does.
+  fz_drop_display_list(ctx, s.list);
+  s.list = nullptr;
   return out;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // PDF prints through MuPDF: open from bytes, render a page on white, and
-// capture its text runs and stroked lines in page units. One PdfEngine owns
-// one MuPDF context and is used from one thread; its documents must be
-// destroyed before it.
+// capture its text runs and stroked lines in page units. A PdfEngine and its
+// documents are used from one thread. Drawing a page can take very long (one
+// path of many curves keeps the rasteriser busy past any abort), so a page
+// can be read on that thread and drawn on another, which may be left to
+// finish alone: a drawing keeps alive what it uses, the document and the
+// engine's shared state included.
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +41,8 @@ struct RenderedPage {
   std::vector<PrintLine> lines;
 };
 
-// Lets another thread stop a render under way.
+// Lets another thread stop a render under way. MuPDF looks at it between the
+// things a page draws, not inside one of them.
 class RenderAbort {
  public:
   RenderAbort();
@@ -50,11 +54,13 @@ class RenderAbort {
 
  private:
   friend class PdfEngine;
+  friend class PageDrawing;
   struct Cookie;
   std::unique_ptr<Cookie> cookie_;
 };
 
 class PdfDocument;
+class PageDrawing;
 
 struct OpenResult {
   std::unique_ptr<PdfDocument> document;  // null on failure
@@ -66,6 +72,12 @@ struct RenderResult {
   bool aborted = false;
   RenderedPage page;
   std::string error;
+};
+
+// A page read and ready to draw, or why it is not.
+struct PreparedPage {
+  std::unique_ptr<PageDrawing> drawing;  // null on failure
+  RenderResult failure;                  // when drawing is null
 };
 
 inline constexpr const char* kNoDrawingSurface = "Could not create a drawing surface for the PDF page.";
@@ -81,15 +93,17 @@ class PdfEngine {
   // files with a password and files without pages fail.
   OpenResult open(Blob bytes);
   int pageCount(const PdfDocument& doc) const;
+  // Reads a 1-based page for drawing; the abort also stops the reading.
+  PreparedPage prepare(PdfDocument& doc, int pageNumber, RenderAbort* abort = nullptr);
   // The 1-based page drawn over white at the print scale, with its text and
-  // lines. Text and lines that cannot be read are left empty; the page
-  // still renders.
+  // lines, on this thread. Text and lines that cannot be read are left empty;
+  // the page still renders.
   RenderResult render(PdfDocument& doc, int pageNumber, RenderAbort* abort = nullptr);
 
-  struct Impl;
+  struct Core;
 
  private:
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Core> core_;
 };
 
 class PdfDocument {
@@ -99,14 +113,32 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
   int pageCount() const { return pages_; }
 
+  struct Hold;
+
  private:
   friend class PdfEngine;
-  friend struct PdfEngine::Impl;
   PdfDocument() = default;
-  PdfEngine::Impl* engine_ = nullptr;
-  void* doc_ = nullptr;  // the MuPDF document
-  Blob bytes_;
+  std::shared_ptr<Hold> hold_;  // shared with the drawings of its pages
   int pages_ = 0;
+};
+
+// Draws a prepared page on whichever thread holds it, one thread at a time.
+// It may outlive the engine and the document it came from.
+class PageDrawing {
+ public:
+  ~PageDrawing();
+  PageDrawing(const PageDrawing&) = delete;
+  PageDrawing& operator=(const PageDrawing&) = delete;
+  // The page over white with its text and lines, as PdfEngine::render gives
+  // it. Draws once; a second call fails.
+  RenderResult draw(RenderAbort* abort = nullptr);
+
+  struct State;
+
+ private:
+  friend class PdfEngine;
+  explicit PageDrawing(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
 };
 
 // A PDF of picture pages: each a JPEG placed over the whole of a page of

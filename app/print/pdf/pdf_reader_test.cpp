@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/print/pdf/test_pdf.h"
 #include "app/print/print_facts.h"
@@ -238,6 +239,32 @@ TEST(PdfOpen, PagesOutOfRangeAndAbortedRenders) {
   const RenderResult stopped = engine.render(*opened.document, 1, &abort);
   EXPECT_FALSE(stopped.ok);
   EXPECT_TRUE(stopped.aborted);
+}
+
+TEST(PdfDrawing, OnAnotherThreadOutlivesItsEngineAndDocument) {
+  PdfBuilder b;
+  b.page("BT /F1 12 Tf 72 500 Td (2.500) Tj ET 0 0 0 RG 10 w 0 400 m 612 400 l S", kHelvetica);
+  b.page("0 0 m 20 20 l S");
+  auto engine = std::make_unique<PdfEngine>();
+  OpenResult opened = engine->open(b.finish());
+  ASSERT_TRUE(opened.document);
+  PreparedPage prepared = engine->prepare(*opened.document, 1);
+  ASSERT_TRUE(prepared.drawing) << prepared.failure.error;
+  // The engine goes on with the document, then both go before the drawing.
+  EXPECT_TRUE(engine->render(*opened.document, 2).ok);
+  opened.document.reset();
+  engine.reset();
+
+  RenderResult r;
+  std::thread([&] {
+    r = prepared.drawing->draw();
+    prepared.drawing.reset();
+  }).join();
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(*r.page.canvas.at(900, 392 * 3), 0);
+  ASSERT_EQ(r.page.text.size(), 1u);
+  EXPECT_EQ(r.page.text[0].str, "2.500");
+  EXPECT_EQ(r.page.lines.size(), 1u);
 }
 
 std::string fixture(const std::string& name) {

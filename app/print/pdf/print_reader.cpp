@@ -1,11 +1,12 @@
 #include "app/print/pdf/print_reader.h"
 
 #include <QMetaObject>
-#include <QPointer>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/print/pdf/picture_pdf.h"
@@ -38,150 +39,239 @@ struct PrintReader::Worker {
     QString type;
   };
 
-  PrintReader* owner;
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<Job> jobs;
-  bool stopping = false;
-  quint64 nextTicket = 1;
-  // The ticket of the render running now, and how to stop it.
-  quint64 runningTicket = 0;
-  int runningDocument = 0;
-  RenderAbort* runningAbort = nullptr;
-  // Tickets whose answers must not be given (overtaken or closed).
-  std::map<int, quint64> overtakenBefore;  // document -> renders with smaller tickets are dropped
+  // A render under way: read on the worker, then drawn on a thread of its
+  // own. One that is given up (overtaken, closed, or the reader gone) is left
+  // to finish alone and never answers.
+  struct Render {
+    quint64 ticket = 0;
+    int document = 0;
+    RenderAbort abort;
+    bool givenUp = false;  // guarded by State::mutex
+  };
+
+  // What the interface thread, the worker and the render threads share. A
+  // render thread holds it, so it stays valid after the reader is gone.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    PrintReader* owner = nullptr;  // null once the reader is gone
+    std::deque<Job> jobs;
+    bool stopping = false;
+    quint64 nextTicket = 1;
+    // The render under way of each document, not given up. A document draws
+    // one page at a time, so that queued renders answer in order; documents
+    // draw side by side, and opening never waits for a drawing.
+    std::map<int, std::shared_ptr<Render>> rendering;
+    std::map<int, quint64> overtakenBefore;  // document -> renders with smaller tickets are dropped
+
+    bool overtaken(int document, quint64 ticket) {
+      std::lock_guard lock(mutex);
+      return isOvertaken(document, ticket);
+    }
+    // The callers of these hold the mutex.
+    bool isOvertaken(int document, quint64 ticket) const {
+      auto it = overtakenBefore.find(document);
+      return it != overtakenBefore.end() && ticket < it->second;
+    }
+    void giveUp(int document) {
+      auto it = rendering.find(document);
+      if (it == rendering.end()) return;
+      it->second->givenUp = true;
+      it->second->abort.abort();
+      rendering.erase(it);
+      wake.notify_all();
+    }
+    // The first job that need not wait for a drawing of its document.
+    std::deque<Job>::iterator nextJob() {
+      return std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) {
+        return j.kind != Kind::Render || !rendering.contains(j.document);
+      });
+    }
+    // Runs f(reader) on the interface thread, unless the reader is gone by
+    // then.
+    template <typename F>
+    void answer(F f) {
+      if (!owner) return;
+      QMetaObject::invokeMethod(
+          owner, [o = owner, f = std::move(f)] { f(o); }, Qt::QueuedConnection);
+    }
+  };
+
+  std::shared_ptr<State> state = std::make_shared<State>();
   std::thread thread;
 
-  explicit Worker(PrintReader* o) : owner(o) {
-    thread = std::thread([this] { run(); });
+  explicit Worker(PrintReader* owner) {
+    state->owner = owner;
+    thread = std::thread([s = state] { run(s); });
   }
 
+  // Waits for the worker's current job, never for a drawing.
   ~Worker() {
     {
-      std::lock_guard lock(mutex);
-      stopping = true;
-      jobs.clear();
-      if (runningAbort) runningAbort->abort();
+      std::lock_guard lock(state->mutex);
+      state->owner = nullptr;
+      state->stopping = true;
+      state->jobs.clear();
+      while (!state->rendering.empty()) state->giveUp(state->rendering.begin()->first);
+      state->wake.notify_all();
     }
-    wake.notify_all();
     thread.join();
   }
 
+  template <typename F>
+  static void answer(State& s, F f) {
+    std::lock_guard lock(s.mutex);
+    s.answer(std::move(f));
+  }
+
   quint64 post(Job job) {
-    std::lock_guard lock(mutex);
-    job.ticket = nextTicket++;
+    std::lock_guard lock(state->mutex);
+    job.ticket = state->nextTicket++;
     const quint64 ticket = job.ticket;
-    jobs.push_back(std::move(job));
-    wake.notify_all();
+    state->jobs.push_back(std::move(job));
+    state->wake.notify_all();
     return ticket;
   }
 
   // Drops the renders of a document older than `ticket`, queued or running.
   void overtake(int document, quint64 ticket) {
-    std::lock_guard lock(mutex);
-    overtakenBefore[document] = ticket;
-    std::erase_if(jobs, [&](const Job& j) {
+    std::lock_guard lock(state->mutex);
+    state->overtakenBefore[document] = ticket;
+    std::erase_if(state->jobs, [&](const Job& j) {
       return j.kind == Kind::Render && j.document == document && j.ticket < ticket;
     });
-    if (runningAbort && runningDocument == document && runningTicket < ticket) runningAbort->abort();
+    auto r = state->rendering.find(document);
+    if (r != state->rendering.end() && r->second->ticket < ticket) state->giveUp(document);
   }
 
-  bool isOvertaken(int document, quint64 ticket) {
-    std::lock_guard lock(mutex);
-    auto it = overtakenBefore.find(document);
-    return it != overtakenBefore.end() && ticket < it->second;
+  // Draws a prepared page and answers, on a thread of its own.
+  static void draw(const std::shared_ptr<State>& s, Render& render, PageDrawing& drawing, int pageNumber,
+                   bool withFacts) {
+    RenderResult r = drawing.draw(&render.abort);
+    PageRenderRef page;
+    if (r.ok && !render.abort.aborted()) {
+      auto p = std::make_shared<PageRender>();
+      p->page = pageNumber;
+      p->width = r.page.width;
+      p->height = r.page.height;
+      if (withFacts) p->facts = readPrintFacts(pageNumber, r.page.text, r.page.lines);
+      p->canvas = toImage(std::move(r.page.canvas));
+      p->text = std::move(r.page.text);
+      p->lines = std::move(r.page.lines);
+      page = std::move(p);
+    }
+    std::lock_guard lock(s->mutex);
+    const quint64 ticket = render.ticket;
+    const int d = render.document;
+    if (render.givenUp) return;
+    s->rendering.erase(d);
+    s->wake.notify_all();  // the document's next render may start
+    if (r.aborted || s->isOvertaken(d, ticket)) return;
+    // Checked again on the interface thread: a render asked for after this
+    // one finished still overtakes it.
+    if (page) {
+      s->answer([s, ticket, d, page](PrintReader* o) {
+        if (!s->overtaken(d, ticket)) emit o->pageRendered(ticket, d, page);
+      });
+    } else {
+      failPage(s, ticket, d, pageNumber, r.error);
+    }
   }
 
-  // Runs f on the interface thread, unless the reader is gone by then.
-  template <typename F>
-  void answer(F f) {
-    QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection);
+  // Answers that a page failed, unless it is overtaken by then. The caller
+  // holds the mutex.
+  static void failPage(const std::shared_ptr<State>& s, quint64 ticket, int document, int pageNumber,
+                       const std::string& error) {
+    s->answer([s, ticket, document, pageNumber, e = QString::fromStdString(error)](PrintReader* o) {
+      if (!s->overtaken(document, ticket)) emit o->pageFailed(ticket, document, pageNumber, e);
+    });
   }
 
-  void run() {
+  // Reads a page on the worker and hands it to a thread of its own to draw.
+  static void renderPage(const std::shared_ptr<State>& s, PdfEngine& engine, PdfDocument& doc,
+                         const Job& job) {
+    auto task = std::make_shared<Render>();
+    task->ticket = job.ticket;
+    task->document = job.document;
+    {
+      std::lock_guard lock(s->mutex);
+      if (s->stopping || s->isOvertaken(job.document, job.ticket)) return;
+      s->rendering[job.document] = task;
+    }
+    PreparedPage prepared = engine.prepare(doc, job.page, &task->abort);
+    if (!prepared.drawing) {
+      std::lock_guard lock(s->mutex);
+      if (task->givenUp) return;
+      s->rendering.erase(job.document);
+      if (!prepared.failure.aborted) failPage(s, job.ticket, job.document, job.page, prepared.failure.error);
+      return;
+    }
+    auto drawing = std::shared_ptr<PageDrawing>(std::move(prepared.drawing));
+    try {
+      // Never joined: a drawing holds all it uses, the shared state included.
+      std::thread([s, task, drawing, page = job.page, facts = job.facts] {
+        draw(s, *task, *drawing, page, facts);
+      }).detach();
+    } catch (const std::system_error&) {
+      draw(s, *task, *drawing, job.page, job.facts);  // no thread to be had: draw here
+    }
+  }
+
+  static void run(std::shared_ptr<State> s) {
     PdfEngine engine;
     std::map<int, std::unique_ptr<PdfDocument>> documents;
     int nextDocument = 1;
     for (;;) {
       Job job;
       {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [&] { return stopping || !jobs.empty(); });
-        if (stopping) break;
-        job = std::move(jobs.front());
-        jobs.pop_front();
+        std::unique_lock lock(s->mutex);
+        s->wake.wait(lock, [&] { return s->stopping || s->nextJob() != s->jobs.end(); });
+        if (s->stopping) break;
+        const auto next = s->nextJob();
+        job = std::move(*next);
+        s->jobs.erase(next);
       }
-      PrintReader* o = owner;
       const quint64 ticket = job.ticket;
       switch (job.kind) {
         case Kind::Open: {
           OpenResult r = engine.open(job.bytes);
           if (!r.document) {
-            answer([o, ticket, e = QString::fromStdString(r.error)] { emit o->pdfFailed(ticket, e); });
+            answer(*s, [ticket, e = QString::fromStdString(r.error)](PrintReader* o) {
+              emit o->pdfFailed(ticket, e);
+            });
             break;
           }
           const int id = nextDocument++;
           const int pages = r.document->pageCount();
           documents[id] = std::move(r.document);
-          answer([o, ticket, id, pages] { emit o->pdfOpened(ticket, id, pages); });
+          answer(*s, [ticket, id, pages](PrintReader* o) { emit o->pdfOpened(ticket, id, pages); });
           break;
         }
         case Kind::Render: {
           auto doc = documents.find(job.document);
           if (doc == documents.end()) {
-            answer([o, ticket, d = job.document, p = job.page] {
+            answer(*s, [ticket, d = job.document, p = job.page](PrintReader* o) {
               emit o->pageFailed(ticket, d, p, QStringLiteral("The document is not open."));
             });
             break;
           }
-          RenderAbort abort;
-          {
-            std::lock_guard lock(mutex);
-            runningTicket = ticket;
-            runningDocument = job.document;
-            runningAbort = &abort;
-            if (auto it = overtakenBefore.find(job.document);
-                it != overtakenBefore.end() && ticket < it->second) {
-              abort.abort();
-            }
-          }
-          RenderResult r = engine.render(*doc->second, job.page, &abort);
-          {
-            std::lock_guard lock(mutex);
-            runningAbort = nullptr;
-            runningTicket = 0;
-          }
-          if (r.aborted || isOvertaken(job.document, ticket)) break;
-          if (!r.ok) {
-            answer([this, o, ticket, d = job.document, p = job.page, e = QString::fromStdString(r.error)] {
-              if (!isOvertaken(d, ticket)) emit o->pageFailed(ticket, d, p, e);
-            });
-            break;
-          }
-          auto page = std::make_shared<PageRender>();
-          page->page = job.page;
-          page->width = r.page.width;
-          page->height = r.page.height;
-          if (job.facts) page->facts = readPrintFacts(job.page, r.page.text, r.page.lines);
-          page->canvas = toImage(std::move(r.page.canvas));
-          page->text = std::move(r.page.text);
-          page->lines = std::move(r.page.lines);
-          // Checked again on the interface thread: a render asked for after
-          // this one finished still overtakes it.
-          answer([this, o, ticket, d = job.document, p = PageRenderRef(std::move(page))] {
-            if (!isOvertaken(d, ticket)) emit o->pageRendered(ticket, d, p);
-          });
+          renderPage(s, engine, *doc->second, job);
           break;
         }
         case Kind::Picture: {
           auto r = quorrel::print::pictureToPdf(
-              job.bytes, job.name.toStdString(), job.type.toStdString(),
-              [&](int pixels) { answer([o, ticket, pixels] { emit o->picturePixels(ticket, pixels); }); });
+              job.bytes, job.name.toStdString(), job.type.toStdString(), [&](int pixels) {
+                answer(*s, [ticket, pixels](PrintReader* o) { emit o->picturePixels(ticket, pixels); });
+              });
           if (r.pdf.empty()) {
-            answer([o, ticket, e = QString::fromStdString(r.error)] { emit o->pictureFailed(ticket, e); });
+            answer(*s, [ticket, e = QString::fromStdString(r.error)](PrintReader* o) {
+              emit o->pictureFailed(ticket, e);
+            });
           } else {
             auto blob = std::make_shared<const std::vector<std::uint8_t>>(std::move(r.pdf));
-            answer([o, ticket, b = Blob(std::move(blob))] { emit o->pictureConverted(ticket, b); });
+            answer(*s, [ticket, b = Blob(std::move(blob))](PrintReader* o) {
+              emit o->pictureConverted(ticket, b);
+            });
           }
           break;
         }
@@ -190,7 +280,7 @@ struct PrintReader::Worker {
           break;
       }
     }
-    // Documents go before the engine that owns their context.
+    // Documents go before the engine; drawings still under way keep theirs.
     documents.clear();
   }
 };

@@ -1,9 +1,11 @@
 #pragma once
 // The print reader of the interface: one worker thread owns the PDF engine
-// and every open document. Requests return a ticket at once; the answer
-// comes back on the interface thread by signal with that ticket. A newer
-// render of a document overtakes the older ones: they are stopped and never
-// answer.
+// and every open document, and each page is drawn on a thread of its own.
+// Requests return a ticket at once; the answer comes back on the interface
+// thread by signal with that ticket. A newer render of a document overtakes
+// the older ones, and closing a document gives up its renders: they are
+// stopped where the engine can stop them, never waited for, and never
+// answer. Destroying the reader does not wait for a drawing either.
 
 #include <QImage>
 #include <QObject>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTest>
@@ -129,12 +130,59 @@ TEST(PrintReader, PictureBecomesPdfThatOpens) {
   EXPECT_EQ(open(reader, pdf).pages, 1);
 }
 
-TEST(PrintReader, GoesAwayWithWorkQueued) {
+// The bytes a print was opened from stay held while any render of it is
+// still drawing: how a test sees work the reader left behind.
+using Held = std::weak_ptr<const std::vector<std::uint8_t>>;
+
+TEST(PrintReader, SlowDrawingCostsNoWait) {
   auto reader = std::make_unique<PrintReader>();
-  const Opened doc = open(*reader, print(1));
-  for (int i = 0; i < 5; ++i) reader->renderPage(doc.document, 1, true, false);
-  reader.reset();  // joins the worker; nothing answers a reader that is gone
-  SUCCEED();
+  PdfBuilder b;
+  b.page(testing::tangledPath(20000));  // minutes of drawing
+  b.page("100 700 m 300 700 l S");
+  Blob slow = b.finish();
+  const Held slowBytes = slow;
+  const Opened tangled = open(*reader, slow);
+  slow.reset();
+  QSignalSpy rendered(reader.get(), &PrintReader::pageRendered);
+  reader->renderPage(tangled.document, 1);
+  // Past the setting up of its canvas, where an abort still stops it, and
+  // into the path.
+  QTest::qWait(500);
+
+  // Another print opens and draws meanwhile...
+  const Opened other = open(*reader, print(1));
+  ASSERT_EQ(other.pages, 1);
+  reader->renderPage(other.document, 1);
+  ASSERT_TRUE(rendered.wait(10000));
+  EXPECT_EQ(rendered[0][1].toInt(), other.document);
+  // ...and another page of the slow print overtakes the slow one at once.
+  const quint64 second = reader->renderPage(tangled.document, 2);
+  ASSERT_TRUE(rendered.wait(10000));
+  ASSERT_EQ(rendered.size(), 2);
+  EXPECT_EQ(rendered[1][0].toULongLong(), second);
+
+  // The first page is drawing still; closing its print and the reader going
+  // away do not wait for it.
+  reader->closeDocument(tangled.document);
+  reader.reset();
+  EXPECT_FALSE(slowBytes.expired());
+}
+
+TEST(PrintReader, GoesAwayWithWorkQueued) {
+  Blob pdf = testing::onePagePdf(testing::tangledPath(600));  // a second or two of drawing
+  const Held bytes = pdf;
+  auto reader = std::make_unique<PrintReader>();
+  const Opened doc = open(*reader, pdf);
+  pdf.reset();
+  for (int i = 0; i < 3; ++i) reader->renderPage(doc.document, 1, true, false);
+  QTest::qWait(500);  // the first render into its path
+  reader.reset();
+  EXPECT_FALSE(bytes.expired());
+  // The drawing ends alone, answers no one and lets go of the print.
+  QElapsedTimer waited;
+  waited.start();
+  while (!bytes.expired() && waited.elapsed() < 60000) QTest::qWait(20);
+  EXPECT_TRUE(bytes.expired());
 }
 
 }  // namespace

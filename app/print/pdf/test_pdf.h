@@ -2,6 +2,7 @@
 // Small PDFs written by the tests: objects in order, a correct cross
 // reference table, one or more pages.
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -69,6 +70,23 @@ class PdfBuilder {
   std::vector<std::string> objects_;
   std::vector<Page> pages_;
 };
+
+// Page content that keeps the rasteriser busy long, and that an abort cannot
+// cut short: one stroked path of `curves` curves thrown across a page of
+// 612 x 792 points. Each curve adds its edges to every row of pixels it spans.
+inline std::string tangledPath(int curves) {
+  std::uint32_t seed = 12345;
+  const auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;  // the same points every run
+    return std::to_string((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  std::string content = "1 w 10 10 m\n";
+  for (int i = 0; i < curves; ++i) {
+    for (int k = 0; k < 3; ++k) content += next(612) + " " + next(792) + " ";
+    content += "c\n";
+  }
+  return content + "S";
+}
 
 // A one-page PDF of 612 x 792 points with the content given.
 inline Blob onePagePdf(const std::string& content, const std::string& resources = "<< >>",
