@@ -9,6 +9,7 @@
 #include <QVector>
 #include <algorithm>
 
+#include "app/ui/accessibility.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::ui {
@@ -166,6 +167,7 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetOfWindow) : QWidget(anyWidgetOfWind
   parentWidget()->installEventFilter(this);
   hide();
   InertGate::instance();
+  installKitAccessibility();
 }
 
 ModalOverlay::~ModalOverlay() {

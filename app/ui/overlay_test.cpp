@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -181,6 +182,7 @@ TEST(ModalOverlay, FollowsTheWindowSizeAndCentresTheSheet) {
   EXPECT_EQ(sheet.width(), 658);  // 94 % of 700 is less than 736
   EXPECT_EQ(sheet.height(), 440);
   EXPECT_EQ(sheet.center(), QRect(0, 0, 700, 500).center());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(s.dialog)->role(), QAccessible::Dialog);
 }
 
 }  // namespace
