@@ -144,6 +144,17 @@ TEST(ModalOverlay, HigherLayerStaysOnTopAndHandsOverWhenClosed) {
   EXPECT_TRUE(s.sheetEdit->hasFocus());
 }
 
+TEST(ModalOverlay, OpenedBeforeTheWindowShowsItTakesTheFocusOnShow) {
+  Screen s;
+  s.dialog->setInitialFocus(s.ok);
+  s.dialog->open();
+  EXPECT_EQ(ModalOverlay::topmostOf(&s.window), nullptr);  // nothing shows yet
+  ASSERT_TRUE(showActive(&s.window));
+  EXPECT_EQ(ModalOverlay::topmostOf(&s.window), s.dialog);
+  EXPECT_TRUE(s.ok->hasFocus());
+  EXPECT_EQ(s.dialog->geometry(), s.window.rect());
+}
+
 TEST(OverlayDialog, EnterEscapeAndTheDefaultButton) {
   Screen s;
   ASSERT_TRUE(showActive(&s.window));
