@@ -35,6 +35,7 @@ QValidator::State NumberPrefixValidator::validate(QString& input, int&) const {
 NumberField::NumberField(const QString& label, QWidget* parent)
     : Scaled<QWidget>(parent), model_(std::nullopt, NumberFieldOptions{}) {
   label_ = makeLabel(label, "soft");
+  label_->setWordWrap(true);
   box_ = new QLineEdit;
   box_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   box_->setValidator(new NumberPrefixValidator(box_));

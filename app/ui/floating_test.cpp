@@ -13,6 +13,7 @@
 
 #include "app/ui/drag_to_move.h"
 #include "app/ui/popups.h"
+#include "app/ui/scaled_panel.h"
 #include "app/ui/testing/widget_testing.h"
 
 namespace quorrel::ui {
@@ -108,6 +109,27 @@ TEST(DropList, LeavesTheFocusInItsBoxAndClosesOnAPressOutside) {
   QTest::mousePress(elsewhere, Qt::LeftButton);
   EXPECT_FALSE(list.isVisible());
   EXPECT_EQ(picked.count(), 1);
+}
+
+TEST(Popover, OpensUnderItsButtonAtThePanelScale) {
+  ScaledPanel panel(184);
+  auto* layout = new QVBoxLayout(panel.content());
+  auto* sizes = new QPushButton("Size ▾");
+  layout->addWidget(sizes);
+  panel.resize(276, 300);
+  ASSERT_TRUE(testing::showActive(&panel));
+  QTRY_COMPARE(panel.scale().factor(), 1.5);
+
+  Popover pop(sizes);
+  auto* chip = new QPushButton("1/4");
+  pop.body()->addWidget(chip);
+  pop.openUnder();
+  EXPECT_TRUE(pop.isVisible());
+  // The offscreen platform gives popups a 2-px frame of its own.
+  EXPECT_LE((pop.pos() - sizes->mapToGlobal(QPoint(0, sizes->height()))).manhattanLength(), 4);
+  EXPECT_EQ(chip->font().pixelSize(), 18);
+  pop.close();
+  EXPECT_FALSE(pop.isVisible());
 }
 
 }  // namespace
