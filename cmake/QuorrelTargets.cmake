@@ -83,7 +83,7 @@ function(quorrel_tests name)
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest_main GTest::gmock)
   endif()
   target_compile_definitions(${name} PRIVATE
-    QUORREL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    QUORREL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/testdata"
     QUORREL_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

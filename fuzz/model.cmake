@@ -1,7 +1,7 @@
 # quorrel_model_fuzz: libFuzzer over the quote-file and library-file readers.
-# Not part of CI. From the top of a work tree, one command configures, builds
-# and runs it for five minutes (seeds in fuzz/model_corpus, findings in
-# build/fuzz/model-findings):
+# CI runs it for 30 seconds through scripts/fuzz. From the top of a work tree,
+# one command configures, builds and runs it alone for five minutes (seeds in
+# fuzz/model_corpus, findings in build/fuzz/model-findings):
 #
 #   cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DQUORREL_SANITIZE=ON -DQUORREL_FUZZ=ON -DQUORREL_TESTS=OFF -DQUORREL_BENCH=OFF && cmake --build build/fuzz --target run_quorrel_model_fuzz
 #
@@ -19,3 +19,5 @@ add_custom_target(run_quorrel_model_fuzz
   DEPENDS quorrel_model_fuzz
   USES_TERMINAL
   VERBATIM)
+
+list(APPEND QUORREL_FUZZ_RUNS run_quorrel_model_fuzz)

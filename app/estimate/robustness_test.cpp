@@ -38,13 +38,82 @@ model::Ref<model::Feature> freehand(std::vector<Point> pts, bool closed = false)
   return model::makeRef(std::move(f));
 }
 
+using Spoil = std::function<void(model::Layer&, model::CalibrationMap&)>;
+
 struct Case {
   const char* name;
-  std::function<void(model::Layer&, model::CalibrationMap&)> spoil;
+  Spoil spoil;
 };
 
-TEST(Robustness, MillLayers) {
+// Every case must be sane, but so is an estimator that answers 0 everywhere:
+// the layer the cases start from must cut, take rapids and turn the spindle.
+void expectTimed(const SetupTiming& st, const char* name) {
+  ASSERT_EQ(st.layers.size(), 1u) << name;
+  const LayerTiming& t = st.layers[0];
+  EXPECT_GT(t.cutTimeMin, 0) << name;
+  EXPECT_GT(t.rapidTimeMin, 0) << name;
+  EXPECT_GT(t.rpm, 0) << name;
+  EXPECT_GT(t.feed, 0) << name;
+}
+
+// A 2 in square traced at 72 per inch, cut along its outline with a 1/2 in
+// end mill in aluminum; `spoil` breaks one input.
+SetupTiming millTiming(const Spoil& spoil) {
   const std::vector<Point> square{{100, 100}, {244, 100}, {244, 244}, {100, 244}};
+  const tooling::MaterialTable table;
+  model::Layer l;
+  l.tool.type = model::ToolType::EndMill;
+  l.tool.diameter = 0.5;
+  l.tool.flutes = 4;
+  l.features = model::makeRef(model::FeatureList{freehand(square, true)});
+  model::MillOp op = defaultMillOp();
+  op.sidePasses = 2;
+  op.finishPasses = 1;
+  l.millOp = op;
+  model::CalibrationMap cal;
+  cal[1].ppi = 72;
+  spoil(l, cal);
+  model::Setup s;
+  s.machine = tooling::defaultMachineFor(model::MachineType::Mill);
+  s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
+  return setupTimes(s, table, "aluminum", cal);
+}
+
+Point latheAt(double z, double r) { return Point{400 - z * 50, 300 + r * 50}; }
+
+// A stepped profile on a bar of 1 in radius drawn at 50 per inch, rough turned in
+// aluminum; `spoil` breaks one input.
+SetupTiming latheTiming(const Spoil& spoil) {
+  const auto at = latheAt;
+  const tooling::MaterialTable table;
+  model::Layer l;
+  l.id = "l";
+  l.tool.type = model::ToolType::TurnTool;
+  l.lathe = model::LatheOp{};
+  l.lathe->cycle = model::LatheCycle::OdRough;
+  model::StockBox bar;
+  bar.a = at(0, 0);
+  bar.b = at(6, 1);
+  l.lathe->stock = bar;
+  l.lathe->profile = std::vector<Point>{at(0, 0.7), at(1, 0.6), at(2, 0.8), at(3, 0.5)};
+  model::CalibrationMap cal;
+  cal[1].ppi = 50;
+  spoil(l, cal);
+  model::Setup s;
+  s.machine = tooling::defaultMachineFor(model::MachineType::Lathe);
+  model::Centerline cl;
+  cl.a = {0, 300};
+  cl.b = {1000, 300};
+  cl.spindle = model::Spindle::Main;
+  s.centerline = cl;
+  s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
+  return setupTimes(s, table, "aluminum", cal);
+}
+
+const Spoil kUnspoiled = [](model::Layer&, model::CalibrationMap&) {};
+
+TEST(Robustness, MillLayers) {
+  expectTimed(millTiming(kUnspoiled), "baseline");
   const Case cases[] = {
       {"tiny scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = 1e-9; }},
       {"NaN scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = kNaN; }},
@@ -91,31 +160,13 @@ TEST(Robustness, MillLayers) {
          l.holeDepth = kNaN;
        }},
   };
-  const tooling::MaterialTable table;
-  for (const Case& c : cases) {
-    model::Layer l;
-    l.tool.type = model::ToolType::EndMill;
-    l.tool.diameter = 0.5;
-    l.tool.flutes = 4;
-    l.features = model::makeRef(model::FeatureList{freehand(square, true)});
-    model::MillOp op = defaultMillOp();
-    op.sidePasses = 2;
-    op.finishPasses = 1;
-    l.millOp = op;
-    model::CalibrationMap cal;
-    cal[1].ppi = 72;
-    c.spoil(l, cal);
-    model::Setup s;
-    s.machine = tooling::defaultMachineFor(model::MachineType::Mill);
-    s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
-    expectSane(setupTimes(s, table, "aluminum", cal), c.name);
-  }
+  for (const Case& c : cases) expectSane(millTiming(c.spoil), c.name);
 }
 
 TEST(Robustness, LatheLayers) {
   using model::LatheCycle;
-  auto at = [](double z, double r) { return Point{400 - z * 50, 300 + r * 50}; };
-  const std::vector<Point> profile{at(0, 0.7), at(1, 0.6), at(2, 0.8), at(3, 0.5)};
+  const auto at = latheAt;
+  expectTimed(latheTiming(kUnspoiled), "baseline");
   const Case cases[] = {
       {"tiny scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = 1e-7; }},
       {"NaN scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = kNaN; }},
@@ -158,31 +209,7 @@ TEST(Robustness, LatheLayers) {
        }},
       {"NaN sfm", [](model::Layer& l, model::CalibrationMap&) { l.sfmOverride = kNaN; }},
   };
-  const tooling::MaterialTable table;
-  for (const Case& c : cases) {
-    model::Layer l;
-    l.id = "l";
-    l.tool.type = model::ToolType::TurnTool;
-    l.lathe = model::LatheOp{};
-    l.lathe->cycle = LatheCycle::OdRough;
-    model::StockBox bar;
-    bar.a = at(0, 0);
-    bar.b = at(6, 1);
-    l.lathe->stock = bar;
-    l.lathe->profile = profile;
-    model::CalibrationMap cal;
-    cal[1].ppi = 50;
-    c.spoil(l, cal);
-    model::Setup s;
-    s.machine = tooling::defaultMachineFor(model::MachineType::Lathe);
-    model::Centerline cl;
-    cl.a = {0, 300};
-    cl.b = {1000, 300};
-    cl.spindle = model::Spindle::Main;
-    s.centerline = cl;
-    s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
-    expectSane(setupTimes(s, table, "aluminum", cal), c.name);
-  }
+  for (const Case& c : cases) expectSane(latheTiming(c.spoil), c.name);
 }
 
 TEST(Robustness, GougeTestOnASourceOfLongSpokes) {

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <sstream>
+
+#include "app/print/test_fixtures.h"
 
 namespace quorrel::print {
 namespace {
@@ -238,18 +237,13 @@ TEST(PlaceShapes, ScalesAndCentres) {
 }
 
 TEST(ReadDxf, FixtureDrawings) {
-  const std::filesystem::path dir = std::filesystem::path(QUORREL_FIXTURES_DIR) / "dxf";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no fixture folder " << dir;
   struct Case {
     const char* file;
     std::size_t lines;
     std::size_t curves;
   } cases[] = {{"kin1.dxf", 7, 16}, {"kin50.dxf", 14, 0}, {"screw.dxf", 23, 4}, {"t-part.dxf", 24, 15}};
   for (const Case& c : cases) {
-    std::ifstream in(dir / c.file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const DxfDrawing d = readDxf(ss.str());
+    const DxfDrawing d = readDxf(testing::fixtureBytes(std::string("dxf/") + c.file));
     std::size_t lines = 0, curves = 0;
     for (const SketchShape& s : d.shapes) {
       if (s.kind == ShapeKind::Line) ++lines;

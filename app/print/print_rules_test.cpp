@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace quorrel::print {
 namespace {
@@ -75,35 +76,45 @@ TEST(PrintNames, PicturesAndExtensions) {
 }
 
 TEST(PictureRules, TiffResolution) {
-  EXPECT_DOUBLE_EQ(tiffDpi(400.0, 2), 400);
-  EXPECT_DOUBLE_EQ(tiffDpi(400.0, std::nullopt), 400);  // no unit means inch
-  EXPECT_NEAR(tiffDpi(118.11, 3), 299.9994, 1e-9);
-  EXPECT_DOUBLE_EQ(tiffDpi(300.0, 1), 200);  // no absolute unit
-  EXPECT_DOUBLE_EQ(tiffDpi(1.0, 2), 200);
-  EXPECT_DOUBLE_EQ(tiffDpi(std::nullopt, 2), 200);
-  EXPECT_DOUBLE_EQ(tiffDpi(std::numeric_limits<double>::infinity(), 2), 200);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::optional<double> resolution;
+    std::optional<int> unit;  // 2 inch, 3 centimetre, 1 none
+    double dpi;
+  } cases[] = {
+      {400.0, 2, 400},             // per inch
+      {400.0, std::nullopt, 400},  // no unit means inch
+      {118.11, 3, 299.9994},       // per centimetre
+      {300.0, 1, 200},             // no absolute unit: the default
+      {1.0, 2, 200},               // 1 or less is no resolution
+      {std::nullopt, 2, 200},      // no resolution
+      {kInf, 2, 200},              // not finite
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(tiffDpi(c.resolution, c.unit), c.dpi, 1e-9)
+        << c.resolution.value_or(-1) << " per unit " << c.unit.value_or(-1);
+  }
 }
 
 TEST(PictureRules, CanvasAndPageSizes) {
-  const auto png = pictureSize(3000, 2000, 200);
-  ASSERT_TRUE(png);
-  EXPECT_EQ(png->canvasWidth, 3000);
-  EXPECT_EQ(png->canvasHeight, 2000);
-  EXPECT_DOUBLE_EQ(png->widthPt, 1080);
-  EXPECT_DOUBLE_EQ(png->heightPt, 720);
-
-  const auto big = pictureSize(12000, 9000, 400);
-  ASSERT_TRUE(big);
-  EXPECT_EQ(big->canvasWidth, 6000);
-  EXPECT_EQ(big->canvasHeight, 4500);
-  EXPECT_DOUBLE_EQ(big->widthPt, 2160);
-  EXPECT_DOUBLE_EQ(big->heightPt, 1620);
-
-  const auto sliver = pictureSize(60000, 2, 200);  // the short side keeps a pixel
-  ASSERT_TRUE(sliver);
-  EXPECT_EQ(sliver->canvasWidth, 6000);
-  EXPECT_EQ(sliver->canvasHeight, 1);
-
+  struct Case {
+    int width, height;
+    double dpi;
+    int canvasWidth, canvasHeight;
+    double widthPt, heightPt;
+  } cases[] = {
+      {3000, 2000, 200, 3000, 2000, 1080, 720},
+      {12000, 9000, 400, 6000, 4500, 2160, 1620},  // the long side held to 6000
+      {60000, 2, 200, 6000, 1, 21600, 0.72},       // the short side keeps a pixel
+  };
+  for (const Case& c : cases) {
+    const auto size = pictureSize(c.width, c.height, c.dpi);
+    ASSERT_TRUE(size) << c.width;
+    EXPECT_EQ(size->canvasWidth, c.canvasWidth) << c.width;
+    EXPECT_EQ(size->canvasHeight, c.canvasHeight) << c.width;
+    EXPECT_DOUBLE_EQ(size->widthPt, c.widthPt) << c.width;
+    EXPECT_DOUBLE_EQ(size->heightPt, c.heightPt) << c.width;
+  }
   EXPECT_FALSE(pictureSize(0, 10, 200));
   EXPECT_FALSE(pictureSize(10, 10, 0));
 }

@@ -26,6 +26,16 @@ RecordingSink compose(QuotePdfKind kind, const std::vector<QuoteData>& parts) {
 
 bool anyText(const RecordingSink& sink, const std::string& part) { return sink.contains(part); }
 
+// Each of `texts` is drawn whole somewhere in the document.
+void expectDrawn(const RecordingSink& sink, const std::vector<std::string>& texts) {
+  for (const auto& t : texts) EXPECT_NE(sink.find(t), nullptr) << t;
+}
+
+// None of `texts` is drawn whole anywhere in the document.
+void expectNotDrawn(const RecordingSink& sink, const std::vector<std::string>& texts) {
+  for (const auto& t : texts) EXPECT_EQ(sink.find(t), nullptr) << t;
+}
+
 TEST(QuoteDocuments, MinimalCustomerQuoteIsHeaderLabelRowsAndOnePricingTable) {
   QuoteData d = samplePart();
   d.customer.clear();
@@ -45,25 +55,22 @@ TEST(QuoteDocuments, MinimalCustomerQuoteIsHeaderLabelRowsAndOnePricingTable) {
   EXPECT_EQ(title->color, pdfMutedColor);
   EXPECT_DOUBLE_EQ(sink.find("December 14, 2026")->y, 58);
 
-  // Label rows: an empty value leaves its row out.
-  EXPECT_DOUBLE_EQ(sink.find("Quote number")->y, 86);
+  // Label rows 14 apart: an empty value leaves its row out. y after the rows
+  // is 170 + 6; the pricing heading then goes at 176.
+  const std::pair<const char*, double> rows[] = {
+      {"Quote number", 86}, {"Part number", 100}, {"Print", 114},  {"Material", 128},
+      {"Lead time", 142},   {"Shipping", 156},    {"Pricing", 176}};
+  for (const auto& [label, y] : rows) {
+    const Drawn* row = sink.find(label);
+    ASSERT_NE(row, nullptr) << label;
+    EXPECT_DOUBLE_EQ(row->y, y) << label;
+  }
+  ASSERT_NE(sink.find("Q-7"), nullptr);
   EXPECT_DOUBLE_EQ(sink.find("Q-7")->x, 130);
-  EXPECT_EQ(sink.find("Customer"), nullptr);
-  EXPECT_EQ(sink.find("Description"), nullptr);
-  EXPECT_DOUBLE_EQ(sink.find("Part number")->y, 100);
-  EXPECT_DOUBLE_EQ(sink.find("Print")->y, 114);
-  EXPECT_DOUBLE_EQ(sink.find("Material")->y, 128);
-  EXPECT_DOUBLE_EQ(sink.find("Lead time")->y, 142);
-  EXPECT_DOUBLE_EQ(sink.find("Shipping")->y, 156);
-  // y after the rows is 170 + 6; the heading then goes at 176.
-  EXPECT_DOUBLE_EQ(sink.find("Pricing")->y, 176);
+  expectNotDrawn(sink, {"Customer", "Description"});
 
-  EXPECT_NE(sink.find("Quantity"), nullptr);
-  EXPECT_NE(sink.find("$37.86"), nullptr);   // lot of 10, each
-  EXPECT_NE(sink.find("$378.57"), nullptr);  // lot of 10, total
-  EXPECT_EQ(sink.find("One-time charge"), nullptr);
-  EXPECT_EQ(sink.find("Notes"), nullptr);
-  EXPECT_EQ(sink.find("Terms and conditions"), nullptr);
+  expectDrawn(sink, {"Quantity", "$37.86", "$378.57"});  // lot of 10: each, total
+  expectNotDrawn(sink, {"One-time charge", "Notes", "Terms and conditions"});
 
   // The footer holds the page number only.
   const Drawn* page = sink.find("Page 1 of 1");
@@ -82,12 +89,9 @@ TEST(QuoteDocuments, MinimalCustomerQuoteIsHeaderLabelRowsAndOnePricingTable) {
 TEST(QuoteDocuments, ShippingOnlyOnTheCustomerQuoteLeadTimeOnBoth) {
   const auto customer = compose(QuotePdfKind::Customer, {samplePart()});
   const auto shop = compose(QuotePdfKind::Shop, {samplePart()});
-  EXPECT_NE(customer.find("FOB shop"), nullptr);
-  EXPECT_EQ(shop.find("FOB shop"), nullptr);
-  EXPECT_EQ(shop.find("Shipping"), nullptr);
-  EXPECT_NE(customer.find("3 weeks"), nullptr);
-  EXPECT_NE(shop.find("3 weeks"), nullptr);
-  EXPECT_NE(shop.find("Quote, shop copy"), nullptr);
+  expectDrawn(customer, {"FOB shop", "3 weeks"});
+  expectDrawn(shop, {"3 weeks", "Quote, shop copy"});
+  expectNotDrawn(shop, {"FOB shop", "Shipping"});
 }
 
 TEST(QuoteDocuments, CustomerQuoteWithToolingNotesAndTerms) {
@@ -112,36 +116,31 @@ TEST(QuoteDocuments, ShopCopyWithoutDollarsShowsNoMoney) {
   d.quote.toolingCost = 140;
   const auto sink = compose(QuotePdfKind::Shop, {d});
   for (const auto& t : sink.texts()) EXPECT_EQ(t.text.find('$'), std::string::npos) << t.text;
-  EXPECT_NE(sink.find("Time quoted"), nullptr);
-  EXPECT_NE(sink.find("Allowed"), nullptr);
-  EXPECT_NE(sink.find("Time per part, with loading"), nullptr);
-  EXPECT_NE(sink.find("10:30"), nullptr);  // 600 s cycle + 30 s loading of the first lot
-  EXPECT_NE(sink.find("1, 10"), nullptr);  // lot sizes quoted
-  EXPECT_NE(sink.find("1 = 10 min"), nullptr);
-  EXPECT_EQ(sink.find("What the price is built from"), nullptr);
-  EXPECT_EQ(sink.find("Margin"), nullptr);
-  EXPECT_NE(sink.find("Shop copy. Times only. Estimated times. Verify before quoting."), nullptr);
+  expectDrawn(sink, {"Time quoted", "Allowed", "Time per part, with loading",
+                     "10:30",       // 600 s cycle + 30 s loading of the first lot
+                     "1, 10",       // lot sizes quoted
+                     "1 = 10 min",  // one tool to set
+                     "Shop copy. Times only. Estimated times. Verify before quoting."});
+  expectNotDrawn(sink, {"What the price is built from", "Margin"});
 }
 
 TEST(QuoteDocuments, ShopCopyWithDollarsShowsTheBuildUp) {
   QuoteData d = samplePart();
   d.dollars = true;
   const auto sink = compose(QuotePdfKind::Shop, {d});
-  EXPECT_NE(sink.find("What the price is built from"), nullptr);
-  EXPECT_NE(sink.find("Rate, $/hr"), nullptr);
-  EXPECT_NE(sink.find("$60.00"), nullptr);
-  EXPECT_NE(sink.find("Highest setup rate"), nullptr);
-  EXPECT_NE(sink.find("30% of price"), nullptr);
-  EXPECT_NE(sink.find("None"), nullptr);  // no tooling
-  EXPECT_NE(sink.find("10 min per tool, 20 min per bore bar or reamer"), nullptr);
-  EXPECT_NE(sink.find("Lot of 10"), nullptr);
-  EXPECT_EQ(sink.find("Price per part")->font, PdfFont::Bold);
-  EXPECT_EQ(sink.find("Lot total")->font, PdfFont::Bold);
-  EXPECT_EQ(sink.find("Cost per part")->font, PdfFont::Regular);
-  EXPECT_NE(
-      sink.find(
-          "Shop copy. Shows cost and margin: not for the customer. Estimated times. Verify before quoting."),
-      nullptr);
+  expectDrawn(sink,
+              {"What the price is built from", "Rate, $/hr", "$60.00", "Highest setup rate", "30% of price",
+               "None",  // no tooling
+               "10 min per tool, 20 min per bore bar or reamer", "Lot of 10",
+               "Shop copy. Shows cost and margin: not for the customer. Estimated times. Verify "
+               "before quoting."});
+  const std::pair<const char*, PdfFont> fonts[] = {
+      {"Price per part", PdfFont::Bold}, {"Lot total", PdfFont::Bold}, {"Cost per part", PdfFont::Regular}};
+  for (const auto& [label, font] : fonts) {
+    const Drawn* row = sink.find(label);
+    ASSERT_NE(row, nullptr) << label;
+    EXPECT_EQ(row->font, font) << label;
+  }
 
   d.laborRate = 45;
   EXPECT_NE(compose(QuotePdfKind::Shop, {d}).find("$45.00 per hour"), nullptr);
@@ -279,16 +278,25 @@ TEST(QuoteDocuments, PartLabels) {
 }
 
 TEST(QuoteDocuments, ToolingText) {
-  model::QuoteSettings q;
-  EXPECT_EQ(toolingText(q), "None");
-  q.toolingCost = -5;
-  EXPECT_EQ(toolingText(q), "None");
-  q.toolingCost = 500;
-  EXPECT_EQ(toolingText(q), "$500.00, spread over each lot quoted");
-  q.toolingQty = 50.0;
-  EXPECT_EQ(toolingText(q), "$500.00, spread over 50 parts");
-  q.toolingSeparate = true;
-  EXPECT_EQ(toolingText(q), "$500.00, billed once as its own line at $714.29");  // 500 / 0.7
+  struct Case {
+    std::optional<double> cost;
+    std::optional<double> qty;
+    bool separate;
+    const char* text;
+  } cases[] = {
+      {std::nullopt, std::nullopt, false, "None"},
+      {-5, std::nullopt, false, "None"},
+      {500, std::nullopt, false, "$500.00, spread over each lot quoted"},
+      {500, 50, false, "$500.00, spread over 50 parts"},
+      {500, 50, true, "$500.00, billed once as its own line at $714.29"},  // 500 / 0.7
+  };
+  for (const Case& c : cases) {
+    model::QuoteSettings q;
+    q.toolingCost = c.cost;
+    if (c.qty) q.toolingQty = *c.qty;
+    if (c.separate) q.toolingSeparate = true;
+    EXPECT_EQ(toolingText(q), c.text);
+  }
 }
 
 TEST(QuoteDocuments, LongNotesWrapAndContinueOnANewPage) {

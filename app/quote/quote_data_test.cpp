@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/numbers.h"
-#include "app/estimate/setup_time.h"
 #include "app/quote/signature.h"
 #include "app/quote/testing/projects.h"
 
@@ -87,15 +85,29 @@ TEST(QuoteData, FieldsTimesAndNumbering) {
   EXPECT_EQ(d.setups[1].ops[1].work, "1 hole");
   EXPECT_EQ(d.setups[1].machine, tooling::defaultMachineFor(model::MachineType::Mill).name);
 
-  // The times agree with the estimator's, in whole seconds.
-  const auto timing = estimate::setupTimes(*(*p.setups)[1], materials, p.materialId, *p.calibrations);
-  EXPECT_EQ(op.cutSec, base::toSeconds(timing.layers[0].cutTimeMin));
-  EXPECT_EQ(op.rapidSec, base::toSeconds(timing.layers[0].rapidTimeMin));
-  EXPECT_EQ(op.rpm, base::fixedText(timing.layers[0].rpm, 0));
-  EXPECT_EQ(op.feed, base::fixedText(timing.layers[0].feed, 1));
-  EXPECT_EQ(d.setups[1].toolChanges, timing.toolChanges);
-  EXPECT_EQ(d.setups[1].totalSec, d.rows[1].cycleSec);
-  EXPECT_GT(d.rows[1].cycleSec, 0);
+  // The times, worked by hand. The first catalogue drill, the smallest, is
+  // the #80 (0.0135 in). Aluminum drills at 400 sfm:
+  // 400 x 12 / (pi x 0.0135) = 113,177 rpm, held to the mill's 10,000. It
+  // feeds 2.5 % of the diameter per rev, 0.0003375 rounded to 0.0003 in, so
+  // 3.0 in/min. A G81 hole feeds the 0.5 in depth plus 0.125 in of approach:
+  // 0.625 / 3 min = 12.5 s.
+  // b1, 4 holes after a tool change: cut 50 s. Rapids: 3 moves between holes,
+  // each 2 x 1 in of clearance at 800 in/min = 0.15 s raised to the 0.5 s
+  // floor, and the tool-change travel 2 x (15 / 1000 + 15 / 800) min = 4.05 s;
+  // 5.55 s, shown 6.
+  // b2, 1 hole with the same tool: cut 12.5 s, shown 13 (halves go up); its
+  // approach 0.5 s, shown 1. One tool change, 6 s.
+  // The cycle adds the shown seconds: 50 + 6 + 13 + 1 + 6 = 76 s.
+  EXPECT_EQ(op.rpm, "10000");
+  EXPECT_EQ(op.feed, "3.0");
+  EXPECT_EQ(op.cutSec, 50);
+  EXPECT_EQ(op.rapidSec, 6);
+  EXPECT_EQ(d.setups[1].ops[1].cutSec, 13);
+  EXPECT_EQ(d.setups[1].ops[1].rapidSec, 1);
+  EXPECT_EQ(d.setups[1].toolChanges, 1);
+  EXPECT_EQ(d.setups[1].timedSec, 76);
+  EXPECT_EQ(d.setups[1].totalSec, 76);
+  EXPECT_EQ(d.rows[1].cycleSec, 76);
   EXPECT_TRUE(hasCycleTime(d));
   EXPECT_FALSE(lacksShopRate(d));
   EXPECT_EQ(d.lots.size(), 4u);
@@ -119,14 +131,16 @@ TEST(QuoteData, MillimetreWorkAndFeedTexts) {
   QuoteData d = quoteData(p, context(), materials);
   ASSERT_EQ(d.setups[0].ops.size(), 1u);
   EXPECT_EQ(d.setups[0].ops[0].work, "12.35 in, 2 passes");
-  const std::string inchFeed = d.setups[0].ops[0].feed;
-  EXPECT_EQ(inchFeed.find('.'), inchFeed.size() - 2);
+  // The smallest catalogue end mill, 1/16 in with 4 flutes, in aluminum:
+  // 1000 sfm is 61,115 rpm, held to 10,000; 1 % of the diameter per tooth,
+  // 0.000625 rounded to 0.0006 in: 10,000 x 4 x 0.0006 = 24 in/min.
+  EXPECT_EQ(d.setups[0].ops[0].feed, "24.0");
 
   p.units = model::Units::Mm;
   d = quoteData(p, context(), materials);
   EXPECT_EQ(d.feedUnit, "mm/min");
   EXPECT_EQ(d.setups[0].ops[0].work, "313.7 mm, 2 passes");  // 12.35 x 25.4 = 313.69
-  EXPECT_EQ(d.setups[0].ops[0].feed.find('.'), std::string::npos);
+  EXPECT_EQ(d.setups[0].ops[0].feed, "610");                 // 24 x 25.4 = 609.6, whole millimetres
 }
 
 TEST(QuoteData, TapFedByPitchShowsThePitch) {

@@ -436,13 +436,14 @@ void ProjectStore::setCenterline(int page, Point a, Point b) {
   Scope scope(*this);
   const Ref<Setup> setup = activeSetup(s_);
   if (!setup) return;
-  const auto [sa, sb] = estimate::axisAlignedSegment(a, b);
+  // A pair, not a structured binding: clang 14 cannot capture bindings in a lambda.
+  const auto axis = estimate::axisAlignedSegment(a, b);
   State d = s_;
   d.setups = editSetup(d.setups, setup->id, [&](Setup& s) {
     Centerline cl;
     cl.page = page;
-    cl.a = sa;
-    cl.b = sb;
+    cl.a = axis.first;
+    cl.b = axis.second;
     cl.spindle = s.spindle.value_or(Spindle::Main);
     s.centerline = std::move(cl);
   });

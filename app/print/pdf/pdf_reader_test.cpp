@@ -6,14 +6,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/print/pdf/test_pdf.h"
 #include "app/print/print_facts.h"
 #include "app/print/print_rules.h"
+#include "app/print/test_fixtures.h"
 
 namespace quorrel::print {
 namespace {
@@ -267,17 +265,7 @@ TEST(PdfDrawing, OnAnotherThreadOutlivesItsEngineAndDocument) {
   EXPECT_EQ(r.page.lines.size(), 1u);
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(QUORREL_FIXTURES_DIR) / "prints" / name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 TEST(PdfFixtures, RealPrintsOpenRenderAndRead) {
-  if (!std::filesystem::is_directory(std::filesystem::path(QUORREL_FIXTURES_DIR) / "prints")) {
-    GTEST_SKIP() << "no fixture prints in " << QUORREL_FIXTURES_DIR;
-  }
   struct Case {
     const char* file;
     std::vector<std::string> texts;  // runs the print must have, each its own
@@ -290,7 +278,7 @@ TEST(PdfFixtures, RealPrintsOpenRenderAndRead) {
   };
   PdfEngine engine;
   for (const Case& c : cases) {
-    const std::string bytes = fixture(c.file);
+    const std::string bytes = testing::fixtureBytes(std::string("prints/") + c.file);
     OpenResult opened = engine.open(bytesOf(bytes));
     ASSERT_TRUE(opened.document) << c.file << ": " << opened.error;
     const RenderResult r = engine.render(*opened.document, 1);

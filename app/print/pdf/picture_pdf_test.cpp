@@ -9,11 +9,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/print/print_rules.h"
+#include "app/print/test_fixtures.h"
 
 namespace quorrel::print {
 namespace {
@@ -185,13 +185,7 @@ TEST(PictureToPdf, TiffPagesWithTheirOwnResolution) {
 }
 
 TEST(PictureToPdf, FixturePhotoOfAPrint) {
-  const std::filesystem::path file =
-      std::filesystem::path(QUORREL_FIXTURES_DIR) / "prints" / "Candle_holder.jpg";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no fixture " << file;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string s = ss.str();
+  const std::string s = testing::fixtureBytes("prints/Candle_holder.jpg");
   const Made m =
       make(std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()), "Candle_holder.jpg");
   ASSERT_EQ(m.pages.size(), 1u) << m.result.error;
