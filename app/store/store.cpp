@@ -121,12 +121,16 @@ ProjectStore::ProjectStore(StoreEnv env) : env_(std::move(env)), history_(env_.m
 
 std::size_t ProjectStore::subscribe(Listener listener) {
   const std::size_t token = nextToken_++;
-  listeners_.emplace_back(token, std::move(listener));
+  listeners_.push_back(std::make_shared<ListenerEntry>(ListenerEntry{token, std::move(listener)}));
   return token;
 }
 
 void ProjectStore::unsubscribe(std::size_t token) {
-  std::erase_if(listeners_, [&](const auto& entry) { return entry.first == token; });
+  std::erase_if(listeners_, [&](const auto& entry) {
+    if (entry->token != token) return false;
+    entry->removed = true;
+    return true;
+  });
 }
 
 void ProjectStore::batch(const std::function<void()>& actions) {
@@ -156,26 +160,40 @@ void ProjectStore::syncUndoFlags() {
   s_.canRedo = history_.canRedo();
 }
 
-void ProjectStore::settle() {
+std::exception_ptr ProjectStore::settle() noexcept {
+  std::exception_ptr failed;
+  // Runs one step, keeping the first failure so the rest still run.
+  auto guarded = [&](const auto& call) {
+    try {
+      call();
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  };
   // Deferred steps run behind the action that queued them, as their own
   // nested calls, before anyone is told.
   while (!deferred_.empty()) {
     auto steps = std::exchange(deferred_, {});
     for (auto& step : steps) {
       ++depth_;
-      step();
+      guarded(step);
       --depth_;
     }
   }
-  if (notifying_) return;
+  if (notifying_) return failed;
   Flag notifying(notifying_, true);
-  for (int round = 0; round < kMaxNotifyRounds && !sameState(before_, s_); ++round) {
-    State before = std::exchange(before_, s_);
-    const State now = s_;
-    const auto listeners = listeners_;
-    for (const auto& entry : listeners) entry.second(now, before);
-  }
+  guarded([&] {
+    for (int round = 0; round < kMaxNotifyRounds && !sameState(before_, s_); ++round) {
+      State before = std::exchange(before_, s_);
+      const State now = s_;
+      const auto listeners = listeners_;
+      for (const auto& entry : listeners) {
+        if (!entry->removed) guarded([&] { entry->call(now, before); });
+      }
+    }
+  });
   before_ = s_;
+  return failed;
 }
 
 void ProjectStore::facingSync() {

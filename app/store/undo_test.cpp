@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/store/store_test_fixture.h"
 
 namespace quorrel::model {
@@ -167,6 +169,29 @@ TEST(Store, AListenersOwnActionIsToldInALaterRoundNotNested) {
   });
   f.s().setPage(2);
   EXPECT_EQ(pages, (std::vector<int>{2, 3}));
+}
+
+TEST(Store, AListenerRemovedEarlierInTheSameRoundIsNotCalled) {
+  StoreFixture f;
+  int lateCalls = 0;
+  std::size_t late = 0;
+  f.s().subscribe([&](const State&, const State&) { f.s().unsubscribe(late); });
+  late = f.s().subscribe([&](const State&, const State&) { ++lateCalls; });
+  f.s().setPage(2);
+  EXPECT_EQ(lateCalls, 0);
+}
+
+TEST(Store, AThrowingListenerLeavesTheActionAndTheOthersAreStillTold) {
+  StoreFixture f;
+  f.s().subscribe([](const State& now, const State&) {
+    if (now.page == 2) throw std::runtime_error("view failed");
+  });
+  f.watch();
+  EXPECT_THROW(f.s().setPage(2), std::runtime_error);
+  EXPECT_EQ(f.st().page, 2);
+  EXPECT_EQ(f.heard, 1);
+  f.s().setPage(3);  // the store is settled: the next action is told once
+  EXPECT_EQ(f.heard, 2);
 }
 
 TEST(Store, AChangeKeepsTheIdentityOfUntouchedRecords) {
