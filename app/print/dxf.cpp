@@ -115,6 +115,10 @@ struct Entity {
 
 Point mirrorX(Point p, bool mirrored) { return mirrored ? Point{-p.x, p.y} : p; }
 
+// Bit 1 of a flag group (closed polyline). The whole part is taken as a
+// whole number would be, and a value too large for any flag is even.
+bool closedFlag(double v) { return std::fmod(std::trunc(v), 2) != 0; }
+
 class Reader {
  public:
   DxfDrawing out;
@@ -156,10 +160,10 @@ class Reader {
         v.push_back({mirrorX({xs[i], i < ys.size() ? ys[i] : 0}, cur_.mirrored()),
                      (b == cur_.bulges.end() ? 0 : b->second) * (cur_.mirrored() ? -1 : 1)});
       }
-      if (auto s = polyShape(v, (static_cast<long long>(cur_.first(70)) & 1) != 0)) push(*s);
+      if (auto s = polyShape(v, closedFlag(cur_.first(70)))) push(*s);
     } else if (n == "POLYLINE") {
       inPolyline_ = true;
-      polyClosed_ = (static_cast<long long>(cur_.first(70)) & 1) != 0;
+      polyClosed_ = closedFlag(cur_.first(70));
       polyMirrored_ = cur_.mirrored();
       vertices_.clear();
     } else if (n == "VERTEX") {
