@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <unordered_set>
 
 namespace quorrel::print {
 
@@ -215,11 +216,7 @@ class Reader {
   }
   void push(const SketchShape& s) { out.shapes.push_back(s); }
   void skip(const std::string& name) {
-    if (name.empty()) return;
-    for (const std::string& k : out.skipped) {
-      if (k == name) return;
-    }
-    out.skipped.push_back(name);
+    if (!name.empty() && skippedSeen_.insert(name).second) out.skipped.push_back(name);
   }
   static void negateY(SketchShape& s) {
     // 0 - y keeps a zero positive.
@@ -233,6 +230,7 @@ class Reader {
   bool polyClosed_ = false;
   bool polyMirrored_ = false;
   std::vector<Vertex> vertices_;
+  std::unordered_set<std::string> skippedSeen_;
 };
 
 }  // namespace
