@@ -288,11 +288,20 @@ double dxfInchesPerUnit(const DxfDrawing& drawing, bool userWorksInMm) {
 
 std::vector<SketchShape> placeShapes(const std::vector<SketchShape>& shapes, double scale, Point centre,
                                      const ShapesBox& bboxOf) {
-  std::vector<SketchShape> out = shapes;
-  for (SketchShape& s : out) {
-    for (Point* p : {&s.a, &s.b, &s.c, &s.m, &s.p}) *p = {p->x * scale, p->y * scale};
-    for (Point& p : s.pts) p = {p.x * scale, p.y * scale};
+  std::vector<SketchShape> out;
+  out.reserve(shapes.size());
+  for (SketchShape s : shapes) {
     s.r *= scale;
+    bool finite = std::isfinite(s.r);
+    auto scaled = [&](Point& p) {
+      p = {p.x * scale, p.y * scale};
+      finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+    };
+    for (Point* p : {&s.a, &s.b, &s.c, &s.m, &s.p}) scaled(*p);
+    for (Point& p : s.pts) scaled(p);
+    // A shape that leaves the range of numbers would drag every other one
+    // with it when centred; it is dropped instead.
+    if (finite) out.push_back(std::move(s));
   }
   const std::optional<PageBox> box = bboxOf ? bboxOf(out) : std::nullopt;
   if (!box) return out;

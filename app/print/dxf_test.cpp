@@ -252,6 +252,15 @@ TEST(PlaceShapes, ScalesAndCentres) {
   const auto scaledOnly = placeShapes({line}, 2, {100, 100}, nullptr);
   EXPECT_EQ(scaledOnly[0].b, (Point{8, 0}));
 
+  // A shape that overflows when scaled is left out and the rest centre as
+  // if it had never been there.
+  SketchShape huge = line, hugeCircle = circle;
+  huge.b = {1.7e308, 0};
+  hugeCircle.r = 1e308;
+  const auto kept = placeShapes({huge, line, hugeCircle, circle}, 10, {100, 100}, boxOf);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].a, (Point{80, 90}));
+  EXPECT_EQ(kept[1].r, 5);
   EXPECT_TRUE(isDwgFile("part.DWG"));
   EXPECT_FALSE(isDwgFile("part.dxf"));
   EXPECT_FALSE(isDwgFile("dwg"));
