@@ -181,7 +181,9 @@ struct PrintReader::Worker {
             answer([o, ticket, e = QString::fromStdString(r.error)] { emit o->pictureFailed(ticket, e); });
           } else {
             auto blob = std::make_shared<const std::vector<std::uint8_t>>(std::move(r.pdf));
-            answer([o, ticket, b = Blob(std::move(blob))] { emit o->pictureConverted(ticket, b); });
+            answer([o, ticket, b = Blob(std::move(blob)), n = QString::fromStdString(r.notice)] {
+              emit o->pictureConverted(ticket, b, n);
+            });
           }
           break;
         }
