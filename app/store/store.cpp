@@ -71,23 +71,6 @@ std::optional<Mode> modeFromName(std::string_view name) {
 
 bool isSketchMode(Mode mode) { return modeName(mode).substr(0, 3) == "sk-"; }
 
-bool sameState(const State& a, const State& b) {
-  return a.pdfName == b.pdfName && a.pageCount == b.pageCount && a.page == b.page &&
-         a.awaitingPrint == b.awaitingPrint && a.printFacts == b.printFacts && a.mode == b.mode &&
-         a.pendingMode == b.pendingMode && a.units == b.units && sameSnapshot(a.snapshot(), b.snapshot()) &&
-         a.activeSetupId == b.activeSetupId && a.activeLayerId == b.activeLayerId &&
-         a.savedMachines == b.savedMachines && a.savedTools == b.savedTools &&
-         a.selectedSketchId == b.selectedSketchId && a.pendingImport == b.pendingImport &&
-         a.latheImport == b.latheImport && a.latheImportCore == b.latheImportCore &&
-         a.showStock == b.showStock && a.stockNote == b.stockNote && a.notice == b.notice &&
-         a.pathShape == b.pathShape && a.textTarget == b.textTarget && a.canUndo == b.canUndo &&
-         a.canRedo == b.canRedo && a.libraryRev == b.libraryRev && a.parts == b.parts &&
-         a.activePartId == b.activePartId && a.libraryOpen == b.libraryOpen && a.bottomTab == b.bottomTab &&
-         a.reportRequest == b.reportRequest && a.setupAsk == b.setupAsk && a.reviewOpen == b.reviewOpen &&
-         a.askingSetup == b.askingSetup && a.uiZoom == b.uiZoom && a.panels == b.panels &&
-         a.sightLines == b.sightLines && a.panelSize == b.panelSize;
-}
-
 // --- the commit pipeline ------------------------------------------------------
 
 ProjectStore::ProjectStore(StoreEnv env) : env_(std::move(env)), history_(env_.monoMs) {
@@ -141,7 +124,7 @@ void ProjectStore::batch(const std::function<void()>& actions) {
 void ProjectStore::defer(std::function<void()> step) { deferred_.push_back(std::move(step)); }
 
 void ProjectStore::commit(State next, UndoTag tag) {
-  if (sameState(next, s_)) return;
+  if (next == s_) return;
   State prev = std::exchange(s_, std::move(next));
   if (!applying_) {
     history_.record(prev, s_, tag, quiet_ > 0);
@@ -183,7 +166,7 @@ std::exception_ptr ProjectStore::settle() noexcept {
   if (notifying_) return failed;
   Flag notifying(notifying_, true);
   guarded([&] {
-    for (int round = 0; round < kMaxNotifyRounds && !sameState(before_, s_); ++round) {
+    for (int round = 0; round < kMaxNotifyRounds && before_ != s_; ++round) {
       State before = std::exchange(before_, s_);
       const State now = s_;
       const auto listeners = listeners_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "app/store/store_test_fixture.h"
@@ -192,6 +193,21 @@ TEST(Store, AThrowingListenerLeavesTheActionAndTheOthersAreStillTold) {
   EXPECT_EQ(f.heard, 1);
   f.s().setPage(3);  // the store is settled: the next action is told once
   EXPECT_EQ(f.heard, 2);
+}
+
+TEST(Store, ANanStockThicknessIsNoChange) {
+  StoreFixture f;
+  Project p = f.s().toProject();
+  p.stockThickness = std::nan("");
+  f.s().loadProject(p, true);
+  f.s().clearDirty();
+  f.watch();
+  const std::size_t steps = f.s().history().undoCount();
+  f.s().setPage(f.st().page);
+  f.s().batch([] {});
+  EXPECT_EQ(f.heard, 0);
+  EXPECT_EQ(f.s().history().undoCount(), steps);
+  EXPECT_FALSE(f.s().isDirty());
 }
 
 TEST(Store, AChangeKeepsTheIdentityOfUntouchedRecords) {
