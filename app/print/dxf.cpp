@@ -305,7 +305,8 @@ std::vector<SketchShape> placeShapes(const std::vector<SketchShape>& shapes, dou
   }
   const std::optional<PageBox> box = bboxOf ? bboxOf(out) : std::nullopt;
   if (!box) return out;
-  const double dx = centre.x - (box->x0 + box->x1) / 2, dy = centre.y - (box->y0 + box->y1) / 2;
+  // Halved before adding, so a box near the largest double has a middle.
+  const double dx = centre.x - (box->x0 / 2 + box->x1 / 2), dy = centre.y - (box->y0 / 2 + box->y1 / 2);
   for (SketchShape& s : out) {
     for (Point* p : {&s.a, &s.b, &s.c, &s.m, &s.p}) *p = {p->x + dx, p->y + dy};
     for (Point& p : s.pts) p = {p.x + dx, p.y + dy};

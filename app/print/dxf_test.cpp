@@ -261,6 +261,15 @@ TEST(PlaceShapes, ScalesAndCentres) {
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].a, (Point{80, 90}));
   EXPECT_EQ(kept[1].r, 5);
+
+  // Finite shapes far out still have a finite middle to centre on.
+  SketchShape far = line;
+  far.a = {1e308, 1e308};
+  far.b = {1.7e308, 1.7e308};
+  const SketchShape farPlaced = placeShapes({far}, 1, {100, 100}, boxOf)[0];
+  for (double v : {farPlaced.a.x, farPlaced.a.y, farPlaced.b.x, farPlaced.b.y}) EXPECT_TRUE(std::isfinite(v));
+  EXPECT_LT(farPlaced.a.x, 0);
+  EXPECT_GT(farPlaced.b.x, 0);
   EXPECT_TRUE(isDwgFile("part.DWG"));
   EXPECT_FALSE(isDwgFile("part.dxf"));
   EXPECT_FALSE(isDwgFile("dwg"));
