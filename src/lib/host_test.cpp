@@ -1,9 +1,11 @@
 #include "src/lib/host.h"
 
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/fsuid.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -156,13 +158,17 @@ TEST(WriteFile, ReplacesWholeAndLeavesTheOldFileOnFailure) {
 class FileAccessAsNobody {
  public:
   FileAccessAsNobody() {
+#ifdef __linux__
     if (geteuid() != 0) return;
     oldGroup_ = setfsgid(kNobody);
     oldUser_ = setfsuid(kNobody);
+#endif
   }
   ~FileAccessAsNobody() {
+#ifdef __linux__
     if (oldUser_ >= 0) setfsuid(static_cast<uid_t>(oldUser_));
     if (oldGroup_ >= 0) setfsgid(static_cast<gid_t>(oldGroup_));
+#endif
   }
   FileAccessAsNobody(const FileAccessAsNobody&) = delete;
   FileAccessAsNobody& operator=(const FileAccessAsNobody&) = delete;
