@@ -76,8 +76,8 @@ using ToolList = std::vector<Tool>;
 using MachineList = std::vector<Machine>;
 using PartList = std::vector<Part>;
 
-// A number that equals itself when it is NaN, so that the state's defaulted
-// comparison sees no change where a stored file gave no number.
+// A number that equals itself when it is NaN: with a plain double, a NaN
+// field would make every action look like a change.
 class StateNumber {
  public:
   StateNumber(double v = 0) : v_(v) {}  // implicit both ways: it stands in for a double
