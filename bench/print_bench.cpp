@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "app/print/dxf.h"
 #include "app/print/pdf/pdf_reader.h"
@@ -122,5 +123,19 @@ void BM_ReadDxf(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(readDxf(text));
 }
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMicrosecond);
+
+// A drawing of nothing but entities of types never read, each type new.
+void BM_ReadDxfUnknownTypes(benchmark::State& state) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += "0\nUNKNOWN" + std::to_string(i) + "\n";
+  text += "0\nENDSEC\n0\nEOF\n";
+  for (auto _ : state) benchmark::DoNotOptimize(readDxf(text));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadDxfUnknownTypes)
+    ->RangeMultiplier(10)
+    ->Range(2'000, 200'000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

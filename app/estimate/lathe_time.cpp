@@ -196,7 +196,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
   const model::LatheOp& op = *layer.lathe;
   const model::Machine m = tooling::withMachineDefaults(setup.machine);
 
-  // 1-2. Turning data and the kind of cut.
+  // The material's turning data (or general ones), and the kind of cut.
   model::Turning turning;
   if (material.turning) {
     turning = *material.turning;
@@ -215,7 +215,8 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
                       ((groove || thread) && op.inside.value_or(false));
   const double pitch = op.threadPitch && *op.threadPitch > 0 ? *op.threadPitch : kDefaultPitch;
 
-  // 3. Cycle speed and feed.
+  // Surface speed and feed of the cycle: inside cuts run at the boring
+  // values, finishing cuts at the finishing ones.
   const double boreSfm = orElse(turning.boreSfm, turning.sfm * 0.8);
   double s1 = turning.sfm, f1 = turning.roughIpr;
   if (inside && finish) {
@@ -232,7 +233,8 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
   const double grooveFeed = base::roundTo(
       (inside ? orElse(turning.boreFinishIpr, turning.finishIpr * 0.7) : turning.finishIpr) * 0.6, 4);
 
-  // 4-5. Defaults and the values used.
+  // The speed and feed the panel offers, and the ones used: the user's
+  // overrides, except that a thread always feeds at its pitch.
   if (drill) {
     const tooling::CutDefaults d = tooling::defaultCutting(material, layer.tool);
     t.defaultSfm = d.sfm;
@@ -245,25 +247,27 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
   t.sfm = layer.sfmOverride.value_or(t.defaultSfm);
   t.feedPer = thread ? pitch : layer.chipLoadOverride.value_or(t.defaultFeedPer);
 
-  // 6-7. Spindle limits and the cut parameters.
+  // The spindle's limit (the setup's G50, else the work holding's for the
+  // stock diameter, and never above the machine's maximum) and the
+  // parameters the cut is timed with.
   const auto& cl = setup.centerline;
   double ppi = cl ? model::ppiAt(calibrations, views, cl->page, cl->a) : 0;
   if (!finitePositive(ppi)) ppi = 0;
-  const double limitA = spindleLimit(setup, ppi).rpm;
-  const double capJ = m.maxRpm > 0 ? std::min(limitA, m.maxRpm) : limitA;
+  const double holdingRpm = spindleLimit(setup, ppi).rpm;
+  const double rpmCap = m.maxRpm > 0 ? std::min(holdingRpm, m.maxRpm) : holdingRpm;
   TurnParams params;
   params.sfm = t.sfm;
   if (thread) {
     // The spindle slows so that the pitch feed stays within the feed limit.
     params.ipr = pitch;
-    params.maxRpm = m.maxFeed > 0 ? std::min(capJ, m.maxFeed / pitch) : capJ;
+    params.maxRpm = m.maxFeed > 0 ? std::min(rpmCap, m.maxFeed / pitch) : rpmCap;
   } else {
     params.ipr = t.feedPer * layer.feedOverridePct / 100;
-    params.maxRpm = capJ;
+    params.maxRpm = rpmCap;
     params.maxFeed = m.maxFeed;
   }
 
-  // 8. Stock, profile and frame.
+  // Stock, profile, and the turning frame that puts them in (z, r).
   const std::optional<model::StockBox> box = stockBoxFor(setup, layer, ppi);
   const std::vector<Point>& profile = profileFor(setup, layer);
   std::optional<LatheFrame> frame;
@@ -271,7 +275,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
   std::vector<ZrPoint> zr;
   if (frame && profile.size() >= 2) zr = ascendingZ(toZR(*frame, profile));
 
-  // 9. Moves.
+  // Rapid moves along and across the axis, and one contour pass.
   const double minMove = std::max(0.0, m.minRapidMoveSec) / 60;
   const double axial = m.rapidZ, radial = m.rapidXY;
   const double c = std::max(0.0, m.clearanceHeight);
@@ -294,7 +298,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
     return r;
   };
 
-  // 10. The cycle.
+  // Cutting and rapid minutes, path and passes of the cycle.
   CycleResult res;
   if (drill) {
     res.r = layer.tool.diameter / 2;
@@ -411,20 +415,20 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
     }
   }
 
-  // 11. The tool-change trip, when this layer loads its tool and cuts.
+  // The tool-change trip, when this layer loads its tool and cuts.
   if (res.cut > 0 && toolChanged) {
     res.rapid += 2 * (tooling::moveMinutes(m.toolChangeXY.value_or(15), m.rapidXY, m.minRapidMoveSec) +
                       tooling::moveMinutes(m.toolChangeZ.value_or(15), m.rapidZ, m.minRapidMoveSec));
   }
 
-  // 12. What the panels show.
+  // What the panels show.
   if (res.r > 0) {
     t.rpm = turnRpm(res.r, params);
     t.feed = feedAtRadius(res.r, params);
     const double uncapped = t.sfm * 12 / (std::numbers::pi * 2 * res.r);
     t.rpmCapped = params.maxRpm > 0 && uncapped > params.maxRpm;
   }
-  t.rpmCapBy = m.maxRpm > 0 && m.maxRpm < limitA ? RpmCapBy::Machine : RpmCapBy::G50;
+  t.rpmCapBy = m.maxRpm > 0 && m.maxRpm < holdingRpm ? RpmCapBy::Machine : RpmCapBy::G50;
   t.feedCapped = m.maxFeed > 0 && t.rpm * params.ipr > m.maxFeed;
   t.feedMode = thread ? model::FeedMode::Pitch : model::FeedMode::Ipr;
   t.isHoleTool = drill;

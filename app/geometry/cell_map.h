@@ -101,4 +101,41 @@ class CellMap {
   std::size_t size_ = 0;
 };
 
+// Points bucketed by cells of one side, for asking whether any point within
+// one cell of a place passes a test. Far-off points share the clamped border
+// cells, so no coordinate overflows a cell index.
+template <class P>
+class PointBuckets {
+ public:
+  explicit PointBuckets(double cell) : cell_(cell) {}
+
+  void add(P q) {
+    const std::int32_t slot = cells_.findOrInsert(keyOf(q), static_cast<std::int32_t>(buckets_.size()));
+    if (static_cast<std::size_t>(slot) == buckets_.size()) buckets_.emplace_back();
+    buckets_[static_cast<std::size_t>(slot)].push_back(q);
+  }
+
+  // True when `near(p)` holds for a point p in q's cell or one beside it.
+  template <class Near>
+  bool any(P q, Near near) const {
+    const std::int32_t cx = cellIndex(q.x, cell_), cy = cellIndex(q.y, cell_);
+    for (std::int32_t ix = cx - 1; ix <= cx + 1; ++ix) {
+      for (std::int32_t iy = cy - 1; iy <= cy + 1; ++iy) {
+        const std::int32_t slot = cells_.find(cellKey(ix, iy));
+        if (slot < 0) continue;
+        const auto& bucket = buckets_[static_cast<std::size_t>(slot)];
+        if (std::any_of(bucket.begin(), bucket.end(), near)) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::uint64_t keyOf(P q) const { return cellKey(cellIndex(q.x, cell_), cellIndex(q.y, cell_)); }
+
+  double cell_;
+  CellMap cells_;
+  std::vector<std::vector<P>> buckets_;
+};
+
 }  // namespace quorrel::geometry::detail

@@ -9,10 +9,8 @@
 
 namespace quorrel::geometry {
 
-using detail::cellIndex;
 using detail::cellIndex64;
-using detail::cellKey;
-using detail::CellMap;
+using detail::PointBuckets;
 
 namespace {
 
@@ -144,33 +142,13 @@ double radiusTolerance(double r) { return std::max(0.02 * r, 0.13); }
 // that tells two centres apart.
 class CentreSet {
  public:
-  void add(Point q) {
-    const std::int32_t slot = cells_.findOrInsert(keyOf(q), static_cast<std::int32_t>(buckets_.size()));
-    if (static_cast<std::size_t>(slot) == buckets_.size()) buckets_.emplace_back();
-    buckets_[static_cast<std::size_t>(slot)].push_back(q);
-  }
-
+  void add(Point q) { centres_.add(q); }
   bool anyNear(Point q) const {
-    if (!finite(q)) return false;
-    const std::int32_t cx = cellIndex(q.x, kDistinctCentres), cy = cellIndex(q.y, kDistinctCentres);
-    for (std::int32_t ix = cx - 1; ix <= cx + 1; ++ix) {
-      for (std::int32_t iy = cy - 1; iy <= cy + 1; ++iy) {
-        const std::int32_t slot = cells_.find(cellKey(ix, iy));
-        if (slot < 0) continue;
-        for (Point c : buckets_[static_cast<std::size_t>(slot)]) {
-          if (distance(c, q) < kDistinctCentres) return true;
-        }
-      }
-    }
-    return false;
+    return finite(q) && centres_.any(q, [&](Point c) { return distance(c, q) < kDistinctCentres; });
   }
 
  private:
-  static std::uint64_t keyOf(Point q) {
-    return cellKey(cellIndex(q.x, kDistinctCentres), cellIndex(q.y, kDistinctCentres));
-  }
-  CellMap cells_;
-  std::vector<std::vector<Point>> buckets_;
+  PointBuckets<Point> centres_{kDistinctCentres};
 };
 
 }  // namespace
@@ -264,10 +242,11 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
   const double cell = net.grid.cell();
   net.nodes.reserve(pointCount);
 
-  // 1. Nodes: the first node within tol in the 3 x 3 cells around the point,
-  // column by column from the left, top to bottom within a column, oldest
-  // first within a cell: the least (column, row, age) among those within tol.
-  // 2. Raw segments between consecutive points of a line.
+  // Each point joins the first node within tol in the 3 x 3 cells around
+  // it, column by column from the left, top to bottom within a column,
+  // oldest first within a cell (the least (column, row, age) among those
+  // within tol), or becomes a new node. Consecutive points of a line give
+  // the raw segments between their nodes.
   std::vector<NetSegment> raw;
   raw.reserve(pointCount);
   for (const PrintLine& line : lines) {
@@ -300,7 +279,7 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
     }
   }
 
-  // 3. Split points: a node within tol of the inside of a raw segment that
+  // Split points: a node within tol of the inside of a raw segment that
   // does not end at it. Only pairs sharing a cell of a coarse grid are
   // tested; a segment is filed, column by column, in every cell its
   // tol-widened shape reaches. Which pairs are tested does not change the
@@ -417,7 +396,7 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
     return x.node < y.node;
   });
 
-  // 4. Final segments: each raw segment, or its chain through its split
+  // The net's segments: each raw segment, or its chain through its split
   // nodes; no self-joins and no second segment between the same two nodes.
   // Duplicates are found through each node's segments so far, kept in room
   // sized for the most a node can get.
@@ -456,7 +435,7 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
     emit(from, raw[s].b);
   }
 
-  // 5. The segments at each node.
+  // The segments at each node, for walking the net.
   net.adj = NodeSegments(net.nodes.size(), net.segs);
   return net;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <unordered_set>
 
 namespace quorrel::print {
 
@@ -115,6 +116,10 @@ struct Entity {
 
 Point mirrorX(Point p, bool mirrored) { return mirrored ? Point{-p.x, p.y} : p; }
 
+// Bit 1 of a flag group (closed polyline). The whole part is taken as a
+// whole number would be, and a value too large for any flag is even.
+bool closedFlag(double v) { return std::fmod(std::trunc(v), 2) != 0; }
+
 class Reader {
  public:
   DxfDrawing out;
@@ -156,10 +161,10 @@ class Reader {
         v.push_back({mirrorX({xs[i], i < ys.size() ? ys[i] : 0}, cur_.mirrored()),
                      (b == cur_.bulges.end() ? 0 : b->second) * (cur_.mirrored() ? -1 : 1)});
       }
-      if (auto s = polyShape(v, (static_cast<long long>(cur_.first(70)) & 1) != 0)) push(*s);
+      if (auto s = polyShape(v, closedFlag(cur_.first(70)))) push(*s);
     } else if (n == "POLYLINE") {
       inPolyline_ = true;
-      polyClosed_ = (static_cast<long long>(cur_.first(70)) & 1) != 0;
+      polyClosed_ = closedFlag(cur_.first(70));
       polyMirrored_ = cur_.mirrored();
       vertices_.clear();
     } else if (n == "VERTEX") {
@@ -211,11 +216,7 @@ class Reader {
   }
   void push(const SketchShape& s) { out.shapes.push_back(s); }
   void skip(const std::string& name) {
-    if (name.empty()) return;
-    for (const std::string& k : out.skipped) {
-      if (k == name) return;
-    }
-    out.skipped.push_back(name);
+    if (!name.empty() && skippedSeen_.insert(name).second) out.skipped.push_back(name);
   }
   static void negateY(SketchShape& s) {
     // 0 - y keeps a zero positive.
@@ -229,6 +230,7 @@ class Reader {
   bool polyClosed_ = false;
   bool polyMirrored_ = false;
   std::vector<Vertex> vertices_;
+  std::unordered_set<std::string> skippedSeen_;
 };
 
 }  // namespace
@@ -286,15 +288,25 @@ double dxfInchesPerUnit(const DxfDrawing& drawing, bool userWorksInMm) {
 
 std::vector<SketchShape> placeShapes(const std::vector<SketchShape>& shapes, double scale, Point centre,
                                      const ShapesBox& bboxOf) {
-  std::vector<SketchShape> out = shapes;
-  for (SketchShape& s : out) {
-    for (Point* p : {&s.a, &s.b, &s.c, &s.m, &s.p}) *p = {p->x * scale, p->y * scale};
-    for (Point& p : s.pts) p = {p.x * scale, p.y * scale};
+  std::vector<SketchShape> out;
+  out.reserve(shapes.size());
+  for (SketchShape s : shapes) {
     s.r *= scale;
+    bool finite = std::isfinite(s.r);
+    auto scaled = [&](Point& p) {
+      p = {p.x * scale, p.y * scale};
+      finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+    };
+    for (Point* p : {&s.a, &s.b, &s.c, &s.m, &s.p}) scaled(*p);
+    for (Point& p : s.pts) scaled(p);
+    // A shape that leaves the range of numbers would drag every other one
+    // with it when centred; it is dropped instead.
+    if (finite) out.push_back(std::move(s));
   }
   const std::optional<PageBox> box = bboxOf ? bboxOf(out) : std::nullopt;
   if (!box) return out;
-  const double dx = centre.x - (box->x0 + box->x1) / 2, dy = centre.y - (box->y0 + box->y1) / 2;
+  // Halved before adding, so a box near the largest double has a middle.
+  const double dx = centre.x - (box->x0 / 2 + box->x1 / 2), dy = centre.y - (box->y0 / 2 + box->y1 / 2);
   for (SketchShape& s : out) {
     for (Point* p : {&s.a, &s.b, &s.c, &s.m, &s.p}) *p = {p->x + dx, p->y + dy};
     for (Point& p : s.pts) p = {p.x + dx, p.y + dy};

@@ -41,7 +41,8 @@ using ShapesBox = std::function<std::optional<PageBox>(const std::vector<SketchS
 
 // The shapes with every coordinate and radius multiplied by scale, then
 // moved so the middle of their box (by bboxOf) lies on centre; only scaled
-// when bboxOf gives no box.
+// when bboxOf gives no box. A shape with a number that is not finite once
+// scaled is left out.
 std::vector<SketchShape> placeShapes(const std::vector<SketchShape>& shapes, double scale, Point centre,
                                      const ShapesBox& bboxOf);
 

@@ -133,6 +133,25 @@ TEST(ReadDxf, Polylines) {
   EXPECT_FALSE(old.shapes[0].closed);
   EXPECT_EQ(old.shapes[0].pts, (std::vector<Point>{{1, -1}, {2, -1}, {3, -2}}));
   EXPECT_TRUE(old.skipped.empty());
+
+  // Flags read as whole numbers: bit 1 closes; a value beyond any flag does not.
+  for (const auto& [flag, closed] : {std::pair{"3", true}, {"-1", true}, {"2.9", false}, {"1e300", false}}) {
+    const DxfDrawing d = readDxf(entities({{"0", "LWPOLYLINE"},
+                                           {"70", flag},
+                                           {"10", "0"},
+                                           {"20", "0"},
+                                           {"10", "1"},
+                                           {"20", "0"},
+                                           {"0", "POLYLINE"},
+                                           {"70", flag},
+                                           {"0", "VERTEX"},
+                                           {"0", "VERTEX"},
+                                           {"10", "1"},
+                                           {"0", "SEQEND"}}));
+    ASSERT_EQ(d.shapes.size(), 2u) << flag;
+    EXPECT_EQ(d.shapes[0].closed, closed) << flag;
+    EXPECT_EQ(d.shapes[1].closed, closed) << flag;
+  }
 }
 
 TEST(ReadDxf, SkippedTypesAndReadingLimits) {
@@ -231,6 +250,25 @@ TEST(PlaceShapes, ScalesAndCentres) {
   EXPECT_EQ(placed[1].r, 5);
   const auto scaledOnly = placeShapes({line}, 2, {100, 100}, nullptr);
   EXPECT_EQ(scaledOnly[0].b, (Point{8, 0}));
+
+  // A shape that overflows when scaled is left out and the rest centre as
+  // if it had never been there.
+  SketchShape huge = line, hugeCircle = circle;
+  huge.b = {1.7e308, 0};
+  hugeCircle.r = 1e308;
+  const auto kept = placeShapes({huge, line, hugeCircle, circle}, 10, {100, 100}, boxOf);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].a, (Point{80, 90}));
+  EXPECT_EQ(kept[1].r, 5);
+
+  // Finite shapes far out still have a finite middle to centre on.
+  SketchShape far = line;
+  far.a = {1e308, 1e308};
+  far.b = {1.7e308, 1.7e308};
+  const SketchShape farPlaced = placeShapes({far}, 1, {100, 100}, boxOf)[0];
+  for (double v : {farPlaced.a.x, farPlaced.a.y, farPlaced.b.x, farPlaced.b.y}) EXPECT_TRUE(std::isfinite(v));
+  EXPECT_LT(farPlaced.a.x, 0);
+  EXPECT_GT(farPlaced.b.x, 0);
   EXPECT_TRUE(isDwgFile("part.DWG"));
   EXPECT_FALSE(isDwgFile("part.dxf"));
   EXPECT_FALSE(isDwgFile("dwg"));

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 
 #include "app/base/numbers.h"
 #include "app/base/text.h"
+#include "app/geometry/cell_map.h"
 #include "app/print/pattern.h"
 #include "app/print/print_text.h"
 
@@ -490,31 +490,17 @@ namespace {
 // Points of one stretch in (along, across), found by 1-unit cells.
 class PointGrid {
  public:
-  explicit PointGrid(const std::vector<Point>& pts) : pts_(pts) {
-    for (std::size_t i = 0; i < pts.size(); ++i) cells_[key(cell(pts[i].x), cell(pts[i].y))].push_back(i);
+  explicit PointGrid(const std::vector<Point>& pts) {
+    for (const Point& p : pts) points_.add(p);
   }
   // True when a point lies within 1 of (x, y) in both directions.
   bool near(double x, double y) const {
-    const std::int64_t cx = cell(x), cy = cell(y);
-    for (std::int64_t i = cx - 1; i <= cx + 1; ++i) {
-      for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
-        auto it = cells_.find(key(i, j));
-        if (it == cells_.end()) continue;
-        for (std::size_t k : it->second) {
-          if (std::fabs(pts_[k].x - x) <= 1 && std::fabs(pts_[k].y - y) <= 1) return true;
-        }
-      }
-    }
-    return false;
+    return points_.any({x, y},
+                       [&](const Point& p) { return std::fabs(p.x - x) <= 1 && std::fabs(p.y - y) <= 1; });
   }
 
  private:
-  static std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v)); }
-  static std::uint64_t key(std::int64_t x, std::int64_t y) {
-    return (static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ULL) ^ static_cast<std::uint64_t>(y);
-  }
-  const std::vector<Point>& pts_;
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+  geometry::detail::PointBuckets<Point> points_{1};
 };
 
 }  // namespace

@@ -284,6 +284,12 @@ TEST(Centerline, DashedAxisMirroredByTheOutline) {
   offAxis.push_back(seg(0, 90, 200, 90, 0.25, true));  // not mirrored across y = 90
   EXPECT_FALSE(findCenterline(offAxis));
   EXPECT_FALSE(findCenterline({}));
+
+  // A stray outline point at an absurd coordinate costs nothing but itself.
+  auto stray = turnedOutline();
+  stray.front().pts.push_back({100, 1e30});
+  stray.push_back(seg(0, 100, 200, 100, 0.25, true));
+  EXPECT_TRUE(findCenterline(stray));
 }
 
 TEST(PrintFacts, RecordInOrder) {

@@ -10,8 +10,9 @@ namespace quorrel::quote {
 
 namespace {
 
-// A number as a script's Number() reads a piece of typed text (a leading
-// "+" allowed, nothing after the number); nothing when unreadable.
+// A number that fills the whole piece of typed text: an optional sign,
+// digits with an optional decimal point, an optional exponent ("2e3");
+// "inf" and "nan" read too and are left to the caller. Nothing otherwise.
 std::optional<double> readNumber(std::string_view piece) {
   if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
   if (piece.empty()) return std::nullopt;

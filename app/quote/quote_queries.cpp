@@ -6,6 +6,17 @@
 
 namespace quorrel::quote {
 
+namespace {
+
+// The store's working table, or the built-in rows for a store made without
+// one.
+const tooling::MaterialTable& materialsOf(const model::ProjectStore& store) {
+  static const tooling::MaterialTable builtin;
+  return store.env().materials ? *store.env().materials : builtin;
+}
+
+}  // namespace
+
 QuoteQueries::QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture)
     : store_(store), capture_(capture) {}
 
@@ -21,7 +32,7 @@ QuoteQueries::ProjectInputs QuoteQueries::inputsNow() const {
   in.stockThickness = s.stockThickness;
   in.units = s.units;
   in.libraryRev = s.libraryRev;
-  in.tableRevision = store_.env().materials->revision();
+  in.tableRevision = materialsOf(store_).revision();
   if (store_.env().settings) in.rates = model::loadShopRates(*store_.env().settings);
   return in;
 }
@@ -35,7 +46,7 @@ QuoteContext QuoteQueries::freshContext() const {
 const std::vector<ChecklistItem>& QuoteQueries::currentQuoteChecklist() {
   ProjectInputs key = inputsNow();
   if (!checklistKey_ || !(*checklistKey_ == key)) {
-    checklist_ = quoteChecklist(store_.toProject(), *store_.env().materials, key.rates);
+    checklist_ = quoteChecklist(store_.toProject(), materialsOf(store_), key.rates);
     checklistKey_ = std::move(key);
   }
   return checklist_;
@@ -62,12 +73,12 @@ std::vector<QuotePartEntry> QuoteQueries::allEntries(std::optional<QuotePdfKind>
     partContext.image.reset();
     if (entry.active) {
       if (shop && s.pdfName && capture_) partContext.image = capture_->capturePrintImage();
-      entry.data = quoteData(current, partContext, *store_.env().materials);
+      entry.data = quoteData(current, partContext, materialsOf(store_));
     } else {
       model::Project project = storedPartProject(part);
       project.quote = model::makeRef(model::withSharedQuoteFields(*project.quote, shared));
       if (shop) partContext.image = part.picture;
-      entry.data = quoteData(project, partContext, *store_.env().materials);
+      entry.data = quoteData(project, partContext, materialsOf(store_));
     }
     entries.push_back(std::move(entry));
   }
@@ -105,7 +116,7 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
     seen.insert(part.id);
     if (part.id == s.activePartId) {
       if (!activeReviewKey_ || !(*activeReviewKey_ == key)) {
-        activeReview_ = tabReview(quoteData(store_.toProject(), context, *store_.env().materials));
+        activeReview_ = tabReview(quoteData(store_.toProject(), context, materialsOf(store_)));
         activeReviewKey_ = key;
       }
       tabs.push_back(activeReview_);
@@ -119,7 +130,7 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
       cached.libraryRev = key.libraryRev;
       cached.tableRevision = key.tableRevision;
       cached.rates = key.rates;
-      cached.review = tabReview(quoteData(storedPartProject(part), context, *store_.env().materials));
+      cached.review = tabReview(quoteData(storedPartProject(part), context, materialsOf(store_)));
     }
     tabs.push_back(cached.review);
   }

@@ -50,7 +50,7 @@ class QuoteQueries {
     model::Ref<model::CalibrationMap> calibrations;
     model::Ref<model::ViewList> views;
     model::Ref<model::SketchList> sketch;
-    double stockThickness = 0;
+    model::StateNumber stockThickness = 0;
     model::Units units = model::Units::In;
     std::int64_t libraryRev = -1;
     std::uint64_t tableRevision = 0;

@@ -169,5 +169,20 @@ TEST(QuoteQueries, ChecklistFollowsTheCurrentProject) {
   EXPECT_TRUE(gap(GapKey::Rate));
 }
 
+TEST(QuoteQueries, AStoreWithoutAMaterialsTableQuotesFromTheBuiltInRows) {
+  QuoteFixture f;
+  model::StoreEnv env = f.env();
+  env.materials = nullptr;
+  f.store = std::make_unique<model::ProjectStore>(env);
+  f.openCalibratedPrint();
+  f.s().addOperation("drill");
+  f.s().addHolePoint(1, {100, 100});
+  QuoteQueries q(f.s());
+  EXPECT_EQ(q.currentQuoteChecklist().size(), 9u);
+  ASSERT_EQ(q.collectQuoteParts(QuotePdfKind::Shop, {}).size(), 1u);
+  EXPECT_TRUE(q.untimedTabs({}).empty());
+  EXPECT_TRUE(q.quoteReviewStatus().timed);
+}
+
 }  // namespace
 }  // namespace quorrel::quote

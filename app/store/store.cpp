@@ -71,23 +71,6 @@ std::optional<Mode> modeFromName(std::string_view name) {
 
 bool isSketchMode(Mode mode) { return modeName(mode).substr(0, 3) == "sk-"; }
 
-bool sameState(const State& a, const State& b) {
-  return a.pdfName == b.pdfName && a.pageCount == b.pageCount && a.page == b.page &&
-         a.awaitingPrint == b.awaitingPrint && a.printFacts == b.printFacts && a.mode == b.mode &&
-         a.pendingMode == b.pendingMode && a.units == b.units && sameSnapshot(a.snapshot(), b.snapshot()) &&
-         a.activeSetupId == b.activeSetupId && a.activeLayerId == b.activeLayerId &&
-         a.savedMachines == b.savedMachines && a.savedTools == b.savedTools &&
-         a.selectedSketchId == b.selectedSketchId && a.pendingImport == b.pendingImport &&
-         a.latheImport == b.latheImport && a.latheImportCore == b.latheImportCore &&
-         a.showStock == b.showStock && a.stockNote == b.stockNote && a.notice == b.notice &&
-         a.pathShape == b.pathShape && a.textTarget == b.textTarget && a.canUndo == b.canUndo &&
-         a.canRedo == b.canRedo && a.libraryRev == b.libraryRev && a.parts == b.parts &&
-         a.activePartId == b.activePartId && a.libraryOpen == b.libraryOpen && a.bottomTab == b.bottomTab &&
-         a.reportRequest == b.reportRequest && a.setupAsk == b.setupAsk && a.reviewOpen == b.reviewOpen &&
-         a.askingSetup == b.askingSetup && a.uiZoom == b.uiZoom && a.panels == b.panels &&
-         a.sightLines == b.sightLines && a.panelSize == b.panelSize;
-}
-
 // --- the commit pipeline ------------------------------------------------------
 
 ProjectStore::ProjectStore(StoreEnv env) : env_(std::move(env)), history_(env_.monoMs) {
@@ -121,12 +104,16 @@ ProjectStore::ProjectStore(StoreEnv env) : env_(std::move(env)), history_(env_.m
 
 std::size_t ProjectStore::subscribe(Listener listener) {
   const std::size_t token = nextToken_++;
-  listeners_.emplace_back(token, std::move(listener));
+  listeners_.push_back(std::make_shared<ListenerEntry>(ListenerEntry{token, std::move(listener)}));
   return token;
 }
 
 void ProjectStore::unsubscribe(std::size_t token) {
-  std::erase_if(listeners_, [&](const auto& entry) { return entry.first == token; });
+  std::erase_if(listeners_, [&](const auto& entry) {
+    if (entry->token != token) return false;
+    entry->removed = true;
+    return true;
+  });
 }
 
 void ProjectStore::batch(const std::function<void()>& actions) {
@@ -137,7 +124,7 @@ void ProjectStore::batch(const std::function<void()>& actions) {
 void ProjectStore::defer(std::function<void()> step) { deferred_.push_back(std::move(step)); }
 
 void ProjectStore::commit(State next, UndoTag tag) {
-  if (sameState(next, s_)) return;
+  if (next == s_) return;
   State prev = std::exchange(s_, std::move(next));
   if (!applying_) {
     history_.record(prev, s_, tag, quiet_ > 0);
@@ -156,26 +143,40 @@ void ProjectStore::syncUndoFlags() {
   s_.canRedo = history_.canRedo();
 }
 
-void ProjectStore::settle() {
+std::exception_ptr ProjectStore::settle() noexcept {
+  std::exception_ptr failed;
+  // Runs one step, keeping the first failure so the rest still run.
+  auto guarded = [&](const auto& call) {
+    try {
+      call();
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  };
   // Deferred steps run behind the action that queued them, as their own
   // nested calls, before anyone is told.
   while (!deferred_.empty()) {
     auto steps = std::exchange(deferred_, {});
     for (auto& step : steps) {
       ++depth_;
-      step();
+      guarded(step);
       --depth_;
     }
   }
-  if (notifying_) return;
+  if (notifying_) return failed;
   Flag notifying(notifying_, true);
-  for (int round = 0; round < kMaxNotifyRounds && !sameState(before_, s_); ++round) {
-    State before = std::exchange(before_, s_);
-    const State now = s_;
-    const auto listeners = listeners_;
-    for (const auto& entry : listeners) entry.second(now, before);
-  }
+  guarded([&] {
+    for (int round = 0; round < kMaxNotifyRounds && before_ != s_; ++round) {
+      State before = std::exchange(before_, s_);
+      const State now = s_;
+      const auto listeners = listeners_;
+      for (const auto& entry : listeners) {
+        if (!entry->removed) guarded([&] { entry->call(now, before); });
+      }
+    }
+  });
   before_ = s_;
+  return failed;
 }
 
 void ProjectStore::facingSync() {

@@ -9,6 +9,7 @@
 // after the outermost action (and the steps it deferred) has run.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,7 +52,10 @@ class ProjectStore {
 
   // Told once per outermost action that changed the state, with the state
   // now and the state before it. A listener may call actions; they are
-  // reported in a further round, never nested.
+  // reported in a further round, never nested. A listener unsubscribed
+  // during a round is not called again, not even later in that round. If a
+  // listener throws, the others are still told and the first exception
+  // leaves the outermost action once the store has settled.
   using Listener = std::function<void(const State& now, const State& before)>;
   std::size_t subscribe(Listener listener);
   void unsubscribe(std::size_t token);
@@ -205,7 +209,9 @@ class ProjectStore {
   void setField(T State::*field, V&& value);
   void syncUndoFlags();
   void facingSync();
-  void settle();
+  // Runs the deferred steps and tells the listeners; never throws, and
+  // answers the first exception a step or listener threw.
+  std::exception_ptr settle() noexcept;
   void defer(std::function<void()> step);
   void clearHistoryLater();
 
@@ -230,7 +236,14 @@ class ProjectStore {
   bool notifying_ = false;
   State before_;
   std::vector<std::function<void()>> deferred_;
-  std::vector<std::pair<std::size_t, Listener>> listeners_;
+  // Shared so that a round holds on to what it calls; `removed` stops a
+  // listener that an earlier one in the same round unsubscribed.
+  struct ListenerEntry {
+    std::size_t token = 0;
+    Listener call;
+    bool removed = false;
+  };
+  std::vector<std::shared_ptr<ListenerEntry>> listeners_;
   std::size_t nextToken_ = 1;
 
   // Face-synced layers known to be up to date for the current sketch,

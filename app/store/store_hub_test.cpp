@@ -53,5 +53,14 @@ TEST(StoreHub, BindCallsTheViewOnlyWhenItsValueChanges) {
   EXPECT_EQ(pages.size(), 2u);
 }
 
+TEST(StoreHub, AHubDestroyedByAnEarlierListenerIsNotCalled) {
+  StoreFixture f;
+  std::unique_ptr<StoreHub> hub;
+  f.s().subscribe([&](const State&, const State&) { hub.reset(); });
+  hub = std::make_unique<StoreHub>(f.s(), f.materials);
+  f.s().setPage(2);  // the hub's listener would write into freed memory
+  EXPECT_EQ(hub, nullptr);
+}
+
 }  // namespace
 }  // namespace quorrel::model

@@ -2,6 +2,7 @@
 // Guards the store's own sources share: the outermost-call marker and the
 // switches that are set for the length of a block.
 
+#include <exception>
 #include <utility>
 
 #include "app/store/store.h"
@@ -9,19 +10,24 @@
 namespace quorrel::model {
 
 // Marks one public call; the outermost one settles the store when it ends.
+// A listener's exception leaves through here, but only when no other
+// exception is already unwinding the action (that one wins).
 class ProjectStore::Scope {
  public:
-  explicit Scope(ProjectStore& store) : store_(store) {
+  explicit Scope(ProjectStore& store) : store_(store), unwinding_(std::uncaught_exceptions()) {
     if (store_.depth_++ == 0 && !store_.notifying_) store_.before_ = store_.s_;
   }
-  ~Scope() {
-    if (--store_.depth_ == 0) store_.settle();
+  ~Scope() noexcept(false) {
+    if (--store_.depth_ != 0) return;
+    std::exception_ptr failed = store_.settle();
+    if (failed && std::uncaught_exceptions() == unwinding_) std::rethrow_exception(failed);
   }
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
 
  private:
   ProjectStore& store_;
+  int unwinding_;
 };
 
 template <class T, class V>

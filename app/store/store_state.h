@@ -3,11 +3,13 @@
 // action: its project records are shared Refs, so a copy costs a few pointers
 // and a changed record is told by its pointer.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/model/settings.h"
@@ -74,20 +76,38 @@ using ToolList = std::vector<Tool>;
 using MachineList = std::vector<Machine>;
 using PartList = std::vector<Part>;
 
+// A number that equals itself when it is NaN: with a plain double, a NaN
+// field would make every action look like a change.
+class StateNumber {
+ public:
+  StateNumber(double v = 0) : v_(v) {}  // implicit both ways: it stands in for a double
+  operator double() const { return v_; }
+
+  friend bool operator==(StateNumber a, StateNumber b) {
+    return a.v_ == b.v_ || (std::isnan(a.v_) && std::isnan(b.v_));
+  }
+  template <class T>
+  requires std::is_arithmetic_v<T>
+  friend bool operator==(StateNumber a, T b) { return a == StateNumber(static_cast<double>(b)); }
+
+ private:
+  double v_;
+};
+
 // The seven project fields that form an undo step.
 struct ProjectFields {
   Ref<SetupList> setups;
   Ref<SketchList> sketch;
   Ref<CalibrationMap> calibrations;
   Ref<ViewList> views;
-  double stockThickness = 0;
+  StateNumber stockThickness = 0;
   std::string materialId;
   Ref<QuoteSettings> quote;
-};
 
-// Equal when every record is the same one (identity) and the two plain
-// values are equal; a NaN thickness equals itself.
-bool sameSnapshot(const ProjectFields& a, const ProjectFields& b);
+  // Equal when every record is the same one (identity) and the plain values
+  // are equal.
+  friend bool operator==(const ProjectFields&, const ProjectFields&) = default;
+};
 
 struct State {
   // Print and page.
@@ -107,7 +127,7 @@ struct State {
   Ref<CalibrationMap> calibrations = emptyRef<CalibrationMap>();
   Ref<ViewList> views = emptyRef<ViewList>();
   Ref<SketchList> sketch = emptyRef<SketchList>();
-  double stockThickness = 0;
+  StateNumber stockThickness = 0;
   Ref<QuoteSettings> quote = defaultQuoteSettingsRef();
 
   std::string activeSetupId;
@@ -140,7 +160,7 @@ struct State {
   bool setupAsk = false;
   bool reviewOpen = false;
   bool askingSetup = false;
-  double uiZoom = 1;
+  StateNumber uiZoom = 1;
   PanelsShown panels;
   bool sightLines = true;
   PanelSizes panelSize;
@@ -148,9 +168,10 @@ struct State {
   ProjectFields snapshot() const {
     return {setups, sketch, calibrations, views, stockThickness, materialId, quote};
   }
-};
 
-// Same field values, records compared by identity.
-bool sameState(const State& a, const State& b);
+  // Same field values, records compared by identity. Every field takes part,
+  // so a new one can never be missed when changes are told.
+  friend bool operator==(const State&, const State&) = default;
+};
 
 }  // namespace quorrel::model

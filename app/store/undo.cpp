@@ -17,13 +17,6 @@ bool partsReordered(const PartList& a, const PartList& b) {
 
 }  // namespace
 
-bool sameSnapshot(const ProjectFields& a, const ProjectFields& b) {
-  const bool sameThickness =
-      a.stockThickness == b.stockThickness || (std::isnan(a.stockThickness) && std::isnan(b.stockThickness));
-  return a.setups == b.setups && a.sketch == b.sketch && a.calibrations == b.calibrations &&
-         a.views == b.views && sameThickness && a.materialId == b.materialId && a.quote == b.quote;
-}
-
 History::History(std::function<std::int64_t()> monoMs) : monoMs_(std::move(monoMs)) {}
 
 void History::record(const State& prev, const State& next, UndoTag tag, bool quiet) {
@@ -31,7 +24,7 @@ void History::record(const State& prev, const State& next, UndoTag tag, bool qui
   if (!quiet && prev.parts != next.parts && partsReordered(*prev.parts, *next.parts)) dirty_ = true;
 
   const ProjectFields before = prev.snapshot();
-  if (sameSnapshot(before, next.snapshot())) return;
+  if (before == next.snapshot()) return;
   if (!quiet) dirty_ = true;
 
   const std::int64_t now = monoMs_ ? monoMs_() : 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include "app/store/store_test_fixture.h"
 
 namespace quorrel::model {
@@ -167,6 +170,44 @@ TEST(Store, AListenersOwnActionIsToldInALaterRoundNotNested) {
   });
   f.s().setPage(2);
   EXPECT_EQ(pages, (std::vector<int>{2, 3}));
+}
+
+TEST(Store, AListenerRemovedEarlierInTheSameRoundIsNotCalled) {
+  StoreFixture f;
+  int lateCalls = 0;
+  std::size_t late = 0;
+  f.s().subscribe([&](const State&, const State&) { f.s().unsubscribe(late); });
+  late = f.s().subscribe([&](const State&, const State&) { ++lateCalls; });
+  f.s().setPage(2);
+  EXPECT_EQ(lateCalls, 0);
+}
+
+TEST(Store, AThrowingListenerLeavesTheActionAndTheOthersAreStillTold) {
+  StoreFixture f;
+  f.s().subscribe([](const State& now, const State&) {
+    if (now.page == 2) throw std::runtime_error("view failed");
+  });
+  f.watch();
+  EXPECT_THROW(f.s().setPage(2), std::runtime_error);
+  EXPECT_EQ(f.st().page, 2);
+  EXPECT_EQ(f.heard, 1);
+  f.s().setPage(3);  // the store is settled: the next action is told once
+  EXPECT_EQ(f.heard, 2);
+}
+
+TEST(Store, ANanStockThicknessIsNoChange) {
+  StoreFixture f;
+  Project p = f.s().toProject();
+  p.stockThickness = std::nan("");
+  f.s().loadProject(p, true);
+  f.s().clearDirty();
+  f.watch();
+  const std::size_t steps = f.s().history().undoCount();
+  f.s().setPage(f.st().page);
+  f.s().batch([] {});
+  EXPECT_EQ(f.heard, 0);
+  EXPECT_EQ(f.s().history().undoCount(), steps);
+  EXPECT_FALSE(f.s().isDirty());
 }
 
 TEST(Store, AChangeKeepsTheIdentityOfUntouchedRecords) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/fsuid.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -147,6 +151,53 @@ TEST(WriteFile, ReplacesWholeAndLeavesTheOldFileOnFailure) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(readAll(path), "new");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"q.qplan"});
+}
+
+// While it lives, this thread's file access is checked as an unprivileged
+// user, so permissions hold for a test run as root too.
+class FileAccessAsNobody {
+ public:
+  FileAccessAsNobody() {
+#ifdef __linux__
+    if (geteuid() != 0) return;
+    oldGroup_ = setfsgid(kNobody);
+    oldUser_ = setfsuid(kNobody);
+#endif
+  }
+  ~FileAccessAsNobody() {
+#ifdef __linux__
+    if (oldUser_ >= 0) setfsuid(static_cast<uid_t>(oldUser_));
+    if (oldGroup_ >= 0) setfsgid(static_cast<gid_t>(oldGroup_));
+#endif
+  }
+  FileAccessAsNobody(const FileAccessAsNobody&) = delete;
+  FileAccessAsNobody& operator=(const FileAccessAsNobody&) = delete;
+
+ private:
+  static constexpr unsigned kNobody = 65534;
+  int oldUser_ = -1;
+  int oldGroup_ = -1;
+};
+
+TEST(WriteFile, NeverWritesInPlaceWhereNoTemporaryFileCanBeMade) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("q.qplan");
+  writeRaw(path, "the old quote");
+  const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                   QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+  ASSERT_TRUE(QFile::setPermissions(path, all));
+  const auto folder = QFile::permissions(dir.path());
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                    QFileDevice::ReadOther | QFileDevice::ExeOther));
+  bool ok = true;
+  {
+    FileAccessAsNobody nobody;
+    ok = writeFileWhole(path, "new");
+  }
+  QFile::setPermissions(dir.path(), folder);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(readAll(path), "the old quote");
 }
 
 TEST(MainWindow, DroppedFilesReachTheHandlerInOrder) {

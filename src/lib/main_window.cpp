@@ -26,9 +26,9 @@ QString saveFilterLabel(const QString& extension) {
 }
 
 bool writeFileWhole(const QString& path, const QByteArray& bytes) {
+  // Always through a temporary file beside the target: where none can be
+  // made the save fails, as writing in place could cut the old file short.
   QSaveFile file(path);
-  // Overwriting a file in a folder we may not create files in still works.
-  file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/print/pdf/path_walk.h"
 #include "app/print/print_lines.h"
 #include "app/print/print_rules.h"
 #include "app/print/text_runs.h"
@@ -33,33 +34,6 @@ struct CaptureDevice {
   bool failed;
 };
 
-void walkMove(fz_context*, void* arg, float x, float y) { static_cast<LineCollector*>(arg)->moveTo(x, y); }
-void walkLine(fz_context*, void* arg, float x, float y) { static_cast<LineCollector*>(arg)->lineTo(x, y); }
-void walkCurve(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
-  static_cast<LineCollector*>(arg)->curveTo(x1, y1, x2, y2, x3, y3);
-}
-void walkQuad(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
-  static_cast<LineCollector*>(arg)->quadTo(x1, y1, x2, y2);
-}
-void walkClose(fz_context*, void* arg) { static_cast<LineCollector*>(arg)->closePath(); }
-// A rectangle as a move, three lines and a close; a rectangle without width
-// or height as one line to the opposite corner and a close.
-void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
-  auto* c = static_cast<LineCollector*>(arg);
-  c->moveTo(x1, y1);
-  if (x1 == x2 || y1 == y2) {
-    c->lineTo(x2, y2);
-  } else {
-    c->lineTo(x2, y1);
-    c->lineTo(x2, y2);
-    c->lineTo(x1, y2);
-  }
-  c->closePath();
-}
-
-const fz_path_walker kWalker = {walkMove, walkLine, walkCurve, walkClose,
-                                walkQuad, nullptr,  nullptr,   walkRect};
-
 void captureStroke(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                    fz_matrix ctm) {
   auto* cap = reinterpret_cast<CaptureDevice*>(dev);
@@ -70,7 +44,10 @@ void captureStroke(fz_context* ctx, fz_device* dev, const fz_path* path, const f
     const int n = stroke ? std::min(stroke->dash_len, 32) : 0;
     for (int i = 0; i < n; ++i) dashed = dashed || stroke->dash_list[i] > 0;
     cap->lines->beginPath(toMatrix(ctm), stroke ? stroke->linewidth : 1, dashed);
-    fz_walk_path(ctx, path, &kWalker, cap->lines);
+    if (!detail::PathWalk<LineCollector>::walk(ctx, path, *cap->lines)) {
+      cap->failed = true;
+      return;
+    }
     cap->lines->endPath();
   } catch (...) {
     cap->failed = true;

@@ -22,6 +22,8 @@ namespace {
 // picture. Anything past this is no print.
 constexpr int kAllocationLimitMb = 2048;
 constexpr double kMaxTiffPixels = 400'000'000;
+// Pages read from one TIFF; the rest are left out with a notice.
+constexpr int kMaxTiffPages = 10'000;
 
 // The picture over white, scaled so its long side is at most 6000 pixels.
 QImage canvasOf(const QImage& picture) {
@@ -98,7 +100,8 @@ PictureDecodeResult decodeTiff(const Blob& bytes) {
     return out;
   }
   // Every directory is a page; a page that does not decode is skipped.
-  for (int guard = 0; guard < 10000; ++guard) {
+  bool more = true;
+  for (int page = 0; page < kMaxTiffPages && more; ++page) {
     std::uint32_t w = 0, h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
@@ -127,9 +130,10 @@ PictureDecodeResult decodeTiff(const Blob& bytes) {
           out.pages.push_back(std::move(*page));
       }
     }
-    if (!TIFFReadDirectory(tif)) break;
+    more = TIFFReadDirectory(tif) != 0;
   }
   TIFFClose(tif);
+  if (more) out.notice = kTiffPagesCutNotice;
   if (out.pages.empty()) out.error = "no pages";
   return out;
 }
@@ -161,7 +165,7 @@ PictureDecodeResult decodeWithQt(const Blob& bytes) {
 }  // namespace
 
 PictureDecodeResult decodePicturePages(const Blob& bytes, std::string_view name, std::string_view mediaType) {
-  if (!bytes || bytes->empty()) return {{}, "The picture is empty."};
+  if (!bytes || bytes->empty()) return {{}, "The picture is empty.", {}};
   return isTiffFile(name, mediaType) ? decodeTiff(bytes) : decodeWithQt(bytes);
 }
 
@@ -173,6 +177,7 @@ PictureToPdfResult pictureToPdf(const Blob& bytes, std::string_view name, std::s
     out.error = decoded.error.empty() ? "no pages" : decoded.error;
     return out;
   }
+  out.notice = std::move(decoded.notice);
   const PicturePage& first = decoded.pages.front();
   out.pixels = static_cast<int>(base::roundHalfUp(std::max(first.widthIn, first.heightIn) * first.dpi));
   if (onPixels) onPixels(out.pixels);

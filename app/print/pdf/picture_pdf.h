@@ -22,9 +22,12 @@ struct PicturePage {
   double dpi = 0;
 };
 
+inline constexpr const char* kTiffPagesCutNotice = "Only the first 10,000 pages of this TIFF were opened.";
+
 struct PictureDecodeResult {
   std::vector<PicturePage> pages;
-  std::string error;  // the decoder's, or "no pages"
+  std::string error;   // the decoder's, or "no pages"
+  std::string notice;  // kTiffPagesCutNotice when pages were left out, else empty
 };
 
 // Every page of the picture. A TIFF is read page by page; other pictures
@@ -35,6 +38,7 @@ struct PictureToPdfResult {
   std::vector<std::uint8_t> pdf;  // empty on failure
   int pixels = 0;                 // long side of the first page in its own pixels
   std::string error;
+  std::string notice;  // for the user beside the opened print, else empty
 };
 
 // The PDF of the picture. onPixels, when given, hears the long side of the

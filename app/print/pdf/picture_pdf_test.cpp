@@ -165,6 +165,7 @@ TEST(PictureToPdf, TiffPagesWithTheirOwnResolution) {
   EXPECT_NEAR(two.pages[1].first, 400 / 299.9994 * 72, 1e-3);  // portrait
   EXPECT_NEAR(two.pages[1].second, 800 / 299.9994 * 72, 1e-3);
   EXPECT_EQ(two.heard, 600);
+  EXPECT_EQ(two.result.notice, "");
 
   struct Case {
     const char* name;
@@ -182,6 +183,13 @@ TEST(PictureToPdf, TiffPagesWithTheirOwnResolution) {
   const Made noUnit = make(tiff({{QSize(400, 400), {400.f, std::nullopt}}}), "scan.tif");
   ASSERT_EQ(noUnit.pages.size(), 1u);
   EXPECT_NEAR(noUnit.pages[0].first, 72, 1e-3);
+}
+
+TEST(PictureToPdf, ATiffWithMorePagesThanAreReadSaysSo) {
+  const std::vector<std::pair<QSize, Tag>> pages(10'001, {QSize(1, 1), Tag{}});
+  const PictureDecodeResult cut = decodePicturePages(tiff(pages), "scan.tif", "");
+  EXPECT_EQ(cut.pages.size(), 10'000u);
+  EXPECT_EQ(cut.notice, "Only the first 10,000 pages of this TIFF were opened.");
 }
 
 TEST(PictureToPdf, FixturePhotoOfAPrint) {

@@ -269,9 +269,8 @@ struct PrintReader::Worker {
             });
           } else {
             auto blob = std::make_shared<const std::vector<std::uint8_t>>(std::move(r.pdf));
-            answer(*s, [ticket, b = Blob(std::move(blob))](PrintReader* o) {
-              emit o->pictureConverted(ticket, b);
-            });
+            answer(*s, [ticket, b = Blob(std::move(blob)), n = QString::fromStdString(r.notice)](
+                           PrintReader* o) { emit o->pictureConverted(ticket, b, n); });
           }
           break;
         }

@@ -59,7 +59,8 @@ class PrintReader : public QObject {
   void pageFailed(quint64 ticket, int document, int pageNumber, const QString& error);
   // The long side of the picture's first page, before its PDF is made.
   void picturePixels(quint64 ticket, int pixels);
-  void pictureConverted(quint64 ticket, quorrel::print::Blob pdf);
+  // The PDF of the picture, and a notice for the user (empty when none).
+  void pictureConverted(quint64 ticket, quorrel::print::Blob pdf, const QString& notice);
   void pictureFailed(quint64 ticket, const QString& error);
 
  private:

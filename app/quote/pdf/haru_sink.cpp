@@ -57,6 +57,15 @@ struct PageState {
 }  // namespace
 
 struct HaruSink::Impl {
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  // The document goes with the Impl, so a constructor that fails half way
+  // frees it too.
+  ~Impl() {
+    if (doc) HPDF_Free(doc);
+  }
+
   HPDF_Doc doc = nullptr;
   HPDF_Font regular = nullptr;
   HPDF_Font bold = nullptr;
@@ -153,9 +162,7 @@ HaruSink::HaruSink() : impl_(std::make_unique<Impl>()) {
   if (!impl_->regular || !impl_->bold) throw std::runtime_error("PDF writer has no Helvetica");
 }
 
-HaruSink::~HaruSink() {
-  if (impl_ && impl_->doc) HPDF_Free(impl_->doc);
-}
+HaruSink::~HaruSink() = default;
 
 void HaruSink::addPage() {
   HPDF_Page page = HPDF_AddPage(impl_->doc);

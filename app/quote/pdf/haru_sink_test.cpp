@@ -1,8 +1,22 @@
 #include "app/quote/pdf/haru_sink.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <hpdf.h>
 
 #include "app/quote/pdf/testing/pdf_probe.h"
+
+namespace {
+bool failFontLookup = false;
+}  // namespace
+
+// Stands in for the writer's font lookup so a test can make it fail; all
+// other calls reach the real one.
+extern "C" HPDF_Font HPDF_GetFont(HPDF_Doc pdf, const char* fontName, const char* encodingName) {
+  using GetFont = HPDF_Font (*)(HPDF_Doc, const char*, const char*);
+  static const auto real = reinterpret_cast<GetFont>(dlsym(RTLD_NEXT, "HPDF_GetFont"));
+  return failFontLookup ? nullptr : real(pdf, fontName, encodingName);
+}
 
 namespace quorrel::quote {
 namespace {
@@ -90,6 +104,15 @@ TEST(HaruSink, DrawingWithoutAPageRaises) {
   HaruSink sink;
   EXPECT_THROW(sink.text(1, 1, "x"), std::runtime_error);
   EXPECT_THROW(sink.goToPage(0), std::runtime_error);
+}
+
+TEST(HaruSink, AFailedStartFreesTheDocument) {
+  // The leak check at exit finds a document left behind.
+  failFontLookup = true;
+  EXPECT_THROW(HaruSink(), std::runtime_error);
+  failFontLookup = false;
+  HaruSink sink;
+  EXPECT_EQ(sink.pageCount(), 0);
 }
 
 }  // namespace
