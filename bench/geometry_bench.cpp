@@ -203,7 +203,8 @@ void BM_PickHoleCircles(benchmark::State& state) {
   state.SetComplexityN(static_cast<benchmark::IterationCount>(page.pieces));
 }
 
-#define PAGE_SIZES Arg(10'000)->Arg(50'000)->Arg(250'000)->Unit(benchmark::kMillisecond)->Complexity()
+#define PAGE_SIZES \
+  Arg(10'000)->Arg(50'000)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Complexity()
 
 BENCHMARK(BM_BuildPrintNet)->PAGE_SIZES;
 BENCHMARK(BM_PathAcrossPage)->PAGE_SIZES;
