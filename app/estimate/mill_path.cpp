@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -435,6 +436,24 @@ std::vector<Point> offsetPath(std::span<const Point> points, bool closed, double
   const double s0 = signedArea(a);
   if (!(std::abs(sa) > 1e-9) || (sa > 0) != (s0 > 0)) return {};
   return out;
+}
+
+OffsetPaths::Path OffsetPaths::of(const model::Ref<model::Feature>& feature, bool closed, double distance,
+                                  bool flip) {
+  Entry& entry = entries_[feature.get()];
+  if (entry.feature != feature) entry = Entry{feature, {}};
+  for (const Item& item : entry.items) {
+    // The same bits: a distance that is not a number is looked up as itself.
+    if (item.flip == flip && std::memcmp(&item.distance, &distance, sizeof distance) == 0) return item.path;
+  }
+  // The finish passes of a layer share one distance: a few per trace at most.
+  Path path = std::make_shared<const std::vector<Point>>(offsetPath(feature->points, closed, distance, flip));
+  entry.items.push_back({distance, flip, path});
+  return path;
+}
+
+void OffsetPaths::keepOnly(const std::unordered_set<const model::Feature*>& features) {
+  std::erase_if(entries_, [&](const auto& e) { return !features.contains(e.first); });
 }
 
 model::MillEntry entryKindOf(const model::MillOp& op) {
