@@ -144,33 +144,13 @@ double radiusTolerance(double r) { return std::max(0.02 * r, 0.13); }
 // that tells two centres apart.
 class CentreSet {
  public:
-  void add(Point q) {
-    const std::int32_t slot = cells_.findOrInsert(keyOf(q), static_cast<std::int32_t>(buckets_.size()));
-    if (static_cast<std::size_t>(slot) == buckets_.size()) buckets_.emplace_back();
-    buckets_[static_cast<std::size_t>(slot)].push_back(q);
-  }
-
+  void add(Point q) { cells_.add(q); }
   bool anyNear(Point q) const {
-    if (!finite(q)) return false;
-    const std::int32_t cx = cellIndex(q.x, kDistinctCentres), cy = cellIndex(q.y, kDistinctCentres);
-    for (std::int32_t ix = cx - 1; ix <= cx + 1; ++ix) {
-      for (std::int32_t iy = cy - 1; iy <= cy + 1; ++iy) {
-        const std::int32_t slot = cells_.find(cellKey(ix, iy));
-        if (slot < 0) continue;
-        for (Point c : buckets_[static_cast<std::size_t>(slot)]) {
-          if (distance(c, q) < kDistinctCentres) return true;
-        }
-      }
-    }
-    return false;
+    return cells_.any(q, [&](Point c) { return distance(c, q) < kDistinctCentres; });
   }
 
  private:
-  static std::uint64_t keyOf(Point q) {
-    return cellKey(cellIndex(q.x, kDistinctCentres), cellIndex(q.y, kDistinctCentres));
-  }
-  CellMap cells_;
-  std::vector<std::vector<Point>> buckets_;
+  detail::PointCells cells_{kDistinctCentres};
 };
 
 }  // namespace
