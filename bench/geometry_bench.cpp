@@ -174,13 +174,15 @@ void BM_HoleLoopInsideAndUsed(benchmark::State& state) {
   state.SetComplexityN(static_cast<benchmark::IterationCount>(page.pieces));
 }
 
-// Pointer work on every move: the line under it and the snap on the net.
+// Pointer work on every move: the line under it (through the page's line
+// cells, made once) and the snap on the net.
 void BM_PickAndSnap(benchmark::State& state) {
   const Page& page = pageFor(static_cast<std::size_t>(state.range(0)));
   const PrintNet net = geo::buildPrintNet(page.lines);
+  const geo::PrintLineCells cells = geo::printLineCells(page.lines);
   const Point p{page.cols * page.cell * 0.5 + 0.2, page.rows * page.cell * 0.5 + 0.3};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(geo::pickPrintLine(page.lines, p, 3));
+    benchmark::DoNotOptimize(geo::pickPrintLine(page.lines, cells, p, 3));
     benchmark::DoNotOptimize(geo::snapToNet(net, p, 3));
   }
   setCounters(state, page, &net);
