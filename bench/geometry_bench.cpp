@@ -205,14 +205,16 @@ void BM_PickHoleCircles(benchmark::State& state) {
   state.SetComplexityN(static_cast<benchmark::IterationCount>(page.pieces));
 }
 
-#define PAGE_SIZES \
-  Arg(10'000)->Arg(50'000)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Complexity()
+#define PAGE_ARGS Arg(10'000)->Arg(50'000)->Arg(250'000)->Arg(1'000'000)
+#define PAGE_SIZES PAGE_ARGS->Unit(benchmark::kMillisecond)->Complexity()
+// Queries that should stay about the pointer, in microseconds.
+#define LOCAL_QUERY PAGE_ARGS->Unit(benchmark::kMicrosecond)->Complexity()
 
 BENCHMARK(BM_BuildPrintNet)->PAGE_SIZES;
 BENCHMARK(BM_PathAcrossPage)->PAGE_SIZES;
-BENCHMARK(BM_LoopThroughPlate)->PAGE_SIZES;
+BENCHMARK(BM_LoopThroughPlate)->LOCAL_QUERY;
 BENCHMARK(BM_HoleLoopInsideAndUsed)->PAGE_SIZES;
-BENCHMARK(BM_PickAndSnap)->PAGE_SIZES;
+BENCHMARK(BM_PickAndSnap)->LOCAL_QUERY;
 BENCHMARK(BM_PickHoleCircles)->PAGE_SIZES;
 
 }  // namespace
