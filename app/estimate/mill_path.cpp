@@ -26,9 +26,8 @@ constexpr int kBisections = 24;
 constexpr int kMaxContourPasses = 1000;
 constexpr int kMaxFacePasses = 10000;
 
-// Plain sqrt rather than hypot: page coordinates never overflow, and this
-// runs for every candidate segment of every gouge test.
-double segmentDistance(Point p, Point a, Point b) {
+// The square of the distance from p to the segment a-b.
+double segmentDistance2(Point p, Point a, Point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   double ex = p.x - a.x, ey = p.y - a.y;
@@ -37,8 +36,12 @@ double segmentDistance(Point p, Point a, Point b) {
     ex -= t * dx;
     ey -= t * dy;
   }
-  return std::sqrt(ex * ex + ey * ey);
+  return ex * ex + ey * ey;
 }
+
+// Plain sqrt rather than hypot: page coordinates never overflow, and this
+// runs for every candidate segment of every gouge test.
+double segmentDistance(Point p, Point a, Point b) { return std::sqrt(segmentDistance2(p, a, b)); }
 
 // Distance between segments a-b and c-d, or 0 where they may cross: when no
 // segment's ends lie strictly on one side of the other's line. Apart, the
@@ -48,9 +51,19 @@ double segmentGap(Point a, Point b, Point c, Point d) {
     return (e.x - o.x) * (q.y - o.y) - (e.y - o.y) * (q.x - o.x);
   };
   if (!(side(a, b, c) * side(a, b, d) > 0) && !(side(c, d, a) * side(c, d, b) > 0)) return 0;
-  return std::min({segmentDistance(a, c, d), segmentDistance(b, c, d), segmentDistance(c, a, b),
-                   segmentDistance(d, a, b)});
+  return std::sqrt(std::min({segmentDistance2(a, c, d), segmentDistance2(b, c, d), segmentDistance2(c, a, b),
+                             segmentDistance2(d, a, b)}));
 }
+
+// The square of the gap between two boxes along both axes (0 where they
+// overlap); a point is a box of no size.
+double boxGap2(const model::PageBox& a, const model::PageBox& b) {
+  const double dx = std::max({0.0, a.x0 - b.x1, b.x0 - a.x1});
+  const double dy = std::max({0.0, a.y0 - b.y1, b.y0 - a.y1});
+  return dx * dx + dy * dy;
+}
+
+model::PageBox pointBox(Point p) { return {p.x, p.y, p.x, p.y}; }
 
 // A run of consecutive points held as a tree of index ranges. Each node keeps
 // the chord from its first to its last point and a distance `dev` that no
@@ -63,6 +76,7 @@ class ChainTree {
   struct Node {
     Point a, b;
     double dev = 0;
+    model::PageBox box;            // of the range's points: a cheaper, looser bound
     std::uint32_t lo = 0, hi = 0;  // first and last point
     std::int32_t left = -1, right = -1;
     bool leaf() const { return left < 0; }
@@ -78,14 +92,20 @@ class ChainTree {
 
   bool empty() const { return nodes_.empty(); }
   const Node& node(std::size_t i) const { return nodes_[i]; }
-  static constexpr std::uint32_t kLeaf = 4;
+  static constexpr std::uint32_t kLeaf = 16;
 
  private:
   std::int32_t build(std::uint32_t lo, std::uint32_t hi) {
     const auto at = static_cast<std::int32_t>(nodes_.size());
-    nodes_.push_back({pts_[lo], pts_[hi], 0, lo, hi, -1, -1});
+    nodes_.push_back({pts_[lo], pts_[hi], 0, {}, lo, hi, -1, -1});
     if (hi - lo + (segments_ ? 0 : 1) <= kLeaf) {
       nodes_[at].dev = farthestFromChord(lo, hi);
+      model::PageBox box{pts_[lo].x, pts_[lo].y, pts_[lo].x, pts_[lo].y};
+      for (std::uint32_t i = lo + 1; i <= hi; ++i) {
+        box = {std::min(box.x0, pts_[i].x), std::min(box.y0, pts_[i].y), std::max(box.x1, pts_[i].x),
+               std::max(box.y1, pts_[i].y)};
+      }
+      nodes_[at].box = box;
       return at;
     }
     const std::uint32_t mid = lo + (hi - lo) / 2;
@@ -99,6 +119,10 @@ class ChainTree {
       dev = std::max(dev, n.dev + std::max(segmentDistance(n.a, pts_[lo], pts_[hi]),
                                            segmentDistance(n.b, pts_[lo], pts_[hi])));
     }
+    const model::PageBox& bl = nodes_[l].box;
+    const model::PageBox& br = nodes_[r].box;
+    nodes_[at].box = {std::min(bl.x0, br.x0), std::min(bl.y0, br.y0), std::max(bl.x1, br.x1),
+                      std::max(bl.y1, br.y1)};
     nodes_[at].dev = dev;
     nodes_[at].left = l;
     nodes_[at].right = r;
@@ -150,6 +174,7 @@ class GougeTest {
     }
     // Room for rounding in the bounds, so that pruning never drops a hit.
     limit_ = thr * (1 + 1e-9) + scale * 1e-12;
+    limit2_ = limit_ * limit_;
   }
 
   bool gouges(Point p) const {
@@ -160,7 +185,7 @@ class GougeTest {
     stack[top++] = 0;
     while (top > 0) {
       const ChainTree::Node& n = tree_.node(stack[--top]);
-      if (segmentDistance(p, n.a, n.b) - n.dev > limit_) continue;
+      if (boxGap2(pointBox(p), n.box) > limit2_ || segmentDistance(p, n.a, n.b) - n.dev > limit_) continue;
       if (n.leaf()) {
         if (anyNear(p, n.lo, n.hi)) return true;
         continue;
@@ -188,10 +213,13 @@ class GougeTest {
       stack.pop_back();
       const ChainTree::Node& q = query.node(qi);
       const ChainTree::Node& s = tree_.node(si);
-      if (segmentGap(q.a, q.b, s.a, s.b) - q.dev - s.dev > limit_) continue;
+      if (boxGap2(q.box, s.box) > limit2_ || segmentGap(q.a, q.b, s.a, s.b) - q.dev - s.dev > limit_)
+        continue;
       if (q.leaf() && s.leaf()) {
         for (std::uint32_t i = q.lo; i <= q.hi; ++i) {
-          if (flags[i] || segmentDistance(path[i], s.a, s.b) - s.dev > limit_) continue;
+          if (flags[i] || boxGap2(pointBox(path[i]), s.box) > limit2_ ||
+              segmentDistance(path[i], s.a, s.b) - s.dev > limit_)
+            continue;
           flags[i] = anyNear(path[i], s.lo, s.hi);
         }
         continue;
@@ -217,7 +245,12 @@ class GougeTest {
   // The exact test on the segments from point lo to point hi.
   bool anyNear(Point p, std::uint32_t lo, std::uint32_t hi) const {
     for (std::uint32_t i = lo; i < hi; ++i) {
-      if (segmentDistance(p, src_[i], src_[i + 1]) < thr_) return true;
+      const Point a = src_[i], b = src_[i + 1];
+      // The segment's box first: most segments of a stretch are off to one side.
+      if (!plain_ && boxGap2(pointBox(p), {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                           std::max(a.y, b.y)}) > limit2_)
+        continue;
+      if (segmentDistance(p, a, b) < thr_) return true;
     }
     return false;
   }
@@ -228,6 +261,7 @@ class GougeTest {
   bool active_;
   bool plain_ = false;  // a source point is not finite: test segment by segment
   double limit_ = 0;
+  double limit2_ = 0;
 };
 
 Point lerp(Point p, Point q, double t) { return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t}; }
