@@ -112,6 +112,11 @@ const LayerTiming& LayerTimingMemo::timing(const model::Ref<model::Layer>& layer
 }
 
 void LayerTimingMemo::keepOnly(const model::SetupList& setups) {
+  std::size_t live = 0;
+  for (const auto& setup : setups) live += setup->layers->size();
+  // A sweep passes over every entry, so it waits until the layers gone are
+  // about as many as those still there: each edit leaves one behind.
+  if (entries_.size() <= 2 * live + 16) return;
   std::unordered_map<const model::Layer*, Entry> kept;
   std::unordered_set<const model::Feature*> features;
   for (const auto& setup : setups) {

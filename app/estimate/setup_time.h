@@ -22,7 +22,8 @@ namespace quorrel::estimate {
 // later call re-times a layer only when one of these changed.
 class LayerTimingMemo {
  public:
-  // Forgets every layer that is not in one of these setups.
+  // Forgets the layers that are in none of these setups, and the contour
+  // passes of their traces, once they have piled up.
   void keepOnly(const model::SetupList& setups);
   // Layer timings made (not reused) so far.
   std::size_t made() const { return made_; }
