@@ -100,7 +100,6 @@ const LayerTiming& LayerTimingMemo::timing(const model::Ref<model::Layer>& layer
                                            const model::CalibrationMap& calibrations,
                                            const model::ViewList& views, const model::SketchList& sketch,
                                            bool toolChanged) {
-  useMaterial(material);
   Inputs inputs = inputsOf(*layer, setup, materialNo_, calibrations, views, sketch, toolChanged);
   Entry& entry = entries_[layer.get()];
   if (entry.layer == layer && entry.inputs == inputs) return entry.timing;
@@ -134,6 +133,7 @@ SetupTiming setupTimes(const model::Setup& setup, const tooling::MaterialTable& 
                        std::string_view materialId, const model::CalibrationMap& calibrations,
                        const model::ViewList& views, const model::SketchList& sketch, LayerTimingMemo* memo) {
   const model::Material material = materials.lookup(materialId);
+  if (memo) memo->useMaterial(material);
   SetupTiming out;
   out.layers.reserve(setup.layers->size());
   std::optional<ToolKey> last;

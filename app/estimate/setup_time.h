@@ -40,7 +40,7 @@ class LayerTimingMemo {
   };
 
   // The layer's timing, made afresh unless its inputs are those it was made
-  // from.
+  // from; the material is the one last given to useMaterial.
   const LayerTiming& timing(const model::Ref<model::Layer>& layer, const model::Setup& setup,
                             const model::Material& material, const model::CalibrationMap& calibrations,
                             const model::ViewList& views, const model::SketchList& sketch, bool toolChanged);
