@@ -569,6 +569,19 @@ TEST(PointerLookups, CellsFindWhatAFullScanFinds) {
   EXPECT_LT(picked, 2700);
 }
 
+// Lines so far apart that the page's width is no longer a number: the cells
+// still come in a bounded count, and the lookups still answer. (The long
+// line itself has no length that is a number, so it is never near.)
+TEST(PointerLookups, APageWiderThanAnyNumberStillBuilds) {
+  const std::vector<PrintLine> lines{pl({{-1.7e308, 0}, {1.7e308, 0}}), rect(0, 10, 40, 30)};
+  const PrintNet net = buildPrintNet(lines);
+  EXPECT_EQ(net.segs.size(), 5u);
+  ASSERT_TRUE(snapToNet(net, {10, 11}, 2));
+  EXPECT_EQ(snapToNet(net, {10, 11}, 2)->at, (Point{10, 10}));
+  EXPECT_EQ(pickPrintLine(lines, printLineCells(lines), {5, 1}, 2), -1);
+  EXPECT_EQ(pickPrintLine(lines, printLineCells(lines), {5, 29}, 2), 1);
+}
+
 // The search keeps its per-node state between queries: a query must not see
 // what an earlier one left, on this net or on a larger one, and loops at the
 // page's edge close as they would on a fresh search.
