@@ -257,8 +257,9 @@ BENCHMARK(BM_RetimeAfterOneLayerChanged)->Arg(0)->Arg(1)->Unit(benchmark::kMicro
 void BM_ContourOffsetPath(benchmark::State& state) {
   const std::vector<Point> trace = blob(300, 300, 150, static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(estimate::offsetPath(trace, true, 18));
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ContourOffsetPath)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContourOffsetPath)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 void BM_RoughingPasses(benchmark::State& state) {
   // A 12 in bar of r 1.25, a 500-point profile, doc 0.05: about 20 passes.

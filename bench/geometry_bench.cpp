@@ -174,13 +174,15 @@ void BM_HoleLoopInsideAndUsed(benchmark::State& state) {
   state.SetComplexityN(static_cast<benchmark::IterationCount>(page.pieces));
 }
 
-// Pointer work on every move: the line under it and the snap on the net.
+// Pointer work on every move: the line under it (through the page's line
+// cells, made once) and the snap on the net.
 void BM_PickAndSnap(benchmark::State& state) {
   const Page& page = pageFor(static_cast<std::size_t>(state.range(0)));
   const PrintNet net = geo::buildPrintNet(page.lines);
+  const geo::PrintLineCells cells = geo::printLineCells(page.lines);
   const Point p{page.cols * page.cell * 0.5 + 0.2, page.rows * page.cell * 0.5 + 0.3};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(geo::pickPrintLine(page.lines, p, 3));
+    benchmark::DoNotOptimize(geo::pickPrintLine(page.lines, cells, p, 3));
     benchmark::DoNotOptimize(geo::snapToNet(net, p, 3));
   }
   setCounters(state, page, &net);
@@ -203,13 +205,16 @@ void BM_PickHoleCircles(benchmark::State& state) {
   state.SetComplexityN(static_cast<benchmark::IterationCount>(page.pieces));
 }
 
-#define PAGE_SIZES Arg(10'000)->Arg(50'000)->Arg(250'000)->Unit(benchmark::kMillisecond)->Complexity()
+#define PAGE_ARGS Arg(10'000)->Arg(50'000)->Arg(250'000)->Arg(1'000'000)
+#define PAGE_SIZES PAGE_ARGS->Unit(benchmark::kMillisecond)->Complexity()
+// Queries that should stay about the pointer, in microseconds.
+#define LOCAL_QUERY PAGE_ARGS->Unit(benchmark::kMicrosecond)->Complexity()
 
 BENCHMARK(BM_BuildPrintNet)->PAGE_SIZES;
 BENCHMARK(BM_PathAcrossPage)->PAGE_SIZES;
-BENCHMARK(BM_LoopThroughPlate)->PAGE_SIZES;
+BENCHMARK(BM_LoopThroughPlate)->LOCAL_QUERY;
 BENCHMARK(BM_HoleLoopInsideAndUsed)->PAGE_SIZES;
-BENCHMARK(BM_PickAndSnap)->PAGE_SIZES;
+BENCHMARK(BM_PickAndSnap)->LOCAL_QUERY;
 BENCHMARK(BM_PickHoleCircles)->PAGE_SIZES;
 
 }  // namespace

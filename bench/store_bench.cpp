@@ -1,6 +1,7 @@
-// From a keystroke to fresh timings: one tagged store action on a large
-// project (the undo history and the facing sync observe it), then both
-// timing queries. This is what runs between two frames while the user types.
+// From an edit to fresh timings: one store action on a large project (the
+// undo history and the facing sync observe it), then both timing queries.
+// This is what runs between two frames while the user types, drags a stock
+// shape or picks holes.
 
 #include <benchmark/benchmark.h>
 
@@ -44,10 +45,10 @@ std::vector<Point> blob(double cx, double cy, double radius, int n) {
   return pts;
 }
 
-// 19 mill setups of 10 layers (2,014 holes, 50 contours of 200 points, a
-// pocket and an automatic face per setup) and a lathe setup of 10 layers
-// working from imported profiles of 500 points.
-model::Project bigProject() {
+// 19 mill setups of 10 layers (2,014 holes, 50 contours of `contourPoints`
+// points, a pocket and an automatic face per setup) and a lathe setup of 10
+// layers working from imported profiles of 500 points.
+model::Project bigProject(int contourPoints) {
   model::Project p;
   model::SetupList setups;
   for (int k = 0; k < 19; ++k) {
@@ -64,8 +65,8 @@ model::Project bigProject() {
         l.drillCycle = model::DrillCycle::G83;
       } else if (i >= 2 && i < 5 && k * 3 + (i - 2) < 50) {
         l.tool = catalogue("endmill:8");
-        l.features = model::makeRef(
-            model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 200), true)});
+        l.features = model::makeRef(model::FeatureList{
+            feature(model::FeatureKind::Freehand, blob(300, 300, 150, contourPoints), true)});
         model::MillOp op = estimate::defaultMillOp();
         op.sidePasses = 2;
         op.finishPasses = 1;
@@ -147,14 +148,14 @@ model::Project bigProject() {
 }
 
 struct Bench {
-  Bench() {
+  explicit Bench(model::Project project) {
     model::StoreEnv env;
     env.settings = &settings;
     env.materials = &materials;
     env.ids = &ids;
     env.monoMs = [this] { return now; };
     store = std::make_unique<model::ProjectStore>(env);
-    store->loadProject(bigProject(), false);
+    store->loadProject(project, false);
     queries.setupTimingsQuery(store->state());
   }
   model::MemorySettings settings;
@@ -165,10 +166,11 @@ struct Bench {
   model::TimingQueries queries{materials};
 };
 
-// Arg 0: a depth typed on a contour layer of a mill setup; arg 1: the depth
-// of cut of the lathe setup's rough layer.
+// First arg 0: a depth typed on a contour layer of a mill setup; 1: the
+// depth of cut of the lathe setup's rough layer. Second arg: the points of
+// every contour.
 void BM_KeystrokeToFreshTimings(benchmark::State& state) {
-  Bench b;
+  Bench b(bigProject(static_cast<int>(state.range(1))));
   const bool lathe = state.range(0) != 0;
   b.store->selectLayer(lathe ? "lathe-1" : "l3-2");
   double value = 0.4;
@@ -184,6 +186,88 @@ void BM_KeystrokeToFreshTimings(benchmark::State& state) {
     benchmark::DoNotOptimize(b.queries.activeLayerTimingQuery(b.store->state()));
   }
 }
-BENCHMARK(BM_KeystrokeToFreshTimings)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeToFreshTimings)
+    ->Args({0, 200})
+    ->Args({0, 2000})
+    ->Args({0, 20000})
+    ->Args({1, 200})
+    ->Args({1, 20000})
+    ->Unit(benchmark::kMicrosecond);
+
+// One step of dragging the stock box: the facing sync moves every automatic
+// face path, and the timings follow. Arg: the points of every contour.
+void BM_SketchDragStep(benchmark::State& state) {
+  Bench b(bigProject(static_cast<int>(state.range(0))));
+  model::SketchShape box = *b.store->state().sketch->front();
+  double dx = 1;
+  for (auto _ : state) {
+    dx = -dx;
+    box.a.x += dx;
+    box.b.x += dx;
+    b.now += 16;
+    b.store->replaceSketch(box.id, box);
+    benchmark::DoNotOptimize(b.queries.setupTimingsQuery(b.store->state()));
+    benchmark::DoNotOptimize(b.queries.activeLayerTimingQuery(b.store->state()));
+  }
+}
+BENCHMARK(BM_SketchDragStep)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// A scaled print with one mill setup whose active drill layer already holds
+// `holes` holes on a 10-unit grid.
+model::Project holeProject(int holes) {
+  model::Project p = bigProject(200);
+  model::Layer l;
+  l.id = "drill";
+  l.tool = catalogue("drill:f16");
+  std::vector<Point> pts;
+  for (int h = 0; h < holes; ++h) pts.push_back({20.0 + 10 * (h % 200), 20.0 + 10 * (h / 200)});
+  l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Holes, pts)});
+  model::LayerList layers = *(*p.setups)[0]->layers;
+  layers.insert(layers.begin(), model::makeRef(std::move(l)));
+  model::Setup s = *(*p.setups)[0];
+  s.layers = model::makeRef(std::move(layers));
+  model::SetupList setups = *p.setups;
+  setups[0] = model::makeRef(std::move(s));
+  p.setups = model::makeRef(std::move(setups));
+  return p;
+}
+
+// A pattern of as many hole centres as the layer holds, picked in one click:
+// half of them on holes it has (dropped), half new. Arg: the holes held.
+void BM_AddHolePattern(benchmark::State& state) {
+  const int holes = static_cast<int>(state.range(0));
+  Bench b(holeProject(holes));
+  b.store->selectLayer("drill");
+  std::vector<Point> pattern;
+  for (int h = 0; h < holes; ++h) {
+    const double x = 20.0 + 10 * (h % 200), y = 20.0 + 10 * (h / 200);
+    pattern.push_back(h % 2 == 0 ? Point{x + 0.3, y} : Point{x + 5, y + 5});
+  }
+  for (auto _ : state) {
+    b.now += 2000;
+    b.store->addHolePoints(1, pattern);
+    benchmark::DoNotOptimize(b.queries.setupTimingsQuery(b.store->state()));
+    state.PauseTiming();
+    b.store->undo();
+    b.queries.setupTimingsQuery(b.store->state());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddHolePattern)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+// One clicked hole on a layer that holds many: the store action alone.
+void BM_ClickHole(benchmark::State& state) {
+  const int holes = static_cast<int>(state.range(0));
+  Bench b(holeProject(holes));
+  b.store->selectLayer("drill");
+  for (auto _ : state) {
+    b.now += 2000;
+    b.store->addHolePoint(1, {7, 7});
+    state.PauseTiming();
+    b.store->undo();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ClickHole)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -25,9 +26,8 @@ constexpr int kBisections = 24;
 constexpr int kMaxContourPasses = 1000;
 constexpr int kMaxFacePasses = 10000;
 
-// Plain sqrt rather than hypot: page coordinates never overflow, and this
-// runs for every candidate segment of every gouge test.
-double segmentDistance(Point p, Point a, Point b) {
+// The square of the distance from p to the segment a-b.
+double segmentDistance2(Point p, Point a, Point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   double ex = p.x - a.x, ey = p.y - a.y;
@@ -36,121 +36,232 @@ double segmentDistance(Point p, Point a, Point b) {
     ex -= t * dx;
     ey -= t * dy;
   }
-  return std::sqrt(ex * ex + ey * ey);
+  return ex * ex + ey * ey;
 }
 
+// Plain sqrt rather than hypot: page coordinates never overflow, and this
+// runs for every candidate segment of every gouge test.
+double segmentDistance(Point p, Point a, Point b) { return std::sqrt(segmentDistance2(p, a, b)); }
+
+// Distance between segments a-b and c-d, or 0 where they may cross: when no
+// segment's ends lie strictly on one side of the other's line. Apart, the
+// nearest pair always has an end in it.
+double segmentGap(Point a, Point b, Point c, Point d) {
+  const auto side = [](Point o, Point e, Point q) {
+    return (e.x - o.x) * (q.y - o.y) - (e.y - o.y) * (q.x - o.x);
+  };
+  if (!(side(a, b, c) * side(a, b, d) > 0) && !(side(c, d, a) * side(c, d, b) > 0)) return 0;
+  return std::sqrt(std::min({segmentDistance2(a, c, d), segmentDistance2(b, c, d), segmentDistance2(c, a, b),
+                             segmentDistance2(d, a, b)}));
+}
+
+// The square of the gap between two boxes along both axes (0 where they
+// overlap); a point is a box of no size.
+double boxGap2(const model::PageBox& a, const model::PageBox& b) {
+  const double dx = std::max({0.0, a.x0 - b.x1, b.x0 - a.x1});
+  const double dy = std::max({0.0, a.y0 - b.y1, b.y0 - a.y1});
+  return dx * dx + dy * dy;
+}
+
+model::PageBox pointBox(Point p) { return {p.x, p.y, p.x, p.y}; }
+
+// A run of consecutive points held as a tree of index ranges. Each node keeps
+// the chord from its first to its last point and a distance `dev` that no
+// point of the range (nor, for a polyline, any segment between them) lies
+// farther from that chord. A node thus bounds a whole stretch by one capsule,
+// which hugs a curve far better than a box: a stretch of a trace and the
+// stretch of its offset beside it stay apart by about the offset distance.
+class ChainTree {
+ public:
+  struct Node {
+    Point a, b;
+    double dev = 0;
+    model::PageBox box;            // of the range's points: a cheaper, looser bound
+    std::uint32_t lo = 0, hi = 0;  // first and last point
+    std::int32_t left = -1, right = -1;
+    bool leaf() const { return left < 0; }
+  };
+
+  // segments: a polyline (neighbouring nodes share their end point) rather
+  // than loose points.
+  ChainTree(std::span<const Point> pts, bool segments) : pts_(pts), segments_(segments) {
+    if (pts.size() < (segments ? 2u : 1u)) return;
+    nodes_.reserve(2 * (pts.size() / kLeaf + 1));
+    build(0, static_cast<std::uint32_t>(pts.size() - 1));
+  }
+
+  bool empty() const { return nodes_.empty(); }
+  const Node& node(std::size_t i) const { return nodes_[i]; }
+  static constexpr std::uint32_t kLeaf = 16;
+
+ private:
+  std::int32_t build(std::uint32_t lo, std::uint32_t hi) {
+    const auto at = static_cast<std::int32_t>(nodes_.size());
+    nodes_.push_back({pts_[lo], pts_[hi], 0, {}, lo, hi, -1, -1});
+    if (hi - lo + (segments_ ? 0 : 1) <= kLeaf) {
+      nodes_[at].dev = farthestFromChord(lo, hi);
+      model::PageBox box{pts_[lo].x, pts_[lo].y, pts_[lo].x, pts_[lo].y};
+      for (std::uint32_t i = lo + 1; i <= hi; ++i) {
+        box = {std::min(box.x0, pts_[i].x), std::min(box.y0, pts_[i].y), std::max(box.x1, pts_[i].x),
+               std::max(box.y1, pts_[i].y)};
+      }
+      nodes_[at].box = box;
+      return at;
+    }
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    const std::int32_t l = build(lo, mid);
+    const std::int32_t r = build(segments_ ? mid : mid + 1, hi);
+    // A child's points lie within its dev of its chord, and its chord within
+    // the farther of its ends' distances from this chord.
+    double dev = 0;
+    for (const std::int32_t c : {l, r}) {
+      const Node& n = nodes_[c];
+      dev = std::max(dev, n.dev + std::max(segmentDistance(n.a, pts_[lo], pts_[hi]),
+                                           segmentDistance(n.b, pts_[lo], pts_[hi])));
+    }
+    const model::PageBox& bl = nodes_[l].box;
+    const model::PageBox& br = nodes_[r].box;
+    nodes_[at].box = {std::min(bl.x0, br.x0), std::min(bl.y0, br.y0), std::max(bl.x1, br.x1),
+                      std::max(bl.y1, br.y1)};
+    nodes_[at].dev = dev;
+    nodes_[at].left = l;
+    nodes_[at].right = r;
+    return at;
+  }
+
+  // The largest distance of points lo..hi from their chord: squared
+  // distances, one division and one root for the whole run. Rounding may
+  // leave it a hair short; the slack of the tests covers that.
+  double farthestFromChord(std::uint32_t lo, std::uint32_t hi) const {
+    const Point a = pts_[lo], b = pts_[hi];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double inv = len2 != 0 ? 1 / len2 : 0;
+    double most = 0;
+    for (std::uint32_t i = lo; i <= hi; ++i) {
+      double ex = pts_[i].x - a.x, ey = pts_[i].y - a.y;
+      const double t = std::clamp((ex * dx + ey * dy) * inv, 0.0, 1.0);
+      ex -= t * dx;
+      ey -= t * dy;
+      most = std::max(most, ex * ex + ey * ey);
+    }
+    return std::sqrt(most);
+  }
+
+  std::span<const Point> pts_;
+  bool segments_;
+  std::vector<Node> nodes_;
+};
+
 // "Lies closer than thr to the source?": the same answer as
-// distanceToPolyline(p, source) < thr, found through a grid of cells that
-// lists the segments whose box, widened by thr, overlaps each cell, so a
-// test looks at a few segments instead of all of them.
+// distanceToPolyline(p, source) < thr. Whole stretches of the source whose
+// capsule lies farther than thr are passed over, and a path is tested
+// stretch against stretch, so a point looks only at the segments about it.
 class GougeTest {
  public:
   GougeTest(std::span<const Point> source, double thr)
-      : src_(source), thr_(thr), thr2_(thr * thr * (1 + 1e-9)) {
-    if (source.size() < 2 || !(thr > 0) || !std::isfinite(thr)) return;
-    const std::size_t m = source.size() - 1;
-    boxes_.reserve(m);
-    model::PageBox all{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    for (std::size_t i = 0; i < m; ++i) {
-      const Point a = source[i], b = source[i + 1];
-      const model::PageBox bb{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-      boxes_.push_back(bb);
-      all = {std::min(all.x0, bb.x0), std::min(all.y0, bb.y0), std::max(all.x1, bb.x1),
-             std::max(all.y1, bb.y1)};
-    }
-    all = {all.x0 - thr, all.y0 - thr, all.x1 + thr, all.y1 + thr};
-    bounds_ = all;
-    const double w = all.x1 - all.x0, h = all.y1 - all.y0;
-    if (m < kGridFrom || !std::isfinite(w) || !std::isfinite(h)) return;
-    // About one cell per segment, never narrower than the tolerance.
-    cell_ = std::max({std::sqrt(w * h / static_cast<double>(m)), thr, (w + h) * 1e-6});
-    nx_ = std::min(kMaxCellsPerSide, static_cast<int>(w / cell_) + 1);
-    ny_ = std::min(kMaxCellsPerSide, static_cast<int>(h / cell_) + 1);
-    cellW_ = w / nx_;
-    cellH_ = h / ny_;
-    invW_ = 1 / cellW_;
-    invH_ = 1 / cellH_;
-    // The cells each segment's box, widened by thr, overlaps.
-    struct Span {
-      int x0, y0, x1, y1;
-    };
-    std::vector<Span> spans;
-    spans.reserve(m);
-    double entries = 0;
-    for (const model::PageBox& bb : boxes_) {
-      const Span sp{cellX(bb.x0 - thr), cellY(bb.y0 - thr), cellX(bb.x1 + thr), cellY(bb.y1 + thr)};
-      entries += double(sp.x1 - sp.x0 + 1) * double(sp.y1 - sp.y0 + 1);
-      spans.push_back(sp);
-    }
-    // Long segments across a fine grid (a star of spokes) would fill too
-    // many cells; such a source is tested segment by segment instead.
-    if (entries > kMaxEntriesPerSegment * static_cast<double>(m)) {
-      nx_ = ny_ = 0;
-      return;
-    }
-    std::vector<std::uint32_t> count(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
-    for (const Span& sp : spans) {
-      for (int y = sp.y0; y <= sp.y1; ++y) {
-        for (int x = sp.x0; x <= sp.x1; ++x) ++count[static_cast<std::size_t>(y) * nx_ + x + 1];
+      : src_(source),
+        thr_(thr),
+        tree_(source, true),
+        active_(thr > 0 && std::isfinite(thr) && !tree_.empty()) {
+    double scale = 0;
+    for (const Point& q : source) {
+      if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
+        plain_ = true;
+        return;
       }
+      scale = std::max({scale, std::abs(q.x), std::abs(q.y)});
     }
-    for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-    start_ = count;  // the fill below moves `count` on to each cell's end
-    items_.resize(count.back());
-    for (std::size_t i = 0; i < m; ++i) {
-      const Span& sp = spans[i];
-      for (int y = sp.y0; y <= sp.y1; ++y) {
-        for (int x = sp.x0; x <= sp.x1; ++x) {
-          items_[count[static_cast<std::size_t>(y) * nx_ + x]++] = static_cast<std::uint32_t>(i);
-        }
-      }
-    }
+    // Room for rounding in the bounds, so that pruning never drops a hit.
+    limit_ = thr * (1 + 1e-9) + scale * 1e-12;
+    limit2_ = limit_ * limit_;
   }
 
   bool gouges(Point p) const {
-    if (boxes_.empty()) return false;
-    if (!(p.x >= bounds_.x0 && p.x <= bounds_.x1 && p.y >= bounds_.y0 && p.y <= bounds_.y1)) return false;
-    if (nx_ == 0) {
-      for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        if (near(p, i)) return true;
+    if (!active_) return false;
+    if (plain_) return anyNear(p, 0, static_cast<std::uint32_t>(src_.size() - 1));
+    std::uint32_t stack[kStack];
+    std::size_t top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const ChainTree::Node& n = tree_.node(stack[--top]);
+      if (boxGap2(pointBox(p), n.box) > limit2_ || segmentDistance(p, n.a, n.b) - n.dev > limit_) continue;
+      if (n.leaf()) {
+        if (anyNear(p, n.lo, n.hi)) return true;
+        continue;
       }
-      return false;
-    }
-    const std::size_t c = static_cast<std::size_t>(cellY(p.y)) * nx_ + cellX(p.x);
-    for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-      if (near(p, items_[k])) return true;
+      stack[top++] = static_cast<std::uint32_t>(n.left);
+      stack[top++] = static_cast<std::uint32_t>(n.right);
     }
     return false;
   }
 
- private:
-  static constexpr std::size_t kGridFrom = 16;  // fewer segments: look at them all
-  static constexpr int kMaxCellsPerSide = 1024;
-  static constexpr double kMaxEntriesPerSegment = 64;
-
-  bool near(Point p, std::size_t i) const {
-    // The distance to the segment's own box is a lower bound of the distance
-    // to the segment; the slack keeps rounding from dropping a true hit.
-    const model::PageBox& bb = boxes_[i];
-    const double dx = std::max(0.0, std::max(bb.x0 - p.x, p.x - bb.x1));
-    const double dy = std::max(0.0, std::max(bb.y0 - p.y, p.y - bb.y1));
-    if (dx * dx + dy * dy > thr2_) return false;
-    return segmentDistance(p, src_[i], src_[i + 1]) < thr_;
+  // flags[i] = gouges(path[i]) for every point.
+  std::vector<char> gougeFlags(std::span<const Point> path) const {
+    std::vector<char> flags(path.size(), 0);
+    if (!active_ || path.empty()) return flags;
+    const bool finitePath = std::all_of(
+        path.begin(), path.end(), [](const Point& q) { return std::isfinite(q.x) && std::isfinite(q.y); });
+    if (plain_ || !finitePath) {
+      for (std::size_t i = 0; i < path.size(); ++i) flags[i] = gouges(path[i]);
+      return flags;
+    }
+    const ChainTree query(path, false);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, 0}};
+    while (!stack.empty()) {
+      const auto [qi, si] = stack.back();
+      stack.pop_back();
+      const ChainTree::Node& q = query.node(qi);
+      const ChainTree::Node& s = tree_.node(si);
+      if (boxGap2(q.box, s.box) > limit2_ || segmentGap(q.a, q.b, s.a, s.b) - q.dev - s.dev > limit_)
+        continue;
+      if (q.leaf() && s.leaf()) {
+        for (std::uint32_t i = q.lo; i <= q.hi; ++i) {
+          if (flags[i] || boxGap2(pointBox(path[i]), s.box) > limit2_ ||
+              segmentDistance(path[i], s.a, s.b) - s.dev > limit_)
+            continue;
+          flags[i] = anyNear(path[i], s.lo, s.hi);
+        }
+        continue;
+      }
+      // Split the larger of the two, so both shrink together.
+      const bool splitQuery = s.leaf() || (!q.leaf() && geometry::dist(q.a, q.b) + 2 * q.dev >
+                                                            geometry::dist(s.a, s.b) + 2 * s.dev);
+      if (splitQuery) {
+        stack.emplace_back(static_cast<std::uint32_t>(q.left), si);
+        stack.emplace_back(static_cast<std::uint32_t>(q.right), si);
+      } else {
+        stack.emplace_back(qi, static_cast<std::uint32_t>(s.left));
+        stack.emplace_back(qi, static_cast<std::uint32_t>(s.right));
+      }
+    }
+    return flags;
   }
-  // Callers keep x and y within the bounds, so the products stay small.
-  int cellX(double x) const { return std::clamp(static_cast<int>((x - bounds_.x0) * invW_), 0, nx_ - 1); }
-  int cellY(double y) const { return std::clamp(static_cast<int>((y - bounds_.y0) * invH_), 0, ny_ - 1); }
+
+ private:
+  // Two children per level of a balanced tree over at most 2^32 points.
+  static constexpr std::size_t kStack = 72;
+
+  // The exact test on the segments from point lo to point hi.
+  bool anyNear(Point p, std::uint32_t lo, std::uint32_t hi) const {
+    for (std::uint32_t i = lo; i < hi; ++i) {
+      const Point a = src_[i], b = src_[i + 1];
+      // The segment's box first: most segments of a stretch are off to one side.
+      if (!plain_ && boxGap2(pointBox(p), {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                           std::max(a.y, b.y)}) > limit2_)
+        continue;
+      if (segmentDistance(p, a, b) < thr_) return true;
+    }
+    return false;
+  }
 
   std::span<const Point> src_;
   double thr_;
-  double thr2_;
-  std::vector<model::PageBox> boxes_;  // each segment's bounding box
-  model::PageBox bounds_;
-  double cell_ = 0, cellW_ = 0, cellH_ = 0, invW_ = 0, invH_ = 0;
-  int nx_ = 0, ny_ = 0;
-  std::vector<std::uint32_t> start_;  // per cell, into items_
-  std::vector<std::uint32_t> items_;  // segment indices
+  ChainTree tree_;
+  bool active_;
+  bool plain_ = false;  // a source point is not finite: test segment by segment
+  double limit_ = 0;
+  double limit2_ = 0;
 };
 
 Point lerp(Point p, Point q, double t) { return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t}; }
@@ -158,11 +269,8 @@ Point lerp(Point p, Point q, double t) { return {p.x + (q.x - p.x) * t, p.y + (q
 double shoelace(std::span<const Point> pts) {
   if (pts.size() < 3) return 0;
   double sum = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    const Point& p = pts[i];
-    const Point& q = pts[(i + 1) % pts.size()];
-    sum += p.x * q.y - q.x * p.y;
-  }
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) sum += pts[i].x * pts[i + 1].y - pts[i + 1].x * pts[i].y;
+  sum += pts.back().x * pts.front().y - pts.front().x * pts.back().y;
   return sum / 2;
 }
 
@@ -281,12 +389,8 @@ std::vector<Point> trimGouges(std::span<const Point> path, std::span<const Point
   if (n == 0) return {};
   const double ad = std::abs(distance);
   const GougeTest test(source, kGougeTolerance * ad);
-  std::vector<char> gouge(n);
-  std::size_t gouging = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    gouge[i] = test.gouges(path[i]);
-    gouging += gouge[i];
-  }
+  const std::vector<char> gouge = test.gougeFlags(path);
+  const std::size_t gouging = static_cast<std::size_t>(std::count(gouge.begin(), gouge.end(), 1));
   if (gouging == 0) return {path.begin(), path.end()};
   if (gouging == n) return {};
 
@@ -356,8 +460,8 @@ std::vector<Point> offsetPath(std::span<const Point> points, bool closed, double
   if (off.size() < 3) return {};
   off.pop_back();
   off.erase(off.begin());
-  std::vector<Point> src = a;
-  src.push_back(a.front());
+  // The ring closed by its first point: `ext` without its first point.
+  const std::span<const Point> src = std::span<const Point>(ext).subspan(1);
   std::vector<Point> out = trimGouges(off, src, d, true);
   if (out.size() < 3) return {};
   out.push_back(out.front());
@@ -366,6 +470,24 @@ std::vector<Point> offsetPath(std::span<const Point> points, bool closed, double
   const double s0 = signedArea(a);
   if (!(std::abs(sa) > 1e-9) || (sa > 0) != (s0 > 0)) return {};
   return out;
+}
+
+OffsetPaths::Path OffsetPaths::of(const model::Ref<model::Feature>& feature, bool closed, double distance,
+                                  bool flip) {
+  Entry& entry = entries_[feature.get()];
+  if (entry.feature != feature) entry = Entry{feature, {}};
+  for (const Item& item : entry.items) {
+    // The same bits: a distance that is not a number is looked up as itself.
+    if (item.flip == flip && std::memcmp(&item.distance, &distance, sizeof distance) == 0) return item.path;
+  }
+  // The finish passes of a layer share one distance: a few per trace at most.
+  Path path = std::make_shared<const std::vector<Point>>(offsetPath(feature->points, closed, distance, flip));
+  entry.items.push_back({distance, flip, path});
+  return path;
+}
+
+void OffsetPaths::keepOnly(const std::unordered_set<const model::Feature*>& features) {
+  std::erase_if(entries_, [&](const auto& e) { return !features.contains(e.first); });
 }
 
 model::MillEntry entryKindOf(const model::MillOp& op) {

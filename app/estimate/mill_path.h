@@ -6,9 +6,12 @@
 // a name or comment says so.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/records/records.h"
@@ -111,6 +114,30 @@ std::vector<Point> trimGouges(std::span<const Point> path, std::span<const Point
 // gouges trimmed; a closed trace gives a closed path, or nothing when the
 // cutter does not fit inside.
 std::vector<Point> offsetPath(std::span<const Point> points, bool closed, double distance, bool flip = false);
+
+// Offset paths kept by trace record, distance and side, so that re-timing
+// a layer after an edit that moves no pass (a depth, a feed, the material)
+// does not offset its traces again.
+class OffsetPaths {
+ public:
+  using Path = std::shared_ptr<const std::vector<Point>>;
+  // offsetPath of the feature's points, made once per record and offset.
+  Path of(const model::Ref<model::Feature>& feature, bool closed, double distance, bool flip);
+  // Forgets the paths of every other trace record.
+  void keepOnly(const std::unordered_set<const model::Feature*>& features);
+
+ private:
+  struct Item {
+    double distance;
+    bool flip;
+    Path path;
+  };
+  struct Entry {
+    model::Ref<model::Feature> feature;  // held, so its address is not reused
+    std::vector<Item> items;
+  };
+  std::unordered_map<const model::Feature*, Entry> entries_;
+};
 
 model::MillEntry entryKindOf(const model::MillOp& op);
 EntryMoves entryMoves(const model::MillOp& op, double toolDiameter, double depthPerPass);

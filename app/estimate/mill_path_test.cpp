@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+
+#include "app/geometry/sketch_geometry.h"
 
 namespace quorrel::estimate {
 namespace {
@@ -179,6 +183,47 @@ TEST(TrimGouges, LongSourcesAgreeWithTheDistance) {
   }
   EXPECT_GT(gouging, 100);  // both answers were tried
   EXPECT_LT(gouging, 2900);
+}
+
+TEST(TrimGouges, DensePathsKeepExactlyTheClearPoints) {
+  // A fine wavy outline and a path beside it at about the offset, some points
+  // pushed in: the path is tested stretch against stretch, so a clear point
+  // a hair outside 0.999 x d must stay and every kept point must be clear.
+  // Large coordinates and both sides of the trace are tried.
+  for (const double shift : {0.0, 1e5}) {
+    for (const double d : {12.0, -12.0}) {
+      std::vector<Point> src;
+      const int n = 800;
+      for (int i = 0; i <= n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        const double r = 150 * (1 + 0.08 * std::sin(7 * a));
+        src.push_back({shift + r * std::cos(a), r * std::sin(a)});
+      }
+      std::vector<Point> path = geometry::offsetPolyline(src, d);
+      for (std::size_t i = 0; i < path.size(); ++i) {
+        // Pulled toward the trace by 0, 0.05 % and 0.2 % of d in turn:
+        // clear, clear by a hair, gouging.
+        const double pull = (i % 3 == 0 ? 0 : i % 3 == 1 ? 0.0005 : 0.002) * std::abs(d);
+        const Point q = src[i];
+        const double len = geometry::dist(path[i], q);
+        path[i] = {path[i].x + (q.x - path[i].x) * pull / len, path[i].y + (q.y - path[i].y) * pull / len};
+      }
+      const std::vector<Point> out = trimGouges(path, src, d);
+      std::size_t clear = 0;
+      for (const Point& p : path) clear += distanceToPolyline(p, src) >= 0.999 * std::abs(d);
+      std::vector<std::pair<double, double>> given;
+      for (const Point& p : path) given.emplace_back(p.x, p.y);
+      std::sort(given.begin(), given.end());
+      std::size_t kept = 0;
+      for (const Point& p : out) {
+        EXPECT_GE(distanceToPolyline(p, src), 0.999 * std::abs(d) - 1e-9);
+        kept += std::binary_search(given.begin(), given.end(), std::pair{p.x, p.y});
+      }
+      EXPECT_GT(clear, path.size() / 2);
+      EXPECT_LT(clear, path.size());
+      EXPECT_EQ(kept, clear) << shift << " " << d;
+    }
+  }
 }
 
 TEST(TrimGouges, ClosedPathWrapsAround) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <memory>
 
 #include "app/base/numbers.h"
 #include "app/estimate/mill_path.h"
@@ -161,18 +161,19 @@ void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common
 }
 
 void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& op, const Common& c,
-                const model::CalibrationMap& calibrations, const model::ViewList& views, LayerTiming& t) {
+                const model::CalibrationMap& calibrations, const model::ViewList& views, OffsetPaths* offsets,
+                LayerTiming& t) {
   const model::Machine& m = c.machine;
   const double d = layer.tool.diameter;
   // A path: its points, its page and scale, and a typed length (raw traces
-  // only). Offset passes live in `owned`, which never moves its elements.
+  // only). Offset passes are held in `owned`.
   struct Path {
     const std::vector<model::Point>* pts;
     int page;
     double ppi;
     double typedLength;
   };
-  std::deque<std::vector<model::Point>> owned;
+  std::vector<OffsetPaths::Path> owned;
   std::vector<Path> paths;
   for (const auto& ref : *layer.features) {
     const model::Feature& f = *ref;
@@ -188,11 +189,14 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
         if (!lastOffset || offset != *lastOffset) {
           lastOffset = offset;
           lastPath = nullptr;
-          std::vector<model::Point> pts =
-              offsetPath(f.points, closed, offset * ppi, op->flip.value_or(false));
-          if (pts.size() >= 2) {
+          const double distance = offset * ppi;
+          const bool flip = op->flip.value_or(false);
+          OffsetPaths::Path pts = offsets ? offsets->of(ref, closed, distance, flip)
+                                          : std::make_shared<const std::vector<model::Point>>(
+                                                offsetPath(f.points, closed, distance, flip));
+          if (pts->size() >= 2) {
+            lastPath = pts.get();
             owned.push_back(std::move(pts));
-            lastPath = &owned.back();
           }
         }
         if (lastPath) paths.push_back({lastPath, f.page, ppi, 0});
@@ -236,7 +240,8 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
 
 LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machine,
                           const model::Material& material, const model::CalibrationMap& calibrations,
-                          bool toolChanged, const model::ViewList& views, const model::SketchList& sketch) {
+                          bool toolChanged, const model::ViewList& views, const model::SketchList& sketch,
+                          OffsetPaths* offsets) {
   Common c;
   c.machine = tooling::withMachineDefaults(machine);
   const model::Machine& m = c.machine;
@@ -288,7 +293,7 @@ LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machi
              (millCutOf(*op) == model::MillCut::Pocket || millCutOf(*op) == model::MillCut::Perimeter)) {
     areaBranch(layer, *op, c, calibrations, views, sketch, t);
   } else {
-    pathBranch(layer, op, c, calibrations, views, t);
+    pathBranch(layer, op, c, calibrations, views, offsets, t);
   }
   zeroNonFinite(t);
   return t;

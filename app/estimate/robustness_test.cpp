@@ -213,8 +213,9 @@ TEST(Robustness, LatheLayers) {
 }
 
 TEST(Robustness, GougeTestOnASourceOfLongSpokes) {
-  // Many long segments through one spot would fill a fine grid's every
-  // cell; the test still answers, and the same as the plain distance.
+  // Many long segments through one spot: no stretch of the source hugs its
+  // chord, so little can be passed over; the test still answers, and the
+  // same as the plain distance.
   std::vector<Point> star;
   for (int i = 0; i < 400; ++i) {
     const double a = i * 2.39996;

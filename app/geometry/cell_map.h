@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/records/records_geometry.h"
+
 namespace quorrel::geometry::detail {
 
 // Cell indices are clamped so that any finite coordinate packs; far-off points
@@ -101,41 +103,44 @@ class CellMap {
   std::size_t size_ = 0;
 };
 
-// Points bucketed by cells of one side, for asking whether any point within
-// one cell of a place passes a test. Far-off points share the clamped border
-// cells, so no coordinate overflows a cell index.
-template <class P>
-class PointBuckets {
+// Points filed by square cells a hair wider than `radius`, so that every
+// point nearer than radius to a query lies in the 3 x 3 cells around the
+// query's own, rounding of the cell numbers at cell borders included.
+class PointCells {
  public:
-  explicit PointBuckets(double cell) : cell_(cell) {}
+  explicit PointCells(double radius) : cell_(radius * (1 + 1e-6)) {}
 
-  void add(P q) {
+  void add(model::Point q) {
     const std::int32_t slot = cells_.findOrInsert(keyOf(q), static_cast<std::int32_t>(buckets_.size()));
     if (static_cast<std::size_t>(slot) == buckets_.size()) buckets_.emplace_back();
     buckets_[static_cast<std::size_t>(slot)].push_back(q);
   }
 
-  // True when `near(p)` holds for a point p in q's cell or one beside it.
-  template <class Near>
-  bool any(P q, Near near) const {
+  // Whether near(c) holds for some filed point c of the cells around q; the
+  // caller's test decides what near means within radius. Nothing for a q
+  // that is not finite.
+  template <typename Near>
+  bool any(model::Point q, Near near) const {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
     const std::int32_t cx = cellIndex(q.x, cell_), cy = cellIndex(q.y, cell_);
     for (std::int32_t ix = cx - 1; ix <= cx + 1; ++ix) {
       for (std::int32_t iy = cy - 1; iy <= cy + 1; ++iy) {
         const std::int32_t slot = cells_.find(cellKey(ix, iy));
         if (slot < 0) continue;
-        const auto& bucket = buckets_[static_cast<std::size_t>(slot)];
-        if (std::any_of(bucket.begin(), bucket.end(), near)) return true;
+        for (const model::Point& c : buckets_[static_cast<std::size_t>(slot)]) {
+          if (near(c)) return true;
+        }
       }
     }
     return false;
   }
 
  private:
-  std::uint64_t keyOf(P q) const { return cellKey(cellIndex(q.x, cell_), cellIndex(q.y, cell_)); }
+  std::uint64_t keyOf(model::Point q) const { return cellKey(cellIndex(q.x, cell_), cellIndex(q.y, cell_)); }
 
   double cell_;
   CellMap cells_;
-  std::vector<std::vector<P>> buckets_;
+  std::vector<std::vector<model::Point>> buckets_;
 };
 
 }  // namespace quorrel::geometry::detail

@@ -10,7 +10,6 @@
 namespace quorrel::geometry {
 
 using detail::cellIndex64;
-using detail::PointBuckets;
 
 namespace {
 
@@ -136,19 +135,30 @@ bool validNode(const PrintNet& net, int n) {
   return n >= 0 && static_cast<std::size_t>(n) < net.nodes.size();
 }
 
+// The segment lookup of a net.
+SegmentCells segmentCellsOf(const PrintNet& net) {
+  return SegmentCells(net.segs.size(), [&](std::size_t s, Point& a, Point& b) {
+    const NetSegment& seg = net.segs[s];
+    if (!validNode(net, seg.a) || !validNode(net, seg.b)) return false;
+    a = net.nodes[static_cast<std::size_t>(seg.a)];
+    b = net.nodes[static_cast<std::size_t>(seg.b)];
+    return true;
+  });
+}
+
 double radiusTolerance(double r) { return std::max(0.02 * r, 0.13); }
 
 // Circle centres, with a lookup of whether one lies nearer than the distance
 // that tells two centres apart.
 class CentreSet {
  public:
-  void add(Point q) { centres_.add(q); }
+  void add(Point q) { cells_.add(q); }
   bool anyNear(Point q) const {
-    return finite(q) && centres_.any(q, [&](Point c) { return distance(c, q) < kDistinctCentres; });
+    return cells_.any(q, [&](Point c) { return distance(c, q) < kDistinctCentres; });
   }
 
  private:
-  PointBuckets<Point> centres_{kDistinctCentres};
+  detail::PointCells cells_{kDistinctCentres};
 };
 
 }  // namespace
@@ -201,17 +211,52 @@ std::string strokeClassKey(const PrintLine& line) {
   return base::shortestText(base::roundHalfUp(line.w * 10)) + (line.dashed ? "|1" : "|0");
 }
 
+PrintLineCells printLineCells(std::span<const PrintLine> lines) {
+  PrintLineCells out;
+  out.firstPiece.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out.firstPiece.push_back(static_cast<std::uint32_t>(out.lineOf.size()));
+    const std::size_t n = lines[i].pts.size();
+    out.lineOf.insert(out.lineOf.end(), n > 1 ? n - 1 : 0, static_cast<std::uint32_t>(i));
+  }
+  out.cells = SegmentCells(out.lineOf.size(), [&](std::size_t piece, Point& a, Point& b) {
+    const std::uint32_t line = out.lineOf[piece];
+    const std::vector<Point>& pts = lines[line].pts;
+    const std::size_t k = piece - out.firstPiece[line];
+    a = pts[k];
+    b = pts[k + 1];
+    return true;
+  });
+  return out;
+}
+
 int pickPrintLine(std::span<const PrintLine> lines, Point p, double tol) {
+  return pickPrintLine(lines, printLineCells(lines), p, tol);
+}
+
+int pickPrintLine(std::span<const PrintLine> lines, const PrintLineCells& cells, Point p, double tol) {
   if (!(tol >= 0) || !finite(p)) return -1;
+  if (cells.firstPiece.size() != lines.size() || cells.lineOf.size() != cells.cells.count())
+    return pickPrintLine(lines, p, tol);
+  // Each near line with its distance: the nearest of its pieces whose box,
+  // widened by tol, holds the pointer.
+  std::vector<std::pair<std::uint32_t, double>> near;
+  cells.cells.near(p, tol, [&](std::size_t piece) {
+    const std::uint32_t line = cells.lineOf[piece];
+    const std::vector<Point>& pts = lines[line].pts;
+    const std::size_t k = piece - cells.firstPiece[line];
+    if (k + 1 >= pts.size() || !inWidenedBox(pts[k], pts[k + 1], p, tol)) return;
+    near.emplace_back(line, distance(nearestOnSegment(pts[k], pts[k + 1], p).at, p));
+  });
+  std::sort(near.begin(), near.end());
+  // In line order, as a scan of every line would meet them: the thickest
+  // wins, then the nearest, then the first.
   int pick = -1;
   double pickW = 0, pickD = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::vector<Point>& pts = lines[i].pts;
-    double d = kInf;
-    for (std::size_t k = 0; k + 1 < pts.size() && d > 0; ++k) {
-      if (!inWidenedBox(pts[k], pts[k + 1], p, tol)) continue;
-      d = std::min(d, distance(nearestOnSegment(pts[k], pts[k + 1], p).at, p));
-    }
+  for (std::size_t j = 0; j < near.size();) {
+    const std::uint32_t i = near[j].first;
+    const double d = near[j].second;  // the least, sorted first
+    while (j < near.size() && near[j].first == i) ++j;
     if (!(d <= tol)) continue;
     const double w = lines[i].w;
     if (pick < 0 || w > pickW + kSameWidth || (std::fabs(w - pickW) <= kSameWidth && d < pickD)) {
@@ -299,26 +344,14 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
       std::max({split, width / 2048, height / 2048, std::sqrt(width * height / (4 * nodes + 65536)), 1e-9});
   if (!std::isfinite(split)) split = std::numeric_limits<double>::max() / 4;
   // Cells counted from the box's corner: both counts stay near 2048 at most.
-  const std::int64_t cols = static_cast<std::int64_t>(width / split) + 1;
-  const std::int64_t rows = static_cast<std::int64_t>(height / split) + 1;
-  const double perUnit = 1 / split;
-  const auto index = [](double v, std::int64_t count) -> std::int64_t {
-    if (!(v >= 0)) return 0;
-    if (!(v < static_cast<double>(count))) return count - 1;
-    return static_cast<std::int64_t>(v);
-  };
-  const auto colOf = [&](double x) { return index((x - area.x0) * perUnit, cols); };
-  const auto rowOf = [&](double y) { return index((y - area.y0) * perUnit, rows); };
-  const std::size_t cellCount = static_cast<std::size_t>(cols * rows);
-  const auto cellOf = [&](std::int64_t ix, std::int64_t iy) {
-    return static_cast<std::size_t>(ix * rows + iy);
-  };
+  const CellGrid grid(area, split);
+  const std::size_t cellCount = grid.cellCount();
 
   // Nodes by cell.
   std::vector<std::uint32_t> nodeStart(cellCount + 1, 0);
   std::vector<std::uint32_t> nodeCell(net.nodes.size());
   for (std::size_t i = 0; i < net.nodes.size(); ++i) {
-    nodeCell[i] = static_cast<std::uint32_t>(cellOf(colOf(net.nodes[i].x), rowOf(net.nodes[i].y)));
+    nodeCell[i] = static_cast<std::uint32_t>(grid.cell(grid.col(net.nodes[i].x), grid.row(net.nodes[i].y)));
     ++nodeStart[nodeCell[i] + 1];
   }
   for (std::size_t c = 0; c < cellCount; ++c) nodeStart[c + 1] += nodeStart[c];
@@ -338,25 +371,12 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
   for (std::size_t s = 0; s < raw.size(); ++s) {
     const Point a = net.nodes[static_cast<std::size_t>(raw[s].a)];
     const Point b = net.nodes[static_cast<std::size_t>(raw[s].b)];
-    const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
-    const double slope = b.x != a.x ? (b.y - a.y) / (b.x - a.x) : 0;
-    const std::int64_t cx1 = colOf(hx + margin);
-    for (std::int64_t ix = colOf(lx - margin); ix <= cx1; ++ix) {
-      // The segment's y over this column, widened by tol each way.
-      double ya = a.y, yb = b.y;
-      if (b.x != a.x) {
-        const double left = area.x0 + static_cast<double>(ix) * split;
-        const double xa = std::max(lx, left - margin), xb = std::min(hx, left + split + margin);
-        ya = a.y + (xa - a.x) * slope;
-        yb = a.y + (xb - a.x) * slope;
-      }
-      const std::int64_t cy1 = rowOf(std::max(ya, yb) + margin);
-      for (std::int64_t iy = rowOf(std::min(ya, yb) - margin); iy <= cy1; ++iy) {
-        const std::size_t c = cellOf(ix, iy);
-        if (nodeStart[c] != nodeStart[c + 1])
-          filed.emplace_back(static_cast<std::uint32_t>(c), static_cast<int>(s));
-      }
-    }
+    // The segment's y over each column, widened by tol each way.
+    grid.alongPiece(a, b, margin, [&](std::int64_t ix, std::int64_t iy) {
+      const std::size_t c = grid.cell(ix, iy);
+      if (nodeStart[c] != nodeStart[c + 1])
+        filed.emplace_back(static_cast<std::uint32_t>(c), static_cast<int>(s));
+    });
   }
   std::vector<std::uint32_t> segStart(cellCount + 1, 0);
   for (const auto& f : filed) ++segStart[f.first + 1];
@@ -435,8 +455,9 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
     emit(from, raw[s].b);
   }
 
-  // The segments at each node, for walking the net.
+  // The segments at each node, for walking the net, and the segments by cell.
   net.adj = NodeSegments(net.nodes.size(), net.segs);
+  net.segCells = segmentCellsOf(net);
   return net;
 }
 
@@ -444,65 +465,108 @@ PrintNet buildPrintNet(std::span<const PrintLine> lines, double tol) {
 
 std::optional<NetSnap> snapToNet(const PrintNet& net, Point p, double tol) {
   if (!(tol >= 0) || !finite(p)) return std::nullopt;
+  SegmentCells scratch;
+  const SegmentCells& cells =
+      net.segCells.count() == net.segs.size() ? net.segCells : (scratch = segmentCellsOf(net));
   std::optional<NetSnap> best;
-  for (std::size_t s = 0; s < net.segs.size(); ++s) {
+  cells.near(p, tol, [&](std::size_t s) {
     const NetSegment& seg = net.segs[s];
-    if (!validNode(net, seg.a) || !validNode(net, seg.b)) continue;
+    if (!validNode(net, seg.a) || !validNode(net, seg.b)) return;
     const Point a = net.nodes[static_cast<std::size_t>(seg.a)];
     const Point b = net.nodes[static_cast<std::size_t>(seg.b)];
-    if (!inWidenedBox(a, b, p, tol)) continue;
+    if (!inWidenedBox(a, b, p, tol)) return;
     const Point at = nearestOnSegment(a, b, p).at;
     const double d = distance(at, p);
-    if (d <= tol && (!best || d < best->d)) best = NetSnap{static_cast<int>(s), at, d};
-  }
+    // The first segment on a tie, in whatever order the cells give them.
+    if (d <= tol && (!best || d < best->d || (d == best->d && static_cast<int>(s) < best->seg)))
+      best = NetSnap{static_cast<int>(s), at, d};
+  });
   return best;
 }
+
+namespace {
+
+// The per-node state of the shortest-path search, kept for the next query
+// of the same thread: an entry counts only while its stamp is the query's,
+// so a search that stays about its start costs nothing for the rest of the
+// page.
+class SearchState {
+ public:
+  void begin(std::size_t n) {
+    if (stamp_.size() < n) {
+      stamp_.resize(n, 0);
+      node_.resize(n);
+    }
+    if (++now_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      now_ = 1;
+    }
+  }
+
+  struct Node {
+    double distance = kInf;
+    int prev = -1;
+    bool settled = false;
+    bool target = false;
+  };
+  Node& operator[](std::size_t i) {
+    if (stamp_[i] != now_) {
+      stamp_[i] = now_;
+      node_[i] = Node{};
+    }
+    return node_[i];
+  }
+
+ private:
+  std::vector<std::uint32_t> stamp_;
+  std::vector<Node> node_;
+  std::uint32_t now_ = 0;
+};
+
+}  // namespace
 
 std::optional<std::vector<int>> shortestPathOnNet(const PrintNet& net, std::span<const NetEnd> sources,
                                                   std::span<const NetEnd> targets, const SegmentSet& avoid) {
   const std::size_t n = net.nodes.size();
   if (net.adj.size() != n) return std::nullopt;
-  std::vector<double> distance(n, kInf);
-  std::vector<int> prev(n, -1);
-  std::vector<char> settled(n, 0);
-  std::vector<char> isTarget(n, 0);
-  std::vector<char> avoided(net.segs.size(), 0);
-  for (int s : avoid) {
-    if (validSeg(net, s)) avoided[static_cast<std::size_t>(s)] = 1;
-  }
+  thread_local SearchState state;
+  state.begin(n);
 
   PathHeap heap;
   for (const NetEnd& src : sources) {
     if (!validNode(net, src.n)) continue;
-    const std::size_t i = static_cast<std::size_t>(src.n);
-    if (src.cost < distance[i]) {
-      distance[i] = src.cost;
+    SearchState::Node& node = state[static_cast<std::size_t>(src.n)];
+    if (src.cost < node.distance) {
+      node.distance = src.cost;
       heap.push(src.cost, src.n);
     }
   }
   std::size_t unsettledTargets = 0;
   for (const NetEnd& t : targets) {
-    if (validNode(net, t.n) && !isTarget[static_cast<std::size_t>(t.n)]) {
-      isTarget[static_cast<std::size_t>(t.n)] = 1;
+    if (!validNode(net, t.n)) continue;
+    SearchState::Node& node = state[static_cast<std::size_t>(t.n)];
+    if (!node.target) {
+      node.target = true;
       ++unsettledTargets;
     }
   }
 
   while (!heap.empty() && unsettledTargets > 0) {
     const auto [d, u] = heap.pop();
-    const std::size_t ui = static_cast<std::size_t>(u);
-    if (settled[ui]) continue;
-    settled[ui] = 1;
-    if (isTarget[ui]) --unsettledTargets;
-    for (int s : net.adj[ui]) {
-      if (!validSeg(net, s) || avoided[static_cast<std::size_t>(s)]) continue;
+    SearchState::Node& from = state[static_cast<std::size_t>(u)];
+    if (from.settled) continue;
+    from.settled = true;
+    if (from.target) --unsettledTargets;
+    for (int s : net.adj[static_cast<std::size_t>(u)]) {
+      if (!validSeg(net, s) || (!avoid.empty() && avoid.contains(s))) continue;
       const NetSegment& seg = net.segs[static_cast<std::size_t>(s)];
       const int v = seg.a == u ? seg.b : seg.a;
       if (!validNode(net, v)) continue;
       const double nd = d + seg.len;
-      if (nd < distance[static_cast<std::size_t>(v)]) {
-        distance[static_cast<std::size_t>(v)] = nd;
-        prev[static_cast<std::size_t>(v)] = u;
+      SearchState::Node& to = state[static_cast<std::size_t>(v)];
+      if (nd < to.distance) {
+        to.distance = nd;
+        to.prev = u;
         heap.push(nd, v);
       }
     }
@@ -512,7 +576,7 @@ std::optional<std::vector<int>> shortestPathOnNet(const PrintNet& net, std::span
   double best = kInf;
   for (const NetEnd& t : targets) {
     if (!validNode(net, t.n)) continue;
-    const double total = distance[static_cast<std::size_t>(t.n)] + t.cost;
+    const double total = state[static_cast<std::size_t>(t.n)].distance + t.cost;
     if (total < best) {
       best = total;
       chosen = t.n;
@@ -520,7 +584,8 @@ std::optional<std::vector<int>> shortestPathOnNet(const PrintNet& net, std::span
   }
   if (chosen < 0) return std::nullopt;
   std::vector<int> path;
-  for (int v = chosen; v >= 0 && path.size() <= n; v = prev[static_cast<std::size_t>(v)]) path.push_back(v);
+  for (int v = chosen; v >= 0 && path.size() <= n; v = state[static_cast<std::size_t>(v)].prev)
+    path.push_back(v);
   std::reverse(path.begin(), path.end());
   return path;
 }

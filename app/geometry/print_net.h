@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/geometry/cell_map.h"
+#include "app/geometry/segment_cells.h"
 #include "app/records/print_line.h"
 
 namespace quorrel::geometry {
@@ -108,7 +109,18 @@ struct PrintNet {
   // Node lookup made by buildPrintNet; a query builds its own when this does
   // not cover the nodes.
   NodeGrid grid;
+  // Segment lookup made by buildPrintNet, the same way.
+  SegmentCells segCells;
 };
+
+// The pieces of a page's lines by cell, for the line under the pointer.
+struct PrintLineCells {
+  SegmentCells cells;
+  std::vector<std::uint32_t> lineOf;      // per piece, its line
+  std::vector<std::uint32_t> firstPiece;  // per line, its first piece
+};
+
+PrintLineCells printLineCells(std::span<const PrintLine> lines);
 
 // A pointer snapped onto a segment.
 struct NetSnap {
@@ -158,6 +170,8 @@ std::string strokeClassKey(const PrintLine& line);
 // near line wins (an outline over a dimension line); among equal widths the
 // nearest, the first on a tie.
 int pickPrintLine(std::span<const PrintLine> lines, Point p, double tol);
+// The same through the lines' cells, made once per page by printLineCells.
+int pickPrintLine(std::span<const PrintLine> lines, const PrintLineCells& cells, Point p, double tol);
 
 // The graph of the lines given (the caller passes one stroke class). Points
 // within tol share a node; a line ending within tol of the middle of another

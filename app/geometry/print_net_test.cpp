@@ -492,3 +492,134 @@ TEST(HoleCircles, ScaleAveragesOneCirclePerCentre) {
 
 }  // namespace
 }  // namespace quorrel::geometry
+
+namespace quorrel::geometry {
+namespace {
+
+// A page of short pieces, long diagonals and axis lines, all on whole and
+// half units so that many lie on the borders of the lookup's cells.
+std::vector<PrintLine> crowdedPage() {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> at(0, 400);
+  std::vector<PrintLine> lines;
+  for (int i = 0; i < 600; ++i) {
+    const Point a{at(rng) / 2.0, at(rng) / 2.0};
+    const int kind = i % 6;
+    const Point b = kind == 0   ? Point{a.x + 150, a.y + 90}  // long diagonal
+                    : kind == 1 ? Point{a.x + 200, a.y}       // long rule
+                    : kind == 2 ? Point{a.x, a.y + 120}
+                                : Point{a.x + (at(rng) % 9) / 2.0, a.y + (at(rng) % 9) / 2.0};
+    lines.push_back(pl({a, b, {b.x + 0.5, b.y + 1.5}}, (i % 3) * 0.25 + 0.25));
+  }
+  return lines;
+}
+
+// Looking only at the pieces filed near the pointer finds what a scan of
+// every piece finds: the nearest segment (the first on a tie) and the
+// thickest near line (then the nearest, then the first).
+TEST(PointerLookups, CellsFindWhatAFullScanFinds) {
+  const std::vector<PrintLine> lines = crowdedPage();
+  const PrintNet net = buildPrintNet(lines);
+  const PrintLineCells cells = printLineCells(lines);
+  const auto nearest = [](Point a, Point b, Point p) {
+    const double vx = b.x - a.x, vy = b.y - a.y, l2 = vx * vx + vy * vy;
+    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * vx + (p.y - a.y) * vy) / l2, 0.0, 1.0) : 0;
+    const double dx = p.x - (a.x + vx * t), dy = p.y - (a.y + vy * t);
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> at(-40, 840);
+  int snapped = 0, picked = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const Point p{at(rng) / 2.0 + (k % 4) * 0.125, at(rng) / 2.0};
+    const double tol = k % 2 == 0 ? 1.0 : 3.0;
+
+    int seg = -1;
+    double best = 0;
+    for (std::size_t s = 0; s < net.segs.size(); ++s) {
+      const double d = nearest(net.nodes[net.segs[s].a], net.nodes[net.segs[s].b], p);
+      if (d <= tol && (seg < 0 || d < best)) {
+        seg = static_cast<int>(s);
+        best = d;
+      }
+    }
+    const auto snap = snapToNet(net, p, tol);
+    EXPECT_EQ(snap ? snap->seg : -1, seg) << p.x << "," << p.y;
+    snapped += seg >= 0;
+
+    int line = -1;
+    double lineW = 0, lineD = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      double d = std::numeric_limits<double>::infinity();
+      for (std::size_t j = 0; j + 1 < lines[i].pts.size(); ++j)
+        d = std::min(d, nearest(lines[i].pts[j], lines[i].pts[j + 1], p));
+      if (!(d <= tol)) continue;
+      const double w = lines[i].w;
+      if (line < 0 || w > lineW + 1e-6 || (std::fabs(w - lineW) <= 1e-6 && d < lineD)) {
+        line = static_cast<int>(i);
+        lineW = w;
+        lineD = d;
+      }
+    }
+    EXPECT_EQ(pickPrintLine(lines, cells, p, tol), line) << p.x << "," << p.y;
+    picked += line >= 0;
+  }
+  EXPECT_GT(snapped, 300);  // both answers were tried
+  EXPECT_GT(picked, 300);
+  EXPECT_LT(picked, 2700);
+}
+
+// Lines so far apart that the page's width is no longer a number: the cells
+// still come in a bounded count, and the lookups still answer. (The long
+// line itself has no length that is a number, so it is never near.)
+TEST(PointerLookups, APageWiderThanAnyNumberStillBuilds) {
+  const std::vector<PrintLine> lines{pl({{-1.7e308, 0}, {1.7e308, 0}}), rect(0, 10, 40, 30)};
+  const PrintNet net = buildPrintNet(lines);
+  EXPECT_EQ(net.segs.size(), 5u);
+  ASSERT_TRUE(snapToNet(net, {10, 11}, 2));
+  EXPECT_EQ(snapToNet(net, {10, 11}, 2)->at, (Point{10, 10}));
+  EXPECT_EQ(pickPrintLine(lines, printLineCells(lines), {5, 1}, 2), -1);
+  EXPECT_EQ(pickPrintLine(lines, printLineCells(lines), {5, 29}, 2), 1);
+}
+
+// The search keeps its per-node state between queries: a query must not see
+// what an earlier one left, on this net or on a larger one, and loops at the
+// page's edge close as they would on a fresh search.
+TEST(PointerLookups, RepeatedSearchesAgreeWithFreshOnes) {
+  std::vector<PrintLine> big;
+  // A ruled grid of 10-unit squares, each rule with a point at every crossing.
+  for (int r = 0; r <= 6; ++r) {
+    std::vector<Point> rule, column;
+    for (int k = 0; k <= 6; ++k) {
+      rule.push_back({k * 10.0, r * 10.0});
+      column.push_back({r * 10.0, k * 10.0});
+    }
+    big.push_back(pl(rule));
+    big.push_back(pl(column));
+  }
+  const PrintNet grid = buildPrintNet(big);
+  const PrintNet small = buildPrintNet(std::vector{rect(0, 0, 40, 20)});
+  std::vector<std::optional<NetLoop>> first;
+  for (std::size_t s = 0; s < grid.segs.size(); ++s)
+    first.push_back(loopThrough(grid, {static_cast<int>(s), {}, 0}));
+  ASSERT_TRUE(first.front());
+  EXPECT_EQ(first.front()->pts.size(), 4u);  // a corner square of the edge
+  for (std::size_t s = grid.segs.size(); s-- > 0;) {
+    ASSERT_TRUE(loopThrough(small, {0, {}, 0}));
+    const auto again = loopThrough(grid, {static_cast<int>(s), {}, 0});
+    ASSERT_EQ(again.has_value(), first[s].has_value());
+    if (again) {
+      EXPECT_EQ(again->pts, first[s]->pts) << s;
+    }
+  }
+  // A way between two far corners after the loops: any way along the
+  // rules that only goes right and down.
+  const auto way = pathAlongPrint(grid, snapAt(grid, {0, 1}), snapAt(grid, {59, 60}));
+  ASSERT_TRUE(way);
+  double length = 0;
+  for (std::size_t i = 0; i + 1 < way->size(); ++i) length += dist((*way)[i], (*way)[i + 1]);
+  EXPECT_NEAR(length, 59 + 59, 1e-9);
+}
+
+}  // namespace
+}  // namespace quorrel::geometry

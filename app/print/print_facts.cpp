@@ -500,7 +500,7 @@ class PointGrid {
   }
 
  private:
-  geometry::detail::PointBuckets<Point> points_{1};
+  geometry::detail::PointCells points_{1};
 };
 
 }  // namespace

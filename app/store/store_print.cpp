@@ -7,6 +7,7 @@
 
 #include "app/base/numbers.h"
 #include "app/estimate/lathe_frame.h"
+#include "app/geometry/cell_map.h"
 #include "app/model/settings.h"
 #include "app/store/factories.h"
 #include "app/store/store.h"
@@ -369,20 +370,16 @@ void ProjectStore::addHolePoints(int page, const std::vector<Point>& points) {
   d.setups = editLayersWhere(
       d.setups, [&](const Setup&, const Layer& l) { return inIds(ids, l.id); },
       [&](Layer& l) {
+        // The layer's holes on the page by cell, so that each new point is
+        // compared with the few about it.
+        geometry::detail::PointCells holes(kSameHole);
+        for (const auto& f : *l.features) {
+          if (f->kind != FeatureKind::Holes || f->page != page) continue;
+          for (const Point& q : f->points) holes.add(q);
+        }
         std::vector<Point> fresh;
         for (const Point& p : points) {
-          bool known = false;
-          for (const auto& f : *l.features) {
-            if (f->kind != FeatureKind::Holes || f->page != page) continue;
-            for (const Point& q : f->points) {
-              if (distance(p, q) < kSameHole) {
-                known = true;
-                break;
-              }
-            }
-            if (known) break;
-          }
-          if (!known) fresh.push_back(p);
+          if (!holes.any(p, [&](Point q) { return distance(p, q) < kSameHole; })) fresh.push_back(p);
         }
         if (!fresh.empty()) appendHoles(env_, l, page, fresh);
       });

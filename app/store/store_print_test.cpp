@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/store/store_test_fixture.h"
 
@@ -172,6 +174,57 @@ TEST_F(HoleGroup, NearPointsAreTakenForHolesThatExist) {
   EXPECT_EQ(holes(0, 1), 3u);
   f.s().addHolePoints(1, {{100.2, 100}});  // no new point: no change
   EXPECT_EQ(holes(0, 2), 3u);
+}
+
+TEST(StorePrint, HolePointsAreTestedAgainstEveryNearHoleOfThePage) {
+  // Holes lie on cell borders of the lookup (multiples of 0.75), in two
+  // features of page 1 and one of page 2, and far off the page. New points
+  // come at 0.749, 0.75 and 0.751 from them in eight directions: the rule
+  // "nearer than 0.75 to a hole of this page" decides, whichever cell each
+  // falls in.
+  StoreFixture f;
+  f.openCalibratedPrint();
+  f.s().addOperation("drill");
+  const std::vector<Point> first{{0, 0}, {0.75, 0.75}, {7.5, -3}};
+  const std::vector<Point> second{{1.5, 0}, {-750, 1e6}};
+  f.s().addHolePoints(1, first);
+  f.s().addHolePoints(2, {{30, 30}});
+  Feature extra;
+  extra.kind = FeatureKind::Holes;
+  extra.page = 1;
+  extra.points = second;
+  f.s().updateLayer([&](Layer& l) {
+    FeatureList list = *l.features;
+    list.push_back(makeRef(extra));
+    l.features = makeRef(std::move(list));
+  });
+  std::vector<Point> held = first;
+  held.insert(held.end(), second.begin(), second.end());
+
+  std::vector<Point> batch, expected;
+  for (const Point& h : std::vector<Point>{{0, 0}, {7.5, -3}, {-750, 1e6}, {30, 30}}) {
+    for (const double r : {0.749, 0.75, 0.751}) {
+      for (int k = 0; k < 8; ++k) {
+        const double a = k * std::numbers::pi / 4;
+        const Point p{h.x + r * std::cos(a), h.y + r * std::sin(a)};
+        batch.push_back(p);
+        const bool known = std::any_of(held.begin(), held.end(), [&](const Point& q) {
+          return std::hypot(p.x - q.x, p.y - q.y) < 0.75;
+        });
+        if (!known) expected.push_back(p);
+      }
+    }
+  }
+  ASSERT_GT(expected.size(), 10u);
+  ASSERT_LT(expected.size(), batch.size() - 10);
+  f.s().addHolePoints(1, batch);
+  const auto& features = *f.active()->features;
+  const auto last = std::find_if(features.rbegin(), features.rend(),
+                                 [](const auto& x) { return x->kind == FeatureKind::Holes && x->page == 1; });
+  ASSERT_NE(last, features.rend());
+  const std::vector<Point>& pts = (*last)->points;
+  ASSERT_EQ(pts.size(), second.size() + expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pts.begin() + static_cast<long>(second.size())));
 }
 
 TEST_F(HoleGroup, RemovingTheLastPointRemovesTheFeature) {

@@ -1,6 +1,5 @@
 #include "app/store/store_timing.h"
 
-#include "app/estimate/setup_time.h"
 #include "app/store/store_selectors.h"
 #include "app/tooling/materials.h"
 
@@ -10,8 +9,9 @@ TimingQueries::TimingQueries(const tooling::MaterialTable& materials, SetupTimes
     : materials_(materials), setupTimes_(std::move(setupTimes)) {
   if (!setupTimes_) {
     setupTimes_ = [](const Setup& setup, const tooling::MaterialTable& table, std::string_view materialId,
-                     const CalibrationMap& calibrations, const ViewList& views, const SketchList& sketch) {
-      return estimate::setupTimes(setup, table, materialId, calibrations, views, sketch);
+                     const CalibrationMap& calibrations, const ViewList& views, const SketchList& sketch,
+                     estimate::LayerTimingMemo& memo) {
+      return estimate::setupTimes(setup, table, materialId, calibrations, views, sketch, &memo);
     };
   }
 }
@@ -44,11 +44,13 @@ Ref<SetupTimings> TimingQueries::setupTimingsQuery(const State& s) {
       next->push_back((*timings_)[found]);
       if (found != i) changed = true;
     } else {
-      next->push_back(setupTimes_(*setup, materials_, s.materialId, *s.calibrations, *s.views, *s.sketch));
+      next->push_back(
+          setupTimes_(*setup, materials_, s.materialId, *s.calibrations, *s.views, *s.sketch, layers_));
       changed = true;
     }
     timed.push_back(setup);
   }
+  layers_.keepOnly(setups);
   shared_ = shared;
   setups_ = s.setups;
   timedSetups_ = std::move(timed);

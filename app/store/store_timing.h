@@ -2,7 +2,8 @@
 // The store's two timing queries: the estimator's timing of every setup and
 // of the active layer. They re-run only when an input they read changes by
 // identity (setups, material, scales, views, sketch) or the materials table
-// changes (the library revision), and then only for the setups that changed.
+// changes (the library revision), and then only for the setups that changed,
+// and within those only for the layers whose own inputs changed.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/estimate/setup_time.h"
 #include "app/estimate/timing_types.h"
 #include "app/store/store_state.h"
 
@@ -24,9 +26,9 @@ using SetupTimings = std::vector<estimate::SetupTiming>;
 
 class TimingQueries {
  public:
-  using SetupTimesFn = std::function<estimate::SetupTiming(const Setup&, const tooling::MaterialTable&,
-                                                           std::string_view materialId, const CalibrationMap&,
-                                                           const ViewList&, const SketchList&)>;
+  using SetupTimesFn = std::function<estimate::SetupTiming(
+      const Setup&, const tooling::MaterialTable&, std::string_view materialId, const CalibrationMap&,
+      const ViewList&, const SketchList&, estimate::LayerTimingMemo&)>;
 
   // The estimator's setupTimes unless a test counts the calls.
   explicit TimingQueries(const tooling::MaterialTable& materials, SetupTimesFn setupTimes = {});
@@ -56,6 +58,7 @@ class TimingQueries {
   Ref<SetupList> setups_;  // held, so its address is never reused while cached
   Ref<SetupTimings> timings_;
   std::vector<Ref<Setup>> timedSetups_;  // the setup each timing was made from
+  estimate::LayerTimingMemo layers_;
 };
 
 }  // namespace quorrel::model

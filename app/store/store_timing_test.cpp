@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/estimate/mill_path.h"
 #include "app/estimate/setup_time.h"
 #include "app/store/store_test_fixture.h"
 
@@ -11,16 +14,21 @@ namespace {
 using testing::boxShape;
 using testing::StoreFixture;
 
-// Counts the estimator calls of a query and passes them on.
+// Counts the estimator calls of a query, and the layers they timed afresh,
+// and passes them on.
 struct Counted {
   explicit Counted(StoreFixture& f)
-      : queries(f.materials,
-                [this](const model::Setup& s, const tooling::MaterialTable& t, std::string_view id,
-                       const CalibrationMap& c, const ViewList& v, const SketchList& k) {
-                  ++calls;
-                  return estimate::setupTimes(s, t, id, c, v, k);
-                }) {}
+      : queries(f.materials, [this](const model::Setup& s, const tooling::MaterialTable& t,
+                                    std::string_view id, const CalibrationMap& c, const ViewList& v,
+                                    const SketchList& k, estimate::LayerTimingMemo& memo) {
+          ++calls;
+          const std::size_t before = memo.made();
+          auto timing = estimate::setupTimes(s, t, id, c, v, k, &memo);
+          layers += static_cast<int>(memo.made() - before);
+          return timing;
+        }) {}
   int calls = 0;
+  int layers = 0;
   TimingQueries queries;
 };
 
@@ -57,6 +65,77 @@ TEST(Timing, QueriesRecomputeOnlyWhatAnInputChanged) {
   f.s().addSketch(1, boxShape({0, 0}, {10, 10}));
   c.queries.setupTimingsQuery(f.st());
   EXPECT_EQ(c.calls, 9);
+}
+
+// Within a setup that must be timed again, a layer keeps its timing unless
+// an input it reads changed, and what is kept always equals a fresh timing.
+TEST(Timing, LayersRetimeOnlyForTheInputsTheyRead) {
+  StoreFixture f;
+  f.openCalibratedPrint();
+  f.s().setCalibration(2, {0, 0}, {50, 0}, 1);
+  f.s().addSketch(1, boxShape({0, 0}, {300, 200}));
+  // A contour on page 1, a perimeter cut on page 1 (it works from the stock
+  // sketch) and holes on page 2.
+  f.s().addOperation("contour");
+  Feature trace;
+  trace.page = 1;
+  trace.points = {{20, 20}, {120, 20}, {120, 90}, {20, 90}, {20, 20}};
+  f.s().addFeature(trace);
+  f.s().addOperation("contour");
+  f.s().updateLayer([](Layer& l) {
+    MillOp op = estimate::defaultMillOp();
+    op.cut = MillCut::Perimeter;
+    l.millOp = op;
+  });
+  f.s().addFeature(trace);
+  f.s().addOperation("drill");
+  f.s().addHolePoints(2, {{10, 10}, {60, 10}});
+  ASSERT_EQ(f.setup()->layers->size(), 3u);
+  Counted c(f);
+  c.queries.setupTimingsQuery(f.st());
+  EXPECT_EQ(c.layers, 3);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int retimed;
+  };
+  const Step steps[] = {
+      {"a stock drag reaches the perimeter cut alone",
+       [&] {
+         f.s().replaceSketch(f.st().sketch->front()->id, boxShape({0, 0}, {320, 200}));
+       },
+       1},
+      {"a new scale on page 2 reaches the holes alone",
+       [&] {
+         f.s().setCalibration(2, {0, 0}, {100, 0}, 1);
+       },
+       1},
+      {"a new scale on page 1 reaches both traced cuts",
+       [&] {
+         f.s().setCalibration(1, {0, 0}, {144, 0}, 1);
+       },
+       2},
+      {"a typed depth reaches its own layer", [&] { f.s().updateLayer([](Layer& l) { l.holeDepth = 0.4; }); },
+       1},
+      {"stock to leave moves the contour's pass",
+       [&] { f.s().patchLayer(f.layer(0, 0)->id, [](Layer& l) { l.millOp->stockToLeave = 0.05; }); }, 1},
+      {"another material reaches every layer", [&] { f.s().setMaterial("low-carbon-steel"); }, 3},
+  };
+  for (const Step& step : steps) {
+    const int before = c.layers;
+    f.now += 5000;
+    step.change();
+    const auto timings = c.queries.setupTimingsQuery(f.st());
+    EXPECT_EQ(c.layers - before, step.retimed) << step.what;
+    const auto fresh = estimate::setupTimes(*f.setup(), f.materials, f.st().materialId, *f.st().calibrations,
+                                            *f.st().views, *f.st().sketch);
+    ASSERT_EQ((*timings)[0].layers.size(), fresh.layers.size());
+    for (std::size_t i = 0; i < fresh.layers.size(); ++i) {
+      EXPECT_EQ((*timings)[0].layers[i].totalTimeMin, fresh.layers[i].totalTimeMin) << step.what << " " << i;
+    }
+    EXPECT_EQ((*timings)[0].totalMin, fresh.totalMin) << step.what;
+  }
 }
 
 TEST(Timing, ALibraryRevisionAloneRetimes) {
