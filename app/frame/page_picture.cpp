@@ -39,9 +39,14 @@ void PagePicture::paintEvent(QPaintEvent*) {
   if (!page || page->canvas.isNull()) return;
   const QSize fit = page->canvas.size().scaled(size() - QSize(24, 24), Qt::KeepAspectRatio);
   const QRect target(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Scaled once per size with area averaging: a plain bilinear draw drops
+  // the thin lines of a print.
+  if (shownFor_ != page.get() || shown_.size() != fit) {
+    shown_ = page->canvas.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shownFor_ = page.get();
+  }
   p.fillRect(target.translated(2, 2), QColor(0, 0, 0, 40));
-  p.drawImage(target, page->canvas);
+  p.drawImage(target.topLeft(), shown_);
   p.setPen(ui::color(ui::Token::Rule));
   p.drawRect(target.adjusted(0, 0, -1, -1));
 }

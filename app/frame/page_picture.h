@@ -2,6 +2,7 @@
 // The canvas place until the print canvas exists: the rendered page as a
 // plain picture fitted to the area, or an invitation to open a print.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -29,6 +30,8 @@ class PagePicture : public QWidget {
   PrintSession& session_;
   std::size_t token_ = 0;
   QPushButton* open_;
+  QImage shown_;
+  const void* shownFor_ = nullptr;
 };
 
 }  // namespace quorrel::frame

@@ -1,5 +1,6 @@
 #include "app/frame/part_tabs.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
@@ -43,6 +44,7 @@ class PartTab : public QFrame {
  public:
   PartTab(QWidget* parent, PrintSession& session, std::string id)
       : QFrame(parent), session_(session), id_(id) {
+    setObjectName("partTab");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
@@ -50,6 +52,7 @@ class PartTab : public QFrame {
                   "Move this part left. The order of the tabs is the order of the parts on the quote.");
     title_ = new QPushButton(this);
     title_->setFlat(true);
+    title_->setStyleSheet("QPushButton { border: none; background: transparent; padding: 0px; }");
     title_->setCursor(Qt::PointingHandCursor);
     title_->setFocusPolicy(Qt::TabFocus);
     label_ = new ui::ElidedLabel({}, title_);
@@ -88,10 +91,12 @@ class PartTab : public QFrame {
     title_->setEnabled(!busy);
     const QString shown = m.ready ? QString::fromUtf8("\u2713 ") + title : title;
     label_->setText(shown);
-    const QFontMetrics fm(label_->font());
-    const int w = std::min(PartTabs::kMaxTitleWidth, fm.horizontalAdvance(shown) + 14);
+    QFont font = label_->font();
+    font.setBold(m.active);
+    const int w = std::min(PartTabs::kMaxTitleWidth, QFontMetrics(font).horizontalAdvance(shown) + 16);
     label_->setFixedWidth(w - 12);
     title_->setFixedWidth(w);
+    title_->setMinimumHeight(QFontMetrics(font).height() + 8);
     title_->setAccessibleName(m.ready ? "Ready " + title : title);
     QString tip = m.active ? title : "Go to " + title;
     if (m.ready) tip += ". Ready: timed, and nothing left on its check list.";
@@ -104,7 +109,7 @@ class PartTab : public QFrame {
     else if (m.ready)
       bg = "#f1f8f5";
     const QString look = QStringLiteral(
-                             "PartTab { background: %1; border: 1px solid %2; border-bottom: none;"
+                             "QFrame#partTab { background: %1; border: 1px solid %2; border-bottom: none;"
                              " border-top-left-radius: 4px; border-top-right-radius: 4px; }")
                              .arg(bg, m.active ? ui::hex(Token::Rule) : QStringLiteral("transparent"));
     if (styleSheet() != look) setStyleSheet(look);
@@ -146,6 +151,7 @@ PartTabs::PartTabs(model::StoreHub& hub, PrintSession& session, const tooling::M
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   strip_ = new QWidget(this);
   strip_->setObjectName("partStrip");
   row_ = new QHBoxLayout(strip_);
@@ -207,6 +213,23 @@ void PartTabs::refresh() {
   }
   add_->setEnabled(!busy);
   if (active) ensureWidgetVisible(active, 8, 0);
+  updateGeometry();
+}
+
+QSize PartTabs::sizeHint() const {
+  const int bar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
+  return {QScrollArea::sizeHint().width(), strip_->sizeHint().height() + bar};
+}
+
+QSize PartTabs::minimumSizeHint() const { return sizeHint(); }
+
+bool PartTabs::event(QEvent* e) {
+  // A new interface zoom changes the strip's height.
+  if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+    key_.reset();
+    refresh();
+  }
+  return QScrollArea::event(e);
 }
 
 }  // namespace quorrel::frame

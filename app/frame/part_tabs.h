@@ -44,6 +44,11 @@ class PartTabs : public QScrollArea {
            const model::SettingsStore* settings, QWidget* parent = nullptr);
   ~PartTabs() override;
   void refresh();
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* e) override;
 
  private:
   struct Key {

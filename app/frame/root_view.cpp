@@ -298,7 +298,14 @@ void RootView::applyZoom(double zoom) {
   zoom_ = zoom;
   const ui::UiScale scale(zoom);
   const QString sheet = ui::styleSheet(scale);
-  top_->setStyleSheet(sheet);
+  // The toolbar's buttons are a little tighter than the kit's, so the bar
+  // fits one line on a common screen.
+  top_->setStyleSheet(sheet + QStringLiteral("#toolbar QPushButton { padding: %1px %2px; }"
+                                             "#toolbar QPushButton:focus { padding: %3px %4px; }")
+                                  .arg(scale.px(2))
+                                  .arg(scale.px(6))
+                                  .arg(std::max(0, scale.px(2) - 1))
+                                  .arg(std::max(0, scale.px(6) - 1)));
   bottom_->setStyleSheet(sheet);
   toolbar_->setIconPixels(scale.px(12 * 1.05));
 }

@@ -133,6 +133,18 @@ Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
       "Open print", "Open a print: PDF, TIF, JPG or PNG", [this] { actions_.onOpenPrint(); },
       ToolbarIcon::Print);
   flow->addWidget(rule(this));
+  // Groups wrap as one piece.
+  auto group = [this, flow](const char* label) {
+    auto* box = new QWidget(this);
+    box->setAccessibleName(label);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    flow->addWidget(box);
+    target_ = box;
+    return box;
+  };
+  group("Tools");
   auto pressMode = [this](Mode m) { hub_.store().setMode(modeAfterPress(hub_.state().mode, m)); };
   select_ = addButton("Select", {}, [pressMode] { pressMode(Mode::Pan); });
   measure_ = addButton(
@@ -149,15 +161,18 @@ Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
             [this] { hub_.store().setLibraryOpen(true); });
   // Stands in for "the right end of the first line".
   auto* gap = new QWidget(this);
-  gap->setFixedWidth(16);
+  gap->setFixedWidth(12);
   flow->addWidget(gap);
+  group("Show or hide panels");
   const std::pair<const char*, PanelName> panels[] = {
       {"Layers", PanelName::Left}, {"Settings", PanelName::Right}, {"Table", PanelName::Table}};
   for (int i = 0; i < 3; ++i) {
     const auto [label, key] = panels[i];
     panels_[i] = addButton(label, {}, [this, key = key] { hub_.store().togglePanel(key); });
   }
+  target_ = this;
   flow->addWidget(rule(this));
+  group("Size of the bars and the table");
   smaller_ = addButton(QString::fromUtf8("A\u2212"),
                        "Make the top bars and the bottom table smaller, to see more "
                        "of the print",
@@ -166,9 +181,12 @@ Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
   larger_ =
       addButton("A+", "Make the top bars and the bottom table larger", [this] { hub_.store().zoomUi(0.1); });
   larger_->setAccessibleName("Larger bars and table");
+  target_ = this;
+  group("Units");
   inch_ = addButton("Inch", {}, [this] { hub_.store().setUnits(model::Units::In); });
   metric_ = addButton("Metric", {}, [this] { hub_.store().setUnits(model::Units::Mm); });
 
+  target_ = this;
   setIconPixels(13);
   connect(&hub_, &model::StoreHub::changed, this, &Toolbar::refresh);
   refresh();
@@ -176,13 +194,13 @@ Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
 
 QPushButton* Toolbar::addButton(const QString& label, const QString& tooltip, std::function<void()> action,
                                 std::optional<ToolbarIcon> icon) {
-  auto* b = new ui::PlainButton(label, this);
+  auto* b = new ui::PlainButton(label, target_);
   b->setAccessibleName(label);
   if (!tooltip.isEmpty()) b->setToolTip(tooltip);
   b->setFocusPolicy(Qt::TabFocus);
   connect(b, &QPushButton::clicked, this, std::move(action));
   if (icon) icons_[b] = *icon;
-  layout()->addWidget(b);
+  target_->layout()->addWidget(b);
   return b;
 }
 

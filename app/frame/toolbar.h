@@ -41,6 +41,7 @@ class Toolbar : public QFrame {
   model::StoreHub& hub_;
   ToolbarActions actions_;
   std::map<QPushButton*, ToolbarIcon> icons_;
+  QWidget* target_ = this;  // where addButton puts the next button
   QPushButton* select_ = nullptr;
   QPushButton* measure_ = nullptr;
   QPushButton* sight_ = nullptr;
