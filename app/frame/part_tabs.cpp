@@ -13,6 +13,28 @@ namespace quorrel::frame {
 
 using ui::Token;
 
+QString partTabsStyle() {
+  const QString rule = ui::hex(Token::Rule);
+  return QStringLiteral(
+             "#partTabs, #partStrip { background: %1; border-bottom: 1px solid %2; }"
+             "QFrame#partTab { border: 1px solid transparent; border-bottom: none;"
+             " border-top-left-radius: 4px; border-top-right-radius: 4px; }"
+             "QFrame#partTab[tabLook=\"active\"] { background: #ffffff; border-color: %2; }"
+             "QFrame#partTab[tabLook=\"activeReady\"] { background: #e3f2ec; border-color: %2; }"
+             "QFrame#partTab[tabLook=\"ready\"] { background: #f1f8f5; }"
+             "QFrame#partTab QPushButton { border: none; background: transparent; padding: 0px; }"
+             "QFrame#partTab QPushButton:hover { background: rgba(27, 32, 38, 0.1); }"
+             "#tabTitle { color: %3; }"
+             "#tabTitle[tabLook=\"active\"] { color: %4; font-weight: 700; }"
+             "#tabTitle[tabLook=\"ready\"] { color: %5; }"
+             "#tabTitle[tabLook=\"activeReady\"] { color: %5; font-weight: 700; }"
+             "QPushButton#addPart { border: none; background: transparent; color: %6;"
+             " padding: 2px 8px; }"
+             "QPushButton#addPart:hover { text-decoration: underline; }")
+      .arg(ui::hex(Token::PlateDeep), rule, ui::hex(Token::InkSoft), ui::hex(Token::Ink),
+           ui::hex(Token::Stock), ui::hex(Token::Layout));
+}
+
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
                                         const tooling::MaterialTable& materials, const model::Rates& rates) {
   const model::State& s = store.state();
@@ -52,10 +74,10 @@ class PartTab : public QFrame {
                   "Move this part left. The order of the tabs is the order of the parts on the quote.");
     title_ = new QPushButton(this);
     title_->setFlat(true);
-    title_->setStyleSheet("QPushButton { border: none; background: transparent; padding: 0px; }");
     title_->setCursor(Qt::PointingHandCursor);
     title_->setFocusPolicy(Qt::TabFocus);
     label_ = new ui::ElidedLabel({}, title_);
+    label_->setObjectName("tabTitle");
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* inner = new QHBoxLayout(title_);
     inner->setContentsMargins(6, 0, 6, 0);
@@ -101,20 +123,11 @@ class PartTab : public QFrame {
     QString tip = m.active ? title : "Go to " + title;
     if (m.ready) tip += ". Ready: timed, and nothing left on its check list.";
     title_->setToolTip(tip);
-    // Active: bold on white; ready: stock green; the others soft ink.
-    const QString fg = ui::hex(m.ready ? Token::Stock : (m.active ? Token::Ink : Token::InkSoft));
-    QString bg = "transparent";
-    if (m.active)
-      bg = m.ready ? "#e3f2ec" : "#ffffff";
-    else if (m.ready)
-      bg = "#f1f8f5";
-    const QString look = QStringLiteral(
-                             "QFrame#partTab { background: %1; border: 1px solid %2; border-bottom: none;"
-                             " border-top-left-radius: 4px; border-top-right-radius: 4px; }")
-                             .arg(bg, m.active ? ui::hex(Token::Rule) : QStringLiteral("transparent"));
-    if (styleSheet() != look) setStyleSheet(look);
-    label_->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(fg, m.active ? "700" : "400"));
-    setProperty("active", m.active);
+    // Active: bold on white; ready: stock green; the others soft ink (the
+    // rules are on the strip, so a refresh only flips a property).
+    const char* look = m.active ? (m.ready ? "activeReady" : "active") : (m.ready ? "ready" : "plain");
+    ui::setStyleProperty(this, "tabLook", look);
+    ui::setStyleProperty(label_, "tabLook", look);
   }
 
   QPushButton* titleButton() const { return title_; }
@@ -170,8 +183,6 @@ PartTabs::PartTabs(model::StoreHub& hub, PrintSession& session, const tooling::M
   row_->addWidget(add_);
   row_->addStretch(1);
   setWidget(strip_);
-  setStyleSheet(QStringLiteral("#partTabs, #partStrip { background: %1; border-bottom: 1px solid %2; }")
-                    .arg(ui::hex(Token::PlateDeep), ui::hex(Token::Rule)));
   connect(&hub_, &model::StoreHub::changed, this, &PartTabs::refresh);
   sessionToken_ = session_.subscribe([this] { refresh(); });
   refresh();
@@ -224,8 +235,10 @@ QSize PartTabs::sizeHint() const {
 QSize PartTabs::minimumSizeHint() const { return sizeHint(); }
 
 bool PartTabs::event(QEvent* e) {
-  // A new interface zoom changes the strip's height.
-  if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+  // A new interface zoom changes the titles' widths and the strip's height.
+  if ((e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) &&
+      fontInfo().pixelSize() != fontPx_) {
+    fontPx_ = fontInfo().pixelSize();
     key_.reset();
     refresh();
   }

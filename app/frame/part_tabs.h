@@ -36,6 +36,9 @@ struct PartTabModel {
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
                                         const tooling::MaterialTable& materials, const model::Rates& rates);
 
+// The strip's style rules, for the style sheet of the view that holds it.
+QString partTabsStyle();
+
 class PartTabs : public QScrollArea {
   Q_OBJECT
  public:
@@ -67,6 +70,7 @@ class PartTabs : public QScrollArea {
   };
   std::optional<Key> key_;
   std::size_t sessionToken_ = 0;
+  int fontPx_ = 0;
 
   model::StoreHub& hub_;
   PrintSession& session_;

@@ -90,6 +90,30 @@ QWidget* placeBox(QWidget* parent, const char* name) {
   return box;
 }
 
+// The rules of the frame's bars: the bottom tabs, the part tabs and the
+// toolbar's buttons, which are a little tighter than the kit's so the bar
+// fits one line on a common screen.
+QString frameStyle(const ui::UiScale& scale) {
+  return QStringLiteral(
+             "#tableTabs { background: %1; border-top: 1px solid %2; }"
+             "#tableTabs QPushButton { border: 1px solid transparent; border-bottom: none;"
+             " border-radius: 0px; border-top-left-radius: 4px; border-top-right-radius: 4px;"
+             " background: transparent; color: %3; padding: 3px 12px; }"
+             "#tableTabs QPushButton[selected=\"true\"] { background: #ffffff; color: %4;"
+             " font-weight: 700; border-color: %2; }"
+             "#opsTablePlace, #quoteTabPlace { background: #ffffff; }")
+             .arg(ui::hex(Token::PlateDeep), ui::hex(Token::Rule), ui::hex(Token::InkSoft),
+                  ui::hex(Token::Ink)) +
+         partTabsStyle() +
+         QStringLiteral(
+             "#toolbar QPushButton { padding: %1px %2px; }"
+             "#toolbar QPushButton:focus { padding: %3px %4px; }")
+             .arg(scale.px(2))
+             .arg(scale.px(6))
+             .arg(std::max(0, scale.px(2) - 1))
+             .arg(std::max(0, scale.px(6) - 1));
+}
+
 // Enter leaves a box that is not part of a form.
 bool insideForm(const QWidget* w) {
   for (; w; w = w->parentWidget()) {
@@ -103,6 +127,8 @@ bool insideForm(const QWidget* w) {
 RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
   setObjectName("root");
   setAcceptDrops(true);
+  // One sheet for the frame's own rules, set before any child is polished.
+  setStyleSheet(frameStyle(ui::UiScale{}));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -229,18 +255,6 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   column->addWidget(tableSplit_);
   column->addWidget(bottom_);
 
-  // Bars and the table area in their colours.
-  setStyleSheet(
-      QStringLiteral("#tableTabs { background: %1; border-top: 1px solid %2; }"
-                     "#tableTabs QPushButton { border: 1px solid transparent; border-bottom: none;"
-                     " border-radius: 0px; border-top-left-radius: 4px; border-top-right-radius: 4px;"
-                     " background: transparent; color: %3; padding: 3px 12px; }"
-                     "#tableTabs QPushButton[selected=\"true\"] { background: #ffffff; color: %4;"
-                     " font-weight: 700; border-color: %2; }"
-                     "#opsTablePlace, #quoteTabPlace { background: #ffffff; }")
-          .arg(ui::hex(Token::PlateDeep), ui::hex(Token::Rule), ui::hex(Token::InkSoft),
-               ui::hex(Token::Ink)));
-
   // Until the canvas comes, the rendered page as a picture.
   picture_ = new PagePicture(*s_.session, [this] { choosePrints(); });
   setView(Place::Canvas, picture_);
@@ -297,16 +311,11 @@ void RootView::applyZoom(double zoom) {
   if (zoom == zoom_) return;
   zoom_ = zoom;
   const ui::UiScale scale(zoom);
-  const QString sheet = ui::styleSheet(scale);
-  // The toolbar's buttons are a little tighter than the kit's, so the bar
-  // fits one line on a common screen.
-  top_->setStyleSheet(sheet + QStringLiteral("#toolbar QPushButton { padding: %1px %2px; }"
-                                             "#toolbar QPushButton:focus { padding: %3px %4px; }")
-                                  .arg(scale.px(2))
-                                  .arg(scale.px(6))
-                                  .arg(std::max(0, scale.px(2) - 1))
-                                  .arg(std::max(0, scale.px(6) - 1)));
-  bottom_->setStyleSheet(sheet);
+  // At zoom 1 the application's sheet and the root's hold; a sheet of the
+  // subtree is set only for another zoom (setting one costs start-up time).
+  const QString sheet = zoom == 1 ? QString() : ui::styleSheet(scale) + frameStyle(scale);
+  if (top_->styleSheet() != sheet) top_->setStyleSheet(sheet);
+  if (bottom_->styleSheet() != sheet) bottom_->setStyleSheet(sheet);
   toolbar_->setIconPixels(scale.px(12 * 1.05));
 }
 

@@ -6,17 +6,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace quorrel::model {
-class SettingsStore;
-}
-namespace quorrel::ui {
-class HostBridge;
-}
-namespace quorrel::frame {
-class FileChooser;
-class RootView;
-class PrintSession;
-}  // namespace quorrel::frame
+#include "app/frame/root_view.h"
+#include "app/model/settings.h"
 
 namespace quorrel::host {
 
