@@ -90,4 +90,6 @@ AppRoot::~AppRoot() {
 
 frame::PrintSession& AppRoot::session() const { return *p_->session; }
 
+model::ProjectStore& AppRoot::store() const { return *p_->store; }
+
 }  // namespace quorrel::host

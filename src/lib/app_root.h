@@ -9,6 +9,10 @@
 #include "app/frame/root_view.h"
 #include "app/model/settings.h"
 
+namespace quorrel::model {
+class ProjectStore;
+}
+
 namespace quorrel::host {
 
 class AppRoot : public QWidget {
@@ -22,6 +26,7 @@ class AppRoot : public QWidget {
 
   frame::RootView& root() const { return *root_; }
   frame::PrintSession& session() const;
+  model::ProjectStore& store() const;
 
  private:
   struct Parts;

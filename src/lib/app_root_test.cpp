@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include "app/frame/root_view.h"
 #include "app/model/settings.h"
 #include "app/print/pdf/test_pdf.h"
+#include "app/store/store.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 #include "src/lib/main_window.h"
@@ -115,6 +118,58 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
   QTRY_VERIFY_WITH_TIMEOUT(!session.busy() && session.renderIsCurrent(), 10000);
   EXPECT_TRUE(findByAccessibleName<QPushButton>(&window, "plate"));
   EXPECT_TRUE(session.printBytes());
+
+  // A print that is not a PDF: its message, and the open work stays.
+  const auto bytesBefore = session.printBytes();
+  choose->prints = {
+      {"broken.pdf", "application/pdf", std::make_shared<const std::vector<std::uint8_t>>(10, 'x')}};
+  findByAccessibleName<QPushButton>(&window, "Open print")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!session.busy(), 10000);
+  auto* error = window.findChild<frame::MessageBar*>("errorBar");
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(error->text(),
+            "Could not open \"broken.pdf\". Check that it is a PDF and is not password protected.");
+  EXPECT_EQ(session.printBytes(), bytesBefore);
+
+  // Closing over unsaved work asks; "Close without saving" closes.
+  app->store().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  window.close();
+  ASSERT_TRUE(window.isVisible());
+  ASSERT_TRUE(choice->isOpen());
+  EXPECT_EQ(choice->accessibleName(), "Save this quote before closing?");
+  QTest::mouseClick(findByAccessibleName<QPushButton>(choice, "Close without saving"), Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST(AppRoot, APictureBecomesAPrint) {
+  ui::applyTheme(*qApp);
+  MainWindow window;
+  auto settings = std::make_unique<model::MemorySettings>();
+  settings->write(frame::kTermsKey, frame::termsRecordText(0));
+  model::markWelcomed(*settings);
+  auto chooser = std::make_unique<Chooser>();
+  auto* choose = chooser.get();
+  auto* app = new AppRoot(window, std::move(settings), std::move(chooser));
+  window.setCentralWidget(app);
+  window.resize(1280, 800);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+
+  QImage picture(1200, 900, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  choose->prints = {
+      {"scan.png", "image/png", std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end())}};
+  findByAccessibleName<QPushButton>(&window, "Open print")->click();
+  frame::PrintSession& session = app->session();
+  QTRY_VERIFY_WITH_TIMEOUT(!session.busy() && session.renderIsCurrent(), 10000);
+  EXPECT_EQ(app->store().state().pdfName, "scan.png");
+  const auto& bytes = *session.printBytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
+  EXPECT_EQ(app->store().state().notice, std::string(frame::kLowDetailNotice));
+  EXPECT_TRUE(window.findChild<frame::MessageBar*>("noticeBar")->isVisible());
   window.destroy();
 }
 
