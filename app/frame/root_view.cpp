@@ -268,6 +268,11 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
 
 RootView::~RootView() {
   qApp->removeEventFilter(this);
+  // The dialogs belong to the window, which may outlive this view; they
+  // hold on to the session, the store and the settings.
+  delete choice_.data();
+  delete terms_.data();
+  delete welcome_.data();
   s_.session->unsubscribe(sessionToken_);
 }
 
