@@ -97,7 +97,7 @@ class PartTab : public QFrame {
     });
   }
 
-  void present(const PartTabModel& m, std::size_t index, std::size_t count, bool busy) {
+  void present(const PartTabModel& m, std::size_t index, std::size_t count, bool busy, QFont font) {
     active_ = m.active;
     const QString title = QString::fromStdString(m.title);
     const bool several = count > 1;
@@ -113,7 +113,7 @@ class PartTab : public QFrame {
     title_->setEnabled(!busy);
     const QString shown = m.ready ? QString::fromUtf8("\u2713 ") + title : title;
     label_->setText(shown);
-    QFont font = label_->font();
+    // The strip's font: after a zoom the labels may not be polished yet.
     font.setBold(m.active);
     const int w = std::min(PartTabs::kMaxTitleWidth, QFontMetrics(font).horizontalAdvance(shown) + 16);
     label_->setFixedWidth(w - 12);
@@ -218,7 +218,7 @@ void PartTabs::refresh() {
       row_->removeWidget(tab);
       row_->insertWidget(static_cast<int>(i), tab);
     }
-    tab->present(models[i], i, models.size(), busy);
+    tab->present(models[i], i, models.size(), busy, font());
     tab->setVisible(true);
     if (models[i].active) active = tab;
   }

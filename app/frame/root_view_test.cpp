@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -28,16 +29,19 @@ class FakeHost : public ui::HostBridge {
     saves.push_back(name);
     return answer;
   }
-  void minimize() override {}
-  void toggleMaximize() override {}
+  void minimize() override { ++minimizes; }
+  void toggleMaximize() override { ++maximizes; }
   void requestClose() override { ++closeRequests; }
   void destroy() override {}
-  void startDragging() override {}
+  void startDragging() override { ++drags; }
   void setCloseGuard(std::function<bool()>) override {}
 
   std::vector<std::string> saves;
   ui::SaveResult answer = ui::SaveResult::Saved;
   int closeRequests = 0;
+  int minimizes = 0;
+  int maximizes = 0;
+  int drags = 0;
 };
 
 class NoChooser : public FileChooser {
@@ -274,6 +278,27 @@ TEST_F(RootTest, ZoomScalesTheTopBlockOnly) {
   EXPECT_FALSE(find<QPushButton>("Larger bars and table")->isEnabled());
   EXPECT_EQ(toolbarButton->fontInfo().pixelSize(), 16);
   EXPECT_GT(toolbarButton->fontInfo().pixelSize(), before);
+}
+
+TEST_F(RootTest, TitleBarMovesAndControlsTheWindow) {
+  auto* bar = root->findChild<TitleBar*>();
+  ASSERT_TRUE(bar);
+  const QPoint empty(bar->width() / 3, bar->height() / 2);
+  QTest::mousePress(bar, Qt::LeftButton, {}, empty);
+  EXPECT_EQ(host.drags, 0) << "a press alone does not move, so a double-click still maximizes";
+  QMouseEvent move(QEvent::MouseMove, QPointF(empty + QPoint(30, 5)), bar->mapToGlobal(QPointF(empty)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
+  EXPECT_EQ(host.drags, 1);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, empty);
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, empty);
+  EXPECT_EQ(host.maximizes, 1);
+  QTest::mouseClick(findByAccessibleName<QAbstractButton>(bar, "Minimize"), Qt::LeftButton);
+  QTest::mouseClick(findByAccessibleName<QAbstractButton>(bar, "Maximize or restore"), Qt::LeftButton);
+  QTest::mouseClick(findByAccessibleName<QAbstractButton>(bar, "Close"), Qt::LeftButton);
+  EXPECT_EQ(host.minimizes, 1);
+  EXPECT_EQ(host.maximizes, 2);
+  EXPECT_EQ(host.closeRequests, 1) << "close goes through the host and its close guard";
 }
 
 struct FirstRunTest : RootTest {

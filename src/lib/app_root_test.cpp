@@ -170,6 +170,14 @@ TEST(AppRoot, APictureBecomesAPrint) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
   EXPECT_EQ(app->store().state().notice, std::string(frame::kLowDetailNotice));
   EXPECT_TRUE(window.findChild<frame::MessageBar*>("noticeBar")->isVisible());
+
+  // The interface zoom at both ends.
+  for (int i = 0; i < 3; ++i) findByAccessibleName<QPushButton>(&window, "Larger bars and table")->click();
+  EXPECT_EQ(app->store().state().uiZoom, 1.3);
+  snap(&window, "5-zoom-1.3");
+  for (int i = 0; i < 7; ++i) findByAccessibleName<QPushButton>(&window, "Smaller bars and table")->click();
+  EXPECT_EQ(app->store().state().uiZoom, 0.6);
+  snap(&window, "6-zoom-0.6");
   window.destroy();
 }
 
