@@ -5,9 +5,12 @@
 //
 //   quorrel_startup_probe app    the real window, past the first-run dialogs
 //   quorrel_startup_probe bare   an empty QMainWindow of the same size
+//   quorrel_startup_probe text   the bare window with the theme and one line
+//                                of text: the floor any window with text pays
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstring>
@@ -47,10 +50,15 @@ class FirstPaint : public QObject {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+  const bool text = argc > 1 && std::strcmp(argv[1], "text") == 0;
   FirstPaint probe;
   std::unique_ptr<QMainWindow> window;
-  if (bare) {
+  if (bare || text) {
     window = std::make_unique<QMainWindow>();
+    if (text) {
+      quorrel::ui::applyTheme(app);
+      window->setCentralWidget(new QLabel("Quorrel"));
+    }
   } else {
     quorrel::ui::applyTheme(app);
     auto main = std::make_unique<quorrel::host::MainWindow>();
@@ -59,7 +67,8 @@ int main(int argc, char** argv) {
     auto settings = std::make_unique<quorrel::model::MemorySettings>();
     settings->write(quorrel::frame::kTermsKey, quorrel::frame::termsRecordText(0));
     quorrel::model::markWelcomed(*settings);
-    main->setCentralWidget(new quorrel::host::AppRoot(*main, std::move(settings)));
+    // Made as the window's child: reparenting a built tree restyles all of it.
+    main->setCentralWidget(new quorrel::host::AppRoot(*main, std::move(settings), nullptr, main.get()));
     window = std::move(main);
   }
   window->resize(kWidth, kHeight);

@@ -256,7 +256,8 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   column->addWidget(bottom_);
 
   // Until the canvas comes, the rendered page as a picture.
-  picture_ = new PagePicture(*s_.session, [this] { choosePrints(); });
+  picture_ = new PagePicture(
+      *s_.session, [this] { choosePrints(); }, places_[static_cast<int>(Place::Canvas)]);
   setView(Place::Canvas, picture_);
 
   connect(s_.hub, &model::StoreHub::changed, this, &RootView::refreshStore);

@@ -69,7 +69,8 @@ int run_app(const RootFactory& makeRoot, RunMode mode, std::ostream& err) {
   try {
     auto window = std::make_unique<MainWindow>();
     window->setWindowTitle(QString::fromStdString(context->productName));
-    std::unique_ptr<QWidget> root = makeRoot ? makeRoot(*window) : std::make_unique<AppRoot>(*window);
+    std::unique_ptr<QWidget> root =
+        makeRoot ? makeRoot(*window) : std::make_unique<AppRoot>(*window, nullptr, nullptr, window.get());
     if (!root) throw std::runtime_error("the application layer gave no root view");
     window->setCentralWidget(root.release());
     window->showMaximized();
