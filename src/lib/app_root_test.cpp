@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +80,16 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
   auto* terms = window.findChild<frame::TermsDialog*>();
   ASSERT_TRUE(terms && terms->isOpen());
   snap(&window, "1-first-run-terms");
+  // The notices open over the terms and go back to them.
+  findByAccessibleName<QPushButton>(terms, "Open-source notices")->click();
+  auto* notices = window.findChild<frame::NoticesDialog*>();
+  ASSERT_TRUE(notices && notices->isOpen());
+  auto* noticesText = findByAccessibleName<QPlainTextEdit>(notices, "Notices text");
+  EXPECT_TRUE(noticesText->toPlainText().contains("MuPDF"));
+  snap(&window, "1b-notices");
+  QTest::mouseClick(findByAccessibleName<QPushButton>(notices, "Back"), Qt::LeftButton);
+  EXPECT_FALSE(notices->isOpen());
+  EXPECT_TRUE(terms->isOpen());
   QTest::mouseClick(findByAccessibleName<QPushButton>(terms, "I accept"), Qt::LeftButton);
   EXPECT_TRUE(frame::termsAccepted(settingsSeen->read(frame::kTermsKey)));
 
