@@ -35,6 +35,7 @@ QValidator::State NumberPrefixValidator::validate(QString& input, int&) const {
 NumberField::NumberField(const QString& label, QWidget* parent)
     : Scaled<QWidget>(parent), model_(std::nullopt, NumberFieldOptions{}) {
   label_ = makeLabel(label, "soft");
+  label_->setWordWrap(true);
   box_ = new QLineEdit;
   box_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   box_->setValidator(new NumberPrefixValidator(box_));
@@ -235,13 +236,15 @@ void CheckField::setChecked(bool checked) {
   if (box_->isChecked() != checked) box_->setChecked(checked);
 }
 
-TextArea::TextArea(const QString& label, QWidget* parent) : QWidget(parent), box_(new QPlainTextEdit) {
+TextArea::TextArea(const QString& label, QWidget* parent)
+    : Scaled<QWidget>(parent), box_(new QPlainTextEdit) {
   box_->setAccessibleName(label);
   box_->setTabChangesFocus(true);
   stackedLayout(this, label)->addWidget(box_);
   connect(box_, &QPlainTextEdit::textChanged, this, [this] {
     if (!setting_ && onChange_) onChange_(box_->toPlainText());
   });
+  applyScale(UiScale{});
 }
 
 void TextArea::setValue(const QString& value) {
@@ -252,5 +255,15 @@ void TextArea::setValue(const QString& value) {
 }
 
 void TextArea::setPlaceholder(const QString& placeholder) { box_->setPlaceholderText(placeholder); }
+
+void TextArea::setLines(int lines) {
+  lines_ = std::max(1, lines);
+  applyScale(scaleOf(this));
+}
+
+void TextArea::applyScale(const UiScale& scale) {
+  // Lines of the 12-px text at about 1.4 line height, plus the padding.
+  box_->setFixedHeight(scale.px(17 * lines_ + 12));
+}
 
 }  // namespace quorrel::ui

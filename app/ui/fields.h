@@ -172,8 +172,9 @@ class CheckField : public QWidget {
   QCheckBox* box_;
 };
 
-// The label above a box of several lines; each change is passed on whole.
-class TextArea : public QWidget {
+// The label above a box of several lines (three unless told); each change
+// is passed on whole.
+class TextArea : public Scaled<QWidget> {
   Q_OBJECT
 
  public:
@@ -181,11 +182,15 @@ class TextArea : public QWidget {
   void setOnChange(std::function<void(const QString&)> onChange) { onChange_ = std::move(onChange); }
   void setValue(const QString& value);
   void setPlaceholder(const QString& placeholder);
+  void setLines(int lines);
   QPlainTextEdit* box() const { return box_; }
+
+  void applyScale(const UiScale& scale) override;
 
  private:
   std::function<void(const QString&)> onChange_;
   QPlainTextEdit* box_;
+  int lines_ = 3;
   bool setting_ = false;
 };
 

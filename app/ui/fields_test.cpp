@@ -219,6 +219,18 @@ TEST(ModeToggleButton, PressedWhileItsModeIsCurrentAndAClickTogglesBack) {
   EXPECT_EQ(measure.toolTip(), "Measure a distance");
 }
 
+TEST(SegmentedGroup, PressesTheCurrentValueAndPassesOnClicks) {
+  SegmentedGroup group({{"mill", "Mill"}, {"lathe", "Lathe"}});
+  QStringList heard;
+  group.setOnChange([&](const QString& v) { heard << v; });
+  group.setValue("mill");
+  EXPECT_TRUE(hasPressedLook(group.button("mill")));
+  EXPECT_FALSE(hasPressedLook(group.button("lathe")));
+  QTest::mouseClick(group.button("lathe"), Qt::LeftButton);
+  EXPECT_EQ(heard, QStringList{"lathe"});
+  EXPECT_TRUE(hasPressedLook(group.button("mill")));  // until the store says otherwise
+}
+
 TEST(Disclosures, OpenByClickAndReportOnlyClicks) {
   HowThisWorks how;
   how.addNote("Stepover is the share of the tool that cuts.");

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <algorithm>
 
+#include "app/ui/accessibility.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::ui {
@@ -166,6 +167,7 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetOfWindow) : QWidget(anyWidgetOfWind
   parentWidget()->installEventFilter(this);
   hide();
   InertGate::instance();
+  installKitAccessibility();
 }
 
 ModalOverlay::~ModalOverlay() {
@@ -237,6 +239,12 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && isVisible()) setGeometry(parentWidget()->rect());
     // A child added to the window later would stack above the overlay.
     if (event->type() == QEvent::ChildAdded && isVisible()) InertGate::instance().restack(window());
+    // Opened before the window showed: the focus comes in once it can.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) && isOpen_ &&
+        topmostOf(window()) == this) {
+      setGeometry(parentWidget()->rect());
+      takeFocus();
+    }
   } else if (watched == sheet_ && event->type() == QEvent::LayoutRequest) {
     placeSheet();
   }

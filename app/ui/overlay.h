@@ -10,9 +10,8 @@
 #include <QColor>
 #include <QFrame>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
-
-class QPushButton;
 
 namespace quorrel::ui {
 

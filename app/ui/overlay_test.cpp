@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -143,6 +144,17 @@ TEST(ModalOverlay, HigherLayerStaysOnTopAndHandsOverWhenClosed) {
   EXPECT_TRUE(s.sheetEdit->hasFocus());
 }
 
+TEST(ModalOverlay, OpenedBeforeTheWindowShowsItTakesTheFocusOnShow) {
+  Screen s;
+  s.dialog->setInitialFocus(s.ok);
+  s.dialog->open();
+  EXPECT_EQ(ModalOverlay::topmostOf(&s.window), nullptr);  // nothing shows yet
+  ASSERT_TRUE(showActive(&s.window));
+  EXPECT_EQ(ModalOverlay::topmostOf(&s.window), s.dialog);
+  EXPECT_TRUE(s.ok->hasFocus());
+  EXPECT_EQ(s.dialog->geometry(), s.window.rect());
+}
+
 TEST(OverlayDialog, EnterEscapeAndTheDefaultButton) {
   Screen s;
   ASSERT_TRUE(showActive(&s.window));
@@ -181,6 +193,7 @@ TEST(ModalOverlay, FollowsTheWindowSizeAndCentresTheSheet) {
   EXPECT_EQ(sheet.width(), 658);  // 94 % of 700 is less than 736
   EXPECT_EQ(sheet.height(), 440);
   EXPECT_EQ(sheet.center(), QRect(0, 0, 700, 500).center());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(s.dialog)->role(), QAccessible::Dialog);
 }
 
 }  // namespace

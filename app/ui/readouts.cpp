@@ -67,21 +67,19 @@ Readout::Readout(const QString& label, QWidget* parent) : Scaled<QWidget>(parent
   warn_->setAlignment(Qt::AlignRight | Qt::AlignTop);
   warn_->hide();
 
+  // The warning runs under the whole line, right-aligned under the value.
   valueRow_ = new QWidget;
-  auto* valueRow = new QHBoxLayout(valueRow_);
-  valueRow->setContentsMargins(0, 0, 0, 0);
-  valueRow->addStretch(1);
-  valueRow->addWidget(value_);
-  valueRow->addWidget(unit_);
-  auto* right = new QVBoxLayout;
-  right->setContentsMargins(0, 0, 0, 0);
-  right->setSpacing(0);
-  right->addWidget(valueRow_);
-  right->addWidget(warn_);
-  auto* row = new QHBoxLayout(this);
+  auto* row = new QHBoxLayout(valueRow_);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(label_, 0, Qt::AlignTop);
-  row->addLayout(right, 1);
+  row->addWidget(label_);
+  row->addStretch(1);
+  row->addWidget(value_);
+  row->addWidget(unit_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(valueRow_);
+  layout->addWidget(warn_);
   applyScale(UiScale{});
 }
 

@@ -23,13 +23,17 @@ UiScale scaleOf(const QWidget* widget) {
   return UiScale{};
 }
 
-void setSubtreeScale(QWidget* root, const UiScale& scale) {
-  root->setProperty(kScaleProperty, scale.factor());
-  root->setStyleSheet(styleSheet(scale));
-  if (auto* self = dynamic_cast<Scalable*>(root)) self->applyScale(scale);
+void rescaleSubtree(QWidget* root) {
+  if (auto* self = dynamic_cast<Scalable*>(root)) self->applyScale(scaleOf(root));
   for (QWidget* w : root->findChildren<QWidget*>()) {
     if (auto* s = dynamic_cast<Scalable*>(w)) s->applyScale(scaleOf(w));
   }
+}
+
+void setSubtreeScale(QWidget* root, const UiScale& scale) {
+  root->setProperty(kScaleProperty, scale.factor());
+  root->setStyleSheet(styleSheet(scale));
+  rescaleSubtree(root);
 }
 
 ScaledPanel::ScaledPanel(int baseWidth, QWidget* parent)

@@ -42,9 +42,13 @@ UiScale scaleOf(const QWidget* widget);
 // by the blocks drawn at the interface zoom.
 void setSubtreeScale(QWidget* root, const UiScale& scale);
 
+// Every Scalable of a subtree (the root included) takes the scale it is in.
+void rescaleSubtree(QWidget* root);
+
 template <class Base>
 bool Scaled<Base>::event(QEvent* event) {
-  if (event->type() == QEvent::Polish || event->type() == QEvent::ParentChange) applyScale(scaleOf(this));
+  if (event->type() == QEvent::Polish) applyScale(scaleOf(this));
+  if (event->type() == QEvent::ParentChange) rescaleSubtree(this);
   return Base::event(event);
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "app/ui/accessibility.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::ui {
@@ -11,6 +12,7 @@ namespace quorrel::ui {
 SplitterHandle::SplitterHandle(Qt::Orientation axis, const QString& label, std::function<int()> currentSize,
                                QWidget* parent)
     : QWidget(parent), axis_(axis), currentSize_(std::move(currentSize)) {
+  installKitAccessibility();
   setAccessibleName(label);
   setToolTip(label + ". Drag to resize, double-click to reset.");
   if (axis_ == Qt::Horizontal) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -64,6 +65,7 @@ TEST(SplitterHandle, DoubleClickAsksForReset) {
   EXPECT_EQ(handle.accessibleName(), "Table height");
   EXPECT_EQ(handle.toolTip(), "Table height. Drag to resize, double-click to reset.");
   EXPECT_EQ(handle.height(), SplitterHandle::kThickness);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&handle)->role(), QAccessible::Separator);
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ inline constexpr int kBaseFontPx = 12;
 QFont uiFont(int pixelSize = kBaseFontPx);
 QPalette uiPalette();
 
-// The kit's style sheet with every size taken through `scale`. Widgets pick
+// The kit's style sheet with every size taken through `scale`. Text sizes
+// come from it (a style sheet font wins over setFont): give a widget a role
+// or a rule of its own rather than a font. Widgets pick
 // their look with dynamic properties: "look" (plain, primary, link, bar) and
 // "pressed" on buttons, "role" on labels and frames (soft, note, warn,
 // heading, readout, unit, section, sheet, grip, disclosure).
