@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include "app/quote/checks.h"
 #include "app/ui/elided_label.h"
@@ -33,6 +34,12 @@ QString partTabsStyle() {
              "QPushButton#addPart:hover { text-decoration: underline; }")
       .arg(ui::hex(Token::PlateDeep), rule, ui::hex(Token::InkSoft), ui::hex(Token::Ink),
            ui::hex(Token::Stock), ui::hex(Token::Layout));
+}
+
+QString plainTip(const QString& text) {
+  // A tooltip that looks like markup is read as markup: a part number
+  // holding "<b>" must show as typed.
+  return Qt::mightBeRichText(text) ? "<qt>" + text.toHtmlEscaped() + "</qt>" : text;
 }
 
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
@@ -122,7 +129,7 @@ class PartTab : public QFrame {
     title_->setAccessibleName(m.ready ? "Ready " + title : title);
     QString tip = m.active ? title : "Go to " + title;
     if (m.ready) tip += ". Ready: timed, and nothing left on its check list.";
-    title_->setToolTip(tip);
+    title_->setToolTip(plainTip(tip));
     // Active: bold on white; ready: stock green; the others soft ink (the
     // rules are on the strip, so a refresh only flips a property).
     const char* look = m.active ? (m.ready ? "activeReady" : "active") : (m.ready ? "ready" : "plain");

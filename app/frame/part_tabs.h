@@ -36,6 +36,9 @@ struct PartTabModel {
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
                                         const tooling::MaterialTable& materials, const model::Rates& rates);
 
+// A tooltip text shown as typed, even when it holds markup.
+QString plainTip(const QString& text);
+
 // The strip's style rules, for the style sheet of the view that holds it.
 QString partTabsStyle();
 

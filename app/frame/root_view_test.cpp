@@ -301,6 +301,16 @@ TEST_F(RootTest, TitleBarMovesAndControlsTheWindow) {
   EXPECT_EQ(host.closeRequests, 1) << "close goes through the host and its close guard";
 }
 
+TEST_F(RootTest, PartTitlesShowAsTyped) {
+  f.s().setQuote([](model::QuoteSettings& q) { q.partNo = "<b>A&B</b>"; });
+  session->addPart();
+  QApplication::processEvents();
+  auto* other = find<QPushButton>("<b>A&B</b>");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->toolTip(), "<qt>Go to &lt;b&gt;A&amp;B&lt;/b&gt;</qt>");
+  EXPECT_TRUE(find<QPushButton>("Remove <b>A&B</b> from the quote"));
+}
+
 struct FirstRunTest : RootTest {
   FirstRunTest() : RootTest(false) {}
 };
