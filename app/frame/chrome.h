@@ -5,7 +5,7 @@
 
 #include <QFrame>
 #include <QPointer>
-#include <QPushButton>  // overlay.h uses QPointer<QPushButton> inline
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 
