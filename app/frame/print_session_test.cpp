@@ -262,6 +262,21 @@ TEST_F(SessionTest, PageIsRestoredOnlyWithinTheCount) {
   EXPECT_EQ(st().page, 1);
 }
 
+TEST_F(SessionTest, SwitchingAdvancesOnlyOnAnUnscaledPage) {
+  session->openPrintFiles({pdf("scaled.pdf"), pdf("plain.pdf")});
+  service.settle();
+  const std::string scaled = (*st().parts)[0].id, plain = (*st().parts)[1].id;
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+  f.s().setMode(model::Mode::Pan);
+  session->switchPart(plain);
+  service.settle();
+  EXPECT_EQ(st().mode, model::Mode::Calibrate) << "the next step of a page without scale";
+  session->switchPart(scaled);
+  service.settle();
+  EXPECT_EQ(st().calibrations->size(), 1u);
+  EXPECT_EQ(st().mode, model::Mode::Pan) << "a scaled page stays where it was";
+}
+
 TEST_F(SessionTest, RemovePartPicksTheRightActivePart) {
   struct Case {
     std::size_t active;
