@@ -264,7 +264,7 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
     error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
     finish(false);
   };
-  auto open = [this, name, keepWork, finish, fail](Blob pdf, bool lowDetail) {
+  auto open = [this, name, keepWork, finish, fail](Blob pdf, std::string notice) {
     service_.openPdf(pdf, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
                        if (!opened || opened->pageCount < 1) {
                          if (opened) service_.closeDocument(opened->document);
@@ -275,7 +275,7 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
                        store_.batch([&] {
                          store_.setPdf(name, opened->pageCount, keepWork);
                          if (!keepWork) store_.advance();
-                         if (lowDetail) store_.setNotice(std::string(kLowDetailNotice));
+                         if (!notice.empty()) store_.setNotice(notice);
                        });
                        maybeRender();
                        finish(true);
@@ -292,10 +292,14 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
                               fail();
                               return;
                             }
-                            open(pic->pdf, print::isLowDetail(pic->pixels));
+                            std::string notice = print::isLowDetail(pic->pixels)
+                                                     ? std::string(kLowDetailNotice)
+                                                     : std::string();
+                            if (!pic->notice.empty()) notice += (notice.empty() ? "" : " ") + pic->notice;
+                            open(pic->pdf, std::move(notice));
                           }));
   } else {
-    open(file.bytes, false);
+    open(file.bytes, std::string());
   }
 }
 

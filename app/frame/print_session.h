@@ -61,7 +61,8 @@ class PrintService {
  public:
   struct Picture {
     Blob pdf;
-    int pixels = 0;  // the picture's longer side
+    int pixels = 0;      // the picture's longer side
+    std::string notice;  // what the reader has to tell of the picture, if anything
   };
   struct Opened {
     int document = 0;

@@ -138,6 +138,14 @@ TEST_F(SessionTest, PictureBecomesPdfAndSmallOnesGetTheNotice) {
   session->openPrintFile({"big.tif", "image/tiff", bytesOf("big")});
   service.settle();
   EXPECT_FALSE(st().notice);
+
+  // The reader's own word on the picture shows too, after the low-detail one.
+  session->openPrintFile({"big long.tif", "image/tiff", bytesOf("big long")});
+  service.settle();
+  EXPECT_EQ(st().notice, std::string(testing::kTiffCutNotice));
+  session->openPrintFile({"small long.tif", "image/tiff", bytesOf("small long")});
+  service.settle();
+  EXPECT_EQ(st().notice, std::string(kLowDetailNotice) + " " + testing::kTiffCutNotice);
 }
 
 TEST_F(SessionTest, OpeningOverWorkAsksKeepOrClear) {

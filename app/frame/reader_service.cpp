@@ -39,10 +39,11 @@ ReaderPrintService::ReaderPrintService(print::PrintReader& reader, QObject* pare
   connect(&reader_, &PrintReader::picturePixels, this, [this](quint64 ticket, int pixels) {
     if (const auto it = pictures_.find(ticket); it != pictures_.end()) it->second.pixels = pixels;
   });
-  connect(&reader_, &PrintReader::pictureConverted, this, [this](quint64 ticket, print::Blob pdf) {
-    auto pending = take(pictures_, ticket);
-    if (pending.done) pending.done(Picture{std::move(pdf), pending.pixels});
-  });
+  connect(&reader_, &PrintReader::pictureConverted, this,
+          [this](quint64 ticket, print::Blob pdf, const QString& notice) {
+            auto pending = take(pictures_, ticket);
+            if (pending.done) pending.done(Picture{std::move(pdf), pending.pixels, notice.toStdString()});
+          });
   connect(&reader_, &PrintReader::pictureFailed, this, [this](quint64 ticket, const QString&) {
     auto pending = take(pictures_, ticket);
     if (pending.done) pending.done(std::nullopt);

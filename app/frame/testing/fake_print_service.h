@@ -22,6 +22,8 @@ inline InFile pdf(const std::string& name, const std::string& content = "") {
   return {name, "application/pdf", bytesOf(content.empty() ? "%PDF " + name : content)};
 }
 
+inline constexpr const char* kTiffCutNotice = "Only the first 10,000 pages of this TIFF were opened.";
+
 // A print service whose answers the test gives. A PDF whose bytes start
 // "bad" fails to open; pages are numbered by their order of opening.
 class FakeService : public PrintService {
@@ -35,7 +37,9 @@ class FakeService : public PrintService {
                     std::function<void(std::optional<Picture>)> done) override {
     const std::string text(bytes->begin(), bytes->end());
     if (text.starts_with("bad")) return done(std::nullopt);
-    done(Picture{bytesOf("%PDF from " + text), text.starts_with("small") ? 1200 : 4000});
+    // A picture named "... long" is a TIFF whose pages were cut.
+    done(Picture{bytesOf("%PDF from " + text), text.starts_with("small") ? 1200 : 4000,
+                 text.ends_with("long") ? std::string(kTiffCutNotice) : std::string()});
   }
   void openPdf(Blob bytes, std::function<void(std::optional<Opened>)> done) override {
     opens.push_back({bytes, std::move(done)});
