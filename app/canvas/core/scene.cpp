@@ -261,13 +261,13 @@ std::vector<Badge> layerBadges(const std::vector<LayerDisplay>& list) {
 
 // --- the scene -------------------------------------------------------------------------------------
 
-Scene SceneBuilder::build(const CanvasController& c) {
+Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
   Scene sc;
   const auto* page = c.page();
   if (!page) return sc;
   const model::State& s = c.store();
   const CanvasState& l = c.local();
-  const double scale = c.transform().scale;
+  const double scale = viewScale > 0 ? viewScale : c.transform().scale;
   const int pg = s.page;
   const Mode mode = s.mode;
   const auto setup = model::activeSetup(s);

@@ -107,7 +107,9 @@ std::vector<Badge> layerBadges(const std::vector<LayerDisplay>& list);
 // Builds scenes; keeps the layer display lists while the project is unchanged.
 class SceneBuilder {
  public:
-  Scene build(const CanvasController& c);
+  // `scale` is the view scale the scene is drawn at (the capture draws at
+  // its own); 0 takes the controller's.
+  Scene build(const CanvasController& c, double scale = 0);
 
  private:
   struct Key {
