@@ -437,7 +437,15 @@ void PrintCanvas::placeColumn() {
   int y = 8;
   for (QWidget* w : std::initializer_list<QWidget*>{instruction_, message_, methodGroup_}) {
     if (!w->isVisible()) continue;
-    w->adjustSize();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      // Word-wrapped labels would pick a narrow width: as wide as the text
+      // wants, up to their maximum.
+      const int want = l->fontMetrics().horizontalAdvance(l->text()) + 2 * 8 + 4;
+      const int wide = std::min({want, l->maximumWidth(), std::max(120, width() - 16)});
+      l->resize(wide, l->heightForWidth(wide));
+    } else {
+      w->adjustSize();
+    }
     w->move(8, y);
     y += w->height() + 6;
   }
