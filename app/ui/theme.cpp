@@ -34,55 +34,60 @@ constexpr std::array<TokenEntry, 12> kTokens{{
     {"warn", 0xffa4380f},
 }};
 
-// Sizes are written {n} (pixels before scaling) and colours @token or
+// Sizes are written <n> (pixels before scaling) and colours @token or
 // @token/alpha (alpha in percent), so the rules read like the look they give.
 constexpr const char* kTemplate = R"(
-QWidget { font-size: {12}px; }
-QToolTip { color: @ink; background: #ffffff; border: 1px solid @rule; padding: {2}px {4}px; }
+QWidget { font-size: <12>px; }
+QToolTip { color: @ink; background: #ffffff; border: 1px solid @rule; padding: <2>px <4>px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QAbstractSpinBox {
-  background: #ffffff; color: @ink; border: 1px solid @rule; border-radius: {4}px;
-  padding: {2}px {4}px; selection-background-color: @layout; selection-color: #ffffff;
+  background: #ffffff; color: @ink; border: 1px solid @rule; border-radius: <4>px;
+  padding: <2>px <4>px; selection-background-color: @layout; selection-color: #ffffff;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QAbstractSpinBox:focus {
-  border: 2px solid @layout; padding: {1}px {3}px;
+  border: 2px solid @layout; padding: <1>px <3>px;
 }
 QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { color: @ink/40; border-color: @rule/40; }
+QLineEdit[attention="true"] { border: 2px solid @path; padding: <1>px <3>px; }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 0px; border: none; }
-QComboBox::drop-down { border: none; width: {16}px; }
+QComboBox::drop-down { border: none; width: <16>px; }
 QComboBox QAbstractItemView { background: #ffffff; selection-background-color: @layout-wash; selection-color: @ink; }
 
 QPushButton, QToolButton[look] {
-  background: #ffffff; color: @ink; border: 1px solid @rule; border-radius: {4}px; padding: {2}px {8}px;
+  background: #ffffff; color: @ink; border: 1px solid @rule; border-radius: <4>px; padding: <2>px <8>px;
 }
 QPushButton:hover, QToolButton[look]:hover { background: @plate-deep; }
-QPushButton:focus, QToolButton[look]:focus { border: 2px solid @layout; padding: {1}px {7}px; }
+QPushButton:focus, QToolButton[look]:focus { border: 2px solid @layout; padding: <1>px <7>px; }
 QPushButton:disabled, QToolButton[look]:disabled { color: @ink/40; background: #ffffff/40; border-color: @rule/40; }
 QPushButton[pressed="true"], QToolButton[pressed="true"] { background: @layout; border-color: @layout; color: #ffffff; }
 QPushButton[pressed="true"]:focus, QToolButton[pressed="true"]:focus { border-color: @layout-deep; }
 QPushButton[look="primary"] { background: @layout; border-color: @layout; color: #ffffff; font-weight: 600; }
 QPushButton[look="primary"]:hover { background: @layout-deep; border-color: @layout-deep; }
 QPushButton[look="primary"]:focus { border: 2px solid @layout-deep; }
-QPushButton[look="primary"]:disabled { background: @layout/40; border-color: @layout/0; color: #ffffff; }
+QPushButton[look="primary"]:disabled { background: @layout/40; border-color: @layout/40; color: #ffffff; }
 QPushButton[look="link"] { background: transparent; border: none; padding: 0px; text-decoration: underline; }
-QPushButton[look="segment"] { border-radius: 0px; }
-QPushButton[look="segment"][edge="first"] { border-top-left-radius: {4}px; border-bottom-left-radius: {4}px; }
-QPushButton[look="segment"][edge="last"] { border-top-right-radius: {4}px; border-bottom-right-radius: {4}px; }
+QPushButton[look="segment"] { border-radius: 0px; border-left: none; }
+QPushButton[look="segment"][edge="first"] {
+  border-left: 1px solid @rule; border-top-left-radius: <4>px; border-bottom-left-radius: <4>px;
+}
+QPushButton[look="segment"][edge="last"] { border-top-right-radius: <4>px; border-bottom-right-radius: <4>px; }
+QPushButton[look="segment"][edge="only"] { border-left: 1px solid @rule; border-radius: <4>px; }
+QPushButton[look="segment"][pressed="true"] { border-color: @layout; }
 
-QLabel[role="soft"], QLabel[role="unit"] { color: @ink-soft; }
-QLabel[role="note"] { color: @ink-soft; font-size: {11}px; }
-QLabel[role="warn"] { color: @warn; font-size: {11}px; }
+QWidget[role="soft"], QLabel[role="unit"] { color: @ink-soft; }
+QLabel[role="note"] { color: @ink-soft; font-size: <11>px; }
+QLabel[role="warn"] { color: @warn; font-size: <11>px; }
 QLabel[role="heading"] { font-weight: 600; }
-QLabel[role="readout"] { font-size: {13}px; font-weight: 600; }
+QLabel[role="readout"] { font-size: <13>px; font-weight: 600; }
 QLabel[role="grip"] { color: @ink-soft; }
 QFrame[role="section"] { border: none; border-bottom: 1px solid @rule; }
-QFrame[role="sheet"] { background: @plate; border: 1px solid @rule; border-radius: {4}px; }
+QFrame[role="sheet"] { background: @plate; border: 1px solid @rule; border-radius: <4>px; }
 QFrame[role="sheet"][ring="true"] { border: 2px solid @layout; }
-QFrame[role="popup"] { background: #ffffff; border: 1px solid @rule; border-radius: {4}px; }
-QListWidget[role="droplist"] { background: #ffffff; border: 1px solid @rule; font-size: {12}px; }
-QListWidget[role="droplist"]::item { padding: {3}px {6}px; }
+QFrame[role="popup"] { background: #ffffff; border: 1px solid @rule; border-radius: <4>px; }
+QListWidget[role="droplist"] { background: #ffffff; border: 1px solid @rule; font-size: <12>px; }
+QListWidget[role="droplist"]::item { padding: <3>px <6>px; }
 QListWidget[role="droplist"]::item:selected { background: @layout-wash; color: @ink; }
-QToolButton[role="disclosure"] { background: transparent; border: none; padding: 0px; color: @ink-soft; font-size: {11}px; }
+QToolButton[role="disclosure"] { background: transparent; border: none; padding: 0px; color: @ink-soft; font-size: <11>px; }
 QToolButton[role="disclosure"]:hover { color: @ink; }
 QToolButton[role="collapsible"] { background: transparent; border: none; padding: 0px; font-weight: 600; }
 QScrollArea { border: none; background: transparent; }
@@ -152,8 +157,8 @@ QString styleSheet(const UiScale& scale) {
   out.reserve(tpl.size() + 256);
   for (qsizetype i = 0; i < tpl.size();) {
     const QChar c = tpl[i];
-    if (c == '{') {
-      const qsizetype end = tpl.indexOf('}', i);
+    if (c == '<') {
+      const qsizetype end = tpl.indexOf('>', i);
       out += QString::number(scale.px(tpl.mid(i + 1, end - i - 1).toDouble()));
       i = end + 1;
     } else if (c == '@' || (c == '#' && tpl.mid(i, 8) == QLatin1String("#ffffff/"))) {
