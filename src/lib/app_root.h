@@ -3,7 +3,9 @@
 // materials table, the store and its hub, the print reader, the print
 // session and the root view with every view in its place.
 
+#include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <memory>
 
 namespace quorrel::model {
@@ -17,6 +19,10 @@ class FileChooser;
 class RootView;
 class PrintSession;
 }  // namespace quorrel::frame
+
+namespace quorrel::canvas {
+class PrintCanvas;
+}
 
 namespace quorrel::host {
 
@@ -36,6 +42,8 @@ class AppRoot : public QWidget {
   struct Parts;
   std::unique_ptr<Parts> p_;
   frame::RootView* root_ = nullptr;
+  QPointer<canvas::PrintCanvas> canvas_;
+  std::size_t pageToken_ = 0;
 };
 
 }  // namespace quorrel::host

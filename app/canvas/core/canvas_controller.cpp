@@ -51,7 +51,7 @@ CanvasController::~CanvasController() { store_.unsubscribe(token_); }
 
 // --- page and view --------------------------------------------------------------------
 
-void CanvasController::setPage(std::shared_ptr<const print::RenderedPage> page) {
+void CanvasController::setPage(std::shared_ptr<const CanvasPage> page) {
   if (page == page_) return;
   page_ = std::move(page);
   resetForPage();

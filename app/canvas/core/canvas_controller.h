@@ -16,7 +16,6 @@
 #include "app/canvas/core/canvas_state.h"
 #include "app/canvas/core/view_transform.h"
 #include "app/geometry/sketch_geometry.h"
-#include "app/print/pdf/pdf_reader.h"
 #include "app/print/print_facts.h"
 #include "app/store/store.h"
 
@@ -51,9 +50,8 @@ class CanvasController {
   // --- page and view -----------------------------------------------------------
   // A new rendered page (or none): fitted, and every gesture on the old one
   // dropped.
-  void setPage(std::shared_ptr<const print::RenderedPage> page);
-  const print::RenderedPage* page() const { return page_.get(); }
-  std::shared_ptr<const print::RenderedPage> pageRef() const { return page_; }
+  void setPage(std::shared_ptr<const CanvasPage> page);
+  const CanvasPage* page() const { return page_.get(); }
   // The view's size; a change does not refit, except the first real size
   // when a page came before it.
   void resize(ViewSize size);
@@ -173,7 +171,7 @@ class CanvasController {
   CanvasUi& ui_;
   Clock clock_;
   std::size_t token_ = 0;
-  std::shared_ptr<const print::RenderedPage> page_;
+  std::shared_ptr<const CanvasPage> page_;
   ViewSize view_;
   bool sized_ = false;
   bool fitPending_ = false;

@@ -8,12 +8,23 @@
 #include <utility>
 #include <vector>
 
+#include "app/print/text_item.h"
+#include "app/records/print_line.h"
 #include "app/records/records_geometry.h"
 
 namespace quorrel::canvas {
 
 using model::Point;
 using model::SketchShape;
+
+// What the canvas reads of a rendered page: its size in page units, its
+// text runs and its print lines. The bitmap stays with the widget.
+struct CanvasPage {
+  double width = 0;
+  double height = 0;
+  std::vector<print::TextItem> text;
+  std::vector<geometry::PrintLine> lines;
+};
 
 enum class Button { Left, Middle, Right };
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <numbers>
 
-#include "app/print/pdf/pdf_reader.h"
+#include "app/canvas/core/canvas_state.h"
 
 namespace quorrel::canvas::testing {
 
@@ -25,8 +25,8 @@ inline geometry::PrintLine circleLine(model::Point c, double r) {
   return l;
 }
 
-inline std::shared_ptr<print::RenderedPage> testPage(bool circles = true) {
-  auto page = std::make_shared<print::RenderedPage>();
+inline std::shared_ptr<CanvasPage> testPage(bool circles = true) {
+  auto page = std::make_shared<CanvasPage>();
   page->width = 612;
   page->height = 792;
   page->text = {textAt("PART-7", 400, 700, 440, 710), textAt("A", 100, 100, 108, 110),

@@ -147,9 +147,21 @@ PrintCanvas::~PrintCanvas() {
   controller_.reset();
 }
 
-void PrintCanvas::setPage(std::shared_ptr<const print::RenderedPage> page) {
-  pageImage_.setPage(page);
-  controller_->setPage(std::move(page));
+void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page) {
+  if (page == render_) return;
+  render_ = std::move(page);
+  if (!render_) {
+    pageImage_.setImage({});
+    controller_->setPage(nullptr);
+    return;
+  }
+  auto shown = std::make_shared<CanvasPage>();
+  shown->width = render_->width;
+  shown->height = render_->height;
+  shown->text = render_->text;
+  shown->lines = render_->lines;
+  pageImage_.setImage(render_->canvas);
+  controller_->setPage(std::move(shown));
 }
 
 // --- children -----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "app/canvas/core/canvas_controller.h"
 #include "app/canvas/core/scene.h"
 #include "app/canvas/qt/scene_painter.h"
+#include "app/print/pdf/print_reader.h"
 #include "app/records/records.h"
 
 class QLabel;
@@ -39,7 +40,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   ~PrintCanvas() override;
 
   // The rendered page to show, or none for the empty state.
-  void setPage(std::shared_ptr<const print::RenderedPage> page);
+  void setPage(std::shared_ptr<const print::PageRender> page);
   // What "Open print" on the empty state does.
   void setOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
 
@@ -80,6 +81,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   std::unique_ptr<CanvasController> controller_;
   SceneBuilder builder_;
   PageImage pageImage_;
+  std::shared_ptr<const print::PageRender> render_;
   std::function<void()> onOpen_;
   quote::PrintCapture* capture_ = nullptr;
   QTimer messageTimer_;

@@ -17,6 +17,18 @@
 namespace quorrel::canvas {
 namespace {
 
+std::shared_ptr<print::PageRender> renderOf(const CanvasPage& page) {
+  auto r = std::make_shared<print::PageRender>();
+  r->page = 1;
+  r->width = page.width;
+  r->height = page.height;
+  r->text = page.text;
+  r->lines = page.lines;
+  r->canvas = QImage(static_cast<int>(page.width), static_cast<int>(page.height), QImage::Format_RGB32);
+  r->canvas.fill(Qt::white);
+  return r;
+}
+
 // A window holding the canvas and a panel field beside it.
 class PrintCanvasTest : public ::testing::Test {
  protected:
@@ -32,7 +44,7 @@ class PrintCanvasTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     f.s().setPdf("part.pdf", 1, false);
-    canvas->setPage(testing::testPage());
+    canvas->setPage(renderOf(*testing::testPage()));
     canvas->controller().setTransform({1, 0, 0});
   }
   void TearDown() override { window.reset(); }

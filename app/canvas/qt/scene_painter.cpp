@@ -13,13 +13,6 @@ namespace {
 
 QColor qcolor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
 
-QImage imageOf(const print::Bitmap& b) {
-  if (b.width <= 0 || b.height <= 0 || !b.pixels) return {};
-  // Copied: the bitmap's pixels belong to the rendered page.
-  return QImage(b.pixels.get(), b.width, b.height, static_cast<qsizetype>(b.stride), QImage::Format_RGB888)
-      .copy();
-}
-
 QPen penFor(const Style& s, double scale) {
   const double widthPage = s.width.page(scale);
   QPen pen(qcolor(*s.stroke));
@@ -45,14 +38,12 @@ void applyStyle(QPainter& p, const Style& s, double scale) {
 
 }  // namespace
 
-void PageImage::setPage(std::shared_ptr<const print::RenderedPage> page) {
-  if (page == page_) return;
-  page_ = std::move(page);
+void PageImage::setImage(const QImage& image) {
+  if (!image.isNull() && image.cacheKey() == key_) return;
+  key_ = image.isNull() ? 0 : image.cacheKey();
   levels_.clear();
   scaled_ = QPixmap();
-  if (!page_) return;
-  const QImage img = imageOf(page_->canvas);
-  if (!img.isNull()) levels_.push_back(QPixmap::fromImage(img));
+  if (!image.isNull()) levels_.push_back(QPixmap::fromImage(image));
 }
 
 const QPixmap& PageImage::levelFor(int width) {

@@ -19,7 +19,7 @@ namespace quorrel::canvas {
 // copy scaled to the size it was last shown at.
 class PageImage {
  public:
-  void setPage(std::shared_ptr<const print::RenderedPage> page);
+  void setImage(const QImage& image);
   bool empty() const { return levels_.empty(); }
   // Draws the page (page-unit rectangle 0,0..w,h) through the painter's
   // current world transform at view scale `scale`. `cache` keeps the scaled
@@ -28,7 +28,7 @@ class PageImage {
 
  private:
   const QPixmap& levelFor(int width);
-  std::shared_ptr<const print::RenderedPage> page_;
+  qint64 key_ = 0;
   std::vector<QPixmap> levels_;  // full size, then halves
   QPixmap scaled_;
 };
