@@ -650,6 +650,12 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     sc.push_back(dot(a, 4, kGuide, "measure-dot"));
     sc.push_back(dot(b, 4, kGuide, "measure-dot"));
   }
+  for (auto& p : sc) {
+    static const std::string_view kLive[] = {
+        "band-text", "band",  "stock-preview", "pick",    "pick-line",   "circle-ring",       "view-preview",
+        "line",      "sight", "click",         "measure", "measure-dot", "centerline-preview"};
+    p.live = std::find(std::begin(kLive), std::end(kLive), p.item) != std::end(kLive);
+  }
   return sc;
 }
 

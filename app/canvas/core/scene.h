@@ -46,6 +46,7 @@ struct Style {
   double opacity = 1;
   bool round = false;
   bool evenOdd = false;
+  friend bool operator==(const Style&, const Style&) = default;
 };
 
 struct Prim {
@@ -70,6 +71,10 @@ struct Prim {
   // What the primitive shows ("stock", "layer-fill", "badge", ...), so
   // the scene can be read without pixels.
   std::string item;
+  // Follows the pointer or the gesture in progress (guides, previews):
+  // redrawn on every frame, over the rest.
+  bool live = false;
+  friend bool operator==(const Prim&, const Prim&) = default;
 };
 
 using Scene = std::vector<Prim>;

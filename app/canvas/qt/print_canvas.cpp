@@ -723,7 +723,7 @@ void PrintCanvas::paintEvent(QPaintEvent*) {
     return;
   }
   const Scene scene = builder_.build(*controller_);
-  paintScene(p, scene, controller_->transform(), size(), pageImage_, page->width, page->height, true);
+  sceneCache_.paint(p, scene, controller_->transform(), size(), pageImage_, page->width, page->height);
 }
 
 QImage PrintCanvas::captureImage() {

@@ -81,6 +81,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   std::unique_ptr<CanvasController> controller_;
   SceneBuilder builder_;
   PageImage pageImage_;
+  SceneCache sceneCache_;
   std::shared_ptr<const print::PageRender> render_;
   std::function<void()> onOpen_;
   quote::PrintCapture* capture_ = nullptr;

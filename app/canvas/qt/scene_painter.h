@@ -33,6 +33,22 @@ class PageImage {
   QPixmap scaled_;
 };
 
+// The view's picture without its live primitives, kept while they and the
+// transform stay the same, so a pointer move repaints only guides and
+// previews over one copy.
+class SceneCache {
+ public:
+  void paint(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
+             double pageW, double pageH);
+
+ private:
+  Scene base_;
+  ViewTransform t_;
+  QSize view_;
+  qreal dpr_ = 0;
+  QPixmap pixmap_;
+};
+
 // Paints the scene over the background of the view (the table colour) at
 // the transform; labels are drawn at whole pixel sizes in view space.
 void paintScene(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
