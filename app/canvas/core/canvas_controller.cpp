@@ -88,6 +88,9 @@ void CanvasController::resize(ViewSize size) {
     // default size; fit it once more now.
     fitPending_ = false;
     fitPage();
+    // A suggestion placed at the default size is placed again.
+    lastZoomKey_.reset();
+    checkSuggestions();
   }
   afterChange();
 }

@@ -27,6 +27,7 @@
 #include "app/model/units.h"
 #include "app/quote/quote_data.h"
 #include "app/ui/buttons.h"
+#include "app/ui/drag_to_move.h"
 #include "app/ui/focus_and_select.h"
 #include "app/ui/theme.h"
 
@@ -115,6 +116,30 @@ QFrame* sheet(QWidget* parent, const char* name, int width) {
           .arg(name, ui::hex(ui::Token::Rule)));
   f->hide();
   return f;
+}
+
+// A box the user can drag out of the way, its title after a grip.
+ui::DragToMove* floating(QWidget* parent, const char* name, int width, QLabel* title) {
+  auto* f = new ui::DragToMove(parent);
+  f->setObjectName(name);
+  f->setProperty(kKeepsFocus, true);
+  f->setFixedWidth(width);
+  f->setAutoFillBackground(true);
+  f->setStyleSheet(
+      QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 6px; }")
+          .arg(name, ui::hex(ui::Token::Rule)));
+  f->hide();
+  title->setParent(f);
+  return f;
+}
+
+QWidget* titleRow(QWidget* parent, QLabel* title) {
+  auto* row = new QWidget(parent);
+  auto* lay = new QHBoxLayout(row);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(new ui::DragGrip(row));
+  lay->addWidget(title, 1);
+  return row;
 }
 
 QLabel* wrapped(const QString& text, QWidget* parent) {
@@ -268,11 +293,12 @@ void PrintCanvas::buildChildren() {
     lay->addWidget(copy);
   }
 
-  scaleDialog_ = sheet(this, "ScaleDialog", 288);
+  auto* scaleTitle = new QLabel("Set the scale");
+  scaleDialog_ = floating(this, "ScaleDialog", 288, scaleTitle);
   {
     auto* lay = new QVBoxLayout(scaleDialog_);
     lay->setContentsMargins(14, 12, 14, 12);
-    auto* title = new QLabel("Set the scale", scaleDialog_);
+    auto* title = scaleTitle;
     title->setStyleSheet("font-weight: bold; font-size: 14px;");
     scaleText_ = wrapped({}, scaleDialog_);
     scaleNote_ = wrapped(qs(kShortScaleNote), scaleDialog_);
@@ -292,7 +318,8 @@ void PrintCanvas::buildChildren() {
     buttons->addWidget(scaleSet_);
     auto* foot = wrapped(qs(kScaleFootnote), scaleDialog_);
     foot->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
-    for (QWidget* w : std::initializer_list<QWidget*>{title, scaleText_, scaleNote_, scaleFieldLabel_})
+    for (QWidget* w : std::initializer_list<QWidget*>{titleRow(scaleDialog_, title), scaleText_, scaleNote_,
+                                                      scaleFieldLabel_})
       lay->addWidget(w);
     lay->addLayout(row);
     lay->addLayout(buttons);
@@ -305,11 +332,11 @@ void PrintCanvas::buildChildren() {
     connect(cancel, &QPushButton::clicked, this, [this] { controller_->cancelScale(); });
   }
 
-  suggestion_ = sheet(this, "PrintSuggestionBox", 340);
+  suggestionTitle_ = new QLabel;
+  suggestion_ = floating(this, "PrintSuggestionBox", 340, suggestionTitle_);
   {
     auto* lay = new QVBoxLayout(suggestion_);
     lay->setContentsMargins(14, 12, 14, 12);
-    suggestionTitle_ = new QLabel(suggestion_);
     suggestionTitle_->setStyleSheet("font-weight: bold;");
     suggestionText_ = wrapped({}, suggestion_);
     suggestionWarn_ = wrapped({}, suggestion_);
@@ -319,7 +346,7 @@ void PrintCanvas::buildChildren() {
     auto* row = new QHBoxLayout;
     row->addWidget(suggestionYes_);
     row->addWidget(suggestionNo_);
-    lay->addWidget(suggestionTitle_);
+    lay->addWidget(titleRow(suggestion_, suggestionTitle_));
     lay->addWidget(suggestionText_);
     lay->addWidget(suggestionWarn_);
     lay->addLayout(row);
@@ -339,11 +366,12 @@ void PrintCanvas::buildChildren() {
     });
   }
 
-  sizeForm_ = sheet(this, "StockSizeForm", 460);
+  auto* sizeTitle = new QLabel("Stock size");
+  sizeForm_ = floating(this, "StockSizeForm", 460, sizeTitle);
   {
     auto* lay = new QVBoxLayout(sizeForm_);
     lay->setContentsMargins(12, 10, 12, 10);
-    auto* title = new QLabel("Stock size", sizeForm_);
+    auto* title = sizeTitle;
     title->setStyleSheet("font-weight: bold;");
     auto* row = new QHBoxLayout;
     sizeLength_ = new QLineEdit(sizeForm_);
@@ -367,7 +395,7 @@ void PrintCanvas::buildChildren() {
         "drawn.",
         sizeForm_);
     hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
-    lay->addWidget(title);
+    lay->addWidget(titleRow(sizeForm_, title));
     lay->addLayout(row);
     lay->addWidget(hint);
     auto enter = [this] {
@@ -387,11 +415,11 @@ void PrintCanvas::buildChildren() {
     connect(done, &QPushButton::clicked, this, enter);
   }
 
-  dimDialog_ = sheet(this, "StockDimensionDialog", 320);
+  dimTitle_ = new QLabel;
+  dimDialog_ = floating(this, "StockDimensionDialog", 320, dimTitle_);
   {
     auto* lay = new QVBoxLayout(dimDialog_);
     lay->setContentsMargins(14, 12, 14, 12);
-    dimTitle_ = new QLabel(dimDialog_);
     dimTitle_->setStyleSheet("font-weight: bold; font-size: 14px;");
     dimText_ = wrapped({}, dimDialog_);
     dimDistanceBox_ = new QFrame(dimDialog_);
@@ -414,7 +442,7 @@ void PrintCanvas::buildChildren() {
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(dimApply_);
-    lay->addWidget(dimTitle_);
+    lay->addWidget(titleRow(dimDialog_, dimTitle_));
     lay->addWidget(dimText_);
     lay->addWidget(dimDistanceBox_);
     lay->addLayout(dimSizeBox_);
@@ -565,6 +593,7 @@ void PrintCanvas::refreshScaleDialog() {
   const auto& d = controller_->local().scaleDialog;
   if (!d) {
     scaleDialog_->hide();
+    scaleDialog_->resetOffset();
     scaleDialogShown_ = false;
     return;
   }
@@ -579,7 +608,7 @@ void PrintCanvas::refreshScaleDialog() {
     scaleUnit_->setText(mm ? "mm" : "inches");
     scaleSet_->setEnabled(false);
     scaleDialog_->adjustSize();
-    scaleDialog_->move((width() - scaleDialog_->width()) / 2, (height() - scaleDialog_->height()) / 2);
+    scaleDialog_->placeAt({(width() - scaleDialog_->width()) / 2, (height() - scaleDialog_->height()) / 2});
     scaleDialog_->show();
     scaleDialog_->raise();
     ui::focusAndSelect(scaleValue_);
@@ -591,7 +620,10 @@ void PrintCanvas::refreshSuggestion() {
   const auto dim = c.scaleSuggestion();
   const auto centre = dim ? std::nullopt : c.centerlineSuggestion();
   suggestion_->setVisible(dim || centre);
-  if (!dim && !centre) return;
+  if (!dim && !centre) {
+    suggestion_->resetOffset();
+    return;
+  }
   if (dim) {
     suggestionTitle_->setText("Scale read from the print");
     suggestionText_->setText(qs(scaleSuggestionText(*c.store().printFacts->scale, c.store().units)));
@@ -609,7 +641,7 @@ void PrintCanvas::refreshSuggestion() {
   bool upper = true;
   if (dim) upper = c.transform().toView(geometry::midpoint(dim->a, dim->b)).y < height() / 2.0;
   const int y = upper ? height() - suggestion_->height() - 48 : 48;
-  suggestion_->move((width() - suggestion_->width()) / 2, y);
+  suggestion_->placeAt({(width() - suggestion_->width()) / 2, y});
   suggestion_->raise();
 }
 
@@ -622,6 +654,7 @@ void PrintCanvas::refreshStockForms() {
   const SketchShape* box = c.stockSizeShape();
   if (!box) {
     sizeForm_->hide();
+    sizeForm_->resetOffset();
     sizeFormFor_.reset();
   } else if (sizeFormFor_ != c.local().stockSizeForm->shapeId) {
     sizeFormFor_ = c.local().stockSizeForm->shapeId;
@@ -630,8 +663,8 @@ void PrintCanvas::refreshStockForms() {
     sizeWidth_->setText(qs(base::fixedText(drawn.second, dp)));
     sizeUnit_->setText(qs(unit.label));
     sizeForm_->adjustSize();
-    sizeForm_->move(static_cast<int>(c.local().stockSizeForm->x),
-                    static_cast<int>(c.local().stockSizeForm->y));
+    sizeForm_->placeAt(
+        {static_cast<int>(c.local().stockSizeForm->x), static_cast<int>(c.local().stockSizeForm->y)});
     sizeForm_->show();
     sizeForm_->raise();
     // Again after the click that opened it has settled.
@@ -647,6 +680,7 @@ void PrintCanvas::refreshStockForms() {
   const SketchShape* shape = c.stockRequestShape();
   if (!shape) {
     dimDialog_->hide();
+    dimDialog_->resetOffset();
     dimFor_.reset();
     return;
   }
@@ -696,7 +730,7 @@ void PrintCanvas::refreshStockForms() {
     dimApply_->setEnabled(true);
   }
   dimDialog_->adjustSize();
-  dimDialog_->move((width() - dimDialog_->width()) / 2, (height() - dimDialog_->height()) / 2);
+  dimDialog_->placeAt({(width() - dimDialog_->width()) / 2, (height() - dimDialog_->height()) / 2});
   dimDialog_->show();
   dimDialog_->raise();
   if (first) ui::focusAndSelect(first);

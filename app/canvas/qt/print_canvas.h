@@ -30,6 +30,9 @@ class QVBoxLayout;
 namespace quorrel::quote {
 class PrintCapture;
 }
+namespace quorrel::ui {
+class DragToMove;
+}
 
 namespace quorrel::canvas {
 
@@ -105,7 +108,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QFrame* textMenu_ = nullptr;
   QLabel* textMenuText_ = nullptr;
   // Scale dialog.
-  QFrame* scaleDialog_ = nullptr;
+  ui::DragToMove* scaleDialog_ = nullptr;
   QLabel* scaleText_ = nullptr;
   QLabel* scaleNote_ = nullptr;
   QLabel* scaleFieldLabel_ = nullptr;
@@ -114,20 +117,20 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QPushButton* scaleSet_ = nullptr;
   bool scaleDialogShown_ = false;
   // Suggestion box.
-  QFrame* suggestion_ = nullptr;
+  ui::DragToMove* suggestion_ = nullptr;
   QLabel* suggestionTitle_ = nullptr;
   QLabel* suggestionText_ = nullptr;
   QLabel* suggestionWarn_ = nullptr;
   QPushButton* suggestionYes_ = nullptr;
   QPushButton* suggestionNo_ = nullptr;
   // Stock size form.
-  QFrame* sizeForm_ = nullptr;
+  ui::DragToMove* sizeForm_ = nullptr;
   QLineEdit* sizeLength_ = nullptr;
   QLineEdit* sizeWidth_ = nullptr;
   QLabel* sizeUnit_ = nullptr;
   std::optional<std::string> sizeFormFor_;
   // Stock dimension dialog.
-  QFrame* dimDialog_ = nullptr;
+  ui::DragToMove* dimDialog_ = nullptr;
   QLabel* dimTitle_ = nullptr;
   QLabel* dimText_ = nullptr;
   QComboBox* dimAxis_ = nullptr;
