@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <chrono>
@@ -220,19 +219,15 @@ void PrintCanvas::buildChildren() {
     lay->setContentsMargins(8, 6, 8, 8);
     lay->addWidget(new QLabel("How to set the scale", methodGroup_));
     auto* row = new QHBoxLayout;
-    twoPoints_ = new QToolButton(methodGroup_);
-    twoPoints_->setText("Two points");
+    twoPoints_ = new ui::PlainButton("Two points", methodGroup_);
     twoPoints_->setToolTip("Click the two ends of a dimension you know");
-    twoPoints_->setCheckable(true);
-    aCircle_ = new QToolButton(methodGroup_);
-    aCircle_->setText("A circle");
+    aCircle_ = new ui::PlainButton("A circle", methodGroup_);
     aCircle_->setToolTip("Click a hole or a round outline, then type its diameter");
-    aCircle_->setCheckable(true);
     row->addWidget(twoPoints_);
     row->addWidget(aCircle_);
     lay->addLayout(row);
-    connect(twoPoints_, &QToolButton::clicked, this, [this] { controller_->setCircleScaleMode(false); });
-    connect(aCircle_, &QToolButton::clicked, this, [this] { controller_->setCircleScaleMode(true); });
+    connect(twoPoints_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(false); });
+    connect(aCircle_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(true); });
   }
 
   badge_ = new QFrame(this);
@@ -508,8 +503,8 @@ void PrintCanvas::refreshChildren() {
     messageTimer_.start(static_cast<int>(std::max<std::int64_t>(1, *at - nowMs())));
   }
   methodGroup_->setVisible(page && c.scaleMethodGroupShown());
-  twoPoints_->setChecked(!c.local().circleScaleMode);
-  aCircle_->setChecked(c.local().circleScaleMode);
+  ui::setPressedLook(twoPoints_, !c.local().circleScaleMode);
+  ui::setPressedLook(aCircle_, c.local().circleScaleMode);
 
   if (page) {
     const double ppi = c.ppiAt(std::nullopt);

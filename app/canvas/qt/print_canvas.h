@@ -22,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QFrame;
 class QPushButton;
-class QToolButton;
 class QComboBox;
 class QCheckBox;
 class QVBoxLayout;
@@ -95,8 +94,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QLabel* instruction_ = nullptr;
   QLabel* message_ = nullptr;
   QFrame* methodGroup_ = nullptr;
-  QToolButton* twoPoints_ = nullptr;
-  QToolButton* aCircle_ = nullptr;
+  QPushButton* twoPoints_ = nullptr;
+  QPushButton* aCircle_ = nullptr;
   // Badge, measured box and empty state.
   QFrame* badge_ = nullptr;
   QLabel* badgeText_ = nullptr;
