@@ -561,26 +561,10 @@ void PrintCanvas::refreshChildren() {
   refreshStockForms();
   placeColumn();
 
-  switch (c.cursor()) {
-    case CursorKind::Text:
-      setCursor(Qt::IBeamCursor);
-      break;
-    case CursorKind::Grab:
-      setCursor(Qt::OpenHandCursor);
-      break;
-    case CursorKind::Grabbing:
-      setCursor(Qt::ClosedHandCursor);
-      break;
-    case CursorKind::None:
-      setCursor(Qt::BlankCursor);
-      break;
-    case CursorKind::Move:
-      setCursor(Qt::SizeAllCursor);
-      break;
-    case CursorKind::Cross:
-      setCursor(Qt::CrossCursor);
-      break;
-  }
+  // In CursorKind order: text, grab, grabbing, none, move, cross.
+  static constexpr Qt::CursorShape kCursors[] = {Qt::IBeamCursor, Qt::OpenHandCursor, Qt::ClosedHandCursor,
+                                                 Qt::BlankCursor, Qt::SizeAllCursor,  Qt::CrossCursor};
+  setCursor(kCursors[static_cast<int>(c.cursor())]);
   refreshing_ = false;
 }
 
