@@ -6,6 +6,7 @@
 
 #include "app/canvas/core/canvas_test_page.h"
 #include "app/canvas/core/canvas_tools.h"
+#include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
 
 namespace quorrel::canvas {
@@ -448,6 +449,36 @@ TEST_F(CanvasTest, NoScaleReasonNamesWhatWasMissing) {
   EXPECT_EQ(
       noScaleReason(facts),
       " The scale could not be read off this print: the 7 dimensions matched do not settle on one scale.");
+}
+
+TEST_F(CanvasTest, CenterlineFromTheSuggestionOrTwoClicksThenTheNextStep) {
+  calibrate();
+  f.s().useMachineType(model::MachineType::Lathe);
+  auto facts = std::make_shared<print::PrintFacts>();
+  facts->centerline = print::CenterlineGuess{{50, 400}, {550, 400}};
+  f.s().setPrintFacts(facts);
+  mode(Mode::LatheCenter);
+  ASSERT_TRUE(c->centerlineSuggestion());
+  EXPECT_TRUE(key(Key::Enter));
+  ASSERT_TRUE(model::activeSetup(st())->centerline);
+  EXPECT_EQ(model::activeSetup(st())->centerline->a, (Point{50, 400}));
+  EXPECT_FALSE(c->centerlineSuggestion());
+  f.now += 5000;
+  key(Key::Char, 'Z', {.ctrl = true});
+  ASSERT_FALSE(model::activeSetup(st())->centerline);
+  mode(Mode::LatheCenter);
+  c->declineCenterlineSuggestion();
+  EXPECT_FALSE(c->centerlineSuggestion());
+  // Coinciding points set nothing, yet the tool ends and the next step runs
+  // (for a lathe without a centerline, this tool again).
+  click({100, 300});
+  click({100, 300});
+  EXPECT_FALSE(model::activeSetup(st())->centerline);
+  EXPECT_EQ(st().mode, Mode::LatheCenter);
+  click({100, 300});
+  click({400, 305});
+  ASSERT_TRUE(model::activeSetup(st())->centerline);
+  EXPECT_NE(st().mode, Mode::LatheCenter);
 }
 
 // --- stock sketch -------------------------------------------------------------------------
