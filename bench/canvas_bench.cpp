@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <cmath>
 #include <memory>
 
@@ -135,8 +136,10 @@ void BM_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
 
-// A repaint after the view moved: a pan by a pixel (arg 0), or a zoom step
-// in and out (arg 1), which draws the layers again.
+// A repaint after the view moved: a pan by a pixel (arg 0); a wheel step in
+// and out (arg 1), shown stretched while the wheel turns; and the view drawn
+// afresh at a new scale (arg 2), as once the wheel rests (run before the
+// wheel steps, whose settling timer never fires here).
 void BM_RepaintAfterViewChange(benchmark::State& state) {
   auto& fx = fixture();
   fx.f.s().setMode(model::Mode::Pan);
@@ -148,6 +151,11 @@ void BM_RepaintAfterViewChange(benchmark::State& state) {
       ViewTransform t = c.transform();
       t.x += (i++ % 2 == 0) ? 1 : -1;
       c.setTransform(t);
+    } else if (state.range(0) == 1) {
+      QWheelEvent wheel({640, 400}, fx.canvas->mapToGlobal(QPointF(640, 400)), {},
+                        {0, (i++ % 2 == 0) ? 120 : -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                        false);
+      QApplication::sendEvent(fx.canvas.get(), &wheel);
     } else {
       c.wheel({640, 400}, (i++ % 2 == 0) ? 1 : -1);
     }
@@ -155,7 +163,7 @@ void BM_RepaintAfterViewChange(benchmark::State& state) {
     benchmark::DoNotOptimize(target.constBits());
   }
 }
-BENCHMARK(BM_RepaintAfterViewChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAfterViewChange)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void sendMove(PrintCanvas& c, QPointF at, Qt::MouseButtons buttons) {
   QMouseEvent e(QEvent::MouseMove, at, c.mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);

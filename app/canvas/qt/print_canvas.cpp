@@ -157,6 +157,9 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
   setMinimumSize(200, 150);
   controller_ =
       std::make_unique<CanvasController>(store_, static_cast<CanvasUi&>(*this), [] { return nowMs(); });
+  zoomSettle_.setSingleShot(true);
+  zoomSettle_.setInterval(120);
+  connect(&zoomSettle_, &QTimer::timeout, this, [this] { update(); });
   messageTimer_.setSingleShot(true);
   connect(&messageTimer_, &QTimer::timeout, this, [this] { refreshChildren(); });
   buildChildren();
@@ -736,6 +739,11 @@ void PrintCanvas::paintEvent(QPaintEvent*) {
     return;
   }
   const Scene scene = builder_.build(*controller_);
+  // Wheel steps come faster than the layers can be drawn: in between, the
+  // last picture is stretched, and drawn sharp once the wheel rests.
+  if (zoomSettle_.isActive() && sceneCache_.paintStretched(p, scene, controller_->transform(), size(),
+                                                           pageImage_, page->width, page->height))
+    return;
   sceneCache_.paint(p, scene, controller_->transform(), size(), pageImage_, page->width, page->height);
 }
 
@@ -837,7 +845,10 @@ void PrintCanvas::leaveEvent(QEvent*) {
 void PrintCanvas::wheelEvent(QWheelEvent* e) {
   // A mouse notch is one zoom step; fine-grained wheels zoom in proportion.
   const double notches = e->angleDelta().y() / 120.0;
-  if (notches != 0 && controller_->page()) controller_->wheel(viewPoint(e->position()), notches);
+  if (notches != 0 && controller_->page()) {
+    zoomSettle_.start();
+    controller_->wheel(viewPoint(e->position()), notches);
+  }
   e->accept();
 }
 

@@ -88,6 +88,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   std::function<void()> onOpen_;
   quote::PrintCapture* capture_ = nullptr;
   QTimer messageTimer_;
+  // Runs while wheel steps come in; the layers are drawn afresh when it ends.
+  QTimer zoomSettle_;
   bool refreshing_ = false;
 
   // Status column.

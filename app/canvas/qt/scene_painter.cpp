@@ -264,4 +264,25 @@ void SceneCache::paint(QPainter& p, const Scene& scene, const ViewTransform& t, 
   p.restore();
 }
 
+bool SceneCache::paintStretched(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view,
+                                PageImage& page, double pageW, double pageH) {
+  if (pixmap_.isNull() || view != view_ || !(t_.scale > 0)) return false;
+  const double k = t.scale / t_.scale;
+  p.save();
+  p.fillRect(QRect(QPoint(0, 0), view), ui::color(ui::Token::Table));
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.setTransform(QTransform(k, 0, 0, k, t.x - t_.x * k, t.y - t_.y * k));
+  p.drawPixmap(QPointF(0, 0), pixmap_);
+  p.restore();
+  Scene live;
+  for (const auto& prim : scene) {
+    if (prim.live) live.push_back(prim);
+  }
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  paintPrims(p, live, t, page, pageW, pageH, true, QRectF(QPointF(0, 0), QSizeF(view)));
+  p.restore();
+  return true;
+}
+
 }  // namespace quorrel::canvas

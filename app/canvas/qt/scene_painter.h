@@ -40,6 +40,10 @@ class SceneCache {
  public:
   void paint(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
              double pageW, double pageH);
+  // While a zoom is under way: the last picture stretched to the new
+  // transform with the live primitives over it. False when there is none.
+  bool paintStretched(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
+                      double pageW, double pageH);
 
  private:
   Scene base_;
