@@ -861,6 +861,13 @@ std::string CanvasController::requestDistanceText(geometry::Axis axis) const {
                          stockRequestScale(), store().units);
 }
 
+double CanvasController::requestDistance(geometry::Axis axis) const {
+  const double ppi = stockRequestScale();
+  if (!s_.stockRequest || !(ppi > 0)) return 0;
+  return geometry::axisDistance(s_.stockRequest->p1, s_.stockRequest->p2, axis) / ppi *
+         model::unitOf(model::QuantityKind::Length, store().units).factor;
+}
+
 bool CanvasController::applyStockDistance(std::string_view distance, geometry::Axis axis, bool otherSide) {
   const SketchShape* shape = stockRequestShape();
   const auto typed = parseNumber(distance);

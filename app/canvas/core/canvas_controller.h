@@ -106,8 +106,10 @@ class CanvasController {
   // The shape the dimension dialog is for, while it may show.
   const SketchShape* stockRequestShape() const;
   double stockRequestScale() const;
-  // The distance along an axis, as the dialog shows it.
+  // The distance along an axis, as the dialog shows it, and unrounded in
+  // the display unit.
   std::string requestDistanceText(geometry::Axis axis) const;
+  double requestDistance(geometry::Axis axis) const;
   bool applyStockDistance(std::string_view distance, geometry::Axis axis, bool otherSide);
   // Values in sizeFields order; false when any is invalid.
   bool applyStockSize(const std::vector<std::string>& values);

@@ -141,6 +141,19 @@ QWidget* titleRow(QWidget* parent, QLabel* title) {
   return row;
 }
 
+// A field shows a rounded value; until the user edits it, the exact value
+// behind it is what counts, so an untouched field changes nothing.
+void showValue(QLineEdit* e, const QString& shown, double exact) {
+  e->setText(shown);
+  e->setProperty("shown", shown);
+  e->setProperty("exact", QString::fromStdString(base::shortestText(exact)));
+}
+
+std::string valueOf(const QLineEdit* e) {
+  if (e->text() == e->property("shown").toString()) return e->property("exact").toString().toStdString();
+  return e->text().toStdString();
+}
+
 QLabel* wrapped(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setWordWrap(true);
@@ -396,9 +409,7 @@ void PrintCanvas::buildChildren() {
     lay->addWidget(titleRow(sizeForm_, title));
     lay->addLayout(row);
     lay->addWidget(hint);
-    auto enter = [this] {
-      controller_->confirmStockSize(sizeLength_->text().toStdString(), sizeWidth_->text().toStdString());
-    };
+    auto enter = [this] { controller_->confirmStockSize(valueOf(sizeLength_), valueOf(sizeWidth_)); };
     auto warn = [this] {
       const bool bad = !parsePositive(sizeLength_->text().toStdString()) ||
                        !parsePositive(sizeWidth_->text().toStdString());
@@ -447,7 +458,8 @@ void PrintCanvas::buildChildren() {
     lay->addLayout(buttons);
     connect(dimAxis_, &QComboBox::currentIndexChanged, this, [this](int i) {
       if (refreshing_) return;
-      dimDistance_->setText(qs(controller_->requestDistanceText(static_cast<geometry::Axis>(i))));
+      const auto axis = static_cast<geometry::Axis>(i);
+      showValue(dimDistance_, qs(controller_->requestDistanceText(axis)), controller_->requestDistance(axis));
     });
     connect(dimDistance_, &QLineEdit::textChanged, this, [this](const QString& t) {
       const auto v = parseNumber(t.toStdString());
@@ -458,12 +470,12 @@ void PrintCanvas::buildChildren() {
       const auto& req = controller_->local().stockRequest;
       if (!req) return;
       if (req->kind == StockRequest::Kind::Dist) {
-        controller_->applyStockDistance(dimDistance_->text().toStdString(),
+        controller_->applyStockDistance(valueOf(dimDistance_),
                                         static_cast<geometry::Axis>(dimAxis_->currentIndex()),
                                         dimOtherSide_->isChecked());
       } else {
         std::vector<std::string> values;
-        for (auto* e : dimSizes_) values.push_back(e->text().toStdString());
+        for (auto* e : dimSizes_) values.push_back(valueOf(e));
         controller_->applyStockSize(values);
       }
     });
@@ -641,8 +653,8 @@ void PrintCanvas::refreshStockForms() {
   } else if (sizeFormFor_ != c.local().stockSizeForm->shapeId) {
     sizeFormFor_ = c.local().stockSizeForm->shapeId;
     const auto drawn = *c.stockSizeDrawn();
-    sizeLength_->setText(qs(base::fixedText(drawn.first, dp)));
-    sizeWidth_->setText(qs(base::fixedText(drawn.second, dp)));
+    showValue(sizeLength_, qs(base::fixedText(drawn.first, dp)), drawn.first);
+    showValue(sizeWidth_, qs(base::fixedText(drawn.second, dp)), drawn.second);
     sizeUnit_->setText(qs(unit.label));
     sizeForm_->adjustSize();
     sizeForm_->placeAt(
@@ -680,7 +692,7 @@ void PrintCanvas::refreshStockForms() {
     dimText_->setText("The stock shape moves so it sits this far from the first point you clicked.");
     const auto axis = geometry::dimensionAxis(*shape, req.p1, req.p2);
     dimAxis_->setCurrentIndex(static_cast<int>(axis));
-    dimDistance_->setText(qs(c.requestDistanceText(axis)));
+    showValue(dimDistance_, qs(c.requestDistanceText(axis)), c.requestDistance(axis));
     dimOtherSide_->setChecked(false);
     first = dimDistance_;
   } else {
@@ -694,7 +706,8 @@ void PrintCanvas::refreshStockForms() {
       auto* row = new QWidget(dimDialog_);
       auto* h = new QHBoxLayout(row);
       h->setContentsMargins(0, 0, 0, 0);
-      auto* e = new QLineEdit(qs(dialogValueText(f.pageValue, ppi, c.store().units)), row);
+      auto* e = new QLineEdit(row);
+      showValue(e, qs(dialogValueText(f.pageValue, ppi, c.store().units)), f.pageValue / ppi * unit.factor);
       e->setObjectName(qs("Size-" + f.key));
       h->addWidget(new QLabel(qs(f.label), row));
       h->addWidget(e);

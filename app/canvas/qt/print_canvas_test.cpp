@@ -155,6 +155,42 @@ TEST_F(PrintCanvasTest, SpaceDragPansAndWindowDeactivationLetsSpaceGo) {
   EXPECT_FALSE(canvas->controller().local().spaceHeld);
 }
 
+// Equal up to the rounding of resizing about the centre, far below what a
+// rounded field would move it (0.0005 in is 0.036 page units here).
+void expectSameBox(const model::SketchShape& a, const model::SketchShape& b) {
+  EXPECT_NEAR(a.a.x, b.a.x, 1e-9);
+  EXPECT_NEAR(a.a.y, b.a.y, 1e-9);
+  EXPECT_NEAR(a.b.x, b.b.x, 1e-9);
+  EXPECT_NEAR(a.b.y, b.b.y, 1e-9);
+}
+
+TEST_F(PrintCanvasTest, UntouchedSizeFieldsKeepTheShapeAsDrawn) {
+  f.openCalibratedPrint();
+  f.s().setMode(model::Mode::SkBox);
+  clickPage({100, 100}, Qt::AltModifier);
+  clickPage({300.123456, 172.987654}, Qt::AltModifier);
+  const auto drawn = *f.st().sketch->at(0);
+  auto* length = child<QLineEdit>("StockLength");
+  ASSERT_TRUE(length && length->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), length);
+  EXPECT_EQ(length->text(), "2.779");
+  QTest::keyClick(length, Qt::Key_Return);
+  EXPECT_FALSE(length->isVisible());
+  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  expectSameBox(*f.st().sketch->at(0), drawn);
+  EXPECT_FALSE(f.st().stockNote);
+  // The size dialog: Apply on untouched fields changes nothing either.
+  f.s().setMode(model::Mode::SkDim);
+  clickPage({101, 130});
+  clickPage({101, 140});
+  auto* width = child<QLineEdit>("Size-width");
+  ASSERT_TRUE(width && width->isVisible());
+  EXPECT_EQ(width->text(), "2.7795");
+  QTest::keyClick(width, Qt::Key_Return);
+  EXPECT_FALSE(width->isVisible());
+  expectSameBox(*f.st().sketch->at(0), drawn);
+}
+
 TEST_F(PrintCanvasTest, CaptureIsTheWholePageAtOneAndAHalfAndLeavesTheView) {
   canvas->controller().setTransform({2.5, -40, 13});
   const QImage img = canvas->captureImage();
