@@ -176,6 +176,8 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
   messageTimer_.setSingleShot(true);
   connect(&messageTimer_, &QTimer::timeout, this, [this] { refreshChildren(); });
   buildChildren();
+  // Print text and file names reach these labels: never as rich text.
+  for (auto* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   qApp->installEventFilter(this);
   refreshChildren();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -115,6 +116,8 @@ TEST_F(PrintCanvasTest, TextBandOpensTheMenuAndAddsToTheNotes) {
   ASSERT_TRUE(add);
   QTest::mouseClick(add, Qt::LeftButton);
   EXPECT_EQ(f.st().quote->notes, "A B");
+  // Print text is shown as it is, never read as markup.
+  for (auto* label : canvas->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_FALSE(menu->isVisible());
   EXPECT_TRUE(child("CanvasMessage")->isVisible());
 }
