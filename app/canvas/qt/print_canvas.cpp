@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -567,7 +568,7 @@ void PrintCanvas::refreshChildren() {
   textMenu_->setVisible(menu.has_value());
   if (menu) {
     textMenuText_->setText(qs(menu->text));
-    textMenuText_->setToolTip(qs(menu->text));
+    textMenuText_->setToolTip(Qt::convertFromPlainText(qs(menu->text)));
     textMenu_->adjustSize();
     textMenu_->move(static_cast<int>(menu->x), static_cast<int>(menu->y));
     textMenu_->raise();
