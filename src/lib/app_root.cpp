@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/frame/page_picture.h"
+#include "app/canvas/qt/print_canvas.h"
 #include "app/frame/print_session.h"
 #include "app/frame/reader_service.h"
 #include "app/frame/root_view.h"
@@ -71,19 +71,25 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(root_);
 
-  // The plain page picture stands in for the canvas's capture.
-  if (frame::PagePicture* shown = root_->pagePicture()) {
-    p_->capture.set([picture = QPointer<frame::PagePicture>(shown)]() -> std::optional<model::PrintImage> {
-      if (!picture) return std::nullopt;
-      return picture->capture();
-    });
-  }
+  // The print canvas fills the canvas place, shows the page the session
+  // rendered for the store's page, and gives the quote its capture.
+  canvas_ = new canvas::PrintCanvas(*p_->store);
+  canvas_->setOnOpen([this] { root_->choosePrints(); });
+  root_->setView(frame::Place::Canvas, canvas_);
+  canvas_->bindCapture(&p_->capture);
+  auto showPage = [this] {
+    const auto& session = *p_->session;
+    if (canvas_) canvas_->setPage(session.renderIsCurrent() ? session.rendered() : nullptr);
+  };
+  pageToken_ = p_->session->subscribe(showPage);
+  showPage();
   // The window may outlive this view (and, closing, it is torn down first).
   host.setCloseGuard([self = QPointer<AppRoot>(this)] { return !self || self->p_->session->allowClose(); });
 }
 
 AppRoot::~AppRoot() {
   // The views go before the session and the store they watch.
+  p_->session->unsubscribe(pageToken_);
   delete root_;
   root_ = nullptr;
 }

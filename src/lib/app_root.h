@@ -3,7 +3,9 @@
 // materials table, the store and its hub, the print reader, the print
 // session and the root view with every view in its place.
 
+#include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <memory>
 
 #include "app/frame/root_view.h"
@@ -11,6 +13,10 @@
 
 namespace quorrel::model {
 class ProjectStore;
+}
+
+namespace quorrel::canvas {
+class PrintCanvas;
 }
 
 namespace quorrel::host {
@@ -32,6 +38,8 @@ class AppRoot : public QWidget {
   struct Parts;
   std::unique_ptr<Parts> p_;
   frame::RootView* root_ = nullptr;
+  QPointer<canvas::PrintCanvas> canvas_;
+  std::size_t pageToken_ = 0;
 };
 
 }  // namespace quorrel::host

@@ -1,0 +1,188 @@
+#pragma once
+// The print view's behaviour without pixels: pointer, wheel and key events in
+// view pixels go in; store actions, the view's own state and calls on a small
+// UI interface come out. One controller serves every canvas mode: a mode's
+// clicks, keys and texts are branches of its dispatcher, so a new tool adds
+// branches here rather than a dispatcher of its own.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/canvas/core/canvas_state.h"
+#include "app/canvas/core/view_transform.h"
+#include "app/geometry/sketch_geometry.h"
+#include "app/print/print_facts.h"
+#include "app/store/store.h"
+
+namespace quorrel::canvas {
+
+using model::Mode;
+using model::ProjectStore;
+using model::State;
+
+// What the controller asks of the widget around it.
+class CanvasUi {
+ public:
+  virtual ~CanvasUi() = default;
+  // The view's state changed: repaint and bring the child boxes up to date.
+  virtual void changed() = 0;
+  // Plain text for the system clipboard; a refusal is ignored.
+  virtual void copyText(const std::string& text) = 0;
+};
+
+enum class CursorKind { Text, Grab, Grabbing, None, Move, Cross };
+
+inline constexpr std::int64_t kMessageMs = 7000;
+
+class CanvasController {
+ public:
+  using Clock = std::function<std::int64_t()>;
+  CanvasController(ProjectStore& store, CanvasUi& ui, Clock clockMs);
+  ~CanvasController();
+  CanvasController(const CanvasController&) = delete;
+  CanvasController& operator=(const CanvasController&) = delete;
+
+  // --- page and view -----------------------------------------------------------
+  // A new rendered page (or none): fitted, and every gesture on the old one
+  // dropped.
+  void setPage(std::shared_ptr<const CanvasPage> page);
+  const CanvasPage* page() const { return page_.get(); }
+  // The view's size; a change does not refit, except the first real size
+  // when a page came before it.
+  void resize(ViewSize size);
+  ViewSize viewSize() const { return view_; }
+  const ViewTransform& transform() const { return t_; }
+  void setTransform(const ViewTransform& t);
+  void fitPage();
+
+  // --- events (view pixels) --------------------------------------------------------
+  void press(Point at, Button button, Mods mods);
+  void move(Point at, Mods mods);
+  void release(Point at, Button button, Mods mods);
+  // The pointer left the view (also a move outside it during a drag).
+  void leave();
+  // Wheel notches: above 0 when turned away from the user (zoom in).
+  void wheel(Point at, double notches);
+  // True when the key was taken (its default behaviour should not run).
+  bool key(const KeyEvent& e, FocusKind focus);
+  // The window lost the keyboard: keys held are let go.
+  void keysLost();
+
+  // --- the scale dialog ----------------------------------------------------------
+  // Confirms the typed true length in display units; false when invalid.
+  bool confirmScale(std::string_view text);
+  void cancelScale();
+  void setCircleScaleMode(bool on);
+  bool scaleMethodGroupShown() const;
+
+  // --- suggestions read off the print --------------------------------------------
+  // The dimension the scale suggestion offers, when it is shown.
+  std::optional<print::PrintDimension> scaleSuggestion() const;
+  bool unitsMismatch() const;
+  void acceptScaleSuggestion();
+  void declineScaleSuggestion();
+  std::optional<print::CenterlineGuess> centerlineSuggestion() const;
+  void acceptCenterlineSuggestion();
+  void declineCenterlineSuggestion();
+
+  // --- text menu -----------------------------------------------------------------
+  void addMenuTextToNotes();
+  void copyMenuText();
+  void closeTextMenu();
+
+  // --- stock forms -----------------------------------------------------------------
+  // The box the size form sizes, while it may show.
+  const SketchShape* stockSizeShape() const;
+  // The box's drawn size in display units.
+  std::optional<std::pair<double, double>> stockSizeDrawn() const;
+  // False when either value is not a number above 0.
+  bool confirmStockSize(std::string_view length, std::string_view width);
+  void skipStockSize();
+  // The shape the dimension dialog is for, while it may show.
+  const SketchShape* stockRequestShape() const;
+  double stockRequestScale() const;
+  // The distance along an axis, as the dialog shows it, and unrounded in
+  // the display unit.
+  std::string requestDistanceText(geometry::Axis axis) const;
+  double requestDistance(geometry::Axis axis) const;
+  bool applyStockDistance(std::string_view distance, geometry::Axis axis, bool otherSide);
+  // Values in sizeFields order; false when any is invalid.
+  bool applyStockSize(const std::vector<std::string>& values);
+  void cancelStockRequest();
+
+  // --- what the view shows ---------------------------------------------------------
+  const CanvasState& local() const { return s_; }
+  const State& store() const { return store_.state(); }
+  ProjectStore& storeRef() { return store_; }
+  std::string instruction() const;
+  std::optional<std::string> message() const;
+  std::optional<std::int64_t> messageExpiresAt() const;
+  void setMessage(std::string text);
+  std::optional<std::string> measuredText() const;
+  bool sceneDraggable() const;
+  CursorKind cursor() const;
+  // The page has a scale of its own (not only a detail view).
+  bool pageCalibrated() const;
+  double ppiAt(std::optional<Point> p) const;
+  // The visible stock shapes of the shown page (none when stock is hidden).
+  std::vector<geometry::ShapeRef> visibleShapes() const;
+  // The pointer as the current tool would take it (snapped or squared), for
+  // previews; none without a pointer.
+  std::optional<Point> toolPointer() const;
+  // Where the sight lines cross, when the mode has such a point.
+  std::optional<Point> sightPoint() const;
+  // The circle a circle-scale click would take under the pointer.
+  std::optional<geometry::PrintCircle> circleUnderPointer() const;
+
+ private:
+  void onStore(const State& now, const State& before);
+  void resetForPage();
+  void resetForMode(Mode mode);
+  void afterChange();
+  void checkSuggestions();
+
+  void handlePageClick(Point p, Mods mods);
+  void clickCalibrate(Point p, Mods mods);
+  void clickCalView(Point p, Mods mods);
+  void clickMeasure(Point p, Mods mods);
+  void clickLatheCenter(Point p, Mods mods);
+  void clickStockTool(Point p, Mods mods);
+  void clickStockDim(Point p, Mods mods);
+  void pressStockMove(Point p);
+  void moveStockDrag(Point p, bool shift);
+  void pickTextAt(Point p, bool shift);
+  void openTextMenu(Point viewAt, std::string text);
+  void endTextBand(Point viewAt);
+  void placePendingImport();
+  void openScaleDialog(Point a, Point b, std::optional<int> circles,
+                       std::optional<std::pair<Point, Point>> viewBox);
+  bool nothingInProgress() const;
+  bool escape();
+  Point stockSnap(Point p, bool shift) const;
+  double tol(double px) const { return px / t_.scale; }
+  std::int64_t now() const { return clock_ ? clock_() : 0; }
+  // Runs a store action whose notification is the controller's own.
+  void own(const std::function<void()>& action);
+
+  ProjectStore& store_;
+  CanvasUi& ui_;
+  Clock clock_;
+  std::size_t token_ = 0;
+  std::shared_ptr<const CanvasPage> page_;
+  ViewSize view_;
+  bool sized_ = false;
+  bool fitPending_ = false;
+  ViewTransform t_;
+  CanvasState s_;
+  bool ownChange_ = false;
+  bool lastMismatch_ = false;
+  std::optional<std::string> lastZoomKey_;
+  std::optional<int> centerlineFitPage_;
+};
+
+}  // namespace quorrel::canvas

@@ -1,0 +1,130 @@
+#pragma once
+// The print view's own state: nothing here is stored in the project or
+// undoable. The controller owns it; the widget and the scene read it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/print/text_item.h"
+#include "app/records/print_line.h"
+#include "app/records/records_geometry.h"
+
+namespace quorrel::canvas {
+
+using model::Point;
+using model::SketchShape;
+
+// What the canvas reads of a rendered page: its size in page units, its
+// text runs and its print lines. The bitmap stays with the widget.
+struct CanvasPage {
+  double width = 0;
+  double height = 0;
+  std::vector<print::TextItem> text;
+  std::vector<geometry::PrintLine> lines;
+};
+
+enum class Button { Left, Middle, Right };
+
+struct Mods {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;  // Ctrl, or Cmd on a Mac
+};
+
+// Where the keyboard focus is when a key arrives: in a text-like field
+// (keys belong to it), on some other control, or nowhere in particular.
+enum class FocusKind { None, Editable, Control };
+
+enum class Key { Space, Shift, Escape, Enter, Backspace, Delete, Char };
+
+struct KeyEvent {
+  Key key = Key::Char;
+  char ch = 0;  // for Key::Char: the key's character, upper case for letters
+  Mods mods;
+  bool release = false;
+};
+
+struct TextBand {
+  Point from;
+  Point to;
+};
+
+// The open text menu: its top-left corner in view pixels and the text.
+struct TextMenu {
+  double x = 0;
+  double y = 0;
+  std::string text;
+};
+
+// The points waiting in the scale dialog.
+struct ScaleDialogState {
+  Point a;
+  Point b;
+  std::optional<int> circleCount;  // none for two clicked points
+  std::optional<std::pair<Point, Point>> viewBox;
+  bool isShort = false;
+};
+
+struct StockPick {
+  Point point;
+  std::optional<std::string> entityId;
+};
+
+struct StockRequest {
+  enum class Kind { Dist, Size };
+  Kind kind = Kind::Dist;
+  std::string entityId;
+  Point p1;
+  Point p2;
+};
+
+struct MoveDrag {
+  Point start;
+  std::vector<SketchShape> shapes;  // as they were when the drag began
+};
+
+// The stock size form: the box it sizes, where it opens (view pixels) and
+// whether closing it ends the tool (after the page's first box).
+struct StockSizeFormState {
+  std::string shapeId;
+  double x = 0;
+  double y = 0;
+  bool firstBox = false;
+};
+
+struct Message {
+  std::string text;
+  std::int64_t setAtMs = 0;
+};
+
+struct PanDrag {
+  Point last;  // view pixels
+  Button button = Button::Middle;
+};
+
+struct CanvasState {
+  std::optional<Point> pointer;
+  std::optional<Point> lastPointer;
+  std::vector<Point> clicks;
+  std::optional<std::pair<Point, Point>> measurePair;
+  std::optional<ScaleDialogState> scaleDialog;
+  bool spaceHeld = false;
+  bool shiftHeld = false;
+  bool altAtMove = false;
+  std::vector<StockPick> stockPicks;
+  std::optional<StockRequest> stockRequest;
+  std::optional<MoveDrag> moveDrag;
+  std::optional<TextBand> textBand;
+  std::optional<TextMenu> textMenu;
+  std::optional<Message> message;
+  std::optional<int> declinedScalePage;
+  std::optional<int> declinedCenterlinePage;
+  bool circleScaleMode = false;
+  std::optional<StockSizeFormState> stockSizeForm;
+  std::optional<PanDrag> panDrag;
+};
+
+}  // namespace quorrel::canvas

@@ -1,0 +1,232 @@
+#include "app/canvas/core/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/canvas/core/canvas_test_page.h"
+#include "app/estimate/mill_path.h"
+#include "app/store/factories.h"
+#include "app/store/store_test_fixture.h"
+
+namespace quorrel::canvas {
+namespace {
+
+using model::Feature;
+using model::Layer;
+using model::makeRef;
+using model::Point;
+
+Layer layerOf(std::string id, model::ToolType type, double dia, std::vector<std::vector<Point>> paths,
+              std::string color = "#2266cc") {
+  Layer l;
+  l.id = id;
+  l.color = std::move(color);
+  l.tool.type = type;
+  l.tool.diameter = dia;
+  model::FeatureList fs;
+  int i = 0;
+  for (auto& pts : paths) {
+    Feature f;
+    f.id = id + "f" + std::to_string(i++);
+    f.kind = model::isHoleLayer(l) ? model::FeatureKind::Holes : model::FeatureKind::Freehand;
+    f.points = std::move(pts);
+    fs.push_back(makeRef(f));
+  }
+  l.features = makeRef(fs);
+  return l;
+}
+
+model::MillOp cutOp(model::MillCut cut) {
+  model::MillOp op = estimate::defaultMillOp();
+  op.cut = cut;
+  return op;
+}
+
+// A state with one mill setup holding the given layers, page 1 at 72 ppi.
+model::State stateWith(std::vector<Layer> layers) {
+  model::State s;
+  model::Setup setup;
+  setup.id = "s1";
+  model::LayerList list;
+  for (auto& l : layers) list.push_back(makeRef(l));
+  setup.layers = makeRef(list);
+  s.setups = makeRef(model::SetupList{makeRef(setup)});
+  s.activeSetupId = "s1";
+  s.calibrations = makeRef(model::CalibrationMap{{1, model::Calibration{{0, 0}, {72, 0}, 1, 72, {}}}});
+  return s;
+}
+
+const std::vector<Point> kSquare = {{100, 100}, {300, 100}, {300, 300}, {100, 300}, {100, 100}};
+const std::vector<Point> kIsland = {{150, 150}, {250, 150}, {250, 250}, {150, 250}, {150, 150}};
+
+TEST(LayerDisplayList, ContourPassesKeepThePartLineOnTheFinishingPassOnly) {
+  Layer l = layerOf("L", model::ToolType::EndMill, 0.25, {kSquare});
+  auto op = cutOp(model::MillCut::Contour);
+  op.sidePasses = 2;
+  op.finishPasses = 1;
+  l.millOp = op;
+  const auto list = layerDisplayList(stateWith({l}), 1);
+  ASSERT_EQ(list.size(), 1u);
+  const auto& fs = list[0].features;
+  ASSERT_EQ(fs.size(), 3u);
+  EXPECT_EQ(fs[0].id, "Lf0-side0");
+  EXPECT_EQ(fs[1].id, "Lf0-side1");
+  EXPECT_EQ(fs[2].id, "Lf0");
+  EXPECT_FALSE(fs[0].traced);
+  EXPECT_FALSE(fs[1].traced);
+  EXPECT_EQ(fs[2].traced, kSquare);
+  EXPECT_TRUE(list[0].fill.empty());
+}
+
+TEST(LayerDisplayList, PocketFillsBetweenOutlinesAndPerimeterNeedsClosedStock) {
+  Layer pocket = layerOf("P", model::ToolType::EndMill, 0.25, {kSquare, kIsland});
+  pocket.millOp = cutOp(model::MillCut::Pocket);
+  Layer perim = layerOf("Q", model::ToolType::EndMill, 0.25, {kIsland});
+  perim.millOp = cutOp(model::MillCut::Perimeter);
+  model::State s = stateWith({pocket, perim});
+  auto list = layerDisplayList(s, 1);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].fill.size(), 2u);
+  EXPECT_TRUE(list[1].fill.empty());  // no closed stock shape
+  // With stock, the largest closed shape bounds the perimeter fill.
+  auto box = model::testing::boxShape({50, 50}, {400, 400});
+  box.id = "b";
+  s.sketch = makeRef(model::SketchList{makeRef(box)});
+  list = layerDisplayList(s, 1);
+  ASSERT_EQ(list[1].fill.size(), 2u);
+  EXPECT_EQ(list[1].fill[0].front(), (Point{50, 50}));
+}
+
+TEST(LayerDisplayList, HiddenLayersOtherSetupsAndOtherPagesDrawNothing) {
+  Layer hidden = layerOf("H", model::ToolType::EndMill, 0.25, {kSquare});
+  hidden.visible = false;
+  Layer shown = layerOf("S", model::ToolType::EndMill, 0.25, {kSquare});
+  model::State s = stateWith({hidden, shown});
+  auto list = layerDisplayList(s, 1);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].number, 2);
+  EXPECT_TRUE(layerDisplayList(s, 2)[0].features.empty());
+  s.activeSetupId = "other";
+  EXPECT_TRUE(layerDisplayList(s, 1).empty());
+}
+
+TEST(LayerDisplayList, SecondHoleBadgeSits20PxRightOfTheFirst) {
+  Layer mill = layerOf("M", model::ToolType::EndMill, 0.25, {kSquare});
+  Layer d1 = layerOf("D", model::ToolType::Drill, 0.25, {{{10, 10}, {20, 10}}});
+  Layer d2 = layerOf("E", model::ToolType::Drill, 0.25, {{{10, 10}}});
+  const auto badges = layerBadges(layerDisplayList(stateWith({mill, d1, d2}), 1));
+  ASSERT_EQ(badges.size(), 3u);
+  EXPECT_EQ(badges[0].dxPx, 0);
+  EXPECT_EQ(badges[0].dyPx, 0);
+  EXPECT_EQ(badges[1].dxPx, 0);
+  EXPECT_EQ(badges[1].dyPx, -24);
+  EXPECT_EQ(badges[2].dxPx, 20);
+  EXPECT_EQ(badges[2].number, 3);
+}
+
+TEST(CssColor, ReadsAlphaLast) {
+  EXPECT_EQ(cssColor("#1F4E8C33"), (Rgba{0x1f, 0x4e, 0x8c, 0x33}));
+  EXPECT_EQ(cssColor("#1d7a5a"), (Rgba{0x1d, 0x7a, 0x5a, 255}));
+  EXPECT_FALSE(cssColor("1d7a5a"));
+  EXPECT_FALSE(cssColor("#1d7a5g"));
+}
+
+struct NoUi : CanvasUi {
+  void changed() override {}
+  void copyText(const std::string&) override {}
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c = std::make_unique<CanvasController>(f.s(), ui, [] { return 0; });
+    f.s().setPdf("part.pdf", 1, false);
+    c->setPage(testing::testPage());
+    f.openCalibratedPrint();
+  }
+  std::vector<const Prim*> items(const Scene& sc, std::string_view item) {
+    std::vector<const Prim*> out;
+    for (const auto& p : sc) {
+      if (p.item == item) out.push_back(&p);
+    }
+    return out;
+  }
+  // The size of a length on the screen.
+  static double onScreen(Len l, double scale) { return l.page(scale) * scale; }
+
+  model::testing::StoreFixture f;
+  NoUi ui;
+  std::unique_ptr<CanvasController> c;
+  SceneBuilder builder;
+};
+
+TEST_F(SceneTest, ZoomKeepsPixelSizesWhileTrueSizesGrow) {
+  f.s().updateLayer([](Layer& l) {
+    l.tool.type = model::ToolType::Drill;
+    l.tool.diameter = 0.5;
+  });
+  f.s().addHolePoint(1, {200, 200});
+  for (double scale : {1.0, 2.0}) {
+    c->setTransform({scale, 0, 0});
+    const Scene sc = builder.build(*c);
+    const auto disc = items(sc, "hole-disc");
+    const auto badge = items(sc, "badge");
+    ASSERT_EQ(disc.size(), 1u);
+    ASSERT_EQ(badge.size(), 1u);
+    EXPECT_NEAR(onScreen(disc[0]->r, scale), 18 * scale, 1e-9);  // 0.25 in at 72 ppi
+    EXPECT_NEAR(onScreen(badge[0]->r, scale), 9, 1e-9);
+    EXPECT_NEAR(onScreen(items(sc, "hole-ring")[0]->style.width, scale), 2, 1e-9);
+  }
+}
+
+TEST_F(SceneTest, SpotDrillShallowerThanItsTipDrawsASmallerHole) {
+  f.s().updateLayer([](Layer& l) {
+    l.tool.type = model::ToolType::SpotDrill;
+    l.tool.diameter = 0.5;
+    l.tool.tipAngle = 90;
+    l.holeDepth = 0.1;
+  });
+  f.s().addHolePoint(1, {200, 200});
+  c->setTransform({1, 0, 0});
+  const Scene sc = builder.build(*c);
+  const auto disc = items(sc, "hole-disc");
+  ASSERT_EQ(disc.size(), 1u);
+  EXPECT_NEAR(disc[0]->r.page(1), 0.1 * 72, 1e-9);  // 0.2 in across
+}
+
+TEST_F(SceneTest, StockSelectionAndPreviewDraw) {
+  f.s().addSketch(1, model::testing::boxShape({100, 100}, {244, 172}));
+  c->setTransform({1, 0, 0});
+  Scene sc = builder.build(*c);
+  const auto stock = items(sc, "stock");
+  ASSERT_EQ(stock.size(), 1u);
+  EXPECT_EQ(stock[0]->style.width.v, 2.5);  // selected
+  EXPECT_EQ(stock[0]->style.dashPx, (std::vector<double>{9, 5}));
+  const auto size = items(sc, "size-label");
+  ASSERT_EQ(size.size(), 1u);
+  EXPECT_EQ(size[0]->text, "2.000 x 1.000 in");
+  EXPECT_EQ(items(sc, "handle").size(), geometry::snapPoints(*f.st().sketch->at(0)).size());
+  // Hidden stock draws nothing.
+  f.s().setShowStock(false);
+  const Scene hidden = builder.build(*c);
+  EXPECT_TRUE(items(hidden, "stock").empty());
+}
+
+TEST_F(SceneTest, LatheSetupWithoutCenterlineShowsItsStockBoxesDashed) {
+  f.s().useMachineType(model::MachineType::Lathe);
+  f.s().updateLathe([](model::LatheOp& op) { op.stock = model::StockBox{{100, 100}, {300, 150}, {}}; });
+  c->setTransform({1, 0, 0});
+  const Scene before = builder.build(*c);
+  const auto boxes = items(before, "lathe-box");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0]->style.dashPx, (std::vector<double>{8, 5}));
+  // With a centerline the boxes give way to the frame's overlays.
+  f.s().setCenterline(1, {50, 100}, {500, 100});
+  const Scene after = builder.build(*c);
+  EXPECT_TRUE(items(after, "lathe-box").empty());
+  EXPECT_EQ(items(after, "centerline").size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorrel::canvas

@@ -1,0 +1,147 @@
+#pragma once
+// PrintCanvas: the middle area of the window, the rendered print in a
+// zoomable, pannable view with every click tool on top of it. Events are
+// handed to the CanvasController; this widget paints its scene and keeps
+// the child boxes (status column, badge, dialogs and forms) in step.
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/canvas/core/canvas_controller.h"
+#include "app/canvas/core/scene.h"
+#include "app/canvas/qt/scene_painter.h"
+#include "app/print/pdf/print_reader.h"
+#include "app/records/records.h"
+
+class QLabel;
+class QLineEdit;
+class QFrame;
+class QPushButton;
+class QComboBox;
+class QCheckBox;
+class QVBoxLayout;
+
+namespace quorrel::quote {
+class PrintCapture;
+}
+namespace quorrel::ui {
+class DragToMove;
+}
+
+namespace quorrel::canvas {
+
+class PrintCanvas : public QWidget, private CanvasUi {
+  Q_OBJECT
+ public:
+  explicit PrintCanvas(ProjectStore& store, QWidget* parent = nullptr);
+  ~PrintCanvas() override;
+
+  // The rendered page to show, or none for the empty state.
+  void setPage(std::shared_ptr<const print::PageRender> page);
+  // What "Open print" on the empty state does.
+  void setOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
+
+  // The whole page with everything drawn on it, at 1100 logical pixels on
+  // its longer side and a pixel ratio of 1.5; a null image without a page.
+  // The view is not touched.
+  QImage captureImage();
+  // The capture over white as a JPEG, for the quote.
+  std::optional<model::PrintImage> capturePrintImage();
+  // Offers capturePrintImage to the quote while this view lives.
+  void bindCapture(quote::PrintCapture* holder);
+
+  CanvasController& controller() { return *controller_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void changed() override;
+  void copyText(const std::string& text) override;
+  void buildChildren();
+  void refreshChildren();
+  void refreshScaleDialog();
+  void refreshSuggestion();
+  void refreshStockForms();
+  void placeColumn();
+  FocusKind focusKind() const;
+  bool keepsFocus(QWidget* w) const;
+
+  ProjectStore& store_;
+  std::unique_ptr<CanvasController> controller_;
+  SceneBuilder builder_;
+  PageImage pageImage_;
+  SceneCache sceneCache_;
+  std::shared_ptr<const print::PageRender> render_;
+  std::function<void()> onOpen_;
+  quote::PrintCapture* capture_ = nullptr;
+  QTimer messageTimer_;
+  // Runs while wheel steps come in; the layers are drawn afresh when it ends.
+  QTimer zoomSettle_;
+  bool refreshing_ = false;
+
+  // Status column.
+  QLabel* instruction_ = nullptr;
+  QLabel* message_ = nullptr;
+  QFrame* methodGroup_ = nullptr;
+  QPushButton* twoPoints_ = nullptr;
+  QPushButton* aCircle_ = nullptr;
+  // Badge, measured box and empty state.
+  QFrame* badge_ = nullptr;
+  QLabel* badgeText_ = nullptr;
+  QLabel* measured_ = nullptr;
+  QFrame* empty_ = nullptr;
+  QLabel* emptyHeading_ = nullptr;
+  QLabel* emptyText_ = nullptr;
+  // Text menu.
+  QFrame* textMenu_ = nullptr;
+  QLabel* textMenuText_ = nullptr;
+  // Scale dialog.
+  ui::DragToMove* scaleDialog_ = nullptr;
+  QLabel* scaleText_ = nullptr;
+  QLabel* scaleNote_ = nullptr;
+  QLabel* scaleFieldLabel_ = nullptr;
+  QLineEdit* scaleValue_ = nullptr;
+  QLabel* scaleUnit_ = nullptr;
+  QPushButton* scaleSet_ = nullptr;
+  bool scaleDialogShown_ = false;
+  // Suggestion box.
+  ui::DragToMove* suggestion_ = nullptr;
+  QLabel* suggestionTitle_ = nullptr;
+  QLabel* suggestionText_ = nullptr;
+  QLabel* suggestionWarn_ = nullptr;
+  QPushButton* suggestionYes_ = nullptr;
+  QPushButton* suggestionNo_ = nullptr;
+  // Stock size form.
+  ui::DragToMove* sizeForm_ = nullptr;
+  QLineEdit* sizeLength_ = nullptr;
+  QLineEdit* sizeWidth_ = nullptr;
+  QLabel* sizeUnit_ = nullptr;
+  std::optional<std::string> sizeFormFor_;
+  // Stock dimension dialog.
+  ui::DragToMove* dimDialog_ = nullptr;
+  QLabel* dimTitle_ = nullptr;
+  QLabel* dimText_ = nullptr;
+  QComboBox* dimAxis_ = nullptr;
+  QLineEdit* dimDistance_ = nullptr;
+  QCheckBox* dimOtherSide_ = nullptr;
+  QFrame* dimDistanceBox_ = nullptr;
+  QVBoxLayout* dimSizeBox_ = nullptr;
+  std::vector<QLineEdit*> dimSizes_;
+  QPushButton* dimApply_ = nullptr;
+  std::optional<std::string> dimFor_;
+};
+
+}  // namespace quorrel::canvas

@@ -1,0 +1,217 @@
+#include "app/canvas/qt/print_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app/canvas/core/canvas_test_page.h"
+#include "app/quote/quote_data.h"
+#include "app/store/store_test_fixture.h"
+
+namespace quorrel::canvas {
+namespace {
+
+std::shared_ptr<print::PageRender> renderOf(const CanvasPage& page) {
+  auto r = std::make_shared<print::PageRender>();
+  r->page = 1;
+  r->width = page.width;
+  r->height = page.height;
+  r->text = page.text;
+  r->lines = page.lines;
+  r->canvas = QImage(static_cast<int>(page.width), static_cast<int>(page.height), QImage::Format_RGB32);
+  r->canvas.fill(Qt::white);
+  return r;
+}
+
+// A window holding the canvas and a panel field beside it.
+class PrintCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<QWidget>();
+    auto* lay = new QVBoxLayout(window.get());
+    field = new QLineEdit(window.get());
+    canvas = new PrintCanvas(f.s(), window.get());
+    lay->addWidget(field);
+    lay->addWidget(canvas, 1);
+    window->resize(800, 640);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    f.s().setPdf("part.pdf", 1, false);
+    canvas->setPage(renderOf(*testing::testPage()));
+    canvas->controller().setTransform({1, 0, 0});
+  }
+  void TearDown() override { window.reset(); }
+
+  void mouse(QEvent::Type type, Point at, Qt::MouseButton button, Qt::MouseButtons buttons,
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF local(at.x, at.y);
+    QMouseEvent e(type, local, canvas->mapToGlobal(local), button, buttons, mods);
+    QApplication::sendEvent(canvas, &e);
+  }
+  void clickPage(Point p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const Point v = canvas->controller().transform().toView(p);
+    mouse(QEvent::MouseButtonPress, v, Qt::LeftButton, Qt::LeftButton, mods);
+    mouse(QEvent::MouseButtonRelease, v, Qt::LeftButton, Qt::NoButton, mods);
+  }
+  template <class T = QWidget>
+  T* child(const char* name) {
+    return canvas->findChild<T*>(name);
+  }
+
+  model::testing::StoreFixture f;
+  std::unique_ptr<QWidget> window;
+  QLineEdit* field = nullptr;
+  PrintCanvas* canvas = nullptr;
+};
+
+TEST_F(PrintCanvasTest, DeleteTypedInAPanelFieldLeavesTheStockShape) {
+  f.openCalibratedPrint();
+  f.s().addSketch(1, model::testing::boxShape({100, 100}, {200, 150}));
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Delete);
+  EXPECT_EQ(f.st().sketch->size(), 1u);
+  // With the print clicked the key is the canvas's.
+  f.s().setMode(model::Mode::SkMove);
+  clickPage({101, 120});
+  EXPECT_EQ(QApplication::focusWidget(), canvas);
+  QTest::keyClick(canvas, Qt::Key_Delete);
+  EXPECT_TRUE(f.st().sketch->empty());
+}
+
+TEST_F(PrintCanvasTest, MiddleDragDuringATracePansAndAddsNoPoint) {
+  f.openCalibratedPrint();
+  f.s().setMode(model::Mode::Measure);
+  clickPage({100, 100});
+  mouse(QEvent::MouseButtonPress, {300, 300}, Qt::MiddleButton, Qt::MiddleButton);
+  mouse(QEvent::MouseMove, {340, 280}, Qt::NoButton, Qt::MiddleButton);
+  mouse(QEvent::MouseButtonRelease, {340, 280}, Qt::MiddleButton, Qt::NoButton);
+  EXPECT_EQ(canvas->controller().transform(), (ViewTransform{1, 40, -20}));
+  EXPECT_EQ(canvas->controller().local().clicks.size(), 1u);
+  // Wheel: a notch towards the screen zooms in about the pointer.
+  QWheelEvent wheel({200, 200}, canvas->mapToGlobal(QPointF(200, 200)), {}, {0, 120}, Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvas, &wheel);
+  EXPECT_NEAR(canvas->controller().transform().scale, 1.15, 1e-12);
+}
+
+TEST_F(PrintCanvasTest, TextBandOpensTheMenuAndAddsToTheNotes) {
+  mouse(QEvent::MouseButtonPress, {95, 95}, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {130, 115}, Qt::NoButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {130, 115}, Qt::LeftButton, Qt::NoButton);
+  auto* menu = child("TextMenu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(menu->isVisible());
+  QPushButton* add = nullptr;
+  for (auto* b : menu->findChildren<QPushButton*>()) {
+    if (b->text() == "Add to the quote's notes") add = b;
+  }
+  ASSERT_TRUE(add);
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(f.st().quote->notes, "A B");
+  // Print text is shown as it is, never read as markup.
+  for (auto* label : canvas->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_TRUE(child("CanvasMessage")->isVisible());
+}
+
+TEST_F(PrintCanvasTest, ScaleDialogKeepsItsFocusWhileThePrintIsDraggedAndEnterSetsTheScale) {
+  f.s().setMode(model::Mode::Calibrate);
+  clickPage({100, 300});
+  clickPage({244, 301});
+  auto* value = child<QLineEdit>("ScaleValue");
+  ASSERT_TRUE(value && value->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), value);
+  // The print drags behind the open dialog; the field keeps the keys.
+  mouse(QEvent::MouseButtonPress, {400, 400}, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {420, 400}, Qt::NoButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {420, 400}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(canvas->controller().transform().x, 20);
+  EXPECT_EQ(QApplication::focusWidget(), value);
+  QTest::keyClicks(value, "2");
+  QTest::keyClick(value, Qt::Key_Return);
+  EXPECT_NEAR(f.st().calibrations->at(1).ppi, 72, 1e-9);
+  EXPECT_FALSE(value->isVisible());
+}
+
+TEST_F(PrintCanvasTest, SpaceDragPansAndWindowDeactivationLetsSpaceGo) {
+  f.openCalibratedPrint();
+  f.s().setMode(model::Mode::Measure);
+  canvas->setFocus();
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+  QApplication::sendEvent(canvas, &space);
+  EXPECT_TRUE(canvas->controller().local().spaceHeld);
+  mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {150, 100}, Qt::NoButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {150, 100}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(canvas->controller().transform().x, 50);
+  EXPECT_TRUE(canvas->controller().local().clicks.empty());
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(window.get(), &deactivate);
+  EXPECT_FALSE(canvas->controller().local().spaceHeld);
+}
+
+// Equal up to the rounding of resizing about the centre, far below what a
+// rounded field would move it (0.0005 in is 0.036 page units here).
+void expectSameBox(const model::SketchShape& a, const model::SketchShape& b) {
+  EXPECT_NEAR(a.a.x, b.a.x, 1e-9);
+  EXPECT_NEAR(a.a.y, b.a.y, 1e-9);
+  EXPECT_NEAR(a.b.x, b.b.x, 1e-9);
+  EXPECT_NEAR(a.b.y, b.b.y, 1e-9);
+}
+
+TEST_F(PrintCanvasTest, UntouchedSizeFieldsKeepTheShapeAsDrawn) {
+  f.openCalibratedPrint();
+  f.s().setMode(model::Mode::SkBox);
+  clickPage({100, 100}, Qt::AltModifier);
+  clickPage({300.123456, 172.987654}, Qt::AltModifier);
+  const auto drawn = *f.st().sketch->at(0);
+  auto* length = child<QLineEdit>("StockLength");
+  ASSERT_TRUE(length && length->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), length);
+  EXPECT_EQ(length->text(), "2.779");
+  QTest::keyClick(length, Qt::Key_Return);
+  EXPECT_FALSE(length->isVisible());
+  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  expectSameBox(*f.st().sketch->at(0), drawn);
+  EXPECT_FALSE(f.st().stockNote);
+  // The size dialog: Apply on untouched fields changes nothing either.
+  f.s().setMode(model::Mode::SkDim);
+  clickPage({101, 130});
+  clickPage({101, 140});
+  auto* width = child<QLineEdit>("Size-width");
+  ASSERT_TRUE(width && width->isVisible());
+  EXPECT_EQ(width->text(), "2.7795");
+  QTest::keyClick(width, Qt::Key_Return);
+  EXPECT_FALSE(width->isVisible());
+  expectSameBox(*f.st().sketch->at(0), drawn);
+}
+
+TEST_F(PrintCanvasTest, CaptureIsTheWholePageAtOneAndAHalfAndLeavesTheView) {
+  canvas->controller().setTransform({2.5, -40, 13});
+  const QImage img = canvas->captureImage();
+  EXPECT_EQ(img.width(), 1275);
+  EXPECT_EQ(img.height(), 1650);
+  EXPECT_EQ(canvas->controller().transform(), (ViewTransform{2.5, -40, 13}));
+  quote::PrintCapture holder;
+  canvas->bindCapture(&holder);
+  const auto jpeg = holder.capturePrintImage();
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(jpeg->width, 1275);
+  EXPECT_FALSE(jpeg->jpeg->empty());
+  canvas->bindCapture(nullptr);
+  EXPECT_FALSE(holder.capturePrintImage());
+  canvas->setPage(nullptr);
+  EXPECT_TRUE(canvas->captureImage().isNull());
+  EXPECT_TRUE(child("EmptyState")->isVisible());
+}
+
+}  // namespace
+}  // namespace quorrel::canvas
