@@ -1,0 +1,73 @@
+#include "app/ui/buttons.h"
+
+#include <QHBoxLayout>
+
+#include "app/store/store_hub.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::ui {
+
+PlainButton::PlainButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  setProperty("look", "plain");
+  setAutoDefault(false);
+}
+
+PrimaryButton::PrimaryButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  setProperty("look", "primary");
+  setAutoDefault(false);
+}
+
+void setPressedLook(QAbstractButton* button, bool pressed) { setStyleProperty(button, "pressed", pressed); }
+
+bool hasPressedLook(const QAbstractButton* button) { return button && button->property("pressed").toBool(); }
+
+void setDisabledReason(QAbstractButton* button, const QString& reason, const QString& tooltip) {
+  button->setEnabled(reason.isEmpty());
+  const QString tip = reason.isEmpty() ? tooltip : reason;
+  if (button->toolTip() != tip) button->setToolTip(tip);
+}
+
+ModeToggleButton::ModeToggleButton(model::StoreHub& hub, model::Mode mode, const QString& text,
+                                   QWidget* parent)
+    : PlainButton(text, parent), hub_(hub), mode_(mode) {
+  model::bind(
+      hub_, this, [](const model::State& s) { return s.mode; },
+      [this](model::Mode current) { setPressedLook(this, current == mode_); });
+  connect(this, &QPushButton::clicked, this, [this] {
+    const bool on = hub_.state().mode == mode_;
+    hub_.store().setMode(on ? model::Mode::Pan : mode_);
+  });
+}
+
+SegmentedGroup::SegmentedGroup(const std::vector<Option>& options, QWidget* parent)
+    : QWidget(parent), options_(options) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    auto* b = new PlainButton(options_[i].label);
+    b->setProperty("look", "segment");
+    if (i == 0) b->setProperty("edge", "first");
+    if (i + 1 == options_.size()) b->setProperty("edge", options_.size() == 1 ? "only" : "last");
+    const QString value = options_[i].value;
+    connect(b, &QPushButton::clicked, this, [this, value] {
+      if (onChange_) onChange_(value);
+    });
+    row->addWidget(b);
+    buttons_.push_back(b);
+  }
+}
+
+void SegmentedGroup::setValue(const QString& value) {
+  value_ = value;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) setPressedLook(buttons_[i], options_[i].value == value);
+}
+
+QPushButton* SegmentedGroup::button(const QString& value) const {
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    if (options_[i].value == value) return buttons_[i];
+  }
+  return nullptr;
+}
+
+}  // namespace quorrel::ui

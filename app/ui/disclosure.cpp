@@ -1,0 +1,87 @@
+#include "app/ui/disclosure.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ui/elided_label.h"
+#include "app/ui/readouts.h"
+
+namespace quorrel::ui {
+
+FoldingBlock::FoldingBlock(const QString& title, const char* role, bool open, const QString& openGlyph,
+                           const QString& closedGlyph, QWidget* parent)
+    : Scaled<QWidget>(parent),
+      title_(title),
+      openGlyph_(openGlyph),
+      closedGlyph_(closedGlyph),
+      open_(open),
+      header_(new QToolButton),
+      headRow_(new QHBoxLayout),
+      bodyBox_(new QWidget),
+      body_(new QVBoxLayout(bodyBox_)) {
+  header_->setProperty("role", role);
+  header_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  header_->setAutoRaise(true);
+  header_->setCursor(Qt::PointingHandCursor);
+  header_->setAccessibleName(title);
+  headRow_->setContentsMargins(0, 0, 0, 0);
+  headRow_->addWidget(header_);
+  body_->setContentsMargins(0, 0, 0, 0);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(headRow_);
+  layout->addWidget(bodyBox_);
+  connect(header_, &QToolButton::clicked, this, [this] {
+    setOpen(!open_);
+    emit toggled(open_);
+  });
+  showState();
+  applyScale(UiScale{});
+}
+
+void FoldingBlock::addWidget(QWidget* child) { body_->addWidget(child); }
+
+void FoldingBlock::setOpen(bool open) {
+  if (open == open_) return;
+  open_ = open;
+  showState();
+}
+
+void FoldingBlock::setTitle(const QString& title) {
+  title_ = title;
+  header_->setAccessibleName(title);
+  showState();
+}
+
+void FoldingBlock::showState() {
+  header_->setText((open_ ? openGlyph_ : closedGlyph_) + QLatin1Char(' ') + title_);
+  bodyBox_->setVisible(open_);
+}
+
+void FoldingBlock::applyScale(const UiScale& scale) {
+  body_->setSpacing(scale.px(4));
+  static_cast<QVBoxLayout*>(layout())->setSpacing(scale.px(4));
+}
+
+Disclosure::Disclosure(const QString& label, QWidget* parent)
+    : FoldingBlock(label, "disclosure", false, QStringLiteral("▾"), QStringLiteral("▸"), parent) {
+  headRow()->addStretch(1);
+}
+
+void Disclosure::addNote(const QString& text) { addWidget(new NoteLabel(text)); }
+
+HowThisWorks::HowThisWorks(const QString& label, QWidget* parent) : Disclosure(label, parent) {}
+
+CollapsibleSection::CollapsibleSection(const QString& title, QWidget* parent)
+    : FoldingBlock(title, "collapsible", true, QStringLiteral("▼"), QStringLiteral("▶"), parent),
+      summary_(new ElidedLabel) {
+  summary_->setProperty("role", "soft");
+  summary_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  headRow()->addWidget(summary_, 1);
+}
+
+void CollapsibleSection::setSummary(const QString& summary) { summary_->setText(summary); }
+
+}  // namespace quorrel::ui

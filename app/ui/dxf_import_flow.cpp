@@ -1,0 +1,55 @@
+#include "app/ui/dxf_import_flow.h"
+
+#include "app/print/dxf.h"
+
+namespace quorrel::ui {
+
+model::SketchShape scaleShape(const model::SketchShape& shape, double k) {
+  using model::ShapeKind;
+  model::SketchShape s = shape;
+  auto mul = [k](model::Point& p) { p = {p.x * k, p.y * k}; };
+  switch (s.kind) {
+    case ShapeKind::Line:
+    case ShapeKind::Box:
+      mul(s.a);
+      mul(s.b);
+      break;
+    case ShapeKind::Circle:
+      mul(s.c);
+      s.r *= k;
+      break;
+    case ShapeKind::Arc:
+      mul(s.a);
+      mul(s.m);
+      mul(s.b);
+      break;
+    case ShapeKind::Point:
+      mul(s.p);
+      break;
+    case ShapeKind::Poly:
+      for (model::Point& p : s.pts) mul(p);
+      break;
+  }
+  return s;
+}
+
+DxfImport importDxf(std::string_view fileName, std::string_view text, bool userWorksInMm,
+                    std::string_view noShapesWording) {
+  DxfImport out;
+  if (print::isDwgFile(fileName)) {
+    out.notice = print::kDwgNotice;
+    return out;
+  }
+  const print::DxfDrawing drawing = print::readDxf(text);
+  if (drawing.shapes.empty()) {
+    out.notice = std::string(noShapesWording) + " were found in \"" + std::string(fileName) +
+                 "\". It may be a binary DXF, or hold only splines.";
+    return out;
+  }
+  const double k = print::dxfInchesPerUnit(drawing, userWorksInMm);
+  out.shapes.reserve(drawing.shapes.size());
+  for (const model::SketchShape& s : drawing.shapes) out.shapes.push_back(scaleShape(s, k));
+  return out;
+}
+
+}  // namespace quorrel::ui

@@ -1,0 +1,197 @@
+#pragma once
+// The labelled fields of the panels and dialogs. Each reports the user's own
+// edits through its change function (connected to the editing signals
+// only), and its setters compare before they set, so a refresh from the
+// store never calls back and never moves the cursor of unchanged text.
+
+#include <QLineEdit>
+#include <QString>
+#include <QValidator>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/model/units.h"
+#include "app/ui/number_field_model.h"
+#include "app/ui/scaled_panel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+
+namespace quorrel::ui {
+
+// Lets in only what can still grow into a number ("-", "1.", "1e-").
+class NumberPrefixValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override;
+};
+
+// One row: the label at the left in soft ink, a 64-px box with the number
+// right-aligned, and a 36-px slot with the unit. The box shows an internal
+// (inch-based) value times the factor and reports each keystroke in
+// internal units; there is no commit step and nothing happens on Enter or
+// when the focus leaves.
+class NumberField : public Scaled<QWidget> {
+  Q_OBJECT
+
+ public:
+  using OnChange = std::function<void(std::optional<double>)>;
+
+  explicit NumberField(const QString& label, QWidget* parent = nullptr);
+
+  void setOnChange(OnChange onChange) { onChange_ = std::move(onChange); }
+  // A new value or factor runs the rewrite rule; nothing else does.
+  void setValue(std::optional<double> value);
+  void setFactor(double factor);
+  // Factor, unit label and decimals of a display unit at once.
+  void setDisplayUnit(const model::DisplayUnit& unit);
+  void setLabel(const QString& label);
+  void setUnit(const QString& unit);
+  void setDp(int dp);
+  void setMin(double min);
+  void setAllowBlank(bool allow);
+  // What an empty box stands for when blanks are not allowed; it is shown
+  // as the placeholder unless one is set.
+  void setBlankValue(std::optional<double> value);
+  void setPlaceholder(const QString& placeholder);
+
+  std::optional<double> value() const { return value_; }
+  QLineEdit* box() const { return box_; }
+  QLabel* label() const { return label_; }
+  QLabel* unitLabel() const { return unit_; }
+
+  void applyScale(const UiScale& scale) override;
+
+ private:
+  void edited(const QString& text);
+  void rewrite(std::optional<double> value, double factor);
+  void updatePlaceholder();
+
+  NumberFieldModel model_;
+  std::optional<double> value_;
+  bool shown_ = false;  // the first value sets the text whole
+  QString placeholder_;
+  OnChange onChange_;
+  QLabel* label_;
+  QLineEdit* box_;
+  QLabel* unit_;
+};
+
+// The number boxes of the quote, review and library tables: the typed text
+// stays while the box has the focus, each keystroke reports, and the stored
+// value shows again when the focus leaves.
+class LooseNumberEdit : public Scaled<QLineEdit> {
+  Q_OBJECT
+
+ public:
+  using OnChange = std::function<void(std::optional<double>)>;
+
+  // `nullable`: an empty box reports null (else nothing). `decimals`: the
+  // shown value is rounded first. `baseWidth`: the box's width before scaling.
+  LooseNumberEdit(bool nullable, std::optional<int> decimals, int baseWidth, QWidget* parent = nullptr);
+
+  void setOnChange(OnChange onChange) { onChange_ = std::move(onChange); }
+  void setValue(std::optional<double> value);
+  std::optional<double> value() const { return value_; }
+  // The attention ring of an open quote gap.
+  void setAttention(bool on);
+
+  void applyScale(const UiScale& scale) override;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool nullable_;
+  std::optional<int> decimals_;
+  int baseWidth_;
+  std::optional<double> value_;
+  OnChange onChange_;
+};
+
+// The label on its own line above a full-width box; every change of the
+// text is passed on whole.
+class TextField : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TextField(const QString& label, QWidget* parent = nullptr);
+  void setOnChange(std::function<void(const QString&)> onChange) { onChange_ = std::move(onChange); }
+  void setValue(const QString& value);
+  void setPlaceholder(const QString& placeholder);
+  QLineEdit* box() const { return box_; }
+
+ private:
+  std::function<void(const QString&)> onChange_;
+  QLineEdit* box_;
+};
+
+struct SelectOption {
+  QString value;
+  QString label;
+  friend bool operator==(const SelectOption&, const SelectOption&) = default;
+};
+
+// The label above a full-width drop-down of options in their order; a
+// choice passes on the option's value.
+class SelectField : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SelectField(const QString& label, QWidget* parent = nullptr);
+  void setOnChange(std::function<void(const QString&)> onChange) { onChange_ = std::move(onChange); }
+  void setOptions(const std::vector<SelectOption>& options);
+  // Shows the option of this value (none when no option has it).
+  void setValue(const QString& value);
+  QString value() const;
+  QComboBox* box() const { return box_; }
+
+ private:
+  std::function<void(const QString&)> onChange_;
+  std::vector<SelectOption> options_;
+  QString value_;
+  QComboBox* box_;
+};
+
+class CheckField : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CheckField(const QString& label, QWidget* parent = nullptr);
+  void setOnChange(std::function<void(bool)> onChange) { onChange_ = std::move(onChange); }
+  void setChecked(bool checked);
+  QCheckBox* box() const { return box_; }
+
+ private:
+  std::function<void(bool)> onChange_;
+  QCheckBox* box_;
+};
+
+// The label above a box of several lines (three unless told); each change
+// is passed on whole.
+class TextArea : public Scaled<QWidget> {
+  Q_OBJECT
+
+ public:
+  explicit TextArea(const QString& label, QWidget* parent = nullptr);
+  void setOnChange(std::function<void(const QString&)> onChange) { onChange_ = std::move(onChange); }
+  void setValue(const QString& value);
+  void setPlaceholder(const QString& placeholder);
+  void setLines(int lines);
+  QPlainTextEdit* box() const { return box_; }
+
+  void applyScale(const UiScale& scale) override;
+
+ private:
+  std::function<void(const QString&)> onChange_;
+  QPlainTextEdit* box_;
+  int lines_ = 3;
+  bool setting_ = false;
+};
+
+}  // namespace quorrel::ui

@@ -1,0 +1,245 @@
+// The panel fields in a window: typing, refreshes that do not call back,
+// and sizes that follow the panel's width.
+#include "app/ui/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ui/buttons.h"
+#include "app/ui/disclosure.h"
+#include "app/ui/keyed_list.h"
+#include "app/ui/readouts.h"
+#include "app/ui/scaled_panel.h"
+#include "app/ui/testing/widget_testing.h"
+
+namespace quorrel::ui {
+namespace {
+
+using testing::findByAccessibleName;
+using testing::showActive;
+using testing::typeInto;
+
+// A field wired as a panel wires it: each report goes to the "store", and
+// the store's value comes back through setValue.
+struct StoreLoop {
+  explicit StoreLoop(NumberField& field) {
+    field.setOnChange([this, &field](std::optional<double> v) {
+      reports.push_back(v);
+      field.setValue(v);
+    });
+  }
+  std::vector<std::optional<double>> reports;
+};
+
+TEST(NumberField, TypedTextIsNeverReformattedUnderTheCursor) {
+  QWidget window;
+  auto* field = new NumberField("Depth", &window);
+  field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, model::Units::In));
+  field->setValue(0.25);
+  StoreLoop store(*field);
+  ASSERT_TRUE(showActive(&window));
+  QLineEdit* box = findByAccessibleName<QLineEdit>(&window, "Depth");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), "0.25");
+
+  typeInto(box, "0.50");
+  EXPECT_EQ(box->text(), "0.50");
+  EXPECT_EQ(box->cursorPosition(), 4);
+  EXPECT_EQ(store.reports.back(), 0.5);
+
+  // Letters never get in; a unit switch rewrites at once.
+  QTest::keyClicks(box, "x");
+  EXPECT_EQ(box->text(), "0.50");
+  field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, model::Units::Mm));
+  EXPECT_EQ(box->text(), "12.7");
+  EXPECT_EQ(field->unitLabel()->text(), "mm");
+}
+
+TEST(NumberField, EmptyingAFieldWhoseBlankMeansAValueKeepsTheBoxEmpty) {
+  QWidget window;
+  auto* field = new NumberField("Feed override", &window);
+  field->setDp(0);
+  field->setUnit("%");
+  field->setBlankValue(100);
+  field->setValue(100);
+  StoreLoop store(*field);
+  ASSERT_TRUE(showActive(&window));
+  QLineEdit* box = field->box();
+  EXPECT_EQ(box->placeholderText(), "100");
+
+  typeInto(box, "");
+  EXPECT_EQ(box->text(), "");
+  QTest::keyClicks(box, "5");
+  EXPECT_EQ(box->text(), "5");  // not "1005"
+  EXPECT_EQ(store.reports, (std::vector<std::optional<double>>{100, 5}));
+}
+
+TEST(Fields, RefreshesNeverCallBackAndEditsDo) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* number = new NumberField("Stepover");
+  auto* text = new TextField("Layer name");
+  auto* select = new SelectField("Material");
+  auto* check = new CheckField("Climb");
+  auto* area = new TextArea("Notes");
+  for (QWidget* w : std::initializer_list<QWidget*>{number, text, select, check, area}) layout->addWidget(w);
+  select->setOptions({{"al", "Aluminium 6061"}, {"ss", "Stainless 304"}});
+  QStringList heard;
+  number->setOnChange([&](std::optional<double>) { heard << "number"; });
+  text->setOnChange([&](const QString& v) { heard << "text:" + v; });
+  select->setOnChange([&](const QString& v) { heard << "select:" + v; });
+  check->setOnChange([&](bool v) { heard << QString("check:%1").arg(v); });
+  area->setOnChange([&](const QString& v) { heard << "area:" + v; });
+  ASSERT_TRUE(showActive(&window));
+
+  number->setValue(0.4);
+  text->setValue("Pocket <1>");
+  select->setValue("ss");
+  check->setChecked(true);
+  area->setValue("Deburr");
+  EXPECT_TRUE(heard.isEmpty());
+  EXPECT_EQ(select->box()->currentText(), "Stainless 304");
+
+  typeInto(text->box(), "P2");
+  emit select->box()->activated(0);
+  QTest::mouseClick(check->box(), Qt::LeftButton, {}, QPoint(6, check->box()->height() / 2));
+  typeInto(area->box(), "!", false);
+  EXPECT_EQ(heard, (QStringList{"text:P", "text:P2", "select:al", "check:0", "area:!Deburr"}));
+
+  // A value no option has shows no option.
+  select->setValue("brass");
+  EXPECT_EQ(select->box()->currentIndex(), -1);
+}
+
+TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* edit = new LooseNumberEdit(true, std::nullopt, 64);
+  auto* other = new QLineEdit;
+  layout->addWidget(edit);
+  layout->addWidget(other);
+  std::vector<std::optional<double>> reports;
+  edit->setOnChange([&](std::optional<double> v) {
+    reports.push_back(v);
+    if (v) edit->setValue(*v);
+  });
+  edit->setValue(85);
+  ASSERT_TRUE(showActive(&window));
+
+  typeInto(edit, "90.");
+  EXPECT_EQ(edit->text(), "90.");
+  typeInto(edit, "-3");
+  EXPECT_EQ(edit->text(), "-3");
+  other->setFocus();
+  EXPECT_EQ(edit->text(), "90");  // the stored value again
+  typeInto(edit, "");
+  EXPECT_EQ(reports, (std::vector<std::optional<double>>{9, 90, 90, std::nullopt}));
+  EXPECT_EQ(edit->width(), 64);
+}
+
+TEST(ScaledPanel, SizesFollowThePanelWidth) {
+  ScaledPanel panel(184);
+  auto* layout = new QVBoxLayout(panel.content());
+  auto* section = new PanelSection("Cut");
+  auto* field = new NumberField("Depth");
+  section->addWidget(field);
+  layout->addWidget(section);
+  panel.resize(368, 400);
+  panel.show();
+  QTRY_COMPARE(panel.scale().factor(), 2.0);
+  QApplication::processEvents();
+  EXPECT_EQ(field->box()->width(), 128);
+  EXPECT_EQ(field->label()->font().pixelSize(), 24);
+  EXPECT_EQ(field->unitLabel()->width(), 72);
+  EXPECT_EQ(section->title()->font().pixelSize(), 24);
+  EXPECT_EQ(panel.content()->width(), panel.viewport()->width());
+
+  // A row added later takes the panel's scale at once.
+  auto* late = new NumberField("Stepdown");
+  section->addWidget(late);
+  QApplication::processEvents();
+  EXPECT_EQ(late->box()->width(), 128);
+
+  panel.resize(184, 400);
+  QTRY_COMPARE(panel.scale().factor(), 1.0);
+  QApplication::processEvents();
+  EXPECT_EQ(field->box()->width(), 64);
+  EXPECT_EQ(field->label()->font().pixelSize(), 12);
+}
+
+TEST(KeyedList, RowsAreKeptByKeySoTypingSurvives) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  int made = 0;
+  KeyedList<QString, QLineEdit> rows(layout, [&](const QString& id) {
+    ++made;
+    auto* e = new QLineEdit(id);
+    e->setAccessibleName(id);
+    return e;
+  });
+  rows.sync({"a", "b", "c"});
+  ASSERT_TRUE(showActive(&window));
+  QLineEdit* b = rows.row("b");
+  typeInto(b, "Pocket", false);
+
+  rows.sync({"c", "b", "x"});  // a leaves, x comes, b and c swap places
+  EXPECT_EQ(made, 4);
+  EXPECT_EQ(rows.row("b"), b);
+  EXPECT_TRUE(b->hasFocus());
+  EXPECT_EQ(b->text(), "bPocket");
+  EXPECT_EQ(rows.row("a"), nullptr);
+  std::vector<QWidget*> order;
+  for (int i = 0; i < layout->count(); ++i) order.push_back(layout->itemAt(i)->widget());
+  EXPECT_EQ(order, (std::vector<QWidget*>{rows.row("c"), b, rows.row("x")}));
+}
+
+TEST(ModeToggleButton, PressedWhileItsModeIsCurrentAndAClickTogglesBack) {
+  testing::StoreHubFixture f;
+  ModeToggleButton measure(f.h(), model::Mode::Measure, "Measure");
+  QTest::mouseClick(&measure, Qt::LeftButton);
+  EXPECT_EQ(f.st().mode, model::Mode::Measure);
+  EXPECT_TRUE(hasPressedLook(&measure));
+  QTest::mouseClick(&measure, Qt::LeftButton);
+  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  EXPECT_FALSE(hasPressedLook(&measure));
+  f.s().setMode(model::Mode::Measure);  // from elsewhere
+  EXPECT_TRUE(hasPressedLook(&measure));
+
+  setDisabledReason(&measure, "Calibrate this page first", "Measure a distance");
+  EXPECT_FALSE(measure.isEnabled());
+  EXPECT_EQ(measure.toolTip(), "Calibrate this page first");
+  setDisabledReason(&measure, "", "Measure a distance");
+  EXPECT_TRUE(measure.isEnabled());
+  EXPECT_EQ(measure.toolTip(), "Measure a distance");
+}
+
+TEST(Disclosures, OpenByClickAndReportOnlyClicks) {
+  HowThisWorks how;
+  how.addNote("Stepover is the share of the tool that cuts.");
+  CollapsibleSection section("Tool");
+  section.setSummary("1/2 in end mill");
+  how.show();
+  section.show();
+  QSignalSpy heard(&section, &CollapsibleSection::toggled);
+  EXPECT_FALSE(how.isOpen());
+  EXPECT_EQ(how.header()->text(), "▸ How this works");
+  QTest::mouseClick(how.header(), Qt::LeftButton);
+  EXPECT_TRUE(how.isOpen());
+  EXPECT_TRUE(how.body()->itemAt(0)->widget()->isVisible());
+
+  section.setOpen(false);  // from the view: no signal
+  EXPECT_EQ(heard.count(), 0);
+  QTest::mouseClick(section.header(), Qt::LeftButton);
+  ASSERT_EQ(heard.count(), 1);
+  EXPECT_TRUE(heard.at(0).at(0).toBool());
+  EXPECT_EQ(section.header()->text(), "▼ Tool");
+}
+
+}  // namespace
+}  // namespace quorrel::ui

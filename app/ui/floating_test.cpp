@@ -1,0 +1,114 @@
+// Floating pieces: boxes dragged out of the way, and the drop list that
+// leaves the focus in its box.
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include "app/ui/drag_to_move.h"
+#include "app/ui/popups.h"
+#include "app/ui/testing/widget_testing.h"
+
+namespace quorrel::ui {
+namespace {
+
+// The view under a floating box: it would pan on a press.
+class Canvas : public QWidget {
+ public:
+  int presses = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+void drag(QWidget* from, QPoint start, QPoint travel) {
+  const Qt::KeyboardModifiers none;
+  QTest::mousePress(from, Qt::LeftButton, none, start);
+  // Moves go to the widget that took the press, as under a pointer grab.
+  QWidget* grabber = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : from;
+  const QPoint global = from->mapToGlobal(start + travel);
+  QMouseEvent move(QEvent::MouseMove, QPointF(grabber->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grabber, &move);
+  QTest::mouseRelease(grabber, Qt::LeftButton, none, grabber->mapFromGlobal(global));
+}
+
+TEST(DragToMove, DragsByItsBodyButNeverByItsButtons) {
+  Canvas canvas;
+  canvas.resize(600, 400);
+  auto* box = new DragToMove(&canvas);
+  auto* row = new QHBoxLayout(box);
+  auto* grip = new DragGrip;
+  auto* title = new QLabel("Material and machine");
+  auto* button = new QPushButton("Mill");
+  row->addWidget(grip);
+  row->addWidget(title);
+  row->addWidget(button);
+  box->placeAt({20, 30});
+  box->adjustSize();
+  ASSERT_TRUE(testing::showActive(&canvas));
+  QSignalSpy clicks(button, &QPushButton::clicked);
+
+  // A drag that starts on the button presses the button; the box stays.
+  QTest::mousePress(button, Qt::LeftButton, {}, {5, 5});
+  EXPECT_TRUE(button->isDown());
+  QMouseEvent move(QEvent::MouseMove, QPointF(8, 7), QPointF(button->mapToGlobal(QPoint(8, 7))), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &move);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, {8, 7});
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(box->pos(), QPoint(20, 30));
+  EXPECT_EQ(box->offset(), QPoint(0, 0));
+
+  drag(title, {3, 3}, {40, 25});
+  EXPECT_EQ(box->offset(), QPoint(40, 25));
+  EXPECT_EQ(box->pos(), QPoint(60, 55));
+  drag(grip, {2, 2}, {-10, 5});  // the grip ignores the pointer: the box drags
+  EXPECT_EQ(box->offset(), QPoint(30, 30));
+  box->placeAt({100, 100});  // a new place keeps the user's shift
+  EXPECT_EQ(box->pos(), QPoint(130, 130));
+  EXPECT_EQ(canvas.presses, 0);
+  EXPECT_EQ(box->toolTip(), "Drag to move this out of the way");
+}
+
+TEST(DropList, LeavesTheFocusInItsBoxAndClosesOnAPressOutside) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* edit = new QLineEdit;
+  auto* elsewhere = new QPushButton("Elsewhere");
+  layout->addWidget(edit);
+  layout->addWidget(elsewhere);
+  ASSERT_TRUE(testing::showActive(&window));
+  DropList list(edit);
+  list.setItems({"1/2 in end mill", "1/4 in drill", "Face mill"});
+  QSignalSpy picked(&list, &DropList::picked);
+  edit->setFocus();
+
+  list.openUnder();
+  EXPECT_TRUE(list.isVisible());
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(list.width(), edit->width());
+  EXPECT_EQ(list.pos(), edit->mapToGlobal(QPoint(0, edit->height())));
+  QTest::mouseClick(edit, Qt::LeftButton);  // the box itself is inside
+  EXPECT_TRUE(list.isVisible());
+  list.moveCurrent(1);
+  list.moveCurrent(1);
+  EXPECT_TRUE(list.pickCurrent());
+  ASSERT_EQ(picked.count(), 1);
+  EXPECT_EQ(picked.at(0).at(0).toString(), "1/4 in drill");
+  EXPECT_FALSE(list.isVisible());
+
+  list.openUnder();
+  QTest::mousePress(elsewhere, Qt::LeftButton);
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_EQ(picked.count(), 1);
+}
+
+}  // namespace
+}  // namespace quorrel::ui

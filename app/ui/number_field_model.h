@@ -1,0 +1,82 @@
+#pragma once
+// The editing rules of the panels' number boxes, without widgets. A box
+// holds the text exactly as typed; each edit reports a value in internal
+// units at once, and the text is rewritten from the value only when the two
+// no longer agree, so a value being typed is never reformatted under the
+// cursor.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorrel::ui {
+
+// x rounded half up to dp decimals, in its shortest form: 1.5000 shows as
+// "1.5", 2.0000 as "2", a rounded -0 as "0". Non-finite input gives "".
+std::string formatFieldNumber(double x, int dp);
+
+// What a number box's text holds: nothing yet (blank, or only the start of a
+// number such as "-", "." or "1e"), a whole number, or something that is not
+// a number.
+struct ParsedNumber {
+  enum class Kind { Blank, Number, Invalid };
+  Kind kind = Kind::Blank;
+  double value = 0;
+};
+ParsedNumber parseFieldNumber(std::string_view text);
+
+// True when the text can still grow into a number: what the box lets in.
+bool isNumberPrefix(std::string_view text);
+
+struct NumberFieldOptions {
+  double factor = 1;  // shown = internal x factor
+  int dp = 4;
+  double min = 0;  // in internal units
+  bool allowBlank = false;
+  // What an empty box stands for when blanks are not allowed (0 unless set):
+  // an empty box keeps showing empty while the value equals it.
+  std::optional<double> blankValue;
+};
+
+// An edit's report: nothing, a blank (null), or a number in internal units.
+struct FieldReport {
+  enum class Kind { None, Null, Number };
+  Kind kind = Kind::None;
+  double value = 0;
+  friend bool operator==(const FieldReport&, const FieldReport&) = default;
+};
+
+class NumberFieldModel {
+ public:
+  NumberFieldModel(std::optional<double> value, const NumberFieldOptions& options);
+
+  const std::string& text() const { return text_; }
+  const NumberFieldOptions& options() const { return options_; }
+  // Label-like options (dp, min, allowBlank, blankValue) never rewrite the
+  // text; a new factor goes through onValue.
+  void setOptions(const NumberFieldOptions& options);
+
+  // The user changed the text: it is kept as typed and reported.
+  FieldReport onEdit(std::string_view text);
+  // The value or the factor changed: the new text when the shown text no
+  // longer agrees with the value, else nothing.
+  std::optional<std::string> onValue(std::optional<double> value, double factor);
+
+  // The text a value shows as.
+  std::string shownText(std::optional<double> value) const;
+
+ private:
+  std::string text_;
+  NumberFieldOptions options_;
+};
+
+// The looser boxes of the quote, review and library tables: the typed text
+// stays while focused and the stored value shows again when the focus
+// leaves. A blank reports null where null is allowed, else nothing; a
+// number reports only when it is finite and at least 0.
+FieldReport looseNumberReport(std::string_view text, bool nullable);
+// A stored value as such a box shows it: the shortest form, rounded first
+// when decimals are given; null shows empty.
+std::string looseNumberText(std::optional<double> value, std::optional<int> decimals);
+
+}  // namespace quorrel::ui

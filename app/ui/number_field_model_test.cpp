@@ -1,0 +1,177 @@
+#include "app/ui/number_field_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorrel::ui {
+namespace {
+
+using Kind = FieldReport::Kind;
+constexpr double kMm = 25.4;
+
+NumberFieldOptions opts(double factor = 1, int dp = 4, double min = 0, bool allowBlank = false,
+                        std::optional<double> blankValue = std::nullopt) {
+  NumberFieldOptions o;
+  o.factor = factor;
+  o.dp = dp;
+  o.min = min;
+  o.allowBlank = allowBlank;
+  o.blankValue = blankValue;
+  return o;
+}
+
+FieldReport number(double v) { return {Kind::Number, v}; }
+const FieldReport kNull{Kind::Null, 0};
+const FieldReport kNothing{};
+
+TEST(FormatFieldNumber, RoundsHalfUpThenDropsTrailingZeros) {
+  struct Case {
+    double x;
+    int dp;
+    const char* text;
+  };
+  for (const Case& c : {Case{1.5, 4, "1.5"}, Case{2, 4, "2"}, Case{0.123456, 4, "0.1235"}, Case{3, 4, "3"},
+                        Case{38.1, 3, "38.1"}, Case{2.5, 0, "3"}, Case{-2.5, 0, "-2"}, Case{-0.00001, 4, "0"},
+                        Case{1234567.25, 1, "1234567.3"}, Case{std::nan(""), 2, ""}}) {
+    EXPECT_EQ(formatFieldNumber(c.x, c.dp), c.text) << c.x << " dp " << c.dp;
+  }
+}
+
+TEST(NumberText, PrefixesOfANumberAreBlankUntilComplete) {
+  for (const char* t : {"", "-", ".", "-.", "1.", ".5", "1e", "1e-", "1E+", "12.5e3"}) {
+    EXPECT_TRUE(isNumberPrefix(t)) << t;
+  }
+  for (const char* t : {"--", "1-", "e5", "1.2.3", "+1", "1e5e", "1,5", "0x10", " 1"}) {
+    EXPECT_FALSE(isNumberPrefix(t)) << t;
+  }
+  EXPECT_EQ(parseFieldNumber(" -").kind, ParsedNumber::Kind::Blank);
+  EXPECT_EQ(parseFieldNumber("1e-").kind, ParsedNumber::Kind::Blank);
+  EXPECT_EQ(parseFieldNumber(" 1. ").value, 1);
+  EXPECT_EQ(parseFieldNumber("-.5").value, -0.5);
+  EXPECT_EQ(parseFieldNumber("2e3").value, 2000);
+  EXPECT_TRUE(std::isinf(parseFieldNumber("1e999").value));
+  EXPECT_EQ(parseFieldNumber("1e-999").value, 0);
+  EXPECT_EQ(parseFieldNumber("abc").kind, ParsedNumber::Kind::Invalid);
+}
+
+// A field's life as a table: start value and options, then steps that are
+// either an edit (text typed, report expected) or a value change (value,
+// factor, text shown afterwards).
+struct Step {
+  bool edit;
+  std::string text;                  // typed, or shown after a value change
+  FieldReport report{};              // for edits
+  std::optional<double> value = {};  // for value changes
+  double factor = 1;                 // for value changes
+};
+Step typed(std::string t, FieldReport r) { return {.edit = true, .text = std::move(t), .report = r}; }
+Step valued(std::optional<double> v, double factor, std::string shown) {
+  return {.edit = false, .text = std::move(shown), .value = v, .factor = factor};
+}
+
+struct FieldCase {
+  const char* name;
+  std::optional<double> start;
+  NumberFieldOptions options;
+  std::string startText;
+  std::vector<Step> steps;
+};
+
+class NumberFieldTable : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(NumberFieldTable, EditsReportAndValuesRewriteOnlyWhenTheyDisagree) {
+  const FieldCase& c = GetParam();
+  NumberFieldModel m(c.start, c.options);
+  EXPECT_EQ(m.text(), c.startText);
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const Step& s = c.steps[i];
+    if (s.edit) {
+      EXPECT_EQ(m.onEdit(s.text), s.report) << "step " << i;
+    } else {
+      m.onValue(s.value, s.factor);
+    }
+    EXPECT_EQ(m.text(), s.text) << "step " << i;
+  }
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberFieldTable,
+    ::testing::Values(
+        FieldCase{"MillimetresShowAndReportInches",
+                  1.5,
+                  opts(kMm, 3),
+                  "38.1",
+                  {typed("25.4", number(1)), valued(1, kMm, "25.4")}},
+        FieldCase{"BelowMinReportsNothingAndKeepsTheText",
+                  0.25,
+                  opts(),
+                  "0.25",
+                  {typed("-", number(0)), valued(0, 1, "-"), typed("-2", kNothing)}},
+        FieldCase{"OffsetFieldTakesNegatives", 0, opts(kMm, 3, -kInf), "0", {typed("-2", number(-2 / kMm))}},
+        FieldCase{"EmptiedWithoutBlankReportsZeroAndStaysEmpty",
+                  2,
+                  opts(),
+                  "2",
+                  {typed("", number(0)), valued(0, 1, ""), typed("3", number(3))}},
+        FieldCase{"EmptiedWithBlankReportsNull",
+                  2,
+                  opts(1, 4, 0, true),
+                  "2",
+                  {typed("", kNull), valued(std::nullopt, 1, ""), valued(0, 1, "0")}},
+        FieldCase{"NullWithBlankShowsEmpty", std::nullopt, opts(1, 4, 0, true), "", {valued(0, 1, "0")}},
+        FieldCase{"TypedTextStaysWhileItMeansTheValue",
+                  0.5,
+                  opts(),
+                  "0.5",
+                  {typed("0.5000", number(0.5)), valued(0.5, 1, "0.5000"), valued(0.6, 1, "0.6")}},
+        FieldCase{"UnitSwitchRewritesTheSameValue",
+                  1.5,
+                  opts(),
+                  "1.5",
+                  {valued(1.5, kMm, "38.1"), valued(1.5, 1, "1.5")}},
+        FieldCase{"InvalidTextReportsNothing", 1, opts(), "1", {typed("1e999", kNothing)}},
+        // A blank that stands for another value (flutes 1, feed override
+        // 100): emptying keeps the box empty, so the next digit is not
+        // appended to a rewritten "100".
+        FieldCase{"BlankValueKeepsTheEmptyBox",
+                  100,
+                  opts(1, 0, 0, false, 100),
+                  "100",
+                  {typed("", number(100)), valued(100, 1, ""), typed("5", number(5)), valued(5, 1, "5")}},
+        FieldCase{"BlankValueStillRewritesOtherValues",
+                  1,
+                  opts(1, 0, 0, false, 1),
+                  "1",
+                  {typed("", number(1)), valued(1, 1, ""), valued(3, 1, "3"), valued(1, 1, "1")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NumberFieldModel, OptionsOtherThanTheFactorDoNotRewrite) {
+  NumberFieldModel m(0.123456, opts());
+  EXPECT_EQ(m.text(), "0.1235");
+  m.setOptions(opts(1, 2));
+  EXPECT_EQ(m.text(), "0.1235");
+  EXPECT_EQ(m.shownText(0.123456), "0.12");
+}
+
+TEST(LooseNumber, ReportsAndShownText) {
+  EXPECT_EQ(looseNumberReport("", true), kNull);
+  EXPECT_EQ(looseNumberReport("  ", true), kNull);
+  EXPECT_EQ(looseNumberReport("", false), kNothing);
+  EXPECT_EQ(looseNumberReport(" 12.5 ", false), number(12.5));
+  EXPECT_EQ(looseNumberReport("0", true), number(0));
+  EXPECT_EQ(looseNumberReport("-1", true), kNothing);
+  EXPECT_EQ(looseNumberReport("1e999", true), kNothing);
+  EXPECT_EQ(looseNumberReport("12a", true), kNothing);
+  EXPECT_EQ(looseNumberText(std::nullopt, 5), "");
+  EXPECT_EQ(looseNumberText(0.00500, 5), "0.005");
+  EXPECT_EQ(looseNumberText(0.1234567, 5), "0.12346");
+  EXPECT_EQ(looseNumberText(85, std::nullopt), "85");
+  EXPECT_EQ(looseNumberText(-0.0, std::nullopt), "0");
+}
+
+}  // namespace
+}  // namespace quorrel::ui

@@ -1,0 +1,318 @@
+#include "app/ui/overlay.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVector>
+#include <algorithm>
+
+#include "app/ui/theme.h"
+
+namespace quorrel::ui {
+
+// The one application event filter that keeps the content under open
+// overlays inert.
+class InertGate : public QObject {
+ public:
+  static QPointer<InertGate>& slot() {
+    static QPointer<InertGate> gate;
+    return gate;
+  }
+
+  static InertGate& instance() {
+    QPointer<InertGate>& gate = slot();
+    if (!gate) {
+      gate = new InertGate(qApp);
+      qApp->installEventFilter(gate);
+      QObject::connect(qApp, &QApplication::focusChanged, gate, [](QWidget*, QWidget* now) {
+        if (!now) return;
+        ModalOverlay* top = ModalOverlay::topmostOf(now->window());
+        if (top && top != now && !top->isAncestorOf(now)) top->takeFocus();
+      });
+    }
+    return *gate;
+  }
+
+  void add(ModalOverlay* overlay) {
+    open_.removeAll(nullptr);
+    if (!open_.contains(overlay)) open_.append(overlay);
+  }
+  void remove(ModalOverlay* overlay) {
+    open_.removeAll(overlay);
+    open_.removeAll(nullptr);
+  }
+
+  ModalOverlay* topmostOf(const QWidget* window) const {
+    ModalOverlay* best = nullptr;
+    for (const auto& o : open_) {
+      if (!o || o->window() != window || !o->isVisible()) continue;
+      if (!best || std::pair(o->layer_, o->openedAt_) > std::pair(best->layer_, best->openedAt_)) best = o;
+    }
+    return best;
+  }
+
+  // Raises the open overlays of a window in their order, the topmost last.
+  void restack(const QWidget* window) const {
+    QVector<ModalOverlay*> mine;
+    for (const auto& o : open_) {
+      if (o && o->window() == window) mine.append(o);
+    }
+    std::sort(mine.begin(), mine.end(), [](const ModalOverlay* a, const ModalOverlay* b) {
+      return std::pair(a->layer_, a->openedAt_) < std::pair(b->layer_, b->openedAt_);
+    });
+    for (ModalOverlay* o : mine) o->raise();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (open_.isEmpty() || !isInputEvent(event->type())) return false;
+    QWidget* target = widgetOf(watched);
+    if (!target) return false;
+    ModalOverlay* top = topmostOf(target->window());
+    if (!top) return false;
+    if (target == top || top->isAncestorOf(target)) {
+      if (event->type() == QEvent::KeyPress) return cycleFocus(top, static_cast<QKeyEvent*>(event));
+      return false;
+    }
+    event->ignore();
+    return true;
+  }
+
+ private:
+  using QObject::QObject;
+
+  static bool isInputEvent(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // A shortcut or action is judged by the widget it belongs to.
+  static QWidget* widgetOf(QObject* object) {
+    for (QObject* o = object; o; o = o->parent()) {
+      if (o->isWidgetType()) return static_cast<QWidget*>(o);
+    }
+    return nullptr;
+  }
+
+  static bool canTakeTab(const QWidget* w, const ModalOverlay* top) {
+    return w != top && top->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus);
+  }
+
+  // Tab and Shift+Tab move between the overlay's own boxes only.
+  static bool cycleFocus(ModalOverlay* top, QKeyEvent* key) {
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    const bool backward = key->key() == Qt::Key_Backtab ||
+                          (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if ((!forward && !backward) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !(start == top || top->isAncestorOf(start))) start = top;
+    QWidget* w = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+      w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+      if (!w || w == start) break;
+      if (canTakeTab(w, top)) {
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+    return true;  // nothing else to go to: the focus stays
+  }
+
+  QVector<QPointer<ModalOverlay>> open_;
+};
+
+namespace {
+quint64 nextOpening() {
+  static quint64 counter = 0;
+  return ++counter;
+}
+}  // namespace
+
+ModalOverlay::ModalOverlay(QWidget* anyWidgetOfWindow) : QWidget(anyWidgetOfWindow->window()) {
+  QColor shade = color(Token::Ink);
+  shade.setAlphaF(0.4);
+  shade_ = shade;
+  setFocusPolicy(Qt::NoFocus);
+  setAcceptDrops(true);  // a drop on the shade stops here, unaccepted
+  sheet_ = new QFrame(this);
+  sheet_->setProperty("role", "sheet");
+  sheet_->setAutoFillBackground(false);
+  sheet_->installEventFilter(this);
+  parentWidget()->installEventFilter(this);
+  hide();
+  InertGate::instance();
+}
+
+ModalOverlay::~ModalOverlay() {
+  if (InertGate* gate = InertGate::slot()) gate->remove(this);
+}
+
+void ModalOverlay::setShade(const QColor& shade) {
+  shade_ = shade;
+  update();
+}
+
+void ModalOverlay::setLayer(int layer) {
+  layer_ = layer;
+  if (isVisible()) InertGate::instance().restack(window());
+}
+
+void ModalOverlay::setSheetSize(int width, double maxWidthFraction, double heightFraction) {
+  sheetWidth_ = width;
+  maxWidthFraction_ = maxWidthFraction;
+  heightFraction_ = heightFraction;
+  placeSheet();
+}
+
+void ModalOverlay::open() {
+  if (isOpen_) return;
+  isOpen_ = true;
+  setGeometry(parentWidget()->rect());
+  openedAt_ = nextOpening();
+  InertGate& gate = InertGate::instance();
+  gate.add(this);
+  show();
+  gate.restack(window());
+  placeSheet();
+  if (topmostOf(window()) == this) takeFocus();
+  emit opened();
+}
+
+void ModalOverlay::close() {
+  if (!isOpen_) return;
+  isOpen_ = false;
+  InertGate::instance().remove(this);
+  hide();
+  const QPointer<QWidget> back = focusBefore_;
+  focusBefore_ = nullptr;
+  if (ModalOverlay* next = topmostOf(window())) {
+    next->takeFocus();
+  } else if (back && back->isVisible()) {
+    back->setFocus(Qt::OtherFocusReason);
+  }
+  emit closed();
+}
+
+ModalOverlay* ModalOverlay::topmostOf(const QWidget* window) {
+  InertGate* gate = InertGate::slot();
+  return gate ? gate->topmostOf(window) : nullptr;
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), shade_);
+}
+
+void ModalOverlay::resizeEvent(QResizeEvent*) { placeSheet(); }
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget()) {
+    if (event->type() == QEvent::Resize && isVisible()) setGeometry(parentWidget()->rect());
+    // A child added to the window later would stack above the overlay.
+    if (event->type() == QEvent::ChildAdded && isVisible()) InertGate::instance().restack(window());
+  } else if (watched == sheet_ && event->type() == QEvent::LayoutRequest) {
+    placeSheet();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::placeSheet() {
+  const int w = width();
+  const int h = height();
+  if (w <= 0 || h <= 0) return;
+  const int margin = 8;
+  int sw = std::min(sheetWidth_, static_cast<int>(w * maxWidthFraction_));
+  sw = std::max(1, std::min(sw, w - 2 * margin));
+  int sh = 0;
+  if (heightFraction_ > 0) {
+    sh = static_cast<int>(h * heightFraction_);
+  } else if (QLayout* l = sheet_->layout()) {
+    sh = l->hasHeightForWidth() ? l->totalHeightForWidth(sw) : l->totalSizeHint().height();
+  } else {
+    sh = sheet_->sizeHint().height();
+  }
+  sh = std::max(1, std::min(sh, h - 2 * margin));
+  sheet_->setGeometry((w - sw) / 2, (h - sh) / 2, sw, sh);
+}
+
+void ModalOverlay::takeFocus() {
+  QWidget* now = QApplication::focusWidget();
+  if (now && (now == this || isAncestorOf(now))) return;
+  if (now && now->window() == window()) focusBefore_ = now;
+  if (initialFocus_ && isAncestorOf(initialFocus_) && initialFocus_->isVisible()) {
+    initialFocus_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  setFocus(Qt::OtherFocusReason);
+}
+
+OverlayDialog::OverlayDialog(QWidget* anyWidgetOfWindow) : ModalOverlay(anyWidgetOfWindow) {}
+
+void OverlayDialog::setDefaultButton(QPushButton* button) {
+  defaultButton_ = button;
+  setProperty("form", button != nullptr);
+}
+
+void OverlayDialog::accept() { finish(true); }
+void OverlayDialog::reject() { finish(false); }
+
+void OverlayDialog::finish(bool accepted) {
+  close();
+  if (accepted) {
+    emit this->accepted();
+  } else {
+    emit rejected();
+  }
+  emit finished(accepted);
+}
+
+void OverlayDialog::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    // A focused button answers Enter itself, as on a page; a box submits.
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (focused && isAncestorOf(focused)) {
+      if (focused->isEnabled()) focused->click();
+    } else if (defaultButton_ && defaultButton_->isEnabled() && defaultButton_->isVisible()) {
+      defaultButton_->click();
+    }
+  } else if (key == Qt::Key_Escape && escapeCloses_) {
+    reject();
+  }
+  event->accept();
+}
+
+}  // namespace quorrel::ui

@@ -1,0 +1,139 @@
+#include "app/ui/popups.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/ui/scaled_panel.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::ui {
+
+namespace {
+
+// Below the anchor, moved back onto its screen where it would run off.
+QPoint placeUnder(const QWidget* anchor, QSize size) {
+  QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+  if (const QScreen* screen = anchor->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (at.y() + size.height() > area.bottom())
+      at.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - size.height());
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+  }
+  return at;
+}
+
+}  // namespace
+
+DropList::DropList(QWidget* anchor)
+    : QFrame(anchor, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      anchor_(anchor),
+      list_(new QListWidget) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->setProperty("role", "droplist");
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const QString text = item->text();
+    hide();
+    emit picked(text);
+  });
+}
+
+DropList::~DropList() {
+  if (filtering_) qApp->removeEventFilter(this);
+}
+
+void DropList::setItems(const QStringList& items) {
+  if (items == this->items()) return;
+  list_->clear();
+  list_->addItems(items);
+}
+
+QStringList DropList::items() const {
+  QStringList out;
+  for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->text();
+  return out;
+}
+
+void DropList::openUnder() {
+  if (!anchor_) return;
+  const UiScale scale = scaleOf(anchor_);
+  setSubtreeScale(this, scale);
+  const int rows = list_->count();
+  const int rowHeight = rows > 0 ? std::max(list_->sizeHintForRow(0), 1) : scale.px(20);
+  const int h = std::min(scale.px(kMaxListHeight), rows * rowHeight + 2 * list_->frameWidth());
+  const QSize size(anchor_->width(), std::max(h, rowHeight));
+  resize(size);
+  move(placeUnder(anchor_, size));
+  show();
+  raise();
+  if (!filtering_) {
+    filtering_ = true;
+    qApp->installEventFilter(this);
+  }
+}
+
+void DropList::moveCurrent(int step) {
+  const int n = list_->count();
+  if (n == 0) return;
+  const int row =
+      list_->currentRow() < 0 ? (step > 0 ? 0 : n - 1) : std::clamp(list_->currentRow() + step, 0, n - 1);
+  list_->setCurrentRow(row);
+}
+
+bool DropList::pickCurrent() {
+  QListWidgetItem* item = list_->currentItem();
+  if (!isVisible() || !item) return false;
+  const QString text = item->text();
+  hide();
+  emit picked(text);
+  return true;
+}
+
+bool DropList::isInside(QWidget* w) const {
+  for (const QWidget* x = w; x; x = x->parentWidget()) {
+    if (x == this || x == anchor_ || (extra_ && x == extra_)) return true;
+  }
+  return false;
+}
+
+bool DropList::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+      !isInside(static_cast<QWidget*>(watched))) {
+    hide();
+  }
+  return false;
+}
+
+void DropList::hideEvent(QHideEvent* event) {
+  QFrame::hideEvent(event);
+  if (filtering_) {
+    filtering_ = false;
+    qApp->removeEventFilter(this);
+  }
+}
+
+Popover::Popover(QWidget* anchor) : QFrame(anchor, Qt::Popup), anchor_(anchor) {
+  setProperty("role", "popup");
+  body_ = new QVBoxLayout(this);
+}
+
+void Popover::openUnder() {
+  if (!anchor_) return;
+  const UiScale scale = scaleOf(anchor_);
+  setSubtreeScale(this, scale);
+  body_->setContentsMargins(scale.px(8), scale.px(8), scale.px(8), scale.px(8));
+  body_->setSpacing(scale.px(4));
+  adjustSize();
+  move(placeUnder(anchor_, size()));
+  show();
+}
+
+}  // namespace quorrel::ui

@@ -1,0 +1,83 @@
+#include "app/ui/scaled_panel.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVariant>
+#include <cmath>
+
+#include "app/ui/theme.h"
+
+namespace quorrel::ui {
+
+namespace {
+constexpr const char* kScaleProperty = "uiScale";
+}
+
+UiScale scaleOf(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    const QVariant v = w->property(kScaleProperty);
+    if (v.isValid()) return UiScale(v.toDouble());
+  }
+  return UiScale{};
+}
+
+void setSubtreeScale(QWidget* root, const UiScale& scale) {
+  root->setProperty(kScaleProperty, scale.factor());
+  root->setStyleSheet(styleSheet(scale));
+  if (auto* self = dynamic_cast<Scalable*>(root)) self->applyScale(scale);
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (auto* s = dynamic_cast<Scalable*>(w)) s->applyScale(scaleOf(w));
+  }
+}
+
+ScaledPanel::ScaledPanel(int baseWidth, QWidget* parent)
+    : QScrollArea(parent), baseWidth_(baseWidth > 0 ? baseWidth : 1), content_(new QWidget) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(false);
+  setWidget(content_);
+  content_->installEventFilter(this);
+  throttle_.setSingleShot(true);
+  throttle_.setInterval(16);
+  connect(&throttle_, &QTimer::timeout, this, &ScaledPanel::rescale);
+}
+
+void ScaledPanel::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  // The first scale goes on at once; while a splitter drags, at most one
+  // re-styling per frame, and none for a change under 1 %.
+  if (!applied_) {
+    rescale();
+  } else if (std::abs(width() / double(baseWidth_) - scale_.factor()) >= 0.01 && !throttle_.isActive()) {
+    throttle_.start();
+  }
+  fitContent();
+}
+
+bool ScaledPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) fitContent();
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void ScaledPanel::rescale() {
+  const UiScale next(width() / double(baseWidth_));
+  if (applied_ && std::abs(next.factor() - scale_.factor()) < 0.01) return;
+  applied_ = true;
+  scale_ = next;
+  setSubtreeScale(content_, scale_);
+  fitContent();
+  emit scaleChanged(scale_.factor());
+}
+
+void ScaledPanel::fitContent() {
+  const int w = viewport()->width();
+  int h = content_->sizeHint().height();
+  if (QLayout* l = content_->layout()) {
+    h = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
+  }
+  content_->resize(w, std::max(h, viewport()->height()));
+}
+
+}  // namespace quorrel::ui
