@@ -5,14 +5,20 @@
 // imported profiles of 500 points.
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/estimate/mill_path.h"
+#include "app/model/ids.h"
+#include "app/model/settings.h"
 #include "app/records/records.h"
+#include "app/store/store.h"
 #include "app/tooling/catalog.h"
+#include "app/tooling/materials.h"
 
 namespace quorrel::bench {
 
@@ -143,5 +149,23 @@ inline model::Project bigProject() {
   p.materialId = "aluminum";
   return p;
 }
+
+// A store over in-memory services holding the large project.
+struct BigProjectStore {
+  BigProjectStore() {
+    model::StoreEnv env;
+    env.settings = &settings;
+    env.materials = &materials;
+    env.ids = &ids;
+    env.monoMs = [this] { return now; };
+    store = std::make_unique<model::ProjectStore>(env);
+    store->loadProject(bigProject(), false);
+  }
+  model::MemorySettings settings;
+  tooling::MaterialTable materials;
+  model::IdSource ids;
+  std::int64_t now = 0;
+  std::unique_ptr<model::ProjectStore> store;
+};
 
 }  // namespace quorrel::bench

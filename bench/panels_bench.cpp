@@ -44,22 +44,8 @@ QApplication& app() {
   return *instance;
 }
 
-struct Bench {
-  Bench() {
-    model::StoreEnv env;
-    env.settings = &settings;
-    env.materials = &materials;
-    env.ids = &ids;
-    env.monoMs = [this] { return now; };
-    store = std::make_unique<model::ProjectStore>(env);
-    store->loadProject(bench::bigProject(), false);
-    store->selectLayer("l3-2");
-  }
-  model::MemorySettings settings;
-  tooling::MaterialTable materials;
-  model::IdSource ids;
-  std::int64_t now = 0;
-  std::unique_ptr<model::ProjectStore> store;
+struct Bench : bench::BigProjectStore {
+  Bench() { store->selectLayer("l3-2"); }
 };
 
 void BM_TypeDepthDigit(benchmark::State& state) {

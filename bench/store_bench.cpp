@@ -19,24 +19,9 @@
 namespace {
 
 using namespace quorrel;
-using bench::bigProject;
 
-struct Bench {
-  Bench() {
-    model::StoreEnv env;
-    env.settings = &settings;
-    env.materials = &materials;
-    env.ids = &ids;
-    env.monoMs = [this] { return now; };
-    store = std::make_unique<model::ProjectStore>(env);
-    store->loadProject(bigProject(), false);
-    queries.setupTimingsQuery(store->state());
-  }
-  model::MemorySettings settings;
-  tooling::MaterialTable materials;
-  model::IdSource ids;
-  std::int64_t now = 0;
-  std::unique_ptr<model::ProjectStore> store;
+struct Bench : bench::BigProjectStore {
+  Bench() { queries.setupTimingsQuery(store->state()); }
   model::TimingQueries queries{materials};
 };
 
