@@ -130,6 +130,7 @@ LatheSection::LatheSection(model::StoreHub& hub, QWidget* parent)
       "No casting drawing? Trace the finished bore with Draw profile, type the stock the "
       "casting carries, and press Core from profile.");
   coredLine_ = new QLabel;
+  coredLine_->setTextFormat(Qt::PlainText);
   coredLine_->setWordWrap(true);
   coredNote_ = new ui::NoteLabel;
   stockDia_ = lengthField("Stock diameter");

@@ -270,6 +270,7 @@ class PathCard : public QFrame {
     col->setSpacing(4);
     auto* head = new QHBoxLayout;
     heading_ = new QLabel;
+    heading_->setTextFormat(Qt::PlainText);
     heading_->setStyleSheet("font-weight: 600;");
     length_ = ui::makeLabel({}, "soft");
     otherSide_ = new ui::PlainButton("Other side");

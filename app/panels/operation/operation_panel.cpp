@@ -102,6 +102,7 @@ void OperationPanel::buildHeader(QWidget* content) {
   name_ = new ui::ElidedLabel;
   name_->setAccessibleName("Layer name");
   time_ = new QLabel;
+  time_->setTextFormat(Qt::PlainText);
   time_->setAccessibleName("Layer time");
   lineLayout->addWidget(name_, 1);
   lineLayout->addWidget(time_);
@@ -226,6 +227,7 @@ void OperationPanel::refresh() {
   }
 
   // Header.
+  header_->layout()->setContentsMargins(px(8), px(6), px(8), px(6));
   name_->setText(qs(vm.layerName));
   name_->setToolTip(qs(vm.layerName));
   name_->setStyleSheet(QString("font-size: %1px; font-weight: 600;").arg(px(14)));

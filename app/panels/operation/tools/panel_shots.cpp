@@ -70,6 +70,22 @@ void latheFinish(model::ProjectStore& s) {
   s.selectLayer((*setup->layers).back()->id);
 }
 
+void latheThreadMm(model::ProjectStore& s) {
+  lathe(s);
+  s.setUnits(model::Units::Mm);
+  s.addOperation("l-thread");
+  s.updateLathe([](model::LatheOp& op) { op.profile = std::vector<model::Point>{{390, 228}, {318, 228}}; });
+}
+
+void latheGroove(model::ProjectStore& s) {
+  lathe(s);
+  s.addOperation("l-groove");
+  model::StockBox box;
+  box.a = {350, 246};
+  box.b = {332, 256.8};
+  s.setLatheStock(box);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,11 +93,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ui::applyTheme(app);
   const QDir out(argc > 1 ? argv[1] : ".");
-  const Scene scenes[] = {{"pocket", pocket},
-                          {"drilled", drilled},
-                          {"tapped", tapped},
-                          {"lathe_rough", lathe},
-                          {"lathe_finish", latheFinish}};
+  const Scene scenes[] = {
+      {"pocket", pocket},           {"drilled", drilled},          {"tapped", tapped},
+      {"lathe_rough", lathe},       {"lathe_finish", latheFinish}, {"lathe_thread_mm", latheThreadMm},
+      {"lathe_groove", latheGroove}};
   for (const Scene& scene : scenes) {
     for (int width : {236, 400}) {
       model::testing::StoreFixture fixture;
