@@ -127,9 +127,19 @@ TEST_F(LatheSectionTest, ADwgCoreFileOnlyGivesItsNotice) {
             "DWG files cannot be read. Save the drawing as DXF from your CAD system and import that.");
   EXPECT_FALSE(st().latheImport);
   importCoreDxf(s(), "empty.dxf", "0\nEOF\n");
+  EXPECT_FALSE(st().latheImport);
   EXPECT_EQ(st().notice,
             "No lines, arcs or polylines were found in \"empty.dxf\". It may be a binary DXF, or hold "
             "only splines.");
+
+  // A drawing without units is read in the user's millimetres.
+  s().setUnits(model::Units::Mm);
+  importCoreDxf(s(), "core.dxf",
+                "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n25.4\n21\n0\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(st().latheImport);
+  EXPECT_TRUE(st().latheImportCore);
+  ASSERT_EQ(st().latheImport->size(), 1u);
+  EXPECT_NEAR(st().latheImport->front().b.x, 1, 1e-9);
 }
 
 TEST(RetitleWidthTool, NamesFollowTheTypedWidth) {

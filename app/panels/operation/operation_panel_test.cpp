@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/panels/operation/tool_section.h"
+#include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/popups.h"
 #include "app/ui/testing/widget_testing.h"
@@ -121,6 +123,28 @@ TEST_F(PanelWidgetTest, PathCardsDeleteByNumberAndFollowTheLock) {
 
   s().updateLayer([](model::Layer& l) { l.locked = true; });
   EXPECT_FALSE(findByAccessibleName<QPushButton>(panel.get(), "Delete path 1")->isEnabled());
+}
+
+TEST_F(PanelWidgetTest, LatheLayerShowsItsCyclePageAndTakesTheSpindleLimit) {
+  s().useMachineType(model::MachineType::Lathe);
+  s().addOperation("l-thread");
+  auto* cycle = findByAccessibleName<QComboBox>(panel.get(), "Cycle");
+  ASSERT_TRUE(cycle && cycle->isVisible());
+  EXPECT_EQ(cycle->currentText(), "Thread");
+  EXPECT_TRUE(box("Threads per inch")->isVisible());
+  EXPECT_EQ(box("Threads per inch")->text(), "16");
+  EXPECT_EQ(box("Passes")->placeholderText(), "12");
+  EXPECT_FALSE(box("Depth of cut, per side")->isVisible());
+  EXPECT_FALSE(box("Total depth")->isVisible());
+
+  typeInto(box("G50 spindle limit"), "2500");
+  EXPECT_EQ(model::activeSetup(st())->g50.valueOr(0), 2500);
+  typeInto(box("G50 spindle limit"), "");
+  EXPECT_FALSE(model::activeSetup(st())->g50.valueOr(0) > 0);
+
+  s().setLatheCycle(model::LatheCycle::OdRough);
+  EXPECT_TRUE(box("Depth of cut, per side")->isVisible());
+  EXPECT_FALSE(box("Threads per inch")->isVisible());
 }
 
 struct BarWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
