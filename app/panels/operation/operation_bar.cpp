@@ -72,7 +72,6 @@ ToolSizePicker::ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vec
   body()->addWidget(search_);
   list_ = new QListWidget;
   list_->setProperty("role", "droplist");
-  list_->setMaximumHeight(224);
   list_->setFocusPolicy(Qt::NoFocus);
   list_->hide();
   body()->addWidget(list_);
@@ -109,11 +108,14 @@ void ToolSizePicker::search(const QString& text) {
   list_->setVisible(!blank && !results_.empty());
   if (!results_.empty()) {
     const int rows = std::min<int>(static_cast<int>(results_.size()), 8);
-    list_->setFixedHeight(
-        std::min(224, rows * std::max(list_->sizeHintForRow(0), 1) + 2 * list_->frameWidth()));
+    // The item padding of the style sheet is not in the row size hint.
+    const int rowHeight =
+        std::max(list_->sizeHintForRow(0), list_->fontMetrics().height() + 2 * ui::scaleOf(this).px(3) + 2);
+    list_->setFixedHeight(std::min(ui::scaleOf(this).px(224), rows * rowHeight + 2 * list_->frameWidth()));
   }
   nothing_->setVisible(!blank && results_.empty());
-  adjustSize();
+  layout()->activate();
+  resize(width(), std::max(layout()->totalHeightForWidth(width()), layout()->totalMinimumSize().height()));
 }
 
 void ToolSizePicker::pick(const model::Tool& tool) {
@@ -147,6 +149,13 @@ OperationBar::OperationBar(model::StoreHub& hub, QWidget* parent) : QFrame(paren
   auto* flow = new ui::FlowLayout(this, 6, 4);
   flow->setContentsMargins(8, 4, 8, 4);
   machine_ = new ui::SegmentedGroup({{"mill", "Mill"}, {"lathe", "Lathe"}});
+  // The machine in use reads as a choice, not as a mode: a washed face.
+  machine_->setStyleSheet(
+      QString("QPushButton { color: %1; }"
+              "QPushButton[pressed=\"true\"] { background: %2; border-color: %3; color: %4; "
+              "font-weight: 600; }")
+          .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Layout),
+               ui::hex(ui::Token::Ink)));
   machine_->setOnChange([this](const QString& v) {
     hub_.store().useMachineType(v == "lathe" ? model::MachineType::Lathe : model::MachineType::Mill);
   });
@@ -182,7 +191,11 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
     auto* button = new QPushButton(qs(b.label));
     button->setAccessibleName(qs(b.label));
     button->setToolTip(qs(b.tooltip));
-    button->setStyleSheet("font-size: 13px; font-weight: 600;");
+    // By name, so the picker that opens under the button keeps the plain look.
+    button->setObjectName("addOperationButton");
+    button->setStyleSheet(QString("#addOperationButton { font-weight: 600; border-color: %1; }"
+                                  "#addOperationButton[pressed=\"true\"] { border-color: %2; }")
+                              .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::Layout)));
     row->addWidget(button);
     buttons_[b.kind] = button;
     kinds_.push_back(b.kind);

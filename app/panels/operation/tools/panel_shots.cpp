@@ -3,6 +3,9 @@
 // Usage: quorrel_panel_shots <output folder>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/operation_panel.h"
@@ -121,6 +124,13 @@ int main(int argc, char** argv) {
     bar.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     bar.grab().save(out.filePath("operation_bar.png"));
+    bar.button(std::string(panels::kTappedHoleKind))->click();
+    if (panels::ToolSizePicker* picker = bar.picker()) {
+      picker->searchBox()->setText("1/4");
+      emit picker->searchBox()->textEdited("1/4");
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      picker->grab().save(out.filePath("tool_size_picker.png"));
+    }
   }
   return 0;
 }
