@@ -186,7 +186,14 @@ void OperationPanel::buildSpeeds() {
   feedOverride_->setDp(0);
   feedOverride_->setBlankValue(100);
   feedOverride_->setPlaceholder("100");
-  feedOverride_->setOnChange([&store](std::optional<double> v) { editFeedOverride(store, v); });
+  feedOverride_->setOnChange([this, &store](std::optional<double> v) {
+    editFeedOverride(store, v);
+    if (v && !(*v > 0)) {
+      // A typed 0 stands for the full feed: the box empties to its "100".
+      feedOverride_->setValue(std::nullopt);
+      feedOverride_->setValue(feedOverrideFromEdit(v));
+    }
+  });
   rpm_ = new ui::Readout("Spindle speed");
   rpm_->setUnit("RPM");
   rpmLathe_ = new ui::Readout("Spindle at largest dia");

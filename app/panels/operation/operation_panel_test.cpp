@@ -78,8 +78,12 @@ TEST_F(PanelWidgetTest, ZeroSurfaceSpeedEmptiesTheBoxAndShowsTheDefault) {
   typeInto(feed, "");
   EXPECT_EQ(active()->feedOverridePct, 100);
   EXPECT_EQ(feed->text(), "");
+  typeInto(feed, "50");
+  EXPECT_EQ(active()->feedOverridePct, 50);
   typeInto(feed, "0");
   EXPECT_EQ(active()->feedOverridePct, 100);
+  EXPECT_EQ(feed->text(), "");
+  EXPECT_EQ(feed->placeholderText(), "100");
 }
 
 TEST_F(PanelWidgetTest, ToolListNarrowsAsTypedAndEnterPicksTheOnlyMatch) {
