@@ -16,153 +16,21 @@
 #include "app/store/store_timing.h"
 #include "app/tooling/catalog.h"
 #include "app/tooling/materials.h"
+#include "bench/big_project.h"
 
 namespace {
 
 using namespace quorrel;
 using model::Point;
 
-model::Ref<model::Feature> feature(model::FeatureKind kind, std::vector<Point> pts, bool closed = false) {
-  model::Feature f;
-  f.id = "f";
-  f.kind = kind;
-  f.page = 1;
-  f.points = std::move(pts);
-  if (closed) f.closed = true;
-  return model::makeRef(std::move(f));
-}
+using bench::bigProject;
+using bench::catalogue;
+using bench::feature;
 
-const model::Tool& catalogue(std::string_view id) { return *tooling::findCatalogTool(id); }
-
-// A wavy closed outline of n points.
-std::vector<Point> blob(double cx, double cy, double radius, int n) {
-  std::vector<Point> pts;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    const double r = radius * (1 + 0.08 * std::sin(7 * a));
-    pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return pts;
-}
-
-// 19 mill setups of 10 layers (2,014 holes, 50 contours of `contourPoints`
-// points, a pocket and an automatic face per setup) and a lathe setup of 10
-// layers working from imported profiles of 500 points.
-model::Project bigProject(int contourPoints) {
-  model::Project p;
-  model::SetupList setups;
-  for (int k = 0; k < 19; ++k) {
-    model::LayerList layers;
-    for (int i = 0; i < 10; ++i) {
-      model::Layer l;
-      l.id = "l" + std::to_string(k) + "-" + std::to_string(i);
-      const int slot = k * 10 + i;
-      if (i < 2 && slot < 38) {
-        l.tool = catalogue("drill:f16");
-        std::vector<Point> holes;
-        for (int h = 0; h < 53; ++h) holes.push_back({50.0 + 13 * (h % 10), 50.0 + 17 * (h / 10)});
-        l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Holes, holes)});
-        l.drillCycle = model::DrillCycle::G83;
-      } else if (i >= 2 && i < 5 && k * 3 + (i - 2) < 50) {
-        l.tool = catalogue("endmill:8");
-        l.features = model::makeRef(model::FeatureList{
-            feature(model::FeatureKind::Freehand, blob(300, 300, 150, contourPoints), true)});
-        model::MillOp op = estimate::defaultMillOp();
-        op.sidePasses = 2;
-        op.finishPasses = 1;
-        l.millOp = op;
-        l.totalDepth = 0.5;
-        l.depthPerPass = 0.1;
-      } else if (i == 5) {
-        l.tool = catalogue("endmill:8");
-        l.features =
-            model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 60)),
-                                              feature(model::FeatureKind::Freehand, blob(300, 300, 40, 30))});
-        model::MillOp op = estimate::defaultMillOp();
-        op.cut = model::MillCut::Pocket;
-        l.millOp = op;
-      } else {
-        l.tool = catalogue("facemill:3");
-        l.autoFace = model::AutoFace{};
-      }
-      layers.push_back(model::makeRef(std::move(l)));
-    }
-    model::Setup s;
-    s.id = "s" + std::to_string(k);
-    s.name = "Setup " + std::to_string(k + 1);
-    s.machine = tooling::withMachineDefaults(tooling::defaultMachineFor(model::MachineType::Mill));
-    s.layers = model::makeRef(std::move(layers));
-    setups.push_back(model::makeRef(std::move(s)));
-  }
-
-  auto at = [](double z, double r) { return Point{700 - 50 * z, 400 + 50 * r}; };
-  auto profile = [&](double base, double wave) {
-    std::vector<Point> pts;
-    for (int i = 0; i < 500; ++i) {
-      const double z = 12.0 * i / 499;
-      pts.push_back(at(z, base + wave * std::sin(z * 3)));
-    }
-    return pts;
-  };
-  model::LayerList lathe;
-  const model::LatheCycle cycles[] = {model::LatheCycle::Face,     model::LatheCycle::OdRough,
-                                      model::LatheCycle::OdFinish, model::LatheCycle::OdRough,
-                                      model::LatheCycle::Drill,    model::LatheCycle::IdRough,
-                                      model::LatheCycle::IdFinish, model::LatheCycle::Groove,
-                                      model::LatheCycle::Thread,   model::LatheCycle::Cutoff};
-  for (int i = 0; i < 10; ++i) {
-    model::Layer l;
-    l.id = "lathe-" + std::to_string(i);
-    l.tool = catalogue(i == 4 ? "drill:f32" : "turntool:od80");
-    l.lathe = model::LatheOp{};
-    l.lathe->cycle = cycles[i];
-    if (i == 0) l.lathe->stock = model::StockBox{at(0, 0), at(12, 1.25), {}};
-    if (i == 1 || i == 3) l.lathe->profile = profile(0.8, 0.15);
-    if (i == 5) l.lathe->profile = profile(0.45, 0.05);
-    if (i == 2) l.lathe->follows = "lathe-1";
-    if (i == 6) l.lathe->follows = "lathe-5";
-    if (i == 4) l.holeDepth = 3;
-    lathe.push_back(model::makeRef(std::move(l)));
-  }
-  model::Setup s;
-  s.id = "lathe";
-  s.name = "Setup 20";
-  s.machine = tooling::withMachineDefaults(tooling::defaultMachineFor(model::MachineType::Lathe));
-  s.spindle = model::Spindle::Main;
-  s.centerline = model::Centerline{2, {0, 400}, {2000, 400}, model::Spindle::Main, {}};
-  s.layers = model::makeRef(std::move(lathe));
-  setups.push_back(model::makeRef(std::move(s)));
-
-  p.setups = model::makeRef(std::move(setups));
-  model::CalibrationMap cal;
-  cal[1].ppi = 72;
-  cal[2].ppi = 50;
-  p.calibrations = model::makeRef(std::move(cal));
-  model::SketchShape box;
-  box.id = "s-box";
-  box.kind = model::ShapeKind::Box;
-  box.b = {432, 288};
-  p.sketch = model::makeRef(model::SketchList{model::makeRef(box)});
-  p.materialId = "aluminum";
-  return p;
-}
-
-struct Bench {
-  explicit Bench(model::Project project) {
-    model::StoreEnv env;
-    env.settings = &settings;
-    env.materials = &materials;
-    env.ids = &ids;
-    env.monoMs = [this] { return now; };
-    store = std::make_unique<model::ProjectStore>(env);
-    store->loadProject(project, false);
+struct Bench : bench::BigProjectStore {
+  explicit Bench(model::Project project) : BigProjectStore(std::move(project)) {
     queries.setupTimingsQuery(store->state());
   }
-  model::MemorySettings settings;
-  tooling::MaterialTable materials;
-  model::IdSource ids;
-  std::int64_t now = 0;
-  std::unique_ptr<model::ProjectStore> store;
   model::TimingQueries queries{materials};
 };
 

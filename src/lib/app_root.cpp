@@ -10,6 +10,8 @@
 #include "app/frame/root_view.h"
 #include "app/model/ids.h"
 #include "app/model/settings_qt.h"
+#include "app/panels/operation/operation_bar.h"
+#include "app/panels/operation/operation_panel.h"
 #include "app/print/pdf/print_reader.h"
 #include "app/quote/quote_data.h"
 #include "app/store/store.h"
@@ -70,6 +72,8 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(root_);
+  root_->setView(frame::Place::OperationBar, new panels::OperationBar(*p_->hub));
+  root_->setView(frame::Place::RightPanel, new panels::OperationPanel(*p_->hub));
 
   // The print canvas fills the canvas place, shows the page the session
   // rendered for the store's page, and gives the quote its capture.

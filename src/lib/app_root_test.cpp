@@ -23,6 +23,7 @@
 #include "app/model/settings.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/store/store.h"
+#include "app/store/store_selectors.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 #include "src/lib/main_window.h"
@@ -112,6 +113,19 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
   ASSERT_TRUE(findByAccessibleName<QPushButton>(&window, "Move bracket rev B right"));
   EXPECT_TRUE(findByAccessibleName<QPushButton>(&window, "plate"));
   snap(&window, "3-two-parts");
+
+  // The add-operation bar and the operation panel sit in their places.
+  auto* pocket =
+      findByAccessibleName<QPushButton>(findByAccessibleName(&window, "Add an operation"), "Pocket");
+  ASSERT_TRUE(pocket && pocket->isEnabled());
+  QTest::mouseClick(pocket, Qt::LeftButton);
+  EXPECT_EQ(model::activeLayer(app->store().state())->op, "pocket");
+  auto* depth =
+      findByAccessibleName<QLineEdit>(findByAccessibleName(&window, "This operation"), "Total depth");
+  ASSERT_TRUE(depth);
+  ui::testing::typeInto(depth, "0.25");
+  EXPECT_DOUBLE_EQ(model::activeLayer(app->store().state())->totalDepth, 0.25);
+  snap(&window, "3b-pocket-added");
 
   QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
   const QString saved = dir.filePath("bracket_rev_B.qplan");

@@ -1,0 +1,364 @@
+#include "app/panels/operation/mill_sections.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+#include "app/estimate/mill_path.h"
+#include "app/panels/operation/operation_panel_vm.h"
+#include "app/panels/operation/panel_kit.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/buttons.h"
+#include "app/ui/disclosure.h"
+#include "app/ui/fields.h"
+#include "app/ui/flow_layout.h"
+
+namespace quorrel::panels {
+
+using model::MillCut;
+using model::QuantityKind;
+
+namespace {
+
+QString cutValue(MillCut c) { return qs(model::millCutName(c)); }
+
+QString faceValue(FacePathChoice c) {
+  switch (c) {
+    case FacePathChoice::Auto:
+      return "auto";
+    case FacePathChoice::H:
+      return "h";
+    case FacePathChoice::V:
+      return "v";
+    case FacePathChoice::Hand:
+      break;
+  }
+  return "hand";
+}
+
+QWidget* buttonRow(const std::vector<QWidget*>& buttons) {
+  auto* row = new QWidget;
+  auto* flow = new ui::FlowLayout(row, 4, 4);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* b : buttons) flow->addWidget(b);
+  return row;
+}
+
+}  // namespace
+
+// ---- Mill ------------------------------------------------------------------------
+
+MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
+    : ui::PanelSection("Mill", parent), hub_(hub) {
+  cut_ = new ui::SelectField("Cut");
+  cut_->box()->setAccessibleName("Cut");
+  std::vector<ui::SelectOption> cuts;
+  for (const auto& c : estimate::millCutTypes) cuts.push_back({cutValue(c.cut), qs(c.label)});
+  cut_->setOptions(cuts);
+  cut_->setOnChange([this](const QString& v) {
+    if (const auto cut = model::millCutFromName(v.toStdString())) setMillCut(hub_.store(), *cut);
+  });
+  addWidget(cut_);
+
+  facePath_ = new ui::SelectField("Face path");
+  facePath_->box()->setAccessibleName("Face path");
+  facePath_->setOptions({{"auto", "Worked out, along the longest side"},
+                         {"h", "Worked out, left to right"},
+                         {"v", "Worked out, up and down"},
+                         {"hand", "I will draw it"}});
+  facePath_->setOnChange([this](const QString& v) {
+    const FacePathChoice c = v == "auto" ? FacePathChoice::Auto
+                             : v == "h"  ? FacePathChoice::H
+                             : v == "v"  ? FacePathChoice::V
+                                         : FacePathChoice::Hand;
+    chooseFacePath(hub_.store(), c);
+  });
+  addWidget(facePath_);
+  faceLine_ = new ui::NoteLabel;
+  faceWarn_ = new ui::WarnLabel;
+  scaleWarn_ = new ui::WarnLabel(qs(kScaleFirst));
+  addWidget(faceLine_);
+  addWidget(faceWarn_);
+  addWidget(scaleWarn_);
+
+  trace_ = new ui::PlainButton("Draw path");
+  trace_->setToolTip(
+      "Trace with lines and arcs. Press Enter to end the chain, or click the first point again to "
+      "close it.");
+  connect(trace_, &QPushButton::clicked, this, [this] { toggleTrace(hub_.store()); });
+  std::vector<QWidget*> row{trace_};
+  for (const auto& [label, shape] :
+       {std::pair{"Box", model::PathShape::Box}, std::pair{"Circle", model::PathShape::Circle},
+        std::pair{"Freehand", model::PathShape::Freehand}}) {
+    auto* b = new ui::PlainButton(label);
+    connect(b, &QPushButton::clicked, this, [this, shape] { toggleShape(hub_.store(), shape); });
+    shapes_.push_back(b);
+    row.push_back(b);
+  }
+  deleteLast_ = new ui::PlainButton("Delete path");
+  connect(deleteLast_, &QPushButton::clicked, this, [this] { deleteLastPath(hub_.store()); });
+  row.push_back(deleteLast_);
+  addWidget(buttonRow(row));
+
+  how_ = new ui::HowThisWorks;
+  howText_ = new ui::NoteLabel;
+  how_->addWidget(howText_);
+  addWidget(how_);
+}
+
+void MillSection::refresh(const model::State& s) {
+  const MillSectionVM vm = millSectionVM(s);
+  cut_->setValue(cutValue(vm.cut));
+  showIf(facePath_, vm.showFacePath);
+  facePath_->setValue(faceValue(vm.facePath));
+  showIf(faceLine_, vm.faceLine.has_value());
+  if (vm.faceLine) setText(faceLine_, qs(*vm.faceLine));
+  showIf(faceWarn_, vm.faceWarn.has_value());
+  if (vm.faceWarn) setText(faceWarn_, qs(*vm.faceWarn));
+  showIf(scaleWarn_, vm.scaleWarn);
+  setText(trace_, qs(vm.traceLabel));
+  ui::setPressedLook(trace_, vm.tracePressed);
+  setEnabledIf(trace_, vm.drawEnabled);
+  for (std::size_t i = 0; i < shapes_.size(); ++i) {
+    const ShapeButtonVM* b = i < vm.shapes.size() ? &vm.shapes[i] : nullptr;
+    showIf(shapes_[i], b != nullptr);
+    if (!b) continue;
+    ui::setPressedLook(shapes_[i], b->pressed);
+    setEnabledIf(shapes_[i], vm.drawEnabled);
+  }
+  showIf(deleteLast_, vm.deleteLabel.has_value());
+  if (vm.deleteLabel) setText(deleteLast_, qs(*vm.deleteLabel));
+  deleteLast_->setToolTip(qs(vm.deleteTooltip));
+  setEnabledIf(deleteLast_, vm.deleteEnabled);
+  setText(howText_, qs(vm.howText));
+}
+
+// ---- cut settings ------------------------------------------------------------------
+
+ui::NumberField* CutSettingsSection::field(const QString& label, MillField key) {
+  auto* f = new ui::NumberField(label);
+  f->setOnChange([this, key](std::optional<double> v) { editMillField(hub_.store(), key, v); });
+  return f;
+}
+
+CutSettingsSection::CutSettingsSection(model::StoreHub& hub, QWidget* parent)
+    : ui::PanelSection("Contour", parent), hub_(hub) {
+  notUsed_ = ui::makeLabel("Not used on a Center line cut.", "soft");
+  notUsed_->setWordWrap(true);
+  toContour_ = new ui::PlainButton("Change the cut to Contour");
+  connect(toContour_, &QPushButton::clicked, this, [this] { changeCutToContour(hub_.store()); });
+  addWidget(notUsed_);
+  addWidget(buttonRow({toContour_}));
+
+  settings_ = new QWidget;
+  auto* col = new QVBoxLayout(settings_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(4);
+  passes_ = field("Passes", MillField::SidePasses);
+  passes_->setDp(0);
+  passes_->setBlankValue(1);
+  stepover_ = field("Step-over", MillField::Stepover);
+  stepoverPct_ = field("Step-over, % of tool dia", MillField::StepoverPct);
+  stepoverPct_->setUnit("%");
+  stepoverPct_->setDp(1);
+  finish_ = field("Finish passes", MillField::FinishPasses);
+  finish_->setDp(0);
+  stock_ = field("Stock to leave", MillField::StockToLeave);
+  link_ = field("Added for linking moves", MillField::LinkPct);
+  link_->setUnit("%");
+  link_->setDp(0);
+  flip_ = new WrapCheck("Cutter on the right of the direction traced");
+  flip_->setOnChange(
+      [this](bool on) { changeMillOp(hub_.store(), [on](model::MillOp& op) { op.flip = on; }); });
+  chipThin_ = new WrapCheck("Raise the feed for chip thinning");
+  chipThin_->setOnChange(
+      [this](bool on) { changeMillOp(hub_.store(), [on](model::MillOp& op) { op.chipThin = on; }); });
+  warning_ = new ui::WarnLabel;
+  warning_->setStyleSheet("font-weight: 600;");
+  for (QWidget* w : std::initializer_list<QWidget*>{passes_, stepover_, stepoverPct_, finish_, stock_, link_,
+                                                    flip_, chipThin_, warning_}) {
+    col->addWidget(w);
+  }
+
+  entry_ = new ui::Disclosure("Entry");
+  entryKind_ = new ui::SelectField("Entry at each depth");
+  entryKind_->box()->setAccessibleName("Entry at each depth");
+  std::vector<ui::SelectOption> kinds;
+  for (const auto& e : estimate::entryKinds)
+    kinds.push_back({qs(model::millEntryName(e.entry)), qs(e.label)});
+  entryKind_->setOptions(kinds);
+  entryKind_->setOnChange([this](const QString& v) {
+    if (const auto e = model::millEntryFromName(v.toStdString())) {
+      changeMillOp(hub_.store(), [e](model::MillOp& op) { op.entry = e; });
+    }
+  });
+  plunge_ = field("Entry feed, % of cutting feed", MillField::PlungePct);
+  plunge_->setUnit("%");
+  plunge_->setDp(0);
+  ramp_ = field("Ramp or helix angle", MillField::RampDeg);
+  ramp_->setUnit("deg");
+  ramp_->setDp(1);
+  lead_ = field("Lead-in and lead-out, each", MillField::LeadIn);
+  for (QWidget* w : std::initializer_list<QWidget*>{entryKind_, plunge_, ramp_, lead_}) entry_->addWidget(w);
+  col->addWidget(entry_);
+  how_ = new ui::HowThisWorks;
+  col->addWidget(how_);
+  addWidget(settings_);
+}
+
+void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTiming* timing) {
+  const CutSettingsVM vm = cutSettingsVM(s, timing);
+  setTitle(qs(vm.title));
+  showIf(notUsed_, vm.noSettings);
+  showIf(toContour_->parentWidget(), vm.noSettings);
+  setEnabledIf(toContour_, vm.contourButtonEnabled);
+  showIf(settings_, !vm.noSettings);
+  if (vm.noSettings) return;
+  const bool contour = vm.cut == MillCut::Contour;
+  const bool area = !contour;
+  for (ui::NumberField* f : {stepover_, stock_, lead_}) setKind(f, QuantityKind::Length, s.units);
+  showIf(passes_, contour);
+  passes_->setValue(vm.sidePasses);
+  showIf(stepover_, contour);
+  stepover_->setValue(vm.stepover);
+  showIf(stepoverPct_, area);
+  stepoverPct_->setValue(vm.stepoverPct);
+  finish_->setValue(vm.finishPasses);
+  stock_->setValue(vm.stockToLeave);
+  showIf(link_, area);
+  link_->setValue(vm.linkPct);
+  showIf(flip_, contour);
+  flip_->setChecked(vm.flip);
+  showIf(chipThin_, area);
+  chipThin_->setChecked(vm.chipThin);
+  chipThin_->setText(qs(vm.chipThinLabel));
+  showIf(warning_, vm.warning.has_value());
+  if (vm.warning) setText(warning_, qs(*vm.warning));
+  entry_->setTitle(qs(vm.entryTitle + vm.entryAdds.value_or("")));
+  entryKind_->setValue(qs(model::millEntryName(vm.entry)));
+  plunge_->setValue(vm.plungePct);
+  showIf(ramp_, vm.showRamp);
+  ramp_->setValue(vm.rampDeg);
+  showIf(lead_, vm.showLeadIn);
+  lead_->setValue(vm.leadIn);
+  while (howLines_.size() < vm.explanation.size()) {
+    auto* line = new ui::NoteLabel;
+    how_->addWidget(line);
+    howLines_.push_back(line);
+  }
+  for (std::size_t i = 0; i < howLines_.size(); ++i) {
+    const bool on = i < vm.explanation.size();
+    showIf(howLines_[i], on);
+    if (on) setText(howLines_[i], qs(vm.explanation[i]));
+  }
+}
+
+// ---- path list ---------------------------------------------------------------------
+
+class PathCard : public QFrame {
+ public:
+  PathCard(model::StoreHub& hub, std::string id) : hub_(hub), id_(std::move(id)) {
+    setProperty("role", "sheet");
+    setStyleSheet("QFrame[role=\"sheet\"] { background: #ffffff; }");
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(6, 4, 6, 4);
+    col->setSpacing(4);
+    auto* head = new QHBoxLayout;
+    heading_ = new QLabel;
+    heading_->setTextFormat(Qt::PlainText);
+    heading_->setStyleSheet("font-weight: 600;");
+    length_ = ui::makeLabel({}, "soft");
+    otherSide_ = new ui::PlainButton("Other side");
+    otherSide_->setToolTip("Move the cutter to the other side of this profile: inside to outside, or back");
+    delete_ = new ui::PlainButton("Delete");
+    head->addWidget(heading_);
+    head->addWidget(length_, 1);
+    head->addWidget(otherSide_);
+    head->addWidget(delete_);
+    col->addLayout(head);
+    connect(otherSide_, &QPushButton::clicked, this, [this] { hub_.store().reverseFeature(id_); });
+    connect(delete_, &QPushButton::clicked, this, [this] { hub_.store().deleteFeature(id_); });
+    for (auto*& f : sizes_) {
+      f = new ui::NumberField("Width");
+      col->addWidget(f);
+    }
+    typed_ = new ui::NumberField("Typed length");
+    typed_->setAllowBlank(true);
+    typed_->setOnChange([this](std::optional<double> v) { editTypedLength(hub_.store(), id_, v); });
+    col->addWidget(typed_);
+    offset_ = new ui::NoteLabel;
+    col->addWidget(offset_);
+  }
+
+  void showCard(const PathCardVM& vm, model::Units units) {
+    setText(heading_, qs(vm.heading));
+    setText(length_, qs(vm.lengthText + " " + vm.unit));
+    showIf(otherSide_, vm.showOtherSide);
+    otherSide_->setAccessibleName(QString("Put the cutter on the other side of path %1").arg(vm.number));
+    delete_->setAccessibleName(QString("Delete path %1").arg(vm.number));
+    setEnabledIf(otherSide_, vm.enabled);
+    setEnabledIf(delete_, vm.enabled);
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+      ui::NumberField* f = sizes_[i];
+      const bool on = i < vm.sizes.size();
+      showIf(f, on);
+      if (!on) continue;
+      const SizeFieldVM& size = vm.sizes[i];
+      f->setLabel(qs(size.label));
+      setKind(f, QuantityKind::Length, units);
+      f->setOnChange(
+          [this, key = size.key](std::optional<double> v) { editPathSize(hub_.store(), id_, key, v); });
+      f->setValue(size.value);
+    }
+    showIf(typed_, vm.showTypedLength);
+    setKind(typed_, QuantityKind::Length, units);
+    typed_->setPlaceholder(qs(vm.typedPlaceholder));
+    typed_->setValue(vm.typedLength);
+    showIf(offset_, vm.offsetNote.has_value());
+    if (vm.offsetNote) setText(offset_, qs(*vm.offsetNote));
+  }
+
+ private:
+  model::StoreHub& hub_;
+  std::string id_;
+  QLabel* heading_;
+  QLabel* length_;
+  QPushButton* otherSide_;
+  QPushButton* delete_;
+  std::array<ui::NumberField*, 2> sizes_{};
+  ui::NumberField* typed_;
+  ui::NoteLabel* offset_;
+};
+
+PathListSection::PathListSection(model::StoreHub& hub, QWidget* parent)
+    : ui::PanelSection("Paths on this layer", parent), hub_(hub) {
+  cards_ = new QWidget;
+  auto* col = new QVBoxLayout(cards_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(4);
+  addWidget(cards_);
+  list_ = std::make_unique<ui::KeyedList<std::string, PathCard>>(
+      col, [this](const std::string& id) { return new PathCard(hub_, id); });
+  auto* how = new ui::HowThisWorks;
+  how->addNote(
+      "Delete takes one path off this layer. Clear paths, in the toolbar, takes them all off. Sizes are of "
+      "the shape as drawn. The length is the tool center path that gets timed.");
+  addWidget(how);
+}
+
+void PathListSection::refresh(const model::State& s) {
+  const PathListVM vm = pathListVM(s);
+  std::vector<std::string> ids;
+  for (const auto& c : vm.cards) ids.push_back(c.id);
+  list_->sync(ids);
+  for (const auto& c : vm.cards) {
+    if (PathCard* card = list_->row(c.id)) card->showCard(c, s.units);
+  }
+}
+
+}  // namespace quorrel::panels

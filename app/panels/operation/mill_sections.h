@@ -1,0 +1,100 @@
+#pragma once
+// The mill blocks of the operation panel: "Mill" (cut, face path, drawing
+// buttons), the cut settings with the entry block, and the list of traced
+// paths. Each is built once and refreshed from its view model.
+
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/panels/operation/mill_sections_vm.h"
+#include "app/panels/operation/wrap_check.h"
+#include "app/store/store_hub.h"
+#include "app/ui/keyed_list.h"
+#include "app/ui/readouts.h"
+
+class QPushButton;
+class QLabel;
+
+namespace quorrel::ui {
+class Disclosure;
+class HowThisWorks;
+class NumberField;
+class SelectField;
+class WarnLabel;
+class NoteLabel;
+}  // namespace quorrel::ui
+
+namespace quorrel::panels {
+
+class MillSection : public ui::PanelSection {
+  Q_OBJECT
+
+ public:
+  explicit MillSection(model::StoreHub& hub, QWidget* parent = nullptr);
+  void refresh(const model::State& s);
+
+ private:
+  model::StoreHub& hub_;
+  ui::SelectField* cut_;
+  ui::SelectField* facePath_;
+  ui::NoteLabel* faceLine_;
+  ui::WarnLabel* faceWarn_;
+  ui::WarnLabel* scaleWarn_;
+  QPushButton* trace_;
+  std::vector<QPushButton*> shapes_;  // Box, Circle, Freehand
+  QPushButton* deleteLast_;
+  ui::HowThisWorks* how_;
+  QLabel* howText_;
+};
+
+class CutSettingsSection : public ui::PanelSection {
+  Q_OBJECT
+
+ public:
+  explicit CutSettingsSection(model::StoreHub& hub, QWidget* parent = nullptr);
+  void refresh(const model::State& s, const estimate::LayerTiming* timing);
+
+ private:
+  ui::NumberField* field(const QString& label, MillField key);
+
+  model::StoreHub& hub_;
+  QLabel* notUsed_;
+  QPushButton* toContour_;
+  QWidget* settings_;
+  ui::NumberField* passes_;
+  ui::NumberField* stepover_;
+  ui::NumberField* stepoverPct_;
+  ui::NumberField* finish_;
+  ui::NumberField* stock_;
+  ui::NumberField* link_;
+  WrapCheck* flip_;
+  WrapCheck* chipThin_;
+  ui::WarnLabel* warning_;
+  ui::Disclosure* entry_;
+  ui::SelectField* entryKind_;
+  ui::NumberField* plunge_;
+  ui::NumberField* ramp_;
+  ui::NumberField* lead_;
+  ui::HowThisWorks* how_;
+  std::vector<QLabel*> howLines_;
+};
+
+class PathCard;
+
+class PathListSection : public ui::PanelSection {
+  Q_OBJECT
+
+ public:
+  explicit PathListSection(model::StoreHub& hub, QWidget* parent = nullptr);
+  void refresh(const model::State& s);
+
+ private:
+  model::StoreHub& hub_;
+  QWidget* cards_;
+  std::unique_ptr<ui::KeyedList<std::string, PathCard>> list_;
+};
+
+}  // namespace quorrel::panels

@@ -1,0 +1,270 @@
+#include "app/panels/operation/operation_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/model/settings.h"
+#include "app/panels/operation/panel_kit.h"
+#include "app/store/store_selectors.h"
+#include "app/tooling/catalog.h"
+#include "app/ui/buttons.h"
+#include "app/ui/flow_layout.h"
+#include "app/ui/readouts.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::panels {
+
+// ---- the picker ------------------------------------------------------------------
+
+ToolSizePicker::ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vector<PickerEntry> candidates,
+                               std::optional<model::Tool> last, model::Units units)
+    : ui::Popover(anchor), candidates_(std::move(candidates)), units_(units) {
+  // The press that closes the picker on its own button must not reopen it.
+  setAttribute(Qt::WA_NoMouseReplay);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAccessibleName(qs(spec.title));
+  setFixedWidth(300);
+  setStyleSheet(QString("QFrame[role=\"popup\"] { border: 1px solid %1; }").arg(ui::hex(ui::Token::Layout)));
+  auto* title = new QLabel(qs(spec.title));
+  title->setStyleSheet("font-weight: 600;");
+  body()->addWidget(title);
+  if (spec.common) {
+    const auto common = commonSizes(candidates_);
+    if (!common.empty()) {
+      auto* box = new QWidget;
+      auto* flow = new ui::FlowLayout(box, 4, 4);
+      flow->setContentsMargins(0, 0, 0, 0);
+      for (const CommonSize& c : common) {
+        auto* b = new ui::PlainButton(qs(c.label));
+        connect(b, &QPushButton::clicked, this, [this, tool = c.tool] { pick(tool); });
+        flow->addWidget(b);
+      }
+      body()->addWidget(box);
+    }
+  }
+  if (last) {
+    auto* same = new ui::PlainButton;
+    auto* sameLabel = new ui::RichLine;
+    sameLabel->setSpans({{"Same as last time: ", false, ""}, {last->name, true, ""}});
+    sameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* sameLayout = new QHBoxLayout(same);
+    sameLayout->setContentsMargins(8, 2, 8, 2);
+    sameLayout->addWidget(sameLabel);
+    same->setMinimumHeight(sameLabel->sizeHint().height() + 6);
+    same->setAccessibleName(qs("Same as last time: " + last->name));
+    connect(same, &QPushButton::clicked, this, [this, tool = *last] { pick(tool); });
+    body()->addWidget(same);
+  }
+  search_ = new QLineEdit;
+  search_->setAccessibleName(qs(spec.title + ": type a size"));
+  search_->setPlaceholderText(spec.common ? "Or type a size, such as 7/16-14"
+                                          : "Type a size, such as .281 or 17/32");
+  search_->setStyleSheet("font-size: 14px;");
+  search_->installEventFilter(this);
+  body()->addWidget(search_);
+  list_ = new QListWidget;
+  list_->setProperty("role", "droplist");
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->hide();
+  body()->addWidget(list_);
+  nothing_ = ui::makeLabel(qs(kNothingThatSize), "soft");
+  nothing_->setWordWrap(true);
+  nothing_->hide();
+  body()->addWidget(nothing_);
+  connect(search_, &QLineEdit::textEdited, this, &ToolSizePicker::search);
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const int row = list_->row(item);
+    if (row >= 0 && row < static_cast<int>(results_.size()))
+      pick(results_[static_cast<std::size_t>(row)].tool);
+  });
+}
+
+void ToolSizePicker::open() {
+  openUnder();
+  search_->setFocus(Qt::PopupFocusReason);
+  QPointer<QLineEdit> box = search_;
+  QTimer::singleShot(80, this, [box] {
+    if (box) box->setFocus(Qt::PopupFocusReason);
+  });
+}
+
+void ToolSizePicker::search(const QString& text) {
+  results_ = pickerResults(candidates_, text.toStdString(), units_);
+  list_->clear();
+  const bool blank = text.trimmed().isEmpty();
+  for (std::size_t i = 0; i < results_.size(); ++i) {
+    auto* item = new QListWidgetItem(qs(results_[i].label) + (i == 0 ? "    Enter" : ""));
+    if (i == 0) item->setBackground(ui::color(ui::Token::LayoutWash));
+    list_->addItem(item);
+  }
+  list_->setVisible(!blank && !results_.empty());
+  if (!results_.empty()) {
+    const int rows = std::min<int>(static_cast<int>(results_.size()), 8);
+    // The item padding of the style sheet is not in the row size hint.
+    const int rowHeight =
+        std::max(list_->sizeHintForRow(0), list_->fontMetrics().height() + 2 * ui::scaleOf(this).px(3) + 2);
+    list_->setFixedHeight(std::min(ui::scaleOf(this).px(224), rows * rowHeight + 2 * list_->frameWidth()));
+  }
+  nothing_->setVisible(!blank && results_.empty());
+  layout()->activate();
+  resize(width(), std::max(layout()->totalHeightForWidth(width()), layout()->totalMinimumSize().height()));
+}
+
+void ToolSizePicker::pick(const model::Tool& tool) {
+  close();
+  emit picked(tool);
+}
+
+bool ToolSizePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == search_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      close();
+      return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (!results_.empty()) pick(results_.front().tool);
+      return true;
+    }
+  }
+  return ui::Popover::eventFilter(watched, event);
+}
+
+// ---- the bar ---------------------------------------------------------------------
+
+OperationBar::OperationBar(model::StoreHub& hub, QWidget* parent) : QFrame(parent), hub_(hub) {
+  setObjectName("operationBar");
+  setAccessibleName("Add an operation");
+  setAccessibleDescription("toolbar");
+  setStyleSheet(QString("QFrame#operationBar { background: %1; border-bottom: 1px solid %2; }")
+                    .arg(ui::hex(ui::Token::Plate), ui::hex(ui::Token::Rule)));
+  auto* flow = new ui::FlowLayout(this, 6, 4);
+  flow->setContentsMargins(8, 4, 8, 4);
+  machine_ = new ui::SegmentedGroup({{"mill", "Mill"}, {"lathe", "Lathe"}});
+  // The machine in use reads as a choice, not as a mode: a washed face.
+  machine_->setStyleSheet(
+      QString("QPushButton { color: %1; }"
+              "QPushButton[pressed=\"true\"] { background: %2; border-color: %3; color: %4; "
+              "font-weight: 600; }")
+          .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Layout),
+               ui::hex(ui::Token::Ink)));
+  machine_->setOnChange([this](const QString& v) {
+    hub_.store().useMachineType(v == "lathe" ? model::MachineType::Lathe : model::MachineType::Mill);
+  });
+  flow->addWidget(machine_);
+  flow->addWidget(ui::makeLabel("Add:", "soft"));
+  buttonsBox_ = new QWidget;
+  auto* row = new ui::FlowLayout(buttonsBox_, 4, 4);
+  row->setContentsMargins(0, 0, 0, 0);
+  flow->addWidget(buttonsBox_);
+  noPrint_ = ui::makeLabel("Open a print first.", "soft");
+  flow->addWidget(noPrint_);
+  model::bind(
+      hub_, this,
+      [](const model::State& s) {
+        return std::make_tuple(model::activeSetup(s), model::activeLayer(s), s.mode, s.pdfName.has_value());
+      },
+      [this](const auto&) { refresh(); });
+}
+
+QPushButton* OperationBar::button(const std::string& kind) const {
+  const auto it = buttons_.find(kind);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+void OperationBar::rebuild(const OperationBarVM& vm) {
+  for (auto& [kind, b] : buttons_) b->deleteLater();
+  buttons_.clear();
+  kinds_.clear();
+  delete more_;
+  more_ = nullptr;
+  auto* row = static_cast<ui::FlowLayout*>(buttonsBox_->layout());
+  for (const BarButtonVM& b : vm.buttons) {
+    auto* button = new QPushButton(qs(b.label));
+    button->setAccessibleName(qs(b.label));
+    button->setToolTip(qs(b.tooltip));
+    // By name, so the picker that opens under the button keeps the plain look.
+    button->setObjectName("addOperationButton");
+    button->setStyleSheet(QString("#addOperationButton { font-weight: 600; border-color: %1; }"
+                                  "#addOperationButton[pressed=\"true\"] { border-color: %2; }")
+                              .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::Layout)));
+    row->addWidget(button);
+    buttons_[b.kind] = button;
+    kinds_.push_back(b.kind);
+    connect(button, &QPushButton::clicked, this, [this, kind = b.kind, button] {
+      const OperationBarVM now = operationBarVM(hub_.state());
+      for (const BarButtonVM& x : now.buttons) {
+        if (x.kind == kind) clicked(x, button);
+      }
+    });
+  }
+  if (!vm.menu.empty()) {
+    more_ = new QMenu(this);
+    more_->setFixedWidth(210);
+    for (const BarButtonVM& m : vm.menu) {
+      QAction* a = more_->addAction(qs(m.label));
+      a->setToolTip(qs(m.tooltip));
+      connect(a, &QAction::triggered, this, [this, kind = m.kind] { hub_.store().addOperation(kind); });
+    }
+    more_->setToolTipsVisible(true);
+  }
+}
+
+void OperationBar::clicked(const BarButtonVM& b, QPushButton* button) {
+  switch (b.action) {
+    case BarAction::Add:
+      if (more_) more_->hide();
+      hub_.store().addOperation(b.kind);
+      break;
+    case BarAction::Menu:
+      if (more_) more_->popup(button->mapToGlobal(QPoint(0, button->height())));
+      break;
+    case BarAction::Picker:
+      if (more_) more_->hide();
+      openPicker(b.kind, button);
+      break;
+  }
+}
+
+void OperationBar::openPicker(const std::string& kind, QPushButton* anchor) {
+  const auto spec = pickerSpecFor(kind);
+  if (!spec) return;
+  if (picker_) picker_->close();
+  const model::State& s = hub_.state();
+  const model::StoreEnv& env = hub_.store().env();
+  const model::ToolList& catalogue = env.catalogue ? *env.catalogue : tooling::toolCatalog();
+  std::optional<model::Tool> last;
+  if (env.settings) last = lastToolFor(model::loadOpTools(*env.settings), *spec);
+  picker_ = new ToolSizePicker(anchor, *spec, pickerCandidates(*s.savedTools, catalogue, spec->type), last,
+                               s.units);
+  connect(picker_, &ToolSizePicker::picked, this, [this, kind](const model::Tool& tool) {
+    applyPick(hub_.store(), hub_.store().env().settings, kind, tool);
+  });
+  picker_->open();
+}
+
+void OperationBar::refresh() {
+  const OperationBarVM vm = operationBarVM(hub_.state());
+  std::vector<std::string> kinds;
+  for (const auto& b : vm.buttons) kinds.push_back(b.kind);
+  if (kinds != kinds_) rebuild(vm);
+  machine_->setValue(vm.type == model::MachineType::Lathe ? "lathe" : "mill");
+  machine_->setAccessibleName(qs(vm.groupName));
+  machine_->setToolTip(qs(vm.groupTooltip));
+  for (const BarButtonVM& b : vm.buttons) {
+    QPushButton* button = buttons_[b.kind];
+    ui::setPressedLook(button, b.pressed);
+    setEnabledIf(button, b.enabled);
+  }
+  showIf(noPrint_, !vm.printOpen);
+}
+
+}  // namespace quorrel::panels

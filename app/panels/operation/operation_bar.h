@@ -1,0 +1,84 @@
+#pragma once
+// The toolbar "Add an operation" above the print: the machine switch and one
+// button per operation kind of the setup's machine, and the tool-size picker
+// that the sized kinds open first.
+
+#include <QFrame>
+#include <QPointer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/panels/operation/operation_bar_vm.h"
+#include "app/store/store_hub.h"
+#include "app/ui/popups.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace quorrel::ui {
+class SegmentedGroup;
+}
+
+namespace quorrel::panels {
+
+// A pop-over of common sizes, the size used last time and a size search.
+class ToolSizePicker : public ui::Popover {
+  Q_OBJECT
+
+ public:
+  ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vector<PickerEntry> candidates,
+                 std::optional<model::Tool> last, model::Units units);
+
+  QLineEdit* searchBox() const { return search_; }
+  QListWidget* results() const { return list_; }
+  // Opens under the anchor and takes the keyboard at once and again shortly after.
+  void open();
+
+ signals:
+  void picked(const model::Tool& tool);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void search(const QString& text);
+  void pick(const model::Tool& tool);
+
+  std::vector<PickerEntry> candidates_;
+  std::vector<PickerEntry> results_;
+  model::Units units_;
+  QLineEdit* search_;
+  QListWidget* list_;
+  QLabel* nothing_;
+};
+
+class OperationBar : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit OperationBar(model::StoreHub& hub, QWidget* parent = nullptr);
+
+  void refresh();
+  ToolSizePicker* picker() const { return picker_; }
+  QPushButton* button(const std::string& kind) const;
+
+ private:
+  void rebuild(const OperationBarVM& vm);
+  void clicked(const BarButtonVM& b, QPushButton* button);
+  void openPicker(const std::string& kind, QPushButton* anchor);
+
+  model::StoreHub& hub_;
+  ui::SegmentedGroup* machine_;
+  QLabel* noPrint_;
+  QWidget* buttonsBox_;
+  std::vector<std::string> kinds_;
+  std::map<std::string, QPushButton*> buttons_;
+  QMenu* more_ = nullptr;
+  QPointer<ToolSizePicker> picker_;
+};
+
+}  // namespace quorrel::panels

@@ -1,0 +1,342 @@
+#include "app/panels/operation/operation_panel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <tuple>
+
+#include "app/panels/operation/lathe_section.h"
+#include "app/panels/operation/mill_sections.h"
+#include "app/panels/operation/panel_kit.h"
+#include "app/panels/operation/tool_section.h"
+#include "app/panels/operation/wrap_check.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/buttons.h"
+#include "app/ui/disclosure.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/fields.h"
+#include "app/ui/readouts.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::panels {
+
+using model::QuantityKind;
+
+namespace {
+
+QWidget* row(std::initializer_list<QWidget*> widgets) {
+  auto* w = new QWidget;
+  auto* layout = new QHBoxLayout(w);
+  layout->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* x : widgets) layout->addWidget(x);
+  layout->addStretch(1);
+  return w;
+}
+
+// "Speeds and feeds" in semibold, then "(set for you)" in soft ink, whole.
+class SpeedsFold : public ui::CollapsibleSection {
+ public:
+  SpeedsFold() : ui::CollapsibleSection("Speeds and feeds") {
+    summary()->hide();
+    headRow()->insertWidget(1, ui::makeLabel("(set for you)", "soft"), 1);
+  }
+};
+
+ui::NumberField* lengthField(const QString& label) {
+  auto* f = new ui::NumberField(label);
+  f->setDisplayUnit(model::unitOf(QuantityKind::Length, model::Units::In));
+  return f;
+}
+
+}  // namespace
+
+OperationPanel::OperationPanel(model::StoreHub& hub, QWidget* parent)
+    : ui::ScaledPanel(kBaseWidth, parent), hub_(hub) {
+  setObjectName("operationPanel");
+  setAccessibleName("This operation");
+  QWidget* content = this->content();
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  buildHeader(content);
+  lathe_ = new LatheSection(hub_);
+  mill_ = new MillSection(hub_);
+  paths_ = new PathListSection(hub_);
+  buildHoles();
+  tool_ = new ToolSection(hub_);
+  buildDepth();
+  cut_ = new CutSettingsSection(hub_);
+  buildSpeeds();
+  buildDescription();
+  for (QWidget* w : std::initializer_list<QWidget*>{header_, lathe_, mill_, paths_, holes_, tool_, depth_,
+                                                    cut_, speedsFrame_, description_}) {
+    col->addWidget(w);
+  }
+  col->addStretch(1);
+  relaxWidths(content);
+
+  // One binding for everything the panel reads; Refs compare by identity.
+  model::bind(
+      hub_, this,
+      [](model::StoreHub& h) {
+        const model::State& s = h.state();
+        return std::make_tuple(model::activeSetup(s), model::activeLayer(s), h.activeLayerTiming(), s.mode,
+                               s.units, s.page, s.calibrations, s.views, s.savedTools, s.pathShape);
+      },
+      [this](const auto&) { refresh(); });
+  connect(this, &ui::ScaledPanel::scaleChanged, this, [this] { refresh(); });
+}
+
+void OperationPanel::buildHeader(QWidget* content) {
+  header_ = new QFrame(content);
+  header_->setProperty("role", "section");
+  auto* col = new QVBoxLayout(header_);
+  col->setContentsMargins(8, 6, 8, 6);
+  col->setSpacing(2);
+  col->addWidget(ui::makeLabel("This operation", "note"));
+  auto* line = new QWidget;
+  auto* lineLayout = new QHBoxLayout(line);
+  lineLayout->setContentsMargins(0, 0, 0, 0);
+  name_ = new ui::ElidedLabel;
+  name_->setAccessibleName("Layer name");
+  time_ = new QLabel;
+  time_->setTextFormat(Qt::PlainText);
+  time_->setAccessibleName("Layer time");
+  lineLayout->addWidget(name_, 1);
+  lineLayout->addWidget(time_);
+  col->addWidget(line);
+  hint_ = new ui::NoteLabel;
+  locked_ = new ui::WarnLabel(qs(kLockedNote));
+  col->addWidget(hint_);
+  col->addWidget(locked_);
+}
+
+void OperationPanel::buildHoles() {
+  holes_ = new ui::PanelSection("Holes");
+  holesScale_ = new ui::WarnLabel(qs(kScaleFirst));
+  holesScale_->setStyleSheet("font-weight: 600;");
+  pickHoles_ = new ui::PlainButton("Pick holes");
+  pickHoles_->setToolTip("Click each hole on the print. Click a picked hole again to take it off.");
+  connect(pickHoles_, &QPushButton::clicked, this, [this] { togglePickHoles(hub_.store()); });
+  clearHoles_ = new ui::PlainButton("Clear holes");
+  connect(clearHoles_, &QPushButton::clicked, this, [this] { hub_.store().clearFeatures(); });
+  picked_ = new ui::RichLine;
+  holeCount_ = new ui::NumberField("Number of holes");
+  holeCount_->setDp(0);
+  holeCount_->setOnChange([this](std::optional<double> v) { editHoleCount(hub_.store(), v); });
+  holes_->addWidget(holesScale_);
+  holes_->addWidget(row({pickHoles_, clearHoles_}));
+  holes_->addWidget(picked_);
+  holes_->addWidget(holeCount_);
+}
+
+void OperationPanel::buildDepth() {
+  depth_ = new ui::PanelSection("Depth");
+  model::ProjectStore& store = hub_.store();
+  holeDepth_ = lengthField("Hole depth");
+  holeDepth_->setOnChange([&store](std::optional<double> v) { editHoleDepth(store, v); });
+  drillCycle_ = new ui::SelectField("Drill cycle");
+  drillCycle_->box()->setAccessibleName("Drill cycle");
+  drillCycle_->setOptions(
+      {{"g81", "G81 straight drill"}, {"g83", "G83 peck, full retract"}, {"g73", "G73 chip break"}});
+  drillCycle_->setOnChange([&store](const QString& v) {
+    if (const auto c = model::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
+  });
+  deepWarn_ = new ui::WarnLabel(qs(kDeepHoleWarning));
+  peck_ = lengthField("Peck depth");
+  peck_->setAllowBlank(true);
+  peck_->setOnChange([&store](std::optional<double> v) { editPeckDepth(store, v); });
+  pecks_ = new ui::RichLine;
+  pecks_->setProperty("role", "note");
+  pecks_->setWordWrap(true);
+  groupNote_ = new ui::NoteLabel;
+  totalDepth_ = lengthField("Total depth");
+  totalDepth_->setOnChange([&store](std::optional<double> v) { editTotalDepth(store, v); });
+  depthPerPass_ = lengthField("Depth per pass");
+  depthPerPass_->setAllowBlank(true);
+  depthPerPass_->setPlaceholder("1 pass");
+  depthPerPass_->setOnChange([&store](std::optional<double> v) { editDepthPerPass(store, v); });
+  for (QWidget* w : std::initializer_list<QWidget*>{holeDepth_, drillCycle_, deepWarn_, peck_, pecks_,
+                                                    groupNote_, totalDepth_, depthPerPass_}) {
+    depth_->addWidget(w);
+  }
+}
+
+void OperationPanel::buildSpeeds() {
+  auto* frame = new ui::PanelSection("Speeds and feeds");
+  speedsFrame_ = frame;
+  frame->title()->hide();
+  auto* fold = new SpeedsFold;
+  fold->setOpen(false);
+  frame->addWidget(fold);
+  speeds_ = fold;
+  model::ProjectStore& store = hub_.store();
+  sfm_ = new ui::NumberField("Surface speed");
+  sfm_->setAllowBlank(true);
+  sfm_->setOnChange([&store](std::optional<double> v) { editSfm(store, v); });
+  pitchLine_ = new ui::NoteLabel("Feed follows the thread pitch: RPM x pitch.");
+  chip_ = new ui::NumberField("Feed per tooth");
+  chip_->setAllowBlank(true);
+  chip_->setOnChange([&store](std::optional<double> v) { editChipLoad(store, v); });
+  // Blank and 0 both mean the full feed: a 0 % feed would quote no cutting.
+  feedOverride_ = new ui::NumberField("Feed override");
+  feedOverride_->setUnit("%");
+  feedOverride_->setDp(0);
+  feedOverride_->setBlankValue(100);
+  feedOverride_->setPlaceholder("100");
+  feedOverride_->setOnChange([this, &store](std::optional<double> v) {
+    editFeedOverride(store, v);
+    if (v && !(*v > 0)) {
+      // A typed 0 stands for the full feed: the box empties to its "100".
+      feedOverride_->setValue(std::nullopt);
+      feedOverride_->setValue(feedOverrideFromEdit(v));
+    }
+  });
+  rpm_ = new ui::Readout("Spindle speed");
+  rpm_->setUnit("RPM");
+  rpmLathe_ = new ui::Readout("Spindle at largest dia");
+  rpmLathe_->setUnit("RPM");
+  feed_ = new ui::Readout("Feed");
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{sfm_, pitchLine_, chip_, feedOverride_, rpm_, rpmLathe_, feed_}) {
+    fold->addWidget(w);
+  }
+}
+
+void OperationPanel::buildDescription() {
+  description_ = new ui::PanelSection("Description");
+  layerName_ = new ui::TextField("Shown in the operations list");
+  layerName_->box()->setAccessibleName("Shown in the operations list");
+  layerName_->setOnChange([this](const QString& text) { editLayerName(hub_.store(), text.toStdString()); });
+  holesOut_ = new ui::Readout("Holes");
+  pathLength_ = new ui::Readout("Path length");
+  passes_ = new ui::Readout("Passes");
+  cutRapid_ = new ui::NoteLabel;
+  for (QWidget* w : std::initializer_list<QWidget*>{layerName_, holesOut_, pathLength_, passes_, cutRapid_}) {
+    description_->addWidget(w);
+  }
+}
+
+void OperationPanel::refresh() {
+  const model::State& s = hub_.state();
+  const auto timingRef = hub_.activeLayerTiming();
+  const estimate::LayerTiming* timing = timingRef.get();
+  const OperationPanelVM vm = operationPanelVM(s, timing);
+  const model::Units u = s.units;
+  const auto layer = model::activeLayer(s);
+  const std::string layerId = layer ? layer->id : std::string();
+  if (layerId != shownLayerId_) {
+    // Another layer: its lathe block starts over.
+    shownLayerId_ = layerId;
+    lathe_->resetLocalState();
+  }
+
+  // Header.
+  header_->layout()->setContentsMargins(px(8), px(6), px(8), px(6));
+  name_->setText(qs(vm.layerName));
+  name_->setToolTip(qs(vm.layerName));
+  name_->setStyleSheet(QString("font-size: %1px; font-weight: 600;").arg(px(14)));
+  setText(time_, qs(vm.timeText));
+  time_->setStyleSheet(QString("font-size: %1px; font-weight: 600; color: %2;")
+                           .arg(px(16))
+                           .arg(vm.layerColor.empty() ? ui::hex(ui::Token::Ink) : qs(vm.layerColor)));
+  showIf(hint_, vm.hint.has_value());
+  if (vm.hint) setText(hint_, qs(*vm.hint));
+  showIf(locked_, vm.locked);
+
+  showIf(lathe_, vm.lathe);
+  if (vm.lathe) lathe_->refresh(s, timing);
+  showIf(mill_, vm.showMill());
+  if (vm.showMill()) mill_->refresh(s);
+  const bool anyPath = vm.showMill() && !pathListVM(s).cards.empty();
+  showIf(paths_, anyPath);
+  if (anyPath) paths_->refresh(s);
+  showIf(cut_, vm.showMill());
+  if (vm.showMill()) cut_->refresh(s, timing);
+
+  // Holes.
+  showIf(holes_, vm.showHoles());
+  const HoleBlockVM& h = vm.holes;
+  showIf(holesScale_, h.scaleWarn);
+  ui::setPressedLook(pickHoles_, h.pickPressed);
+  setEnabledIf(pickHoles_, h.pickEnabled);
+  showIf(clearHoles_, h.showClear);
+  setEnabledIf(clearHoles_, h.clearEnabled);
+  showIf(picked_, h.picked.has_value());
+  if (h.picked)
+    picked_->setSpans({{std::to_string(*h.picked), true, ""}, {" picked on the print", false, ""}});
+  showIf(holeCount_, !h.picked.has_value());
+  holeCount_->setValue(h.holeCount);
+
+  tool_->refresh(s);
+
+  // Depth.
+  showIf(depth_, vm.showDepth());
+  const DepthBlockVM& d = vm.depth;
+  for (ui::NumberField* f : {holeDepth_, peck_, totalDepth_, depthPerPass_})
+    setKind(f, QuantityKind::Length, u);
+  showIf(holeDepth_, d.hole);
+  holeDepth_->setLabel(qs(d.holeDepthLabel));
+  holeDepth_->setValue(d.holeDepth);
+  showIf(drillCycle_, d.hole && d.drill);
+  drillCycle_->setValue(qs(model::drillCycleName(d.cycle)));
+  showIf(deepWarn_, d.hole && d.deepWarn);
+  showIf(peck_, d.hole && d.showPeck);
+  peck_->setPlaceholder(qs(d.peckPlaceholder));
+  peck_->setValue(d.peckDepth);
+  showIf(pecks_, d.hole && d.showPeck);
+  pecks_->setSpans(
+      {{std::to_string(d.pecks), true, ""},
+       {" pecks per hole. Blank uses a quarter of the drill diameter. Retracts and reversals are in "
+        "the Rapid time.",
+        false, ""}});
+  showIf(groupNote_, d.hole);
+  setText(groupNote_, qs(d.note));
+  showIf(totalDepth_, !d.hole);
+  totalDepth_->setValue(d.totalDepth);
+  showIf(depthPerPass_, !d.hole);
+  depthPerPass_->setValue(d.depthPerPass);
+
+  // Speeds and feeds.
+  const SpeedsVM& sp = vm.speeds;
+  setKind(sfm_, QuantityKind::Speed, u);
+  sfm_->setPlaceholder(qs(sp.sfmPlaceholder));
+  sfm_->setValue(sp.sfm);
+  showIf(pitchLine_, sp.pitchFeed);
+  showIf(chip_, !sp.pitchFeed);
+  showIf(feedOverride_, !sp.pitchFeed);
+  chip_->setLabel(qs(sp.feedPerLabel));
+  const auto& chipUnit = model::unitOf(QuantityKind::Chip, u);
+  chip_->setDp(chipUnit.dp);
+  chip_->setFactor(chipUnit.factor);
+  chip_->setUnit(qs(sp.feedPerUnit));
+  chip_->setPlaceholder(qs(sp.chipPlaceholder));
+  chip_->setValue(sp.chipLoad);
+  feedOverride_->setValue(sp.feedOverridePct);
+  const bool largestDia = sp.rpmLabel != "Spindle speed";
+  showIf(rpm_, !largestDia);
+  showIf(rpmLathe_, largestDia);
+  ui::Readout* rpm = largestDia ? rpmLathe_ : rpm_;
+  rpm->setValue(qs(sp.rpmText));
+  rpm->setWarn(sp.rpmWarn ? std::optional<QString>(qs(*sp.rpmWarn)) : std::nullopt);
+  feed_->setValue(qs(sp.feedText));
+  feed_->setUnit(qs(sp.feedUnit));
+  feed_->setWarn(sp.feedWarn ? std::optional<QString>(qs(*sp.feedWarn)) : std::nullopt);
+
+  // Description.
+  const DescriptionVM& ds = vm.description;
+  layerName_->setValue(qs(ds.name));
+  showIf(holesOut_, ds.hole);
+  holesOut_->setValue(qs(ds.holesText));
+  showIf(pathLength_, !ds.hole);
+  pathLength_->setValue(qs(ds.pathLengthText));
+  pathLength_->setUnit(qs(ds.lengthUnit));
+  showIf(passes_, !ds.hole);
+  passes_->setValue(qs(ds.passesText));
+  showIf(cutRapid_, ds.cutRapidLine.has_value());
+  if (ds.cutRapidLine) setText(cutRapid_, qs(*ds.cutRapidLine));
+}
+
+}  // namespace quorrel::panels

@@ -1,0 +1,196 @@
+// Widget tests of the panel and the bar: they type and click by accessible
+// name, as a user would, and read the store.
+#include "app/panels/operation/operation_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/panels/operation/operation_bar.h"
+#include "app/panels/operation/panel_test_fixture.h"
+#include "app/panels/operation/tool_section.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/buttons.h"
+#include "app/ui/popups.h"
+#include "app/ui/testing/widget_testing.h"
+
+namespace quorrel::panels {
+namespace {
+
+using ui::testing::findByAccessibleName;
+using ui::testing::typeInto;
+
+struct PanelWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
+  PanelWidgetTest() {
+    openCalibratedPrint();
+    panel = std::make_unique<OperationPanel>(h());
+    panel->resize(236, 900);
+    ui::testing::showActive(panel.get());
+  }
+
+  QLineEdit* box(const QString& name) {
+    auto* w = findByAccessibleName<QLineEdit>(panel.get(), name);
+    EXPECT_TRUE(w) << name.toStdString();
+    return w;
+  }
+
+  std::unique_ptr<OperationPanel> panel;
+};
+
+TEST_F(PanelWidgetTest, TypingKeepsItsTextAndCursorWhileTheStoreChanges) {
+  s().addOperation("contour");
+  QLineEdit* depth = box("Total depth");
+  typeInto(depth, "0.50");
+  EXPECT_DOUBLE_EQ(active()->totalDepth, 0.5);
+  EXPECT_TRUE(active()->depthSet.value_or(false));
+  EXPECT_EQ(depth->text(), "0.50");
+
+  typeInto(depth, "0.3");
+  depth->setCursorPosition(2);
+  // Another edit reaches the store (an undo of the name, a timing) while the box is being typed in.
+  s().updateLayer([](model::Layer& l) { l.name = "Outside wall"; });
+  EXPECT_EQ(depth->text(), "0.3");
+  EXPECT_EQ(depth->cursorPosition(), 2);
+  EXPECT_TRUE(depth->hasFocus());
+  EXPECT_EQ(box("Shown in the operations list")->text(), "Outside wall");
+
+  // An undo that changes the value itself rewrites the box.
+  s().updateLayer([](model::Layer& l) { l.totalDepth = 0.75; });
+  EXPECT_EQ(depth->text(), "0.75");
+}
+
+TEST_F(PanelWidgetTest, ZeroSurfaceSpeedEmptiesTheBoxAndShowsTheDefault) {
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  QLineEdit* sfm = box("Surface speed");
+  typeInto(sfm, "250");
+  EXPECT_EQ(active()->sfmOverride, 250);
+  typeInto(sfm, "0");
+  EXPECT_EQ(active()->sfmOverride, std::nullopt);
+  EXPECT_EQ(sfm->text(), "");
+  EXPECT_FALSE(sfm->placeholderText().isEmpty());
+
+  QLineEdit* feed = box("Feed override");
+  typeInto(feed, "");
+  EXPECT_EQ(active()->feedOverridePct, 100);
+  EXPECT_EQ(feed->text(), "");
+  typeInto(feed, "50");
+  EXPECT_EQ(active()->feedOverridePct, 50);
+  typeInto(feed, "0");
+  EXPECT_EQ(active()->feedOverridePct, 100);
+  EXPECT_EQ(feed->text(), "");
+  EXPECT_EQ(feed->placeholderText(), "100");
+}
+
+TEST_F(PanelWidgetTest, ToolListNarrowsAsTypedAndEnterPicksTheOnlyMatch) {
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  ToolSection* tool = panel->toolSection();
+  QLineEdit* name = tool->nameBox();
+  name->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(tool->toolList()->isVisible());
+  EXPECT_GT(tool->toolList()->list()->count(), 100);
+
+  typeInto(name, "17/64");
+  EXPECT_EQ(active()->tool.name, "17/64");
+  EXPECT_EQ(tool->toolList()->items(), QStringList{"17/64\" drill (.2656)"});
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(active()->tool.id, "drill:f17");
+  EXPECT_FALSE(tool->toolList()->isVisible());
+  EXPECT_FALSE(name->hasFocus());
+
+  typeInto(name, "no such drill");
+  EXPECT_EQ(tool->toolList()->items(), QStringList{"Not in the list. Fill in the tool below."});
+  QTest::keyClick(name, Qt::Key_Escape);
+  EXPECT_FALSE(tool->toolList()->isVisible());
+}
+
+TEST_F(PanelWidgetTest, PathCardsDeleteByNumberAndFollowTheLock) {
+  s().addOperation("contour");
+  s().addFeature(testing::freehand("a", {{0, 0}, {72, 0}}));
+  s().addFeature(testing::freehand("b", {{0, 0}, {0, 144}}));
+  QApplication::processEvents();
+  auto* del2 = findByAccessibleName<QPushButton>(panel.get(), "Delete path 2");
+  ASSERT_TRUE(del2);
+  auto* other1 = findByAccessibleName<QPushButton>(panel.get(), "Put the cutter on the other side of path 1");
+  ASSERT_TRUE(other1);
+  const model::Point first = active()->features->front()->points.front();
+  QTest::mouseClick(other1, Qt::LeftButton);
+  EXPECT_NE(active()->features->front()->points.front(), first);
+  QTest::mouseClick(del2, Qt::LeftButton);
+  ASSERT_EQ(active()->features->size(), 1u);
+  EXPECT_DOUBLE_EQ(active()->features->front()->points.back().x, 0);  // path 1 stays
+
+  s().updateLayer([](model::Layer& l) { l.locked = true; });
+  EXPECT_FALSE(findByAccessibleName<QPushButton>(panel.get(), "Delete path 1")->isEnabled());
+}
+
+TEST_F(PanelWidgetTest, LatheLayerShowsItsCyclePageAndTakesTheSpindleLimit) {
+  s().useMachineType(model::MachineType::Lathe);
+  s().addOperation("l-thread");
+  auto* cycle = findByAccessibleName<QComboBox>(panel.get(), "Cycle");
+  ASSERT_TRUE(cycle && cycle->isVisible());
+  EXPECT_EQ(cycle->currentText(), "Thread");
+  EXPECT_TRUE(box("Threads per inch")->isVisible());
+  EXPECT_EQ(box("Threads per inch")->text(), "16");
+  EXPECT_EQ(box("Passes")->placeholderText(), "12");
+  EXPECT_FALSE(box("Depth of cut, per side")->isVisible());
+  EXPECT_FALSE(box("Total depth")->isVisible());
+
+  typeInto(box("G50 spindle limit"), "2500");
+  EXPECT_EQ(model::activeSetup(st())->g50.valueOr(0), 2500);
+  typeInto(box("G50 spindle limit"), "");
+  EXPECT_FALSE(model::activeSetup(st())->g50.valueOr(0) > 0);
+
+  s().setLatheCycle(model::LatheCycle::OdRough);
+  EXPECT_TRUE(box("Depth of cut, per side")->isVisible());
+  EXPECT_FALSE(box("Threads per inch")->isVisible());
+}
+
+struct BarWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
+  BarWidgetTest() {
+    openCalibratedPrint();
+    bar = std::make_unique<OperationBar>(h());
+    bar->resize(900, 40);
+    ui::testing::showActive(bar.get());
+  }
+  std::unique_ptr<OperationBar> bar;
+};
+
+TEST_F(BarWidgetTest, DrillPickerTakesATypedSizeAndAddsTheLayer) {
+  QTest::mouseClick(bar->button("drill"), Qt::LeftButton);
+  ToolSizePicker* picker = bar->picker();
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->searchBox()->accessibleName(), "Drill: which size?: type a size");
+  typeInto(picker->searchBox(), "1/4");
+  EXPECT_GT(picker->results()->count(), 1);
+  QTest::keyClick(picker->searchBox(), Qt::Key_Return);
+  EXPECT_EQ(active()->op, "drill");
+  EXPECT_EQ(active()->tool.id, "drill:f16");
+
+  QTest::mouseClick(bar->button("drill"), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(bar->picker());
+  EXPECT_TRUE(findByAccessibleName<QPushButton>(bar->picker(), "Same as last time: 1/4\" drill (.2500)"));
+}
+
+TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {
+  s().setPdf(std::nullopt, 0, false);
+  EXPECT_FALSE(bar->button("pocket")->isEnabled());
+  openCalibratedPrint();
+  EXPECT_TRUE(bar->button("pocket")->isEnabled());
+  QTest::mouseClick(bar->button("pocket"), Qt::LeftButton);
+  EXPECT_EQ(active()->op, "pocket");
+  EXPECT_TRUE(ui::hasPressedLook(bar->button("pocket")));
+
+  s().useMachineType(model::MachineType::Lathe);
+  EXPECT_TRUE(bar->button("l-od"));
+  EXPECT_FALSE(bar->button("pocket"));
+}
+
+}  // namespace
+}  // namespace quorrel::panels

@@ -1,0 +1,243 @@
+#include "app/panels/operation/tool_section.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/panels/operation/panel_kit.h"
+#include "app/store/store_selectors.h"
+#include "app/tooling/catalog.h"
+#include "app/ui/buttons.h"
+#include "app/ui/fields.h"
+#include "app/ui/popups.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::panels {
+
+using model::ToolType;
+
+namespace {
+
+QString typeValue(ToolType t) { return qs(model::toolTypeName(t)); }
+
+}  // namespace
+
+ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
+    : ui::PanelSection("Tool", parent), hub_(hub) {
+  type_ = new ui::SelectField("Tool type");
+  type_->box()->setAccessibleName("Tool type");
+  type_->setOnChange([this](const QString& v) {
+    search_.clear();
+    hub_.store().setToolType(model::toolTypeFromName(v.toStdString()));
+  });
+  addWidget(type_);
+
+  addWidget(ui::makeLabel("Tool name", "soft"));
+  auto* nameRow = new QWidget;
+  auto* row = new QHBoxLayout(nameRow);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  name_ = new QLineEdit;
+  name_->setAccessibleName("Tool name");
+  name_->setPlaceholderText("Pick a tool, or type your own");
+  drop_ = new QToolButton;
+  drop_->setText("▾");
+  drop_->setToolTip("Show the tool list");
+  drop_->setAccessibleName("Show the tool list");
+  drop_->setProperty("look", "plain");
+  drop_->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(name_, 1);
+  row->addWidget(drop_);
+  addWidget(nameRow);
+  list_ = new ui::DropList(nameRow);
+  list_->setExtraInside(drop_);
+  list_->list()->setAccessibleName("Tool list");
+  name_->installEventFilter(this);
+  connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    search_ = text;
+    openList();
+    editToolName(hub_.store(), text.toStdString());
+  });
+  connect(drop_, &QToolButton::clicked, this, [this] {
+    search_.clear();
+    if (list_->isVisible()) {
+      list_->hide();
+    } else {
+      openList();
+    }
+  });
+  connect(list_, &ui::DropList::picked, this,
+          [this](const QString&) { pickRow(list_->list()->currentRow()); });
+
+  diameter_ = new ui::NumberField("Diameter");
+  diameter_->setOnChange([this](std::optional<double> v) { editDiameter(hub_.store(), v); });
+  flutes_ = new ui::NumberField("Flutes");
+  flutes_->setDp(0);
+  flutes_->setBlankValue(1);
+  flutes_->setOnChange([this](std::optional<double> v) { editFlutes(hub_.store(), v); });
+  pitch_ = new ui::NumberField("Threads per inch");
+  pitch_->setAllowBlank(true);
+  pitch_->setOnChange([this](std::optional<double> v) {
+    // The millimetre box shows the pitch x 25.4 and reports inches.
+    editPitch(hub_.store(), v, tpi_);
+  });
+  tip_ = new ui::NumberField("Tip angle");
+  tip_->setUnit("deg");
+  tip_->setDp(0);
+  tip_->setOnChange([this](std::optional<double> v) { editTipAngle(hub_.store(), v); });
+  for (QWidget* w : {static_cast<QWidget*>(diameter_), static_cast<QWidget*>(flutes_),
+                     static_cast<QWidget*>(pitch_), static_cast<QWidget*>(tip_)}) {
+    addWidget(w);
+  }
+
+  gradeRow_ = new QWidget;
+  auto* gradeLayout = new QHBoxLayout(gradeRow_);
+  gradeLayout->setContentsMargins(0, 0, 0, 0);
+  gradeLayout->addWidget(ui::makeLabel("Tool material", "soft"), 1);
+  grade_ = new ui::SegmentedGroup({{"carbide", "Carbide"}, {"hss", "HSS"}});
+  grade_->setAccessibleName("Tool material");
+  grade_->setOnChange([this](const QString& v) {
+    editGrade(hub_.store(), v == "hss" ? model::Grade::Hss : model::Grade::Carbide);
+  });
+  gradeLayout->addWidget(grade_);
+  addWidget(gradeRow_);
+
+  feedType_ = new ui::SelectField("Feed type");
+  feedType_->box()->setAccessibleName("Feed type");
+  feedType_->setOptions({{"ipt", "Per tooth, cuts along a path"}, {"ipr", "Per revolution, cuts holes"}});
+  feedType_->setOnChange([this](const QString& v) {
+    editFeedMode(hub_.store(), v == "ipr" ? model::FeedMode::Ipr : model::FeedMode::Ipt);
+  });
+  addWidget(feedType_);
+
+  auto* buttons = new QWidget;
+  auto* buttonRow = new QHBoxLayout(buttons);
+  buttonRow->setContentsMargins(0, 0, 0, 0);
+  save_ = new ui::PlainButton("Save tool");
+  remove_ = new ui::PlainButton("Remove from saved");
+  connect(save_, &QPushButton::clicked, this, [this] { hub_.store().saveTool(); });
+  connect(remove_, &QPushButton::clicked, this, [this] {
+    if (const auto layer = model::activeLayer(hub_.state())) hub_.store().deleteSavedTool(layer->tool.id);
+  });
+  buttonRow->addWidget(save_);
+  buttonRow->addWidget(remove_);
+  buttonRow->addStretch(1);
+  addWidget(buttons);
+}
+
+void ToolSection::refresh(const model::State& s) {
+  const auto layer = model::activeLayer(s);
+  if (!layer) return;
+  vm_ = toolSectionVM(*layer, s.units);
+  std::vector<ui::SelectOption> types;
+  for (ToolType t : vm_.types) types.push_back({typeValue(t), qs(tooling::toolTypeLabel(t))});
+  type_->setOptions(types);
+  type_->setValue(typeValue(vm_.type));
+  const QString name = qs(vm_.name);
+  // The box holds what the user types; the store gets the same text back.
+  if (name_->text() != name) {
+    name_->setText(name);
+    // A long name shows from its start unless the user is typing in it.
+    if (!name_->hasFocus()) name_->setCursorPosition(0);
+  }
+
+  showIf(diameter_, vm_.showDiameter);
+  setKind(diameter_, model::QuantityKind::Length, s.units);
+  diameter_->setValue(vm_.diameter);
+  showIf(flutes_, vm_.flutesLabel.has_value());
+  if (vm_.flutesLabel) flutes_->setLabel(qs(*vm_.flutesLabel));
+  flutes_->setValue(vm_.flutes);
+  showIf(pitch_, vm_.showPitch);
+  tpi_ = vm_.tpi;
+  if (vm_.tpi) {
+    pitch_->setLabel("Threads per inch");
+    pitch_->setUnit("TPI");
+    pitch_->setDp(3);
+    pitch_->setFactor(1);
+  } else {
+    pitch_->setLabel("Pitch");
+    pitch_->setUnit("mm");
+    pitch_->setDp(3);
+    pitch_->setFactor(25.4);
+  }
+  pitch_->setValue(vm_.pitchValue);
+  showIf(tip_, vm_.showTipAngle);
+  tip_->setValue(vm_.tipAngle);
+  grade_->setValue(vm_.grade == model::Grade::Hss ? "hss" : "carbide");
+  showIf(feedType_, vm_.showFeedType);
+  feedType_->setValue(vm_.feedMode == model::FeedMode::Ipr ? "ipr" : "ipt");
+  setText(save_, qs(vm_.saveLabel));
+  showIf(remove_, vm_.showRemove);
+  if (list_->isVisible()) fillList();
+}
+
+void ToolSection::fillList() {
+  const auto layer = model::activeLayer(hub_.state());
+  if (!layer) return;
+  const model::ToolList& catalogue =
+      hub_.store().env().catalogue ? *hub_.store().env().catalogue : tooling::toolCatalog();
+  entries_ = toolListEntries(*hub_.state().savedTools, catalogue, layer->tool.type, search_.toStdString(),
+                             layer->tool.id);
+  QStringList items;
+  for (const auto& e : entries_) items << qs(e.label);
+  if (entries_.empty()) items << qs(kNotInTheList);
+  list_->setItems(items);
+  for (int i = 0; i < list_->list()->count(); ++i) {
+    QListWidgetItem* item = list_->list()->item(i);
+    const bool selected = i < static_cast<int>(entries_.size()) && entries_[i].selected;
+    QFont f = item->font();
+    f.setBold(selected);
+    item->setFont(f);
+    item->setBackground(selected ? ui::color(ui::Token::PlateDeep) : QColor(Qt::white));
+    if (entries_.empty()) {
+      item->setForeground(ui::color(ui::Token::InkSoft));
+      item->setFlags(Qt::NoItemFlags);
+    }
+  }
+}
+
+void ToolSection::openList() {
+  fillList();
+  list_->openUnder();
+}
+
+void ToolSection::pickRow(int row) {
+  if (row < 0 || row >= static_cast<int>(entries_.size())) return;
+  const model::Tool tool = entries_[static_cast<std::size_t>(row)].tool;
+  list_->hide();
+  search_.clear();
+  name_->clearFocus();
+  hub_.store().pickTool(tool);
+}
+
+bool ToolSection::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == name_) {
+    if (event->type() == QEvent::FocusIn) {
+      // The whole list of the type shows, whatever name the box holds.
+      search_.clear();
+      openList();
+    } else if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && list_->isVisible()) {
+        list_->hide();
+        return true;
+      }
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->isVisible()) {
+        if (enterPick(entries_)) pickRow(0);
+        return true;
+      }
+      if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+        list_->moveCurrent(key->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+      }
+    }
+  }
+  return ui::PanelSection::eventFilter(watched, event);
+}
+
+}  // namespace quorrel::panels
