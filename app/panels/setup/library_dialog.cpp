@@ -87,6 +87,8 @@ LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget
   list_ = new QListWidget;
   list_->setAccessibleName("Materials");
   list_->setFixedWidth(210);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setTextElideMode(Qt::ElideRight);
   list_->setStyleSheet(
       QString("QListWidget { background: #ffffff; border: 1px solid %1; } QListWidget::item { "
               "padding: 3px 6px; } QListWidget::item:selected { background: %2; color: %3; }")

@@ -165,13 +165,15 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setWordWrap(false);
   table_->setColumnHidden(static_cast<int>(kTimeColumn), true);
-  table_->setStyleSheet(QString("QTableWidget { background: #ffffff; gridline-color: %1; border: none; "
-                                "selection-background-color: %2; "
-                                "selection-color: %3; } QHeaderView::section { background: %4; border: none; "
-                                "border-bottom: 1px solid "
-                                "%1; padding: 0px 6px; font-weight: 600; }")
-                            .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash),
-                                 ui::hex(ui::Token::Ink), ui::hex(ui::Token::Table)));
+  table_->setStyleSheet(
+      QString("QTableView { background: #ffffff; gridline-color: %1; border: none; "
+              "selection-background-color: %2; "
+              "selection-color: %3; } QHeaderView::section { background: %4; color: %3; border: none; "
+              "border-bottom: 1px solid %1; border-right: 1px solid %1; padding: 0px 8px 0px 4px; font-size: "
+              "11px; "
+              "font-weight: 600; }")
+          .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink),
+               ui::hex(ui::Token::Plate)));
   tables->addWidget(table_, 1);
 
   // The Time column stays at the right edge while the table scrolls

@@ -1,9 +1,12 @@
 #include "app/panels/setup/setup_list.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/model/settings.h"
@@ -13,6 +16,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
 #include "app/ui/fields.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
@@ -39,34 +43,26 @@ class LayerRow : public QFrame {
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setFixedSize(20, 20);
     top->addWidget(badge_, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
     pick_ = new QPushButton;
     pick_->setObjectName("layerPick");
     pick_->setFlat(true);
     pick_->setCursor(Qt::PointingHandCursor);
-    auto* pickLayout = new QVBoxLayout(pick_);
-    pickLayout->setContentsMargins(0, 0, 0, 0);
-    pickLayout->setSpacing(0);
-    name_ = new QLabel;
-    name_->setTextFormat(Qt::PlainText);
+    texts->addWidget(pick_);
     tool_ = ui::makeLabel({}, "note");
-    name_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tool_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pickLayout->addWidget(name_);
-    pickLayout->addWidget(tool_);
-    pick_->setStyleSheet(
-        "QPushButton#layerPick { border: none; background: transparent; text-align: left; }");
-    top->addWidget(pick_, 1);
+    texts->addWidget(tool_);
+    top->addLayout(texts, 1);
     outer->addLayout(top);
-    auto* actions = new QHBoxLayout;
+    auto* actions = new QWidget;
     actions->setContentsMargins(26, 0, 0, 0);
-    actions->setSpacing(3);
+    auto* flow = new ui::FlowLayout(actions, 3, 3);
     hide_ = new ui::PlainButton("Hide");
     lock_ = new ui::PlainButton("Lock");
     copy_ = new ui::PlainButton("Copy");
     delete_ = new ui::PlainButton("Delete");
-    for (QPushButton* b : {hide_, lock_, copy_, delete_}) actions->addWidget(b);
-    actions->addStretch(1);
-    outer->addLayout(actions);
+    for (QPushButton* b : {hide_, lock_, copy_, delete_}) flow->addWidget(b);
+    outer->addWidget(actions);
 
     connect(pick_, &QPushButton::clicked, this, [this] { hub_.store().selectLayer(id_); });
     connect(hide_, &QPushButton::clicked, this,
@@ -91,8 +87,12 @@ class LayerRow : public QFrame {
             .arg(c.green())
             .arg(c.blue())
             .arg(alpha));
-    name_->setText(qs(v.name));
-    name_->setStyleSheet(v.active ? "font-weight: 600;" : "");
+    if (pick_->text() != qs(v.name)) pick_->setText(qs(v.name));
+    pick_->setStyleSheet(
+        QString(
+            "QPushButton#layerPick { border: none; background: transparent; text-align: left; padding: 0px; "
+            "font-weight: %1; }")
+            .arg(v.active ? 600 : 400));
     tool_->setText(qs(v.toolName));
     pick_->setAccessibleName(qs(v.name));
     pick_->setToolTip(qs(v.name + ": " + v.toolName));
@@ -115,13 +115,35 @@ class LayerRow : public QFrame {
   bool locked_ = false;
   QLabel* badge_;
   QPushButton* pick_;
-  QLabel* name_;
   QLabel* tool_;
   QPushButton* hide_;
   QPushButton* lock_;
   QPushButton* copy_;
   QPushButton* delete_;
 };
+
+MachineDisclosure::MachineDisclosure(QWidget* parent)
+    : ui::FoldingBlock(QString(), "disclosure", false, QStringLiteral("▾"), QStringLiteral("▸"), parent),
+      line_(new ui::RichLine) {
+  // The summary names the setup and its machine and may be long: it wraps
+  // beside the glyph rather than widening the panel.
+  line_->setWordWrap(true);
+  line_->setCursor(Qt::PointingHandCursor);
+  line_->installEventFilter(this);
+  headRow()->addWidget(line_, 1);
+}
+
+void MachineDisclosure::setSpans(const ui::Spans& spans) {
+  line_->setSpans(spans);
+  QString plain;
+  for (const auto& span : spans) plain += qs(span.text);
+  header()->setAccessibleName(plain);
+}
+
+bool MachineDisclosure::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == line_ && event->type() == QEvent::MouseButtonRelease) header()->click();
+  return ui::FoldingBlock::eventFilter(watched, event);
+}
 
 SetupCard::SetupCard(model::StoreHub& hub, std::string id, QWidget* parent)
     : QFrame(parent), hub_(hub), id_(std::move(id)) {
@@ -162,7 +184,10 @@ SetupCard::SetupCard(model::StoreHub& hub, std::string id, QWidget* parent)
 
 void SetupCard::showView(const SetupCardView& v) {
   // Never rewrite the box under the user's typing.
-  if (name_->text() != qs(v.name)) name_->setText(qs(v.name));
+  if (name_->text() != qs(v.name)) {
+    name_->setText(qs(v.name));
+    if (!name_->hasFocus()) name_->setCursorPosition(0);  // show the start of a long name
+  }
   setTextIfChanged(hide_, v.anyVisible ? "Hide" : "Show");
   ui::setPressedLook(hide_, !v.anyVisible);
   delete_->setVisible(v.canDelete);
@@ -211,10 +236,15 @@ MaterialMachinePanel::MaterialMachinePanel(model::StoreHub& hub, QWidget* parent
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(6);
   material_ = new ui::SelectField("Material");
+  // Long material and machine names must not widen the panel.
+  material_->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  material_->box()->setMinimumContentsLength(8);
   outer->addWidget(material_);
-  machine_ = new ui::Disclosure("Machine");
+  machine_ = new MachineDisclosure;
   outer->addWidget(machine_);
   picker_ = new ui::SelectField("Pick a machine");
+  picker_->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker_->box()->setMinimumContentsLength(8);
   machine_->addWidget(picker_);
   name_ = new ui::TextField("Machine name");
   machine_->addWidget(name_);
@@ -239,7 +269,8 @@ MaterialMachinePanel::MaterialMachinePanel(model::StoreHub& hub, QWidget* parent
   buttonRow->setLayout(buttons);
   buttons->setContentsMargins(0, 0, 0, 0);
   machine_->addWidget(buttonRow);
-  machine_->addNote("Each setup has its own machine. To keep one for later, give it a name and save it.");
+  machine_->addWidget(new ui::NoteLabel(
+      "Each setup has its own machine. To keep one for later, give it a name and save it."));
 
   material_->setOnChange([this](const QString& id) { hub_.store().setMaterial(us(id)); });
   picker_->setOnChange([this](const QString& id) {
@@ -264,9 +295,7 @@ void MaterialMachinePanel::refresh(const MaterialMachineView& v) {
   for (const auto& o : v.materials) materials.push_back({qs(o.value), qs(o.label)});
   material_->setOptions(materials);
   material_->setValue(qs(v.materialId));
-  QString summary;
-  for (const auto& span : v.summary) summary += qs(span.text);
-  machine_->setTitle(summary);
+  machine_->setSpans(v.summary);
   std::vector<ui::SelectOption> machines;
   for (const auto& o : v.picker.options) machines.push_back({qs(o.value), qs(o.label)});
   picker_->setOptions(machines);

@@ -9,7 +9,9 @@
 
 #include "app/panels/setup/setup_list_vm.h"
 #include "app/store/store_hub.h"
+#include "app/ui/disclosure.h"
 #include "app/ui/keyed_list.h"
+#include "app/ui/span.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,8 +19,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace quorrel::ui {
-class Disclosure;
 class NumberField;
+class RichLine;
 class SelectField;
 class TextField;
 }  // namespace quorrel::ui
@@ -26,6 +28,20 @@ class TextField;
 namespace quorrel::setuppanel {
 
 class LayerRow;
+
+// The closed-at-first machine block, whose summary line wraps.
+class MachineDisclosure : public ui::FoldingBlock {
+  Q_OBJECT
+ public:
+  explicit MachineDisclosure(QWidget* parent = nullptr);
+  void setSpans(const ui::Spans& spans);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  ui::RichLine* line_;
+};
 
 // One setup: its name, Hide/Show and Delete, the machine name, the layer
 // rows and "Add tool layer".
@@ -64,7 +80,7 @@ class MaterialMachinePanel : public QWidget {
   Q_OBJECT
  public:
   explicit MaterialMachinePanel(model::StoreHub& hub, QWidget* parent = nullptr);
-  ui::Disclosure* machineBlock() const { return machine_; }
+  MachineDisclosure* machineBlock() const { return machine_; }
 
  private:
   void refresh(const MaterialMachineView& view);
@@ -72,7 +88,7 @@ class MaterialMachinePanel : public QWidget {
   model::StoreHub& hub_;
   model::MachineList builtins_;
   ui::SelectField* material_;
-  ui::Disclosure* machine_;
+  MachineDisclosure* machine_;
   ui::SelectField* picker_;
   ui::TextField* name_;
   std::vector<ui::NumberField*> fields_;
