@@ -1,8 +1,14 @@
 #pragma once
-// Small fixtures the setup-panel tests share: DXF texts made on the spot.
+// Small fixtures the setup-panel tests share: DXF texts made on the spot
+// and a host that saves into memory.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "app/ui/host_bridge.h"
 
 namespace quorrel::setuppanel::testing {
 
@@ -19,5 +25,23 @@ inline std::string dxfWithLine(std::optional<int> insunits, bool spline = false,
   out += "0\nENDSEC\n0\nEOF\n";
   return out;
 }
+
+// A host that answers every save with `result` and keeps what was saved.
+struct FakeHost : ui::HostBridge {
+  ui::SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) override {
+    savedName = name;
+    saved.assign(bytes.begin(), bytes.end());
+    return result;
+  }
+  void minimize() override {}
+  void toggleMaximize() override {}
+  void requestClose() override {}
+  void destroy() override {}
+  void startDragging() override {}
+  void setCloseGuard(std::function<bool()>) override {}
+  ui::SaveResult result = ui::SaveResult::Saved;
+  std::string savedName;
+  std::string saved;
+};
 
 }  // namespace quorrel::setuppanel::testing

@@ -66,23 +66,6 @@ ChosenFile file(const char* name, const std::string& text, bool readable = true)
   return {name, QByteArray::fromStdString(text), readable};
 }
 
-struct FakeHost : ui::HostBridge {
-  ui::SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) override {
-    savedName = name;
-    saved.assign(bytes.begin(), bytes.end());
-    return result;
-  }
-  void minimize() override {}
-  void toggleMaximize() override {}
-  void requestClose() override {}
-  void destroy() override {}
-  void startDragging() override {}
-  void setCloseGuard(std::function<bool()>) override {}
-  ui::SaveResult result = ui::SaveResult::Saved;
-  std::string savedName;
-  std::string saved;
-};
-
 TEST(SetupListWidget, RenameHideDeleteAndSelect) {
   StoreHubFixture f;
   f.s().addLayer(f.setup()->id);
@@ -358,7 +341,7 @@ struct LibraryFixture : StoreHubFixture {
     s().setLibraryOpen(true);
   }
   QWidget window;
-  FakeHost host;
+  testing::FakeHost host;
   LibraryDialog* dialog;
 };
 

@@ -12,6 +12,7 @@
 #include "app/panels/setup/left_panel.h"
 #include "app/panels/setup/library_dialog.h"
 #include "app/panels/setup/operations_table.h"
+#include "app/panels/setup/panel_testing.h"
 #include "app/ui/disclosure.h"
 #include "app/ui/host_bridge.h"
 #include "app/ui/testing/widget_testing.h"
@@ -20,18 +21,6 @@
 using namespace quorrel;
 
 namespace {
-
-struct NoHost : ui::HostBridge {
-  ui::SaveResult saveFile(const std::string&, const std::vector<std::uint8_t>&) override {
-    return ui::SaveResult::Declined;
-  }
-  void minimize() override {}
-  void toggleMaximize() override {}
-  void requestClose() override {}
-  void destroy() override {}
-  void startDragging() override {}
-  void setCloseGuard(std::function<bool()>) override {}
-};
 
 void settle() {
   for (int i = 0; i < 4; ++i) {
@@ -107,7 +96,8 @@ int main(int argc, char** argv) {
   {
     QWidget window;
     window.resize(1100, 760);
-    NoHost host;
+    setuppanel::testing::FakeHost host;
+    host.result = ui::SaveResult::Declined;
     auto* dialog = new setuppanel::LibraryDialog(mill.h(), &host, &window);
     window.show();
     mill.s().setLibraryOpen(true);
