@@ -10,6 +10,9 @@
 #include "app/frame/root_view.h"
 #include "app/model/ids.h"
 #include "app/model/settings_qt.h"
+#include "app/panels/setup/left_panel.h"
+#include "app/panels/setup/library_dialog.h"
+#include "app/panels/setup/operations_table.h"
 #include "app/print/pdf/print_reader.h"
 #include "app/quote/quote_data.h"
 #include "app/store/store.h"
@@ -70,6 +73,11 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(root_);
+
+  // The setup panels: the left column, the "Operations" tab and the library.
+  root_->setView(frame::Place::LeftPanel, new setuppanel::LeftPanel(*p_->hub));
+  root_->setView(frame::Place::OpsTable, new setuppanel::OperationsTable(*p_->hub));
+  root_->setView(frame::Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, &host, root_));
 
   // The plain page picture stands in for the canvas's capture.
   if (frame::PagePicture* shown = root_->pagePicture()) {

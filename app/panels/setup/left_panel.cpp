@@ -29,14 +29,19 @@ QVBoxLayout* bodyLayout(QWidget* box) {
   return l;
 }
 
-QWidget* row(std::initializer_list<QWidget*> widgets, bool stretchFirst = false) {
+// A line of buttons that wraps when the panel is narrow; `right` puts it at
+// the right edge.
+QWidget* row(std::initializer_list<QWidget*> widgets, bool right = false) {
   auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  if (stretchFirst) l->addStretch(1);
-  for (QWidget* x : widgets) l->addWidget(x);
-  if (!stretchFirst) l->addStretch(1);
+  if (right) {
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addStretch(1);
+    for (QWidget* x : widgets) l->addWidget(x);
+    return w;
+  }
+  auto* flow = new ui::FlowLayout(w, 4, 4);
+  for (QWidget* x : widgets) flow->addWidget(x);
   return w;
 }
 
