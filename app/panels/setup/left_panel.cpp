@@ -314,7 +314,6 @@ void LeftPanel::refreshScale(const model::State& s, const LeftFacts& f) {
   noPrint_->setVisible(!f.printOpen);
   pdfName_->setVisible(f.printOpen);
   pdfName_->setText(qs(s.pdfName.value_or("")));
-  pdfName_->setToolTip(qs(s.pdfName.value_or("")));
   const int pages = f.printOpen && s.pageCount > 1 ? s.pageCount : 0;
   auto* flow = static_cast<ui::FlowLayout*>(pages_->layout());
   if (pages != pageButtons_) {

@@ -347,7 +347,7 @@ void OperationsTable::fill(const std::vector<OpsRow>& rows) {
         for (std::size_t c = 2; c < kOpsColumnCount; ++c) {
           setCell(table_, i, static_cast<int>(c), r.cells[c], operationsTableColumns[c].right);
         }
-        itemAt(table_, i, 2)->setToolTip(qs(r.cells[2]));
+        itemAt(table_, i, 2)->setToolTip(plainTip(qs(r.cells[2])));
         itemAt(table_, i, static_cast<int>(kTimeColumn))->setFont(bold);
         for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
           itemAt(table_, i, static_cast<int>(c))->setBackground(r.active ? QBrush(wash) : QBrush());

@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTextDocument>
 
 #include "app/store/store_hub.h"
 #include "app/tooling/materials.h"
 
 namespace quorrel::setuppanel {
+
+QString plainTip(const QString& text) {
+  return Qt::mightBeRichText(text) ? "<qt>" + text.toHtmlEscaped() + "</qt>" : text;
+}
 
 std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& filter) {
   const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);

@@ -25,6 +25,10 @@ inline QString qs(std::string_view text) {
 }
 inline std::string us(const QString& text) { return text.toStdString(); }
 
+// A tooltip holding user text: one that looks like markup is escaped, so a
+// layer named "<b>" shows as typed.
+QString plainTip(const QString& text);
+
 struct ChosenFile {
   QString name;  // the file name without its folder
   QByteArray bytes;

@@ -98,6 +98,12 @@ TEST(SetupListWidget, RenameHideDeleteAndSelect) {
   for (const auto& l : *f.setup()->layers) EXPECT_FALSE(l->visible);
   EXPECT_EQ(hideAll->text(), "Show");
 
+  // A name that looks like markup shows as typed in its hover title.
+  f.s().patchLayer(second, [](model::Layer& l) { l.name = "<b>Rough</b>"; });
+  auto* pick = findByAccessibleName<QPushButton>(&list, "<b>Rough</b>");
+  ASSERT_TRUE(pick);
+  EXPECT_TRUE(pick->toolTip().contains("&lt;b&gt;Rough&lt;/b&gt;"));
+
   f.s().addSetup();
   QPushButton* del = nullptr;
   for (QPushButton* b : list.findChildren<QPushButton*>()) {

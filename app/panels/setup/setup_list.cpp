@@ -95,7 +95,7 @@ class LayerRow : public QFrame {
             .arg(v.active ? 600 : 400));
     tool_->setText(qs(v.toolName));
     pick_->setAccessibleName(qs(v.name));
-    pick_->setToolTip(qs(v.name + ": " + v.toolName));
+    pick_->setToolTip(plainTip(qs(v.name + ": " + v.toolName)));
     setStyleSheet(v.active ? QString("QFrame#layerRow { background: %1; border-radius: 4px; }")
                                  .arg(ui::hex(ui::Token::LayoutWash))
                            : QString());
