@@ -424,6 +424,17 @@ TEST(LibraryDialogWidget, EditSaveExportImportAndClose) {
   EXPECT_FALSE(f.st().notice);
 }
 
+TEST(LibraryDialogWidget, DeletingTheProjectsMaterialLeavesNoDanglingId) {
+  LibraryFixture f;
+  const std::string current = f.st().materialId;
+  ASSERT_EQ(f.dialog->editor().row().id, current);
+  QTest::mouseClick(buttonNamed(f.dialog, "Delete this material"), Qt::LeftButton);
+  QTest::mouseClick(buttonNamed(f.dialog, "Save materials"), Qt::LeftButton);
+  EXPECT_NE(f.st().materialId, current);
+  EXPECT_EQ(f.st().materialId, f.materials.rows()->front().id);
+  EXPECT_EQ(f.materials.rows()->size(), 16u);
+}
+
 TEST(LibraryDialogWidget, FeedFieldsInPercentForm) {
   LibraryFixture f;
   auto* end = findByAccessibleName<QLineEdit>(f.dialog, "Feed per tooth");
