@@ -15,6 +15,7 @@
 #include "app/tooling/materials.h"
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
@@ -153,19 +154,24 @@ SetupCard::SetupCard(model::StoreHub& hub, std::string id, QWidget* parent)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(6, 6, 6, 6);
   outer->setSpacing(4);
-  auto* head = new QHBoxLayout;
-  head->setSpacing(3);
+  // The name takes the whole width of the narrow panel; its buttons sit
+  // under it, then the machine's name.
   name_ = new QLineEdit;
   name_->setAccessibleName("Setup name");
-  head->addWidget(name_, 1);
+  outer->addWidget(name_);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(3);
   hide_ = new ui::PlainButton("Hide");
   hide_->setToolTip("Hide or show every tool path of this setup, to clear the print for the next operation");
   delete_ = new ui::PlainButton("Delete");
   delete_->setToolTip("Delete this setup and its layers");
   head->addWidget(hide_);
   head->addWidget(delete_);
+  head->addStretch(1);
   outer->addLayout(head);
-  machine_ = ui::makeLabel({}, "note");
+  machine_ = new ui::ElidedLabel;
+  machine_->setProperty("role", "soft");
+  machine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   outer->addWidget(machine_);
   rowsLayout_ = new QVBoxLayout;
   rowsLayout_->setSpacing(1);

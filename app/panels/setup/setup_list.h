@@ -19,6 +19,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace quorrel::ui {
+class ElidedLabel;
 class NumberField;
 class RichLine;
 class SelectField;
@@ -58,7 +59,7 @@ class SetupCard : public QFrame {
   QLineEdit* name_;
   QPushButton* hide_;
   QPushButton* delete_;
-  QLabel* machine_;
+  ui::ElidedLabel* machine_;
   QVBoxLayout* rowsLayout_;
   std::unique_ptr<ui::KeyedList<std::string, LayerRow>> rows_;
 };

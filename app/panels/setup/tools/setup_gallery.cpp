@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     panel.section(setuppanel::Section::Ops)->setOpen(true);
     panel.section(setuppanel::Section::Stock)->setOpen(true);
     shoot(&panel, out, "left_panel_mill.png");
+    panel.resize(184, 1500);
+    shoot(&panel, out, "left_panel_mill_184.png");
     panel.resize(368, 1300);
     shoot(&panel, out, "left_panel_mill_2x.png");
   }
