@@ -12,6 +12,9 @@
 #include "app/model/settings_qt.h"
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/operation_panel.h"
+#include "app/panels/setup/left_panel.h"
+#include "app/panels/setup/library_dialog.h"
+#include "app/panels/setup/operations_table.h"
 #include "app/print/pdf/print_reader.h"
 #include "app/quote/quote_data.h"
 #include "app/store/store.h"
@@ -87,6 +90,12 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   };
   pageToken_ = p_->session->subscribe(showPage);
   showPage();
+
+  // The setup panels: the left column, the "Operations" tab and the library.
+  root_->setView(frame::Place::LeftPanel, new setuppanel::LeftPanel(*p_->hub));
+  root_->setView(frame::Place::OpsTable, new setuppanel::OperationsTable(*p_->hub));
+  root_->setView(frame::Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, &host, root_));
+
   // The window may outlive this view (and, closing, it is torn down first).
   host.setCloseGuard([self = QPointer<AppRoot>(this)] { return !self || self->p_->session->allowClose(); });
 }

@@ -24,6 +24,7 @@
 #include "app/print/pdf/test_pdf.h"
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
+#include "app/ui/overlay.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 #include "src/lib/main_window.h"
@@ -203,6 +204,44 @@ TEST(AppRoot, APictureBecomesAPrint) {
   for (int i = 0; i < 7; ++i) findByAccessibleName<QPushButton>(&window, "Smaller bars and table")->click();
   EXPECT_EQ(app->store().state().uiZoom, 0.6);
   snap(&window, "6-zoom-0.6");
+  window.destroy();
+}
+
+TEST(AppRoot, TheSetupPanelsSitInTheirPlaces) {
+  ui::applyTheme(*qApp);
+  MainWindow window;
+  auto settings = std::make_unique<model::MemorySettings>();
+  settings->write(frame::kTermsKey, frame::termsRecordText(0));
+  model::markWelcomed(*settings);
+  auto* app = new AppRoot(window, std::move(settings), std::make_unique<Chooser>());
+  window.setCentralWidget(app);
+  window.resize(1280, 800);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+
+  ui::testing::typeInto(findByAccessibleName<QLineEdit>(&window, "Setup name"), "Op 10");
+  EXPECT_EQ(app->store().state().setups->front()->name, "Op 10");
+  auto* table = findByAccessibleName<QWidget>(&window, "Operations table");
+  ASSERT_TRUE(table);
+  EXPECT_TRUE(table->isVisible());
+  snap(&window, "7-setup-panels");
+
+  QPushButton* library = nullptr;
+  for (QPushButton* b : window.findChildren<QPushButton*>()) {
+    if (b->text() == "Library") library = b;
+  }
+  ASSERT_TRUE(library);
+  library->click();
+  auto* dialog = findByAccessibleName<ui::ModalOverlay>(&window, "Library");
+  ASSERT_TRUE(dialog && dialog->isOpen());
+  snap(&window, "8-library");
+  QPushButton* close = nullptr;
+  for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+    if (b->text() == "Close") close = b;
+  }
+  ASSERT_TRUE(close);
+  close->click();
+  EXPECT_FALSE(app->store().state().libraryOpen);
+  EXPECT_FALSE(dialog->isOpen());
   window.destroy();
 }
 

@@ -1,0 +1,110 @@
+#pragma once
+// What the left panel shows and which of its sections are open, worked out
+// from the store without widgets.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/estimate/lathe_geometry.h"
+#include "app/store/store_state.h"
+
+namespace quorrel::tooling {
+class MaterialTable;
+}
+
+namespace quorrel::setuppanel {
+
+enum class Section { Scale, Setup, Center, Stock, Ops, More };
+enum class Step { Scale, Center, Stock, Ops };
+
+Section sectionOfStep(Step step);
+
+// The values the panel derives from the store on every refresh.
+struct LeftFacts {
+  bool printOpen = false;
+  bool calibrated = false;  // the current page has a calibration
+  double pagePpi = 0;
+  bool lathe = false;
+  std::optional<model::Centerline> centerline;
+  model::Ref<model::Layer> stockLayer;
+  std::optional<model::StockBox> stockBox;
+  double centerlinePpi = 0;
+  std::optional<estimate::LatheStock> bar;
+  bool shaped = false;
+  bool flippable = false;
+  bool cored = false;
+  std::size_t layerCount = 0;
+  bool anyShapeOnPage = false;  // a lone point counts
+};
+LeftFacts leftFacts(const model::State& s);
+
+Step currentStep(const model::State& s);
+Step currentStep(const LeftFacts& f);
+
+// The section a canvas mode opens, if any. The lathe stock mode also draws
+// groove and cutoff boxes; then it opens nothing.
+std::optional<Section> sectionForMode(model::Mode mode, bool grooveOrCutoff);
+
+// The active layer's lathe cycle is groove or cutoff.
+bool activeCycleIsGrooveOrCutoff(const model::State& s);
+
+// Which sections are open. Opening follows changes: a new step closes the
+// old step's section and opens its own; a new mode only ever opens.
+struct OpenSections {
+  std::map<Section, bool> open;
+  Step step = Step::Scale;
+  model::Mode mode = model::Mode::Pan;
+  bool grooveOrCutoff = false;
+
+  bool isOpen(Section s) const {
+    auto it = open.find(s);
+    return it != open.end() && it->second;
+  }
+};
+OpenSections initSections(Step step, model::Mode mode, bool grooveOrCutoff);
+OpenSections updateSections(const OpenSections& was, Step step, model::Mode mode, bool grooveOrCutoff);
+OpenSections toggleSection(const OpenSections& was, Section section);
+
+enum class Tag { None, Done, ToDo };
+
+struct Summary {
+  std::string text;
+  Tag tag = Tag::None;  // Done and To do have colours of their own
+  friend bool operator==(const Summary&, const Summary&) = default;
+};
+
+struct SectionSummaries {
+  Summary scale, setup, center, stock, ops;
+  friend bool operator==(const SectionSummaries&, const SectionSummaries&) = default;
+};
+SectionSummaries sectionSummaries(const model::State& s, const tooling::MaterialTable& materials);
+
+// "1 : 2.000": the scale of a page at `ppi` page units per inch.
+std::string scaleRatioText(double ppi);
+
+// The Setup section's summary name: the material's name up to its first " (".
+std::string shortMaterialName(std::string_view name);
+
+// The lathe stock import of a chosen file: the shapes in inches to hand to
+// the store, or the notice that stops it.
+struct LatheImport {
+  std::string notice;
+  std::vector<model::SketchShape> shapes;
+};
+LatheImport latheStockImport(std::string_view fileName, std::string_view text, const model::State& s);
+
+// The bar size fields (diameter and length in inches), when they show.
+struct BarFields {
+  double diameter = 0;
+  double length = 0;
+};
+std::optional<BarFields> barFields(const LeftFacts& f);
+// The stock box of a typed diameter or length; nothing for a value not above
+// 0 or when the fields are not shown.
+std::optional<model::StockBox> barStockFor(const LeftFacts& f, std::optional<double> diameter,
+                                           std::optional<double> length);
+
+}  // namespace quorrel::setuppanel

@@ -1,0 +1,359 @@
+#include "app/panels/setup/library_dialog.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/model/library_file.h"
+#include "app/model/settings.h"
+#include "app/tooling/materials.h"
+#include "app/ui/buttons.h"
+#include "app/ui/fields.h"
+#include "app/ui/readouts.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::setuppanel {
+
+namespace {
+std::vector<model::Material> workingRows(model::StoreHub& hub) { return *materialsOf(hub).rows(); }
+
+std::vector<model::Material> builtinRows() {
+  const auto b = tooling::builtinMaterials();
+  return {b.begin(), b.end()};
+}
+}  // namespace
+
+LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget* anyWidgetOfWindow,
+                             std::function<std::int64_t()> nowMs)
+    : ui::OverlayDialog(anyWidgetOfWindow), hub_(hub), host_(host), nowMs_(std::move(nowMs)) {
+  if (!nowMs_) nowMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  setEscapeCloses(false);
+  setAccessibleName("Library");
+  sheet()->setAccessibleName("Library");
+  setSheetSize(1280, 0.94, 0.9);
+  auto* outer = new QVBoxLayout(sheet());
+  outer->setContentsMargins(16, 12, 16, 12);
+  outer->setSpacing(10);
+
+  // Title bar.
+  auto* title = new QHBoxLayout;
+  title->setSpacing(8);
+  auto* heading = ui::makeLabel("Library", "heading");
+  heading->setStyleSheet("font-size: 15px;");
+  title->addWidget(heading);
+  counts_ = ui::makeLabel({}, "soft");
+  title->addWidget(counts_, 1);
+  auto* exportButton = new ui::PlainButton("Export library file");
+  exportButton->setToolTip(
+      "One file with your saved tools, machines, materials, shop rates and company name");
+  auto* importButton = new ui::PlainButton("Import library file");
+  importButton->setToolTip("Bring in a library file from a backup or another computer");
+  auto* close = new ui::PlainButton("Close");
+  for (QPushButton* b : {exportButton, importButton, close}) title->addWidget(b);
+  outer->addLayout(title);
+
+  // Materials bar.
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(8);
+  auto* materials = new QVBoxLayout;
+  materials->setSpacing(2);
+  materials->addWidget(ui::makeLabel("Materials", "heading"));
+  auto* intro = new ui::NoteLabel(
+      "The speed and feed each new layer starts with, for each material you cut. Pick a material to change "
+      "its "
+      "numbers.");
+  materials->addWidget(intro);
+  bar->addLayout(materials, 1);
+  message_ = ui::makeLabel({});
+  message_->setAccessibleName("Library message");
+  bar->addWidget(message_);
+  auto* add = new ui::PlainButton("Add material");
+  auto* builtins = new ui::PlainButton("Built-in values");
+  builtins->setToolTip("Put the values the app ships with back in the table");
+  save_ = new ui::PrimaryButton("Save materials");
+  for (QPushButton* b : std::initializer_list<QPushButton*>{add, builtins, save_})
+    bar->addWidget(b, 0, Qt::AlignBottom);
+  outer->addLayout(bar);
+
+  // Body: the list and the editor of the shown row.
+  auto* body = new QHBoxLayout;
+  body->setSpacing(12);
+  list_ = new QListWidget;
+  list_->setAccessibleName("Materials");
+  list_->setFixedWidth(210);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setTextElideMode(Qt::ElideRight);
+  list_->setStyleSheet(
+      QString("QListWidget { background: #ffffff; border: 1px solid %1; } QListWidget::item { "
+              "padding: 3px 6px; } QListWidget::item:selected { background: %2; color: %3; }")
+          .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink)));
+  body->addWidget(list_);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* editor = new QWidget;
+  auto* ed = new QVBoxLayout(editor);
+  ed->setContentsMargins(0, 0, 4, 0);
+  ed->setSpacing(10);
+  auto* nameRow = new QHBoxLayout;
+  auto* nameBox = new QVBoxLayout;
+  nameBox->setSpacing(2);
+  nameBox->addWidget(ui::makeLabel("Material name", "soft"));
+  name_ = new QLineEdit;
+  name_->setAccessibleName("Material name");
+  name_->setFixedWidth(260);
+  nameBox->addWidget(name_);
+  nameRow->addLayout(nameBox);
+  nameRow->addStretch(1);
+  delete_ = new ui::PlainButton("Delete this material");
+  nameRow->addWidget(delete_, 0, Qt::AlignBottom);
+  ed->addLayout(nameRow);
+
+  auto* grid = new QGridLayout;
+  grid->setSpacing(10);
+  using M = model::Material;
+  using E = LibraryEditor;
+  QWidget* face = card("Face milling", nullptr);
+  addNumber(
+      face, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.cutting.facemill.sfm; },
+      [](E& e, double v) { e.setSfm(FeedTool::FaceMill, v); });
+  addNumber(
+      face, "Feed per tooth (per insert)", "in. per tooth", 5,
+      [](const M& m) { return feedFieldView(m.cutting.facemill, FeedTool::FaceMill).value; },
+      [](E& e, double v) { e.setFeedOf(FeedTool::FaceMill, v); }, &faceFeedLabel_);
+  QWidget* end = card("End milling", &endNote_);
+  addNumber(
+      end, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.cutting.endmill.sfm; },
+      [](E& e, double v) { e.setSfm(FeedTool::EndMill, v); });
+  addNumber(
+      end, "Feed per tooth", "in. per tooth", 5,
+      [](const M& m) { return feedFieldView(m.cutting.endmill, FeedTool::EndMill).value; },
+      [](E& e, double v) { e.setFeedOf(FeedTool::EndMill, v); }, &endFeedLabel_);
+  QWidget* drill = card("Drilling", &drillNote_);
+  addNumber(
+      drill, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.cutting.drill.sfm; },
+      [](E& e, double v) { e.setSfm(FeedTool::Drill, v); });
+  addNumber(
+      drill, "Feed per turn of the drill", "in. per rev", 5,
+      [](const M& m) { return feedFieldView(m.cutting.drill, FeedTool::Drill).value; },
+      [](E& e, double v) { e.setFeedOf(FeedTool::Drill, v); }, &drillFeedLabel_);
+  QLabel* tapNote = nullptr;
+  QWidget* tap = card("Tapping", &tapNote);
+  tapNote->setText("A tap feeds one thread pitch per turn, so it has no feed to set.");
+  addNumber(
+      tap, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.tapSfm; },
+      [](E& e, double v) { e.setTapSfm(v); });
+  auto turningField = [this](QWidget* c, const char* label, const char* unit, double model::Turning::*field) {
+    addNumber(
+        c, label, unit, std::nullopt,
+        [field](const M& m) -> std::optional<double> {
+          if (!m.turning) return std::nullopt;
+          return (*m.turning).*field;
+        },
+        [field](E& e, double v) { e.setTurning(field, v); });
+  };
+  QWidget* turn = card("Turning: outside diameters and facing", nullptr);
+  turningField(turn, "Roughing speed", "SFM", &model::Turning::sfm);
+  turningField(turn, "Roughing feed", "in. per rev", &model::Turning::roughIpr);
+  turningField(turn, "Finishing speed", "SFM", &model::Turning::finishSfm);
+  turningField(turn, "Finishing feed", "in. per rev", &model::Turning::finishIpr);
+  QWidget* bore = card("Boring: inside diameters", nullptr);
+  turningField(bore, "Roughing speed", "SFM", &model::Turning::boreSfm);
+  turningField(bore, "Roughing feed", "in. per rev", &model::Turning::boreRoughIpr);
+  turningField(bore, "Finishing speed", "SFM", &model::Turning::boreFinishSfm);
+  turningField(bore, "Finishing feed", "in. per rev", &model::Turning::boreFinishIpr);
+  // Two columns: the window is never narrower than 768 px.
+  const QWidget* cards[] = {face, end, drill, tap, turn, bore};
+  for (int i = 0; i < 6; ++i) grid->addWidget(const_cast<QWidget*>(cards[i]), i / 2, i % 2);
+  ed->addLayout(grid);
+  auto* closing = new ui::NoteLabel(
+      "SFM is surface feet per minute, the cutting speed at the edge of the tool or the part. The app turns "
+      "it into "
+      "RPM for each tool's diameter. Reamers, port tools, grooving, cutoff and threading are worked out from "
+      "these "
+      "numbers. Any layer can still have its own speed and feed typed over these. A saved quote keeps its "
+      "own copy "
+      "of its material, so an old quote times the same after you change this table.");
+  ed->addWidget(closing);
+  ed->addStretch(1);
+  scroll->setWidget(editor);
+  body->addWidget(scroll, 1);
+  outer->addLayout(body, 1);
+
+  connect(close, &QPushButton::clicked, this, [this] { closeLibrary(); });
+  connect(exportButton, &QPushButton::clicked, this, [this] {
+    if (!host_) return;
+    const model::SettingsStore* settings = hub_.store().env().settings;
+    const model::MemorySettings none;
+    const std::string text = model::writeLibraryFile(model::makeLibraryFile(settings ? *settings : none));
+    editor_->exported(host_->saveFile(std::string(model::kLibraryFileName),
+                                      std::vector<std::uint8_t>(text.begin(), text.end())));
+    refreshView();
+  });
+  connect(importButton, &QPushButton::clicked, this, [this] {
+    if (!choice_) return;
+    if (auto file = choice_(this, "Library file (*.json)")) importFile(*file);
+  });
+  connect(add, &QPushButton::clicked, this, [this] {
+    editor_->add(nowMs_());
+    refreshView();
+  });
+  connect(builtins, &QPushButton::clicked, this, [this] {
+    editor_->builtins(builtinRows());
+    refreshView();
+  });
+  connect(save_, &QPushButton::clicked, this, [this] {
+    if (auto rows = editor_->save()) hub_.store().applyMaterials(std::move(*rows));
+    refreshView();
+  });
+  connect(delete_, &QPushButton::clicked, this, [this] {
+    editor_->remove();
+    refreshView();
+  });
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    editor_->select(static_cast<std::size_t>(list_->row(item)));
+    refreshView();
+  });
+  connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    editor_->setName(us(t));
+    refreshView();
+  });
+
+  startEditing();
+  connect(this, &ui::ModalOverlay::opened, this, [this] { startEditing(); });
+  model::bind(
+      hub_, this,
+      [](const model::State& s) { return std::make_tuple(s.savedTools, s.savedMachines, s.libraryRev); },
+      [this](const auto&) { refreshCounts(); });
+  model::bind(
+      hub_, this, [](const model::State& s) { return s.libraryOpen; },
+      [this](bool open) {
+        if (open && !isOpen()) this->open();
+        if (!open && isOpen()) this->close();
+      });
+}
+
+QWidget* LibraryDialog::card(const QString& title, QLabel** note) {
+  auto* c = new QFrame;
+  c->setObjectName("libraryCard");
+  c->setStyleSheet(
+      QString("QFrame#libraryCard { background: #ffffff; border: 1px solid %1; border-radius: 4px; }")
+          .arg(ui::hex(ui::Token::Rule)));
+  auto* l = new QVBoxLayout(c);
+  l->setContentsMargins(10, 8, 10, 8);
+  l->setSpacing(4);
+  l->addWidget(ui::makeLabel(title, "heading"));
+  auto* rows = new QVBoxLayout;
+  rows->setSpacing(4);
+  l->addLayout(rows);
+  c->setProperty("rows", QVariant::fromValue<void*>(rows));
+  if (note) {
+    *note = new ui::NoteLabel;
+    l->addWidget(*note);
+  }
+  l->addStretch(1);
+  return c;
+}
+
+void LibraryDialog::addNumber(QWidget* card, const QString& label, const QString& unit,
+                              std::optional<int> decimals,
+                              std::function<std::optional<double>(const model::Material&)> value,
+                              std::function<void(LibraryEditor&, double)> set, QLabel** labelOut) {
+  auto* rows = static_cast<QVBoxLayout*>(card->property("rows").value<void*>());
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  auto* text = ui::makeLabel(label, "soft");
+  text->setWordWrap(true);
+  row->addWidget(text, 1);
+  auto* box = new ui::LooseNumberEdit(false, decimals, 76);
+  box->setAccessibleName(label);
+  row->addWidget(box);
+  auto* unitLabel = ui::makeLabel(unit, "unit");
+  unitLabel->setFixedWidth(78);
+  row->addWidget(unitLabel);
+  rows->addLayout(row);
+  // Blank, negative or unreadable text leaves the value alone.
+  box->setOnChange([this, set](std::optional<double> v) {
+    if (!v || !std::isfinite(*v) || *v < 0) return;
+    set(*editor_, *v);
+    refreshView();
+  });
+  numbers_.push_back({box, text, std::move(value)});
+  if (labelOut) *labelOut = text;
+}
+
+void LibraryDialog::startEditing() {
+  editor_ = std::make_unique<LibraryEditor>(workingRows(hub_));
+  refreshView();
+  refreshCounts();
+}
+
+void LibraryDialog::refreshCounts() {
+  const model::State& s = hub_.state();
+  const model::SettingsStore* settings = hub_.store().env().settings;
+  const bool own = settings && model::loadCustomMaterials(*settings).has_value();
+  counts_->setText(qs(libraryCountsText(s.savedTools->size(), s.savedMachines->size(), own)));
+}
+
+void LibraryDialog::refreshView() {
+  const auto& rows = editor_->rows();
+  if (list_->count() != static_cast<int>(rows.size())) {
+    list_->clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) list_->addItem(QString());
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const QString name = rows[i].name.empty() ? QString(kUnnamedMaterial) : qs(rows[i].name);
+    QListWidgetItem* item = list_->item(static_cast<int>(i));
+    if (item->text() != name) item->setText(name);
+  }
+  list_->setCurrentRow(static_cast<int>(editor_->shown()));
+  const model::Material& m = editor_->row();
+  if (name_->text() != qs(m.name)) name_->setText(qs(m.name));
+  delete_->setEnabled(editor_->canDelete());
+  for (const NumberRow& n : numbers_) n.box->setValue(n.value(m));
+  faceFeedLabel_->setText(qs(feedFieldView(m.cutting.facemill, FeedTool::FaceMill).label));
+  const FeedFieldView endFeed = feedFieldView(m.cutting.endmill, FeedTool::EndMill);
+  const FeedFieldView drillFeed = feedFieldView(m.cutting.drill, FeedTool::Drill);
+  endFeedLabel_->setText(qs(endFeed.label));
+  drillFeedLabel_->setText(qs(drillFeed.label));
+  endNote_->setText(endFeed.percent ? qs(percentFeedNote(FeedTool::EndMill)) : QString());
+  endNote_->setVisible(endFeed.percent);
+  drillNote_->setText(drillFeed.percent ? qs(percentFeedNote(FeedTool::Drill)) : QString());
+  drillNote_->setVisible(drillFeed.percent);
+  message_->setText(qs(editor_->message()));
+  message_->setStyleSheet(editor_->messageIsError()
+                              ? QString("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn))
+                              : QString("color: %1;").arg(ui::hex(ui::Token::Stock)));
+  save_->setEnabled(editor_->unsaved());
+  refreshCounts();
+}
+
+void LibraryDialog::importFile(const ChosenFile& file) {
+  std::optional<model::LibraryFile> lib;
+  if (file.readable) lib = model::readLibraryFile(file.bytes.toStdString());
+  if (!lib) {
+    editor_->importRefused(us(file.name));
+    refreshView();
+    return;
+  }
+  hub_.store().importLibrary(*lib);
+  editor_->imported(workingRows(hub_), *lib);
+  refreshView();
+}
+
+void LibraryDialog::closeLibrary() {
+  const bool dropped = editor_->unsaved();
+  hub_.store().batch([&] {
+    if (dropped) hub_.store().setNotice(std::string(kDroppedNotice));
+    hub_.store().setLibraryOpen(false);
+  });
+  if (isOpen()) close();
+}
+
+}  // namespace quorrel::setuppanel

@@ -1,0 +1,75 @@
+#pragma once
+// The "Library" dialog: export and import of the library file, and the
+// materials table edited on a working copy that takes effect when saved.
+// Only "Close" closes it.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/panels/setup/library_editor.h"
+#include "app/panels/setup/panel_support.h"
+#include "app/store/store_hub.h"
+#include "app/ui/overlay.h"
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace quorrel::ui {
+class HostBridge;
+class LooseNumberEdit;
+}  // namespace quorrel::ui
+
+namespace quorrel::setuppanel {
+
+class LibraryDialog : public ui::OverlayDialog {
+  Q_OBJECT
+ public:
+  // `host` saves the exported file; `nowMs` gives the time new material ids
+  // are made from.
+  LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget* anyWidgetOfWindow,
+                std::function<std::int64_t()> nowMs = {});
+  void setFileChoice(FileChoice choice) { choice_ = std::move(choice); }
+  // Runs the import of a chosen file.
+  void importFile(const ChosenFile& file);
+  const LibraryEditor& editor() const { return *editor_; }
+
+ private:
+  struct NumberRow {
+    ui::LooseNumberEdit* box;
+    QLabel* label;
+    std::function<std::optional<double>(const model::Material&)> value;
+  };
+  void startEditing();
+  void refreshView();
+  void refreshCounts();
+  QWidget* card(const QString& title, QLabel** note);
+  void addNumber(QWidget* card, const QString& label, const QString& unit, std::optional<int> decimals,
+                 std::function<std::optional<double>(const model::Material&)> value,
+                 std::function<void(LibraryEditor&, double)> set, QLabel** labelOut = nullptr);
+  void closeLibrary();
+
+  model::StoreHub& hub_;
+  ui::HostBridge* host_;
+  std::function<std::int64_t()> nowMs_;
+  FileChoice choice_ = chooseFileFromDisk;
+  std::unique_ptr<LibraryEditor> editor_;
+  QLabel* counts_;
+  QLabel* message_;
+  QPushButton* save_;
+  QListWidget* list_;
+  QLineEdit* name_;
+  QPushButton* delete_;
+  std::vector<NumberRow> numbers_;
+  QLabel* faceFeedLabel_ = nullptr;
+  QLabel* endFeedLabel_ = nullptr;
+  QLabel* drillFeedLabel_ = nullptr;
+  QLabel* endNote_ = nullptr;
+  QLabel* drillNote_ = nullptr;
+};
+
+}  // namespace quorrel::setuppanel

@@ -1,0 +1,510 @@
+#include "app/panels/setup/operations_table.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/model/settings.h"
+#include "app/panels/setup/panel_support.h"
+#include "app/ui/buttons.h"
+#include "app/ui/fields.h"
+#include "app/ui/readouts.h"
+#include "app/ui/splitter_handle.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::setuppanel {
+
+namespace {
+constexpr int kRowHeight = 28;
+constexpr int kGripWidth = 7;
+
+// What decides the table's rows and their widgets; the texts are filled in
+// without rebuilding while this stays the same.
+std::vector<std::pair<OpsRowKind, std::string>> shapeOf(const std::vector<OpsRow>& rows) {
+  std::vector<std::pair<OpsRowKind, std::string>> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows) out.emplace_back(r.kind, r.kind == OpsRowKind::Layer ? r.layerId : r.setupId);
+  return out;
+}
+
+QTableWidgetItem* itemAt(QTableWidget* t, int row, int col) {
+  QTableWidgetItem* item = t->item(row, col);
+  if (!item) {
+    item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    t->setItem(row, col, item);
+  }
+  return item;
+}
+
+void setCell(QTableWidget* t, int row, int col, const std::string& text, bool right) {
+  QTableWidgetItem* item = itemAt(t, row, col);
+  const QString q = qs(text);
+  if (item->text() != q) item->setText(q);
+  item->setTextAlignment(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+// The No. cell of a layer: the two arrows and the numbered badge.
+class NumberCell : public QWidget {
+ public:
+  NumberCell(model::StoreHub& hub, std::string id) : hub_(hub), id_(std::move(id)) {
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(2, 0, 2, 0);
+    l->setSpacing(2);
+    up_ = new ui::PlainButton("▲");
+    down_ = new ui::PlainButton("▼");
+    up_->setToolTip("Run earlier");
+    down_->setToolTip("Run later");
+    for (QPushButton* b : {up_, down_}) {
+      b->setFixedSize(20, 20);
+      b->setStyleSheet("padding: 0px; font-size: 9px;");
+      b->setFocusPolicy(Qt::NoFocus);
+      l->addWidget(b);
+    }
+    badge_ = new QLabel;
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setFixedSize(20, 20);
+    l->addWidget(badge_);
+    l->addStretch(1);
+    connect(up_, &QPushButton::clicked, this, [this] { hub_.store().moveLayer(id_, -1); });
+    connect(down_, &QPushButton::clicked, this, [this] { hub_.store().moveLayer(id_, +1); });
+  }
+  void showView(const OpsRow& r) {
+    up_->setAccessibleName(qs("Move " + r.name + " up"));
+    down_->setAccessibleName(qs("Move " + r.name + " down"));
+    up_->setEnabled(r.canUp);
+    down_->setEnabled(r.canDown);
+    QColor c(qs(r.color));
+    if (!c.isValid()) c = ui::color(ui::Token::Layout);
+    badge_->setText(QString::number(r.number));
+    badge_->setStyleSheet(QString("background: %1; color: #ffffff; border-radius: 10px; font-size: 11px; "
+                                  "font-weight: 600;")
+                              .arg(c.name()));
+  }
+
+ private:
+  model::StoreHub& hub_;
+  std::string id_;
+  QPushButton* up_;
+  QPushButton* down_;
+  QLabel* badge_;
+};
+
+// The adjustment cell: the sentence around the percent box.
+class AdjustCell : public QWidget {
+ public:
+  AdjustCell(model::StoreHub& hub, std::string setupId) : hub_(hub), id_(std::move(setupId)) {
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(6, 0, 6, 0);
+    l->setSpacing(4);
+    before_ = ui::makeLabel({});
+    // A box that shows the stored percent again only when the focus leaves,
+    // so clearing it does not snap back to 100 under the cursor.
+    box_ = new ui::LooseNumberEdit(true, std::nullopt, 56);
+    box_->setToolTip(
+        "Your own call on the timed cycle. 100 uses it as timed, 120 quotes 20% longer, 90 quotes 10% "
+        "shorter.");
+    after_ = ui::makeLabel({});
+    l->addWidget(before_);
+    l->addWidget(box_);
+    l->addWidget(after_);
+    l->addStretch(1);
+    connect(box_, &QLineEdit::textEdited, this, [this](const QString& text) {
+      model::SetupQuotePatch patch;
+      patch.cycleAdjustPct = cycleAdjustFromText(us(text));
+      hub_.store().patchSetupQuote(id_, patch);
+    });
+  }
+  void showView(const OpsRow& r) {
+    before_->setText(qs(r.text));
+    after_->setText(qs(r.after));
+    box_->setAccessibleName(qs(r.setupName + " cycle time adjustment, percent"));
+    box_->setValue(r.storedPercent.value_or(100));
+  }
+  ui::LooseNumberEdit* box() const { return box_; }
+
+ private:
+  model::StoreHub& hub_;
+  std::string id_;
+  QLabel* before_;
+  ui::LooseNumberEdit* box_;
+  QLabel* after_;
+};
+}  // namespace
+
+OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
+  setAccessibleName("Operations table");
+  if (const model::SettingsStore* settings = hub_.store().env().settings)
+    stored_ = model::loadOpsColumnWidths(*settings);
+  widths_ = columnWidths(stored_);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* tables = new QHBoxLayout;
+  tables->setSpacing(0);
+  table_ = new QTableWidget(0, static_cast<int>(kOpsColumnCount));
+  table_->setAccessibleName("Operations");
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setFocusPolicy(Qt::NoFocus);
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  table_->horizontalHeader()->setHighlightSections(false);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table_->setWordWrap(false);
+  table_->setColumnHidden(static_cast<int>(kTimeColumn), true);
+  table_->setStyleSheet(
+      QString("QTableView { background: #ffffff; gridline-color: %1; border: none; "
+              "selection-background-color: %2; "
+              "selection-color: %3; } QHeaderView::section { background: %4; color: %3; border: none; "
+              "border-bottom: 1px solid %1; border-right: 1px solid %1; padding: 0px 8px 0px 4px; font-size: "
+              "11px; "
+              "font-weight: 600; }")
+          .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink),
+               ui::hex(ui::Token::Plate)));
+  tables->addWidget(table_, 1);
+
+  // The Time column stays at the right edge while the table scrolls
+  // sideways: a second view of the same model, showing that column alone.
+  frozen_ = new QTableView;
+  frozen_->setModel(table_->model());
+  frozen_->setSelectionModel(table_->selectionModel());
+  frozen_->setAccessibleName("Time");
+  frozen_->setFocusPolicy(Qt::NoFocus);
+  frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  frozen_->verticalHeader()->hide();
+  frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  frozen_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frozen_->setStyleSheet(
+      table_->styleSheet() +
+      QString(" QTableView { border: none; border-left: 1px solid %1; }").arg(ui::hex(ui::Token::Rule)));
+  for (std::size_t c = 0; c < kTimeColumn; ++c) frozen_->setColumnHidden(static_cast<int>(c), true);
+  tables->addWidget(frozen_);
+  outer->addLayout(tables, 1);
+
+  connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, table_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(table_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { placeGrips(); });
+  connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeGrips(); });
+  connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeGrips(); });
+  connect(table_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFrozen(); });
+  connect(table_, &QTableWidget::cellPressed, this, [this](int row, int) { selectRowOf(row); });
+  connect(frozen_, &QTableView::pressed, this,
+          [this](const QModelIndex& index) { selectRowOf(index.row()); });
+
+  for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
+    QHeaderView* header = c == kTimeColumn ? frozen_->horizontalHeader() : table_->horizontalHeader();
+    auto* grip = new ui::SplitterHandle(
+        Qt::Horizontal, QString(), [this, c] { return widths_[c]; }, header);
+    grip->setFixedWidth(kGripWidth);
+    grip->setToolTip("Drag to size this column. Double-click to put it back.");
+    connect(grip, &ui::SplitterHandle::sizeDragged, this,
+            [this, c](int start, int delta) { dragTo(c, draggedWidth(c, start, delta)); });
+    connect(grip, &ui::SplitterHandle::resetRequested, this, [this, c] { resetColumn(c); });
+    grip->installEventFilter(this);
+    grips_.push_back(grip);
+  }
+
+  checks_ = new QWidget;
+  checks_->setAccessibleName("Check list");
+  auto* cl = new QVBoxLayout(checks_);
+  cl->setContentsMargins(8, 6, 8, 6);
+  cl->setSpacing(2);
+  checkHeading_ = ui::makeLabel({});
+  checkHeading_->setStyleSheet(QString("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn)));
+  cl->addWidget(checkHeading_);
+  checkLines_ = new QVBoxLayout;
+  checkLines_->setSpacing(1);
+  cl->addLayout(checkLines_);
+  outer->addWidget(checks_);
+
+  applyWidths();
+  connect(&hub_, &model::StoreHub::changed, this, [this] { refresh(); });
+  refresh();
+}
+
+// The table's children outlive this object's own part of the teardown; they
+// must not call back into it.
+OperationsTable::~OperationsTable() {
+  QObject::disconnect(table_->horizontalHeader(), nullptr, this, nullptr);
+  QObject::disconnect(table_->horizontalScrollBar(), nullptr, this, nullptr);
+  QObject::disconnect(table_, nullptr, this, nullptr);
+  QObject::disconnect(frozen_, nullptr, this, nullptr);
+}
+
+void OperationsTable::selectRowOf(int row) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  const OpsRow& r = rows_[static_cast<std::size_t>(row)];
+  if (r.kind == OpsRowKind::Layer) hub_.store().selectLayer(r.layerId);
+}
+
+void OperationsTable::refresh() {
+  const model::State& s = hub_.state();
+  const model::Ref<model::SetupTimings> timings = hub_.setupTimings();
+  std::vector<OpsRow> rows = buildOpsRows(s, timings ? *timings : model::SetupTimings{});
+  if (s.units != units_ || table_->horizontalHeaderItem(0) == nullptr) {
+    units_ = s.units;
+    QStringList headings;
+    for (std::size_t c = 0; c < kOpsColumnCount; ++c) headings << qs(columnHeading(c, units_));
+    table_->setHorizontalHeaderLabels(headings);
+    for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
+      table_->horizontalHeaderItem(static_cast<int>(c))
+          ->setTextAlignment(Qt::AlignVCenter |
+                             (operationsTableColumns[c].right ? Qt::AlignRight : Qt::AlignLeft));
+      grips_[c]->setAccessibleName(QString("%1 column width").arg(operationsTableColumns[c].heading));
+    }
+  }
+  if (shapeOf(rows) != shapeOf(rows_)) rebuild(rows);
+  if (rows != rows_) fill(rows);
+  rows_ = std::move(rows);
+  refreshChecks();
+}
+
+void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
+  table_->clearSpans();
+  table_->setRowCount(0);
+  table_->setRowCount(static_cast<int>(rows.size()));
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    const OpsRow& r = rows[static_cast<std::size_t>(i)];
+    switch (r.kind) {
+      case OpsRowKind::Heading: {
+        table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
+        auto* line = new ui::RichLine;
+        line->setContentsMargins(6, 0, 6, 0);
+        table_->setCellWidget(i, 0, line);
+        break;
+      }
+      case OpsRowKind::Layer: {
+        table_->setCellWidget(i, 0, new NumberCell(hub_, r.layerId));
+        auto* edit = new QLineEdit;
+        edit->setAccessibleName("Description");
+        edit->setFrame(false);
+        edit->setProperty("layerId", qs(r.layerId));
+        edit->installEventFilter(this);
+        const std::string id = r.layerId;
+        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& t) {
+          hub_.store().patchLayer(id, [name = us(t)](model::Layer& l) { l.name = name; });
+        });
+        table_->setCellWidget(i, 1, edit);
+        break;
+      }
+      case OpsRowKind::Total:
+        table_->setSpan(i, 0, 1, 8);
+        break;
+      case OpsRowKind::Adjust:
+        table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
+        table_->setCellWidget(i, 0, new AdjustCell(hub_, r.setupId));
+        break;
+      case OpsRowKind::Part:
+        table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
+        break;
+    }
+  }
+  rows_.clear();
+}
+
+void OperationsTable::fill(const std::vector<OpsRow>& rows) {
+  const QColor wash = ui::color(ui::Token::LayoutWash);
+  int activeRow = -1;
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    const OpsRow& r = rows[static_cast<std::size_t>(i)];
+    if (static_cast<std::size_t>(i) < rows_.size() && rows_[static_cast<std::size_t>(i)] == r) {
+      if (r.active) activeRow = i;
+      continue;
+    }
+    QFont bold = table_->font();
+    bold.setBold(true);
+    switch (r.kind) {
+      case OpsRowKind::Heading:
+        if (auto* line = qobject_cast<ui::RichLine*>(table_->cellWidget(i, 0))) {
+          line->setSpans({{r.setupName, true, ""}, {" on " + r.machineName, false, "ink-soft"}});
+        }
+        setCell(table_, i, static_cast<int>(kTimeColumn), "", true);
+        break;
+      case OpsRowKind::Layer: {
+        if (auto* cell = dynamic_cast<NumberCell*>(table_->cellWidget(i, 0))) cell->showView(r);
+        if (auto* edit = qobject_cast<QLineEdit*>(table_->cellWidget(i, 1))) {
+          if (edit->text() != qs(r.name)) edit->setText(qs(r.name));
+        }
+        for (std::size_t c = 2; c < kOpsColumnCount; ++c) {
+          setCell(table_, i, static_cast<int>(c), r.cells[c], operationsTableColumns[c].right);
+        }
+        itemAt(table_, i, 2)->setToolTip(plainTip(qs(r.cells[2])));
+        itemAt(table_, i, static_cast<int>(kTimeColumn))->setFont(bold);
+        for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
+          itemAt(table_, i, static_cast<int>(c))->setBackground(r.active ? QBrush(wash) : QBrush());
+        }
+        if (r.active) activeRow = i;
+        break;
+      }
+      case OpsRowKind::Total:
+        setCell(table_, i, 0, r.text, false);
+        for (std::size_t c = 8; c < kOpsColumnCount; ++c)
+          setCell(table_, i, static_cast<int>(c), r.cells[c], true);
+        itemAt(table_, i, static_cast<int>(kTimeColumn))->setFont(bold);
+        break;
+      case OpsRowKind::Adjust: {
+        if (auto* cell = dynamic_cast<AdjustCell*>(table_->cellWidget(i, 0))) cell->showView(r);
+        QTableWidgetItem* t = itemAt(table_, i, static_cast<int>(kTimeColumn));
+        setCell(table_, i, static_cast<int>(kTimeColumn), r.cells[kTimeColumn], true);
+        t->setFont(bold);
+        t->setForeground(ui::color(r.percent == 100 ? ui::Token::InkSoft : ui::Token::Path));
+        break;
+      }
+      case OpsRowKind::Part: {
+        setCell(table_, i, 0, r.text, false);
+        itemAt(table_, i, 0)->setFont(bold);
+        setCell(table_, i, static_cast<int>(kTimeColumn), r.cells[kTimeColumn], true);
+        QTableWidgetItem* t = itemAt(table_, i, static_cast<int>(kTimeColumn));
+        QFont big = bold;
+        big.setPixelSize(14);
+        t->setFont(big);
+        t->setForeground(ui::color(ui::Token::LayoutDeep));
+        break;
+      }
+    }
+  }
+  if (activeRow >= 0) {
+    if (table_->currentRow() != activeRow || !table_->selectionModel()->isRowSelected(activeRow, {})) {
+      table_->selectRow(activeRow);
+    }
+  } else {
+    table_->clearSelection();
+  }
+}
+
+void OperationsTable::refreshChecks() {
+  const model::State& s = hub_.state();
+  const model::Rates rates =
+      hub_.store().env().settings ? model::loadShopRates(*hub_.store().env().settings) : model::Rates{};
+  CheckListView v = partCheckList(s, hub_.store().toProject(), materialsOf(hub_), rates);
+  if (v == shownChecks_ && checkLines_->count() == static_cast<int>(v.items.size())) return;
+  shownChecks_ = v;
+  while (QLayoutItem* item = checkLines_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  checks_->setVisible(!v.heading.empty());
+  checkHeading_->setText(qs(v.heading));
+  for (const auto& item : v.items) {
+    if (item.layerId) {
+      auto* link = new ui::PlainButton(qs(item.text));
+      link->setProperty("look", "link");
+      link->setToolTip(qs(quote::goToOperationText));
+      link->setCursor(Qt::PointingHandCursor);
+      const std::string id = *item.layerId;
+      connect(link, &QPushButton::clicked, this, [this, id] {
+        hub_.store().batch([&] {
+          hub_.store().selectLayer(id);
+          hub_.store().setBottomTab(model::BottomTab::Ops);
+        });
+      });
+      checkLines_->addWidget(link, 0, Qt::AlignLeft);
+    } else {
+      auto* text = ui::makeLabel(qs(item.text));
+      text->setWordWrap(true);
+      checkLines_->addWidget(text);
+    }
+  }
+}
+
+void OperationsTable::applyWidths() {
+  for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
+    if (c == kTimeColumn) {
+      frozen_->setColumnWidth(static_cast<int>(c), widths_[c]);
+    } else if (table_->columnWidth(static_cast<int>(c)) != widths_[c]) {
+      table_->setColumnWidth(static_cast<int>(c), widths_[c]);
+    }
+  }
+  placeFrozen();
+  placeGrips();
+}
+
+void OperationsTable::placeFrozen() {
+  frozen_->setFixedWidth(widths_[kTimeColumn] + 1 + frozen_->verticalScrollBar()->sizeHint().width());
+  frozen_->horizontalHeader()->setFixedHeight(table_->horizontalHeader()->height());
+  // Keep the rows level with the table's when its sideways bar shows.
+  frozen_->setContentsMargins(
+      0, 0, 0, table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0);
+}
+
+void OperationsTable::placeGrips() {
+  QHeaderView* main = table_->horizontalHeader();
+  for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
+    ui::SplitterHandle* g = grips_[c];
+    if (c == kTimeColumn) {
+      g->setGeometry(0, 0, kGripWidth, frozen_->horizontalHeader()->height());
+    } else {
+      const int right =
+          main->sectionViewportPosition(static_cast<int>(c)) + main->sectionSize(static_cast<int>(c));
+      g->setGeometry(right - kGripWidth, 0, kGripWidth, main->height());
+      g->setVisible(right > 0 && right - kGripWidth < main->width());
+    }
+    g->raise();
+  }
+}
+
+void OperationsTable::dragTo(std::size_t column, int width) {
+  if (widths_[column] == width) return;
+  widths_[column] = width;
+  dragMoved_ = true;
+  applyWidths();
+}
+
+void OperationsTable::dragEnded() {
+  if (!dragMoved_) return;
+  dragMoved_ = false;
+  stored_ = storeWidths(stored_, widths_);
+  // A failed write only means the widths last for this run.
+  if (model::SettingsStore* settings = hub_.store().env().settings)
+    model::saveOpsColumnWidths(*settings, stored_);
+}
+
+void OperationsTable::resetColumn(std::size_t column) {
+  stored_ = resetWidth(stored_, column);
+  widths_[column] = operationsTableColumns[column].width;
+  if (model::SettingsStore* settings = hub_.store().env().settings)
+    model::saveOpsColumnWidths(*settings, stored_);
+  applyWidths();
+}
+
+void OperationsTable::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeFrozen();
+  placeGrips();
+}
+
+bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (ui::SplitterHandle* g : grips_) {
+      if (watched == g) dragEnded();
+    }
+  }
+  if (event->type() == QEvent::FocusIn) {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+      const QString id = edit->property("layerId").toString();
+      if (!id.isEmpty()) hub_.store().selectLayer(us(id));
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quorrel::setuppanel

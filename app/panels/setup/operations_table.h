@@ -1,0 +1,69 @@
+#pragma once
+// The bottom "Operations" tab: every setup's layers with their times, the
+// setup totals with tool changes and the cycle adjustment, the part total,
+// and the part's check list. Columns are sized by grips and the widths are
+// kept in the stored settings.
+
+#include <QTableWidget>
+#include <QWidget>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/panels/setup/ops_table_vm.h"
+#include "app/store/store_hub.h"
+
+class QLabel;
+class QTableView;
+class QVBoxLayout;
+
+namespace quorrel::ui {
+class SplitterHandle;
+}
+
+namespace quorrel::setuppanel {
+
+class OperationsTable : public QWidget {
+  Q_OBJECT
+ public:
+  explicit OperationsTable(model::StoreHub& hub, QWidget* parent = nullptr);
+  ~OperationsTable() override;
+
+  // Re-renders from the store now (what a store change does).
+  void refresh();
+  QTableWidget* table() const { return table_; }
+  const std::array<int, kOpsColumnCount>& widths() const { return widths_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void rebuild(const std::vector<OpsRow>& rows);
+  void fill(const std::vector<OpsRow>& rows);
+  void refreshChecks();
+  void applyWidths();
+  void placeFrozen();
+  void placeGrips();
+  void dragTo(std::size_t column, int width);
+  void dragEnded();
+  void selectRowOf(int row);
+  void resetColumn(std::size_t column);
+
+  model::StoreHub& hub_;
+  QTableWidget* table_;
+  QTableView* frozen_;
+  std::vector<ui::SplitterHandle*> grips_;
+  std::map<std::string, double> stored_;
+  std::array<int, kOpsColumnCount> widths_{};
+  std::vector<OpsRow> rows_;
+  model::Units units_ = model::Units::In;
+  bool dragMoved_ = false;
+  QWidget* checks_;
+  QLabel* checkHeading_;
+  QVBoxLayout* checkLines_;
+  CheckListView shownChecks_;
+};
+
+}  // namespace quorrel::setuppanel

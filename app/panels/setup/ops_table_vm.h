@@ -1,0 +1,98 @@
+#pragma once
+// The operations table as plain rows: per setup a heading, its layers, the
+// total with tool changes and the cycle adjustment; then the part total. The
+// column widths the user dragged, read and written tolerantly. And the part
+// check list shown under the table.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/quote/checks.h"
+#include "app/store/store_state.h"
+#include "app/store/store_timing.h"
+
+namespace quorrel::tooling {
+class MaterialTable;
+}
+
+namespace quorrel::setuppanel {
+
+struct OpsColumn {
+  const char* key;
+  const char* heading;
+  int width;
+  bool right;
+};
+inline constexpr std::size_t kOpsColumnCount = 11;
+inline constexpr std::size_t kTimeColumn = 10;
+extern const std::array<OpsColumn, kOpsColumnCount> operationsTableColumns;
+inline constexpr int minColumnWidth = 36;
+
+// The heading shown: the feed and path headings carry their unit label.
+std::string columnHeading(std::size_t column, model::Units units);
+
+enum class OpsRowKind { Heading, Layer, Total, Adjust, Part };
+
+struct OpsRow {
+  OpsRowKind kind = OpsRowKind::Layer;
+  std::string setupId;
+  std::string layerId;
+  // Heading: the setup's name and "on {machine}".
+  std::string setupName;
+  std::string machineName;
+  // Layer.
+  int number = 0;
+  std::string name;
+  std::string color;
+  bool active = false;
+  bool canUp = false;
+  bool canDown = false;
+  // The eleven cells (no. and description are drawn by their own widgets).
+  std::array<std::string, kOpsColumnCount> cells;
+  // Total, adjust and part rows: the spanning text; adjust: the text after
+  // the percent field.
+  std::string text;
+  std::string after;
+  double percent = 100;
+  std::optional<double> storedPercent;
+  friend bool operator==(const OpsRow&, const OpsRow&) = default;
+};
+
+std::vector<OpsRow> buildOpsRows(const model::State& s, const model::SetupTimings& timings);
+
+// "{name} total, with {n} tool change(s) at {s} sec ({m:ss})".
+std::string totalText(std::string_view setupName, int toolChanges, double toolChangeSec,
+                      double toolChangeSeconds);
+
+// The percent a typed text stores: a finite number above 0, else nothing
+// (the adjustment is removed).
+std::optional<double> cycleAdjustFromText(std::string_view text);
+
+// Widths in column order: the stored width when it is a finite number (held
+// to at least minColumnWidth and made whole), else the default.
+std::array<int, kOpsColumnCount> columnWidths(const std::map<std::string, double>& stored);
+// The width after dragging a grip by dx: the Time column's grip is on its
+// left edge, so it grows leftward.
+int draggedWidth(std::size_t column, int startWidth, double dx);
+// The stored entries with the table's widths set; keys that are no column
+// are carried along.
+std::map<std::string, double> storeWidths(const std::map<std::string, double>& stored,
+                                          const std::array<int, kOpsColumnCount>& widths);
+// The stored entries without the column's width (back to its default).
+std::map<std::string, double> resetWidth(const std::map<std::string, double>& stored, std::size_t column);
+
+// The part's check list as the table shows it: the heading and the lines,
+// each with the layer it links to.
+struct CheckListView {
+  std::string heading;  // empty: nothing to show
+  std::vector<quote::CheckItem> items;
+  friend bool operator==(const CheckListView&, const CheckListView&) = default;
+};
+CheckListView partCheckList(const model::State& s, const model::Project& project,
+                            const tooling::MaterialTable& materials, const model::Rates& rates);
+
+}  // namespace quorrel::setuppanel

@@ -1,0 +1,172 @@
+#include "app/panels/setup/ops_table_vm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "app/store/store_test_fixture.h"
+
+namespace quorrel::setuppanel {
+namespace {
+
+using model::MachineType;
+using model::testing::StoreFixture;
+
+estimate::LayerTiming layerTiming(double cutMin, double rapidMin, bool hole = false) {
+  estimate::LayerTiming t;
+  t.tool.name = hole ? "1/4 drill" : "1/2 end mill";
+  t.isHoleTool = hole;
+  t.rpm = 1527.6;
+  t.feed = 30.55;
+  t.pathLengthIn = 10;
+  t.passes = 2;
+  t.holes = 4;
+  t.cutTimeMin = cutMin;
+  t.rapidTimeMin = rapidMin;
+  return t;
+}
+
+// A mill setup of two layers and a lathe setup of one.
+struct TwoSetups : StoreFixture {
+  TwoSetups() {
+    s().addLayer(setup()->id);
+    s().addSetup(MachineType::Lathe);
+    estimate::SetupTiming mill;
+    mill.layers = {layerTiming(0.504, 0.1), layerTiming(0.2, 0.05, true)};
+    mill.toolChanges = 1;
+    mill.toolChangeMin = 0.1;
+    estimate::SetupTiming lathe;
+    lathe.layers = {layerTiming(0, 0)};
+    lathe.toolChanges = 0;
+    timings = {mill, lathe};
+  }
+  std::vector<OpsRow> rows() const { return buildOpsRows(st(), timings); }
+  model::SetupTimings timings;
+};
+
+std::vector<OpsRowKind> kinds(const std::vector<OpsRow>& rows) {
+  std::vector<OpsRowKind> out;
+  for (const auto& r : rows) out.push_back(r.kind);
+  return out;
+}
+
+TEST(OpsRows, TwoSetupsMillAndLathe) {
+  TwoSetups f;
+  const auto rows = f.rows();
+  using K = OpsRowKind;
+  // The untimed lathe setup has no adjustment row.
+  EXPECT_EQ(kinds(rows), (std::vector<K>{K::Heading, K::Layer, K::Layer, K::Total, K::Adjust, K::Heading,
+                                         K::Layer, K::Total, K::Part}));
+  const OpsRow& first = rows[1];
+  EXPECT_EQ(first.number, 1);
+  EXPECT_FALSE(first.canUp);
+  EXPECT_TRUE(first.canDown);
+  EXPECT_EQ(first.cells[8], "0:30");
+  EXPECT_EQ(first.cells[9], "0:06");
+  EXPECT_EQ(first.cells[10], "0:36");
+  EXPECT_EQ(first.cells[3], "1528");
+  EXPECT_EQ(first.cells[4], "30.6");
+  EXPECT_EQ(first.cells[5], "10.00");
+  EXPECT_EQ(first.cells[6], "2");
+  EXPECT_EQ(first.cells[7], "");
+  const OpsRow& hole = rows[2];
+  EXPECT_EQ(hole.cells[5], "");
+  EXPECT_EQ(hole.cells[6], "");
+  EXPECT_EQ(hole.cells[7], "4");
+  EXPECT_FALSE(hole.canDown);
+  // 0:36 + 0:15 + 0:06 tool change.
+  const OpsRow& total = rows[3];
+  EXPECT_EQ(total.text, "Setup 1 total, with 1 tool change at 6 sec (0:06)");
+  EXPECT_EQ(total.cells[10], "0:57");
+  EXPECT_EQ(rows[4].after, "% of what was timed. 100 leaves it as timed.");
+  // The lathe setup's first layer cannot go up either: numbers run on.
+  EXPECT_EQ(rows[6].number, 3);
+  EXPECT_FALSE(rows[6].canUp);
+  EXPECT_EQ(rows[7].text, rows[5].setupName + " total, with 0 tool changes at 2 sec (0:00)");
+  EXPECT_EQ(rows[8].text, "Cycle time per part");
+  EXPECT_EQ(rows[8].cells[10], "0:57");
+}
+
+TEST(OpsRows, CycleAdjustment) {
+  StoreFixture f;
+  estimate::SetupTiming t;
+  t.layers = {layerTiming(10, 0)};
+  model::SetupTimings timings{t};
+  model::SetupQuotePatch patch;
+  patch.cycleAdjustPct = std::optional<double>(120);
+  f.s().patchSetupQuote(f.setup()->id, patch);
+  auto rows = buildOpsRows(f.st(), timings);
+  EXPECT_EQ(rows[3].cells[10], "12:00");
+  EXPECT_EQ(rows[3].after, "% of what was timed. The quote uses the figure at the right.");
+  EXPECT_EQ(rows[4].text, "Cycle time per part (timed 10:00, with your adjustments)");
+  EXPECT_EQ(rows[4].cells[10], "12:00");
+
+  // What a typed percent stores: blank, 0 and negatives remove it.
+  struct Case {
+    const char* text;
+    std::optional<double> want;
+  };
+  const Case cases[] = {{"", std::nullopt},    {"0", std::nullopt}, {"-5", std::nullopt},
+                        {"abc", std::nullopt}, {"0.5", 0.5},        {"110", 110.0}};
+  for (const Case& c : cases) EXPECT_EQ(cycleAdjustFromText(c.text), c.want) << c.text;
+}
+
+TEST(OpsRows, MillimetreHeadingsAndPath) {
+  TwoSetups f;
+  f.s().setUnits(model::Units::Mm);
+  EXPECT_EQ(columnHeading(4, model::Units::Mm), "Feed, mm/min");
+  EXPECT_EQ(columnHeading(5, model::Units::Mm), "Path, mm");
+  EXPECT_EQ(columnHeading(5, model::Units::In), "Path, in");
+  EXPECT_EQ(f.rows()[1].cells[5], "254.0");
+  EXPECT_EQ(f.rows()[1].cells[4], "776");
+}
+
+TEST(OpsRows, ToolChangeWording) {
+  EXPECT_EQ(totalText("Op 10", 1, 6, 6), "Op 10 total, with 1 tool change at 6 sec (0:06)");
+  EXPECT_EQ(totalText("Op 10", 0, 6, 0), "Op 10 total, with 0 tool changes at 6 sec (0:00)");
+  EXPECT_EQ(totalText("Op 10", 3, 2.5, 8), "Op 10 total, with 3 tool changes at 2.5 sec (0:08)");
+}
+
+TEST(OpsColumns, WidthsDragsAndStorage) {
+  std::map<std::string, double> stored;
+  auto w = columnWidths(stored);
+  EXPECT_EQ(w[1], 230);
+  EXPECT_EQ(w[8], 60);
+  w[8] = draggedWidth(8, w[8], -100);
+  EXPECT_EQ(w[8], 36);
+  w[kTimeColumn] = draggedWidth(kTimeColumn, w[kTimeColumn], -20);
+  EXPECT_EQ(w[kTimeColumn], 92);
+  w[1] = draggedWidth(1, w[1], 40.4);
+  stored["legacy"] = 12;
+  stored = storeWidths(stored, w);
+  EXPECT_EQ(stored.at("legacy"), 12);
+  EXPECT_EQ(columnWidths(stored)[1], 270);
+  stored = resetWidth(stored, 1);
+  EXPECT_EQ(columnWidths(stored)[1], 230);
+  EXPECT_EQ(stored.count("legacy"), 1u);
+
+  // Damaged entries read tolerantly.
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto damaged = columnWidths({{"cut", 5}, {"tool", inf}, {"rpm", std::nan("")}, {"time", 80.6}});
+  EXPECT_EQ(damaged[8], 36);
+  EXPECT_EQ(damaged[2], 230);
+  EXPECT_EQ(damaged[3], 64);
+  EXPECT_EQ(damaged[kTimeColumn], 81);
+}
+
+TEST(OpsChecks, LayerChecksLinkToTheirLayer) {
+  StoreFixture f;
+  f.openCalibratedPrint();
+  f.s().addOperation("drill");
+  const CheckListView v = partCheckList(f.st(), f.s().toProject(), f.materials, {});
+  ASSERT_FALSE(v.heading.empty());
+  EXPECT_TRUE(v.heading.ends_with(" on this part"));
+  bool linked = false;
+  for (const auto& item : v.items) linked = linked || item.layerId.has_value();
+  EXPECT_TRUE(linked);
+  for (const auto& item : v.items) EXPECT_FALSE(item.price);
+}
+
+}  // namespace
+}  // namespace quorrel::setuppanel

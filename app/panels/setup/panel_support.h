@@ -1,0 +1,47 @@
+#pragma once
+// Small pieces the setup panels' widgets share: text conversion and the one
+// file choice of a DXF or library import, which tests replace.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace quorrel::model {
+class StoreHub;
+}
+namespace quorrel::tooling {
+class MaterialTable;
+}
+
+namespace quorrel::setuppanel {
+
+inline QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string us(const QString& text) { return text.toStdString(); }
+
+// A tooltip holding user text: one that looks like markup is escaped, so a
+// layer named "<b>" shows as typed.
+QString plainTip(const QString& text);
+
+struct ChosenFile {
+  QString name;  // the file name without its folder
+  QByteArray bytes;
+  bool readable = true;
+};
+
+// Shows the chooser with one filter ("DXF drawing (*.dxf *.dwg)") and reads
+// the chosen file whole; nothing when cancelled. A dialog is made for each
+// choice, so the same file can be chosen again.
+using FileChoice = std::function<std::optional<ChosenFile>(QWidget* parent, const QString& filter)>;
+std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& filter);
+
+// The store's working materials table; the built-in one for a store without.
+const tooling::MaterialTable& materialsOf(model::StoreHub& hub);
+
+}  // namespace quorrel::setuppanel

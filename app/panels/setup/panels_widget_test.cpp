@@ -1,0 +1,452 @@
+// The setup panels' widgets, offscreen, found by accessible name; each
+// test asserts what reached the store.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/model/library_file.h"
+#include "app/model/settings.h"
+#include "app/panels/setup/left_panel.h"
+#include "app/panels/setup/library_dialog.h"
+#include "app/panels/setup/operations_table.h"
+#include "app/panels/setup/panel_testing.h"
+#include "app/panels/setup/setup_list.h"
+#include "app/panels/setup/stock_panel.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/disclosure.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/fields.h"
+#include "app/ui/host_bridge.h"
+#include "app/ui/splitter_handle.h"
+#include "app/ui/testing/widget_testing.h"
+
+namespace quorrel::setuppanel {
+namespace {
+
+using ui::testing::findByAccessibleName;
+using ui::testing::StoreHubFixture;
+using ui::testing::typeInto;
+
+QPushButton* buttonNamed(QWidget* root, const QString& text) {
+  for (QPushButton* b : root->findChildren<QPushButton*>()) {
+    if (b->text() == text && b->isVisibleTo(root)) return b;
+  }
+  return nullptr;
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+  const QPointF global = w->mapToGlobal(QPointF(local));
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, QPointF(local), global, button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget* grip, int dx) {
+  sendMouse(grip, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
+  sendMouse(grip, QEvent::MouseMove, {3 + dx, 3}, Qt::LeftButton);
+  sendMouse(grip, QEvent::MouseButtonRelease, {3 + dx, 3}, Qt::NoButton);
+}
+
+void doubleClick(QWidget* grip) {
+  sendMouse(grip, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
+  sendMouse(grip, QEvent::MouseButtonRelease, {3, 3}, Qt::NoButton);
+  sendMouse(grip, QEvent::MouseButtonDblClick, {3, 3}, Qt::LeftButton);
+  sendMouse(grip, QEvent::MouseButtonRelease, {3, 3}, Qt::NoButton);
+}
+
+ChosenFile file(const char* name, const std::string& text, bool readable = true) {
+  return {name, QByteArray::fromStdString(text), readable};
+}
+
+TEST(SetupListWidget, RenameHideDeleteAndSelect) {
+  StoreHubFixture f;
+  f.s().addLayer(f.setup()->id);
+  SetupList list(f.h());
+  list.resize(260, 600);
+  list.show();
+  auto* name = findByAccessibleName<QLineEdit>(&list, "Setup name");
+  ASSERT_TRUE(name);
+  typeInto(name, "Op 10");
+  EXPECT_EQ(f.setup()->name, "Op 10");
+  EXPECT_EQ(findByAccessibleName<QLineEdit>(&list, "Setup name"), name);  // the card was kept
+  EXPECT_FALSE(buttonNamed(&list, "Delete") &&
+               buttonNamed(&list, "Delete")->toolTip().startsWith("Delete this setup"));
+
+  // Selecting the second layer shows its Copy and Delete.
+  const std::string second = f.layer(0, 1)->id;
+  QTest::mouseClick(findByAccessibleName<QPushButton>(&list, QString::fromStdString(f.layer(0, 1)->name)),
+                    Qt::LeftButton);
+  EXPECT_EQ(model::activeLayer(f.st())->id, second);
+  QTest::mouseClick(buttonNamed(&list, "Copy"), Qt::LeftButton);
+  EXPECT_EQ(f.setup()->layers->size(), 3u);
+
+  // Hide on the card hides every layer; then it reads Show.
+  QPushButton* hideAll = nullptr;
+  for (QPushButton* b : list.findChildren<QPushButton*>()) {
+    if (b->toolTip().startsWith("Hide or show every tool path")) hideAll = b;
+  }
+  ASSERT_TRUE(hideAll);
+  QTest::mouseClick(hideAll, Qt::LeftButton);
+  for (const auto& l : *f.setup()->layers) EXPECT_FALSE(l->visible);
+  EXPECT_EQ(hideAll->text(), "Show");
+
+  // A name that looks like markup shows as typed in its hover title.
+  f.s().patchLayer(second, [](model::Layer& l) { l.name = "<b>Rough</b>"; });
+  auto* pick = findByAccessibleName<QPushButton>(&list, "<b>Rough</b>");
+  ASSERT_TRUE(pick);
+  EXPECT_TRUE(pick->toolTip().contains("&lt;b&gt;Rough&lt;/b&gt;"));
+
+  f.s().addSetup();
+  QPushButton* del = nullptr;
+  for (QPushButton* b : list.findChildren<QPushButton*>()) {
+    if (b->toolTip() == "Delete this setup and its layers" && b->isVisibleTo(&list)) del = b;
+  }
+  ASSERT_TRUE(del);
+  QTest::mouseClick(del, Qt::LeftButton);
+  EXPECT_EQ(f.st().setups->size(), 1u);
+}
+
+TEST(MachinePanelWidget, FieldsStoreInchesAndIgnoreNegatives) {
+  StoreHubFixture f;
+  f.s().setUnits(model::Units::Mm);
+  MaterialMachinePanel panel(f.h());
+  panel.machineBlock()->setOpen(true);
+  panel.resize(260, 900);
+  panel.show();
+  auto* clearance = findByAccessibleName<QLineEdit>(&panel, "Clearance height");
+  ASSERT_TRUE(clearance);
+  EXPECT_EQ(clearance->text(), "25.4");
+  EXPECT_EQ(findByAccessibleName<QLineEdit>(&panel, "Rapid X/Y")->text(), "25400");
+  typeInto(clearance, "12.7");
+  EXPECT_DOUBLE_EQ(f.setup()->machine.clearanceHeight, 0.5);
+  auto* change = findByAccessibleName<QLineEdit>(&panel, "Tool change");
+  // A minus put in front of the 6 reads -6: refused, the 6 stays.
+  change->setFocus();
+  QTest::keyClick(change, Qt::Key_Home);
+  QTest::keyClick(change, Qt::Key_Minus);
+  EXPECT_EQ(change->text(), "-6");
+  EXPECT_DOUBLE_EQ(f.setup()->machine.toolChangeSec, 6);
+  typeInto(change, "");
+  EXPECT_DOUBLE_EQ(f.setup()->machine.toolChangeSec, 0);
+
+  // "Unsaved machine" changes nothing; a saved machine can be removed.
+  typeInto(findByAccessibleName<QLineEdit>(&panel, "Machine name"), "Shop VF2");
+  QTest::mouseClick(buttonNamed(&panel, "Save machine"), Qt::LeftButton);
+  ASSERT_EQ(f.st().savedMachines->size(), 1u);
+  ASSERT_TRUE(buttonNamed(&panel, "Remove from saved"));
+  QTest::mouseClick(buttonNamed(&panel, "Remove from saved"), Qt::LeftButton);
+  EXPECT_TRUE(f.st().savedMachines->empty());
+  EXPECT_EQ(f.setup()->machine.name, "Shop VF2");
+}
+
+TEST(LeftPanelWidget, SectionsFollowTheWorkAndTheWidth) {
+  StoreHubFixture f;
+  LeftPanel panel(f.h());
+  panel.resize(184, 700);
+  panel.show();
+  EXPECT_TRUE(panel.section(Section::Scale)->isOpen());
+  EXPECT_FALSE(panel.section(Section::Stock)->isOpen());
+  EXPECT_FALSE(panel.section(Section::Center)->isVisible());
+  f.openCalibratedPrint();
+  EXPECT_FALSE(panel.section(Section::Scale)->isOpen());
+  EXPECT_TRUE(panel.section(Section::Stock)->isOpen());
+  EXPECT_EQ(panel.section(Section::Scale)->summary()->text(), "1 : 1.000");
+  EXPECT_TRUE(findByAccessibleName<QPushButton>(&panel, "Page 2"));
+
+  // A click on the heading closes it; choosing a stock tool opens it again.
+  QTest::mouseClick(panel.section(Section::Stock)->header(), Qt::LeftButton);
+  EXPECT_FALSE(panel.section(Section::Stock)->isOpen());
+  f.s().setMode(model::Mode::SkBox);
+  EXPECT_TRUE(panel.section(Section::Stock)->isOpen());
+
+  QTest::mouseClick(panel.section(Section::More)->header(), Qt::LeftButton);
+  QTest::mouseClick(buttonNamed(&panel, "Add lathe setup"), Qt::LeftButton);
+  EXPECT_EQ(model::activeSetup(f.st())->machine.type, model::MachineType::Lathe);
+  EXPECT_TRUE(panel.section(Section::Center)->isVisible());
+
+  panel.resize(368, 700);
+  QApplication::processEvents();
+  QTest::qWait(80);
+  EXPECT_DOUBLE_EQ(panel.scale().factor(), 2);
+}
+
+TEST(StockWidgets, ImportsRefuseBadFilesAndChangeNothing) {
+  StoreHubFixture f;
+  StockToolbar bar(f.h());
+  bar.show();
+  for (QPushButton* b : bar.findChildren<QPushButton*>())
+    EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+  f.openCalibratedPrint();
+  const auto sketch = f.st().sketch;
+  bar.importFile(file("part.dwg", "whatever"));
+  EXPECT_EQ(f.st().notice,
+            "DWG files cannot be read. Save the drawing as DXF from your CAD system and import that.");
+  bar.importFile(file("blank.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
+  EXPECT_EQ(f.st().notice,
+            "No lines, arcs, circles or polylines were found in \"blank.dxf\". It may be a binary "
+            "DXF, or hold only splines.");
+  EXPECT_EQ(f.st().sketch, sketch);
+  EXPECT_FALSE(f.st().pendingImport);
+  bar.importFile(file("plate.dxf", testing::dxfWithLine(1, false, 2)));
+  ASSERT_TRUE(f.st().pendingImport);
+  EXPECT_EQ(f.st().pendingImport->size(), 2u);
+  EXPECT_EQ(*f.st().notice,
+            "Imported 2 shapes from \"plate.dxf\" as stock. Drag it into place or use Position.");
+
+  // The lathe import's own refusal: no stock layer to keep it on.
+  LeftPanel panel(f.h());
+  f.s().pickMachineType(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdFinish);
+  panel.importLatheFile(file("bar.dxf", testing::dxfWithLine(std::nullopt)));
+  EXPECT_EQ(f.st().notice, "Add a Face or OD rough layer to this setup first. The stock is kept on it.");
+  EXPECT_FALSE(f.st().latheImport);
+}
+
+TEST(StockWidgets, SizeOffsetAndTurnTheSelectedShape) {
+  StoreHubFixture f;
+  f.openCalibratedPrint();
+  f.s().addSketch(1, model::testing::boxShape({72, 72}, {216, 144}));
+  StockSketchPanel panel(f.h());
+  panel.resize(184, 500);
+  panel.show();
+  EXPECT_EQ(findByAccessibleName<QLabel>(&panel, "Overall stock size")->text(), "2.000 x 1.000 in");
+  auto* width = findByAccessibleName<QLineEdit>(&panel, "Length, left to right");
+  ASSERT_TRUE(width);
+  typeInto(width, "3");
+  EXPECT_DOUBLE_EQ(geometry::shapeDims(*f.st().sketch->front()).width.value(), 216);
+  typeInto(width, "0");
+  EXPECT_DOUBLE_EQ(geometry::shapeDims(*f.st().sketch->front()).width.value(), 216);
+  EXPECT_EQ(findByAccessibleName<QLineEdit>(&panel, "Offset by")->text(), "0.25");
+  QTest::mouseClick(buttonNamed(&panel, "Offset copy"), Qt::LeftButton);
+  ASSERT_EQ(f.st().sketch->size(), 2u);
+  const std::size_t undoBefore = f.s().history().undoCount();
+  QTest::mouseClick(buttonNamed(&panel, "Rotate 90°"), Qt::LeftButton);
+  QTest::mouseClick(buttonNamed(&panel, "Rotate 90°"), Qt::LeftButton);
+  EXPECT_EQ(f.s().history().undoCount(), undoBefore + 2);  // one step each
+  QTest::mouseClick(buttonNamed(&panel, "Delete"), Qt::LeftButton);
+  EXPECT_EQ(f.st().sketch->size(), 1u);
+}
+
+// Two setups of two and one layers, on a calibrated print.
+struct TableFixture : StoreHubFixture {
+  TableFixture() {
+    openCalibratedPrint();
+    s().addLayer(setup()->id);
+    s().addSetup(model::MachineType::Mill);
+  }
+};
+
+TEST(OperationsTableWidget, EditsReachTheStore) {
+  TableFixture f;
+  OperationsTable table(f.h());
+  table.resize(1100, 400);
+  table.show();
+  QTableWidget* t = table.table();
+  ASSERT_EQ(t->rowCount(), 8);  // heading, 2 layers, total; heading, 1 layer, total; part: nothing timed
+  auto* desc = findByAccessibleName<QLineEdit>(&table, "Description");
+  ASSERT_TRUE(desc);
+  typeInto(desc, "Face top");
+  EXPECT_EQ(f.layer(0, 0)->name, "Face top");
+  EXPECT_EQ(findByAccessibleName<QLineEdit>(&table, "Description"), desc);  // not rebuilt under the typing
+
+  // ▲ is disabled on each setup's first layer; ▼ moves without selecting.
+  f.s().selectLayer(f.layer(1, 0)->id);
+  auto* up = findByAccessibleName<QPushButton>(&table, "Move Face top up");
+  ASSERT_TRUE(up);
+  EXPECT_FALSE(up->isEnabled());
+  const std::string firstId = f.layer(0, 0)->id;
+  QTest::mouseClick(findByAccessibleName<QPushButton>(&table, "Move Face top down"), Qt::LeftButton);
+  EXPECT_EQ(f.layer(0, 1)->id, firstId);
+  EXPECT_EQ(model::activeLayer(f.st())->id, f.layer(1, 0)->id);
+}
+
+TEST(OperationsTableWidget, CycleAdjustment) {
+  TableFixture f;
+  f.s().addOperation("drill");
+  f.s().addHolePoints(1, {{100, 100}, {200, 100}});
+  OperationsTable table(f.h());
+  table.resize(1100, 500);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  const std::string setupId = f.setup(1)->id;
+  const QString name = QString::fromStdString(f.setup(1)->name) + " cycle time adjustment, percent";
+  auto* box = findByAccessibleName<QLineEdit>(&table, name);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), "100");
+  typeInto(box, "120");
+  EXPECT_EQ(model::findSetup(*f.st().setups, setupId)->cycleAdjustPct, 120);
+  typeInto(box, "");
+  EXPECT_FALSE(model::findSetup(*f.st().setups, setupId)->cycleAdjustPct);
+  EXPECT_EQ(box->text(), "");  // blank while typing
+  typeInto(box, "-5");
+  EXPECT_FALSE(model::findSetup(*f.st().setups, setupId)->cycleAdjustPct);
+  box->clearFocus();
+  EXPECT_EQ(box->text(), "100");
+}
+
+TEST(OperationsTableWidget, ColumnWidthsDragResetAndPersist) {
+  TableFixture f;
+  f.settings.values[std::string(model::settings_keys::kOpsColumns)] = R"({"legacy": 9, "rpm": "wide"})";
+  {
+    OperationsTable table(f.h());
+    table.resize(1100, 400);
+    table.show();
+    auto* cut = findByAccessibleName<ui::SplitterHandle>(&table, "Cut column width");
+    auto* time = findByAccessibleName<ui::SplitterHandle>(&table, "Time column width");
+    auto* descGrip = findByAccessibleName<ui::SplitterHandle>(&table, "Description column width");
+    ASSERT_TRUE(cut && time && descGrip);
+    drag(cut, -100);
+    EXPECT_EQ(table.widths()[8], 36);
+    EXPECT_EQ(table.table()->columnWidth(8), 36);
+    drag(time, -20);
+    EXPECT_EQ(table.widths()[kTimeColumn], 92);
+    drag(descGrip, 50);
+    EXPECT_EQ(table.widths()[1], 280);
+    doubleClick(descGrip);
+    EXPECT_EQ(table.widths()[1], 230);
+  }
+  OperationsTable again(f.h());
+  EXPECT_EQ(again.widths()[8], 36);
+  EXPECT_EQ(again.widths()[kTimeColumn], 92);
+  EXPECT_EQ(again.widths()[1], 230);
+  const auto stored = model::loadOpsColumnWidths(f.settings);
+  EXPECT_EQ(stored.count("description"), 0u);
+  EXPECT_EQ(stored.at("legacy"), 9);
+}
+
+TEST(OperationsTableWidget, CheckLinksGoToTheirLayer) {
+  TableFixture f;
+  f.s().addOperation("drill");
+  const std::string drillId = model::activeLayer(f.st())->id;
+  f.s().selectLayer(f.layer(0, 0)->id);
+  f.s().setBottomTab(model::BottomTab::Quote);
+  OperationsTable table(f.h());
+  table.show();
+  QPushButton* link = nullptr;
+  for (QPushButton* b : table.findChildren<QPushButton*>()) {
+    if (b->toolTip() == "Go to this operation") link = b;
+  }
+  ASSERT_TRUE(link);
+  QTest::mouseClick(link, Qt::LeftButton);
+  EXPECT_EQ(model::activeLayer(f.st())->id, drillId);
+  EXPECT_EQ(f.st().bottomTab, model::BottomTab::Ops);
+}
+
+struct LibraryFixture : StoreHubFixture {
+  LibraryFixture() {
+    window.resize(1000, 700);
+    dialog = new LibraryDialog(h(), &host, &window, [] { return std::int64_t{1000}; });
+    ui::testing::showActive(&window);
+    s().setLibraryOpen(true);
+  }
+  QWidget window;
+  testing::FakeHost host;
+  LibraryDialog* dialog;
+};
+
+TEST(LibraryDialogWidget, BadLibraryFilesChangeNothing) {
+  LibraryFixture f;
+  ASSERT_TRUE(f.dialog->isOpen());
+  const auto tools = f.st().savedTools;
+  const auto rev = f.st().libraryRev;
+  const std::string materialsBefore = f.settings.values[std::string(model::settings_keys::kMaterials)];
+  struct Case {
+    ChosenFile file;
+  };
+  const Case cases[] = {
+      {file("notes.json", "this is not JSON")},
+      {file("wrong.json", R"({"app": 7, "tools": []})")},
+      {file("list.json", R"(["Quorrel library"])")},
+      {file("other.json", R"({"app": "Someone else", "tools": []})")},
+      {file("gone.json", "", false)},
+  };
+  for (const Case& c : cases) {
+    f.dialog->importFile(c.file);
+    auto* message = findByAccessibleName<QLabel>(f.dialog, "Library message");
+    EXPECT_EQ(message->text(), "\"" + c.file.name + "\" is not a Quorrel library file.");
+    EXPECT_TRUE(message->styleSheet().contains("font-weight: 600"));
+  }
+  EXPECT_EQ(f.st().savedTools, tools);
+  EXPECT_EQ(f.st().libraryRev, rev);
+  EXPECT_EQ(f.settings.values[std::string(model::settings_keys::kMaterials)], materialsBefore);
+}
+
+TEST(LibraryDialogWidget, EditSaveExportImportAndClose) {
+  LibraryFixture f;
+  auto* name = findByAccessibleName<QLineEdit>(f.dialog, "Material name");
+  ASSERT_TRUE(name);
+  auto* save = buttonNamed(f.dialog, "Save materials");
+  EXPECT_FALSE(save->isEnabled());
+  typeInto(name, "");
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_EQ(findByAccessibleName<QListWidget>(f.dialog, "Materials")->item(0)->text(), "Unnamed material");
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(findByAccessibleName<QLabel>(f.dialog, "Library message")->text(),
+            "Every material needs a name.");
+  EXPECT_TRUE(save->isEnabled());
+  typeInto(name, "Aluminum");
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_TRUE(model::loadCustomMaterials(f.settings).has_value());
+  EXPECT_FALSE(save->isEnabled());
+
+  // Export writes two-space JSON through the host.
+  QTest::mouseClick(buttonNamed(f.dialog, "Export library file"), Qt::LeftButton);
+  EXPECT_EQ(f.host.savedName, "quorrel-library.json");
+  EXPECT_NE(f.host.saved.find("\n  \""), std::string::npos);
+  EXPECT_EQ(findByAccessibleName<QLabel>(f.dialog, "Library message")->text(), "Library file saved.");
+
+  // An import of the exported file goes through; its counts are plural.
+  f.dialog->importFile(file("backup.json", f.host.saved));
+  EXPECT_TRUE(findByAccessibleName<QLabel>(f.dialog, "Library message")
+                  ->text()
+                  .startsWith("Library brought in: 0 saved tools, 0 saved machines, 17 materials."));
+
+  // Escape does not close it; Close with unsaved edits leaves the notice.
+  QTest::keyClick(name, Qt::Key_Escape);
+  EXPECT_TRUE(f.dialog->isOpen());
+  QTest::mouseClick(buttonNamed(f.dialog, "Add material"), Qt::LeftButton);
+  QTest::mouseClick(buttonNamed(f.dialog, "Close"), Qt::LeftButton);
+  EXPECT_FALSE(f.st().libraryOpen);
+  EXPECT_FALSE(f.dialog->isOpen());
+  EXPECT_EQ(f.st().notice, kDroppedNotice);
+
+  f.s().setNotice(std::nullopt);
+  f.s().setLibraryOpen(true);
+  EXPECT_EQ(f.dialog->editor().rows().size(), 17u);  // the working copy made anew
+  QTest::mouseClick(buttonNamed(f.dialog, "Close"), Qt::LeftButton);
+  EXPECT_FALSE(f.st().notice);
+}
+
+TEST(LibraryDialogWidget, DeletingTheProjectsMaterialLeavesNoDanglingId) {
+  LibraryFixture f;
+  const std::string current = f.st().materialId;
+  ASSERT_EQ(f.dialog->editor().row().id, current);
+  QTest::mouseClick(buttonNamed(f.dialog, "Delete this material"), Qt::LeftButton);
+  QTest::mouseClick(buttonNamed(f.dialog, "Save materials"), Qt::LeftButton);
+  EXPECT_NE(f.st().materialId, current);
+  EXPECT_EQ(f.st().materialId, f.materials.rows()->front().id);
+  EXPECT_EQ(f.materials.rows()->size(), 16u);
+}
+
+TEST(LibraryDialogWidget, FeedFieldsInPercentForm) {
+  LibraryFixture f;
+  auto* end = findByAccessibleName<QLineEdit>(f.dialog, "Feed per tooth");
+  ASSERT_TRUE(end);
+  const double pct = f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia.value_or(0);
+  ASSERT_FALSE(f.dialog->editor().row().cutting.endmill.chipLoad);
+  EXPECT_EQ(end->text().toDouble(), pct / 100 * 0.5);
+  typeInto(end, "0.01");
+  EXPECT_DOUBLE_EQ(*f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia, 2);
+  typeInto(end, "-1");
+  EXPECT_DOUBLE_EQ(*f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia, 2);
+}
+
+}  // namespace
+}  // namespace quorrel::setuppanel

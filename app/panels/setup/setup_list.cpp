@@ -1,0 +1,322 @@
+#include "app/panels/setup/setup_list.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/model/settings.h"
+#include "app/panels/setup/panel_support.h"
+#include "app/store/store_selectors.h"
+#include "app/tooling/materials.h"
+#include "app/ui/buttons.h"
+#include "app/ui/disclosure.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/fields.h"
+#include "app/ui/flow_layout.h"
+#include "app/ui/readouts.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::setuppanel {
+
+namespace {
+void setTextIfChanged(QPushButton* b, const QString& text) {
+  if (b->text() != text) b->setText(text);
+}
+}  // namespace
+
+// One layer: its numbered badge, the button that selects it, and its
+// Hide/Lock (and, on the active layer, Copy/Delete) buttons.
+class LayerRow : public QFrame {
+ public:
+  LayerRow(model::StoreHub& hub, std::string id) : hub_(hub), id_(std::move(id)) {
+    setObjectName("layerRow");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 3, 4, 3);
+    outer->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    badge_ = new QLabel;
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setFixedSize(20, 20);
+    top->addWidget(badge_, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    pick_ = new QPushButton;
+    pick_->setObjectName("layerPick");
+    pick_->setFlat(true);
+    pick_->setCursor(Qt::PointingHandCursor);
+    texts->addWidget(pick_);
+    tool_ = ui::makeLabel({}, "note");
+    texts->addWidget(tool_);
+    top->addLayout(texts, 1);
+    outer->addLayout(top);
+    auto* actions = new QWidget;
+    actions->setContentsMargins(26, 0, 0, 0);
+    auto* flow = new ui::FlowLayout(actions, 3, 3);
+    hide_ = new ui::PlainButton("Hide");
+    lock_ = new ui::PlainButton("Lock");
+    copy_ = new ui::PlainButton("Copy");
+    delete_ = new ui::PlainButton("Delete");
+    for (QPushButton* b : {hide_, lock_, copy_, delete_}) flow->addWidget(b);
+    outer->addWidget(actions);
+
+    connect(pick_, &QPushButton::clicked, this, [this] { hub_.store().selectLayer(id_); });
+    connect(hide_, &QPushButton::clicked, this,
+            [this] { hub_.store().patchLayer(id_, [v = !visible_](model::Layer& l) { l.visible = v; }); });
+    connect(lock_, &QPushButton::clicked, this,
+            [this] { hub_.store().patchLayer(id_, [v = !locked_](model::Layer& l) { l.locked = v; }); });
+    connect(copy_, &QPushButton::clicked, this, [this] { hub_.store().duplicateLayer(id_); });
+    connect(delete_, &QPushButton::clicked, this, [this] { hub_.store().deleteLayer(id_); });
+  }
+
+  void showView(const LayerRowView& v) {
+    visible_ = v.visible;
+    locked_ = v.locked;
+    QColor c(qs(v.color));
+    if (!c.isValid()) c = ui::color(ui::Token::Layout);
+    const int alpha = v.visible ? 255 : 89;  // 35 % while hidden
+    badge_->setText(QString::number(v.number));
+    badge_->setStyleSheet(
+        QString("background: rgba(%1,%2,%3,%4); color: rgba(255,255,255,%4); border-radius: 10px; "
+                "font-size: 11px; font-weight: 600;")
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue())
+            .arg(alpha));
+    if (pick_->text() != qs(v.name)) pick_->setText(qs(v.name));
+    pick_->setStyleSheet(
+        QString(
+            "QPushButton#layerPick { border: none; background: transparent; text-align: left; padding: 0px; "
+            "font-weight: %1; }")
+            .arg(v.active ? 600 : 400));
+    tool_->setText(qs(v.toolName));
+    pick_->setAccessibleName(qs(v.name));
+    pick_->setToolTip(plainTip(qs(v.name + ": " + v.toolName)));
+    setStyleSheet(v.active ? QString("QFrame#layerRow { background: %1; border-radius: 4px; }")
+                                 .arg(ui::hex(ui::Token::LayoutWash))
+                           : QString());
+    setTextIfChanged(hide_, v.visible ? "Hide" : "Show");
+    ui::setPressedLook(hide_, !v.visible);
+    setTextIfChanged(lock_, v.locked ? "Unlock" : "Lock");
+    ui::setPressedLook(lock_, v.locked);
+    copy_->setVisible(v.active);
+    delete_->setVisible(v.active);
+    delete_->setEnabled(v.canDelete);
+  }
+
+ private:
+  model::StoreHub& hub_;
+  std::string id_;
+  bool visible_ = true;
+  bool locked_ = false;
+  QLabel* badge_;
+  QPushButton* pick_;
+  QLabel* tool_;
+  QPushButton* hide_;
+  QPushButton* lock_;
+  QPushButton* copy_;
+  QPushButton* delete_;
+};
+
+MachineDisclosure::MachineDisclosure(QWidget* parent)
+    : ui::FoldingBlock(QString(), "disclosure", false, QStringLiteral("▾"), QStringLiteral("▸"), parent),
+      line_(new ui::RichLine) {
+  // The summary names the setup and its machine and may be long: it wraps
+  // beside the glyph rather than widening the panel.
+  line_->setWordWrap(true);
+  line_->setCursor(Qt::PointingHandCursor);
+  line_->installEventFilter(this);
+  headRow()->addWidget(line_, 1);
+}
+
+void MachineDisclosure::setSpans(const ui::Spans& spans) {
+  line_->setSpans(spans);
+  QString plain;
+  for (const auto& span : spans) plain += qs(span.text);
+  header()->setAccessibleName(plain);
+}
+
+bool MachineDisclosure::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == line_ && event->type() == QEvent::MouseButtonRelease) header()->click();
+  return ui::FoldingBlock::eventFilter(watched, event);
+}
+
+SetupCard::SetupCard(model::StoreHub& hub, std::string id, QWidget* parent)
+    : QFrame(parent), hub_(hub), id_(std::move(id)) {
+  setObjectName("setupCard");
+  setStyleSheet(QString("QFrame#setupCard { background: #ffffff; border: 1px solid %1; border-radius: 4px; }")
+                    .arg(ui::hex(ui::Token::Rule)));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(6, 6, 6, 6);
+  outer->setSpacing(4);
+  // The name takes the whole width of the narrow panel; its buttons sit
+  // under it, then the machine's name.
+  name_ = new QLineEdit;
+  name_->setAccessibleName("Setup name");
+  outer->addWidget(name_);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(3);
+  hide_ = new ui::PlainButton("Hide");
+  hide_->setToolTip("Hide or show every tool path of this setup, to clear the print for the next operation");
+  delete_ = new ui::PlainButton("Delete");
+  delete_->setToolTip("Delete this setup and its layers");
+  head->addWidget(hide_);
+  head->addWidget(delete_);
+  head->addStretch(1);
+  outer->addLayout(head);
+  machine_ = new ui::ElidedLabel;
+  machine_->setProperty("role", "soft");
+  machine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  outer->addWidget(machine_);
+  rowsLayout_ = new QVBoxLayout;
+  rowsLayout_->setSpacing(1);
+  outer->addLayout(rowsLayout_);
+  auto* add = new ui::PlainButton("Add tool layer");
+  outer->addWidget(add, 0, Qt::AlignLeft);
+  rows_ = std::make_unique<ui::KeyedList<std::string, LayerRow>>(
+      rowsLayout_, [this](const std::string& layerId) { return new LayerRow(hub_, layerId); });
+
+  connect(name_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { hub_.store().renameSetup(id_, us(t)); });
+  connect(hide_, &QPushButton::clicked, this, [this] { hub_.store().toggleSetupVisible(id_); });
+  connect(delete_, &QPushButton::clicked, this, [this] { hub_.store().deleteSetup(id_); });
+  connect(add, &QPushButton::clicked, this, [this] { hub_.store().addLayer(id_); });
+}
+
+void SetupCard::showView(const SetupCardView& v) {
+  // Never rewrite the box under the user's typing.
+  if (name_->text() != qs(v.name)) {
+    name_->setText(qs(v.name));
+    if (!name_->hasFocus()) name_->setCursorPosition(0);  // show the start of a long name
+  }
+  setTextIfChanged(hide_, v.anyVisible ? "Hide" : "Show");
+  ui::setPressedLook(hide_, !v.anyVisible);
+  delete_->setVisible(v.canDelete);
+  machine_->setText(qs(v.machineName));
+  std::vector<std::string> ids;
+  for (const auto& r : v.rows) ids.push_back(r.id);
+  rows_->sync(ids);
+  for (const auto& r : v.rows) {
+    if (LayerRow* row = rows_->row(r.id)) row->showView(r);
+  }
+}
+
+SetupList::SetupList(model::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(6);
+  cardsLayout_ = new QVBoxLayout;
+  cardsLayout_->setSpacing(6);
+  outer->addLayout(cardsLayout_);
+  outer->addWidget(
+      new ui::NoteLabel("The print shows the layers of the setup you are working in. Change the run order "
+                        "with the arrows in the "
+                        "table below."));
+  cards_ = std::make_unique<ui::KeyedList<std::string, SetupCard>>(
+      cardsLayout_, [this](const std::string& id) { return new SetupCard(hub_, id); });
+  model::bind(
+      hub_, this, [](const model::State& s) { return setupCards(s); },
+      [this](const std::vector<SetupCardView>& cards) { refresh(cards); });
+}
+
+void SetupList::refresh(const std::vector<SetupCardView>& cards) {
+  std::vector<std::string> ids;
+  for (const auto& c : cards) ids.push_back(c.id);
+  cards_->sync(ids);
+  for (const auto& c : cards) {
+    if (SetupCard* card = cards_->row(c.id)) card->showView(c);
+  }
+}
+
+MaterialMachinePanel::MaterialMachinePanel(model::StoreHub& hub, QWidget* parent)
+    : QWidget(parent),
+      hub_(hub),
+      builtins_(hub.store().env().builtinMachines ? *hub.store().env().builtinMachines
+                                                  : model::builtinMachines()) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(6);
+  material_ = new ui::SelectField("Material");
+  // Long material and machine names must not widen the panel.
+  material_->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  material_->box()->setMinimumContentsLength(8);
+  outer->addWidget(material_);
+  machine_ = new MachineDisclosure;
+  outer->addWidget(machine_);
+  picker_ = new ui::SelectField("Pick a machine");
+  picker_->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker_->box()->setMinimumContentsLength(8);
+  machine_->addWidget(picker_);
+  name_ = new ui::TextField("Machine name");
+  machine_->addWidget(name_);
+  for (const MachineFieldSpec& spec : machineFieldSpecs) {
+    auto* f = new ui::NumberField(spec.millLabel);
+    const MachineFieldSpec* sp = &spec;
+    f->setOnChange([this, sp](std::optional<double> v) {
+      const double value = v.value_or(0);
+      hub_.store().updateMachine([sp, value](model::Machine& m) { sp->set(m, value); });
+    });
+    machine_->addWidget(f);
+    fields_.push_back(f);
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(4);
+  save_ = new ui::PlainButton("Save machine");
+  remove_ = new ui::PlainButton("Remove from saved");
+  buttons->addWidget(save_);
+  buttons->addWidget(remove_);
+  buttons->addStretch(1);
+  auto* buttonRow = new QWidget;
+  buttonRow->setLayout(buttons);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  machine_->addWidget(buttonRow);
+  machine_->addWidget(new ui::NoteLabel(
+      "Each setup has its own machine. To keep one for later, give it a name and save it."));
+
+  material_->setOnChange([this](const QString& id) { hub_.store().setMaterial(us(id)); });
+  picker_->setOnChange([this](const QString& id) {
+    if (!id.isEmpty()) hub_.store().selectMachine(us(id));
+  });
+  name_->setOnChange([this](const QString& t) {
+    hub_.store().updateMachine([name = us(t)](model::Machine& m) { m.name = name; });
+  });
+  connect(save_, &QPushButton::clicked, this, [this] { hub_.store().saveMachine(); });
+  connect(remove_, &QPushButton::clicked, this, [this] {
+    if (auto setup = model::activeSetup(hub_.state())) hub_.store().deleteSavedMachine(setup->machine.id);
+  });
+
+  model::bind(
+      hub_, this,
+      [this](const model::State& s) { return materialMachineView(s, materialsOf(hub_), builtins_); },
+      [this](const MaterialMachineView& v) { refresh(v); });
+}
+
+void MaterialMachinePanel::refresh(const MaterialMachineView& v) {
+  std::vector<ui::SelectOption> materials;
+  for (const auto& o : v.materials) materials.push_back({qs(o.value), qs(o.label)});
+  material_->setOptions(materials);
+  material_->setValue(qs(v.materialId));
+  machine_->setSpans(v.summary);
+  std::vector<ui::SelectOption> machines;
+  for (const auto& o : v.picker.options) machines.push_back({qs(o.value), qs(o.label)});
+  picker_->setOptions(machines);
+  picker_->setValue(qs(v.picker.current));
+  name_->setValue(qs(v.machineName));
+  for (std::size_t i = 0; i < fields_.size() && i < v.fields.size(); ++i) {
+    const MachineFieldView& f = v.fields[i];
+    fields_[i]->setLabel(qs(f.label));
+    fields_[i]->setUnit(qs(f.unit));
+    fields_[i]->setDp(f.dp);
+    fields_[i]->setFactor(f.factor);
+    fields_[i]->setValue(f.value);
+  }
+  save_->setText(qs(v.saveLabel));
+  remove_->setVisible(v.canRemove);
+}
+
+}  // namespace quorrel::setuppanel

@@ -1,0 +1,100 @@
+#pragma once
+// The Operations section's list of setups with their layers, and the Setup
+// section's material and machine editor.
+
+#include <QFrame>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/panels/setup/setup_list_vm.h"
+#include "app/store/store_hub.h"
+#include "app/ui/disclosure.h"
+#include "app/ui/keyed_list.h"
+#include "app/ui/span.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorrel::ui {
+class ElidedLabel;
+class NumberField;
+class RichLine;
+class SelectField;
+class TextField;
+}  // namespace quorrel::ui
+
+namespace quorrel::setuppanel {
+
+class LayerRow;
+
+// The closed-at-first machine block, whose summary line wraps.
+class MachineDisclosure : public ui::FoldingBlock {
+  Q_OBJECT
+ public:
+  explicit MachineDisclosure(QWidget* parent = nullptr);
+  void setSpans(const ui::Spans& spans);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  ui::RichLine* line_;
+};
+
+// One setup: its name, Hide/Show and Delete, the machine name, the layer
+// rows and "Add tool layer".
+class SetupCard : public QFrame {
+  Q_OBJECT
+ public:
+  SetupCard(model::StoreHub& hub, std::string id, QWidget* parent = nullptr);
+  void showView(const SetupCardView& view);
+  QLineEdit* nameBox() const { return name_; }
+
+ private:
+  model::StoreHub& hub_;
+  std::string id_;
+  QLineEdit* name_;
+  QPushButton* hide_;
+  QPushButton* delete_;
+  ui::ElidedLabel* machine_;
+  QVBoxLayout* rowsLayout_;
+  std::unique_ptr<ui::KeyedList<std::string, LayerRow>> rows_;
+};
+
+class SetupList : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SetupList(model::StoreHub& hub, QWidget* parent = nullptr);
+
+ private:
+  void refresh(const std::vector<SetupCardView>& cards);
+
+  model::StoreHub& hub_;
+  QVBoxLayout* cardsLayout_;
+  std::unique_ptr<ui::KeyedList<std::string, SetupCard>> cards_;
+};
+
+class MaterialMachinePanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MaterialMachinePanel(model::StoreHub& hub, QWidget* parent = nullptr);
+  MachineDisclosure* machineBlock() const { return machine_; }
+
+ private:
+  void refresh(const MaterialMachineView& view);
+
+  model::StoreHub& hub_;
+  model::MachineList builtins_;
+  ui::SelectField* material_;
+  MachineDisclosure* machine_;
+  ui::SelectField* picker_;
+  ui::TextField* name_;
+  std::vector<ui::NumberField*> fields_;
+  QPushButton* save_;
+  QPushButton* remove_;
+};
+
+}  // namespace quorrel::setuppanel

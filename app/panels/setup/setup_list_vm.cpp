@@ -1,0 +1,156 @@
+#include "app/panels/setup/setup_list_vm.h"
+
+#include "app/store/store_selectors.h"
+#include "app/tooling/materials.h"
+
+namespace quorrel::setuppanel {
+
+std::map<std::string, int> layerNumbering(const model::SetupList& setups) {
+  std::map<std::string, int> out;
+  int n = 0;
+  for (const auto& setup : setups) {
+    for (const auto& layer : *setup->layers) out[layer->id] = ++n;
+  }
+  return out;
+}
+
+std::vector<SetupCardView> setupCards(const model::State& s) {
+  std::vector<SetupCardView> cards;
+  const model::Ref<model::Layer> active = model::activeLayer(s);
+  int n = 0;
+  for (const auto& setup : *s.setups) {
+    SetupCardView card;
+    card.id = setup->id;
+    card.name = setup->name;
+    card.machineName = setup->machine.name;
+    card.canDelete = s.setups->size() > 1;
+    for (const auto& layer : *setup->layers) {
+      LayerRowView row;
+      row.id = layer->id;
+      row.number = ++n;
+      row.name = layer->name;
+      row.toolName = layer->tool.name;
+      row.color = layer->color;
+      row.visible = layer->visible;
+      row.locked = layer->locked;
+      row.active = active && layer->id == active->id;
+      row.canDelete = setup->layers->size() > 1;
+      card.anyVisible = card.anyVisible || layer->visible;
+      card.rows.push_back(std::move(row));
+    }
+    cards.push_back(std::move(card));
+  }
+  return cards;
+}
+
+namespace {
+template <double model::Machine::*F>
+double getPlain(const model::Machine& m) {
+  return m.*F;
+}
+template <double model::Machine::*F>
+void setPlain(model::Machine& m, double v) {
+  m.*F = v;
+}
+template <std::optional<double> model::Machine::*F>
+double getOpt(const model::Machine& m) {
+  return (m.*F).value_or(0);
+}
+template <std::optional<double> model::Machine::*F>
+void setOpt(model::Machine& m, double v) {
+  m.*F = v;
+}
+using M = model::Machine;
+}  // namespace
+
+const std::array<MachineFieldSpec, 12> machineFieldSpecs = {{
+    {"toolChangeSec", "Tool change", "Turret index", FieldUnit::Seconds, 1, getPlain<&M::toolChangeSec>,
+     setPlain<&M::toolChangeSec>},
+    {"rapidXY", "Rapid X/Y", "Rapid X", FieldUnit::Feed, 0, getPlain<&M::rapidXY>, setPlain<&M::rapidXY>},
+    {"rapidZ", "Rapid Z", "Rapid Z", FieldUnit::Feed, 0, getPlain<&M::rapidZ>, setPlain<&M::rapidZ>},
+    {"maxRpm", "Max spindle", "Max spindle", FieldUnit::Rpm, 0, getPlain<&M::maxRpm>, setPlain<&M::maxRpm>},
+    {"maxFeed", "Max feed", "Max feed", FieldUnit::Feed, 0, getPlain<&M::maxFeed>, setPlain<&M::maxFeed>},
+    {"clearanceHeight", "Clearance height", "Clearance, start of each cut", FieldUnit::Length, 0,
+     getPlain<&M::clearanceHeight>, setPlain<&M::clearanceHeight>},
+    {"minRapidMoveSec", "Shortest rapid", "Shortest rapid", FieldUnit::Seconds, 2,
+     getPlain<&M::minRapidMoveSec>, setPlain<&M::minRapidMoveSec>},
+    {"peckPauseSec", "G83 peck reversal", "G83 peck reversal", FieldUnit::Seconds, 2,
+     getOpt<&M::peckPauseSec>, setOpt<&M::peckPauseSec>},
+    {"chipBreakPauseSec", "G73 chip break pause", "G73 chip break pause", FieldUnit::Seconds, 2,
+     getOpt<&M::chipBreakPauseSec>, setOpt<&M::chipBreakPauseSec>},
+    {"tapDwellSec", "Tap reverse dwell", "Tap reverse dwell", FieldUnit::Seconds, 2, getOpt<&M::tapDwellSec>,
+     setOpt<&M::tapDwellSec>},
+    {"toolChangeXY", "Tool change to part, X/Y", "Tool change to part, X/Y", FieldUnit::Length, 0,
+     getOpt<&M::toolChangeXY>, setOpt<&M::toolChangeXY>},
+    {"toolChangeZ", "Tool change to part, Z", "Tool change to part, Z", FieldUnit::Length, 0,
+     getOpt<&M::toolChangeZ>, setOpt<&M::toolChangeZ>},
+}};
+
+MachineFieldView machineFieldView(const MachineFieldSpec& spec, const model::Machine& machine,
+                                  model::Units units) {
+  MachineFieldView v;
+  v.label = machine.type == model::MachineType::Lathe ? spec.latheLabel : spec.millLabel;
+  v.value = spec.get(machine);
+  v.dp = spec.dp;
+  switch (spec.unit) {
+    case FieldUnit::Seconds:
+      v.unit = "sec";
+      break;
+    case FieldUnit::Rpm:
+      v.unit = "RPM";
+      break;
+    case FieldUnit::Feed:
+    case FieldUnit::Length: {
+      const model::DisplayUnit& u = model::unitOf(
+          spec.unit == FieldUnit::Feed ? model::QuantityKind::Feed : model::QuantityKind::Length, units);
+      v.unit = std::string(u.label);
+      v.factor = u.factor;
+      // Feeds show whole units whatever the display unit.
+      v.dp = spec.unit == FieldUnit::Feed ? 0 : u.dp;
+      break;
+    }
+  }
+  return v;
+}
+
+MachinePicker machinePickerOptions(const model::Machine& active, const model::MachineList& saved,
+                                   const model::MachineList& builtins) {
+  MachinePicker p;
+  bool found = false;
+  auto add = [&](const model::Machine& m) {
+    if (m.type != active.type) return;
+    const bool isSaved = m.saved.value_or(false);
+    p.options.push_back({m.id, isSaved ? "Saved: " + m.name : m.name});
+    found = found || m.id == active.id;
+  };
+  for (const auto& m : saved) add(m);
+  for (const auto& m : builtins) add(m);
+  if (!found) {
+    p.options.insert(p.options.begin(), PickerOption{"", kUnsavedMachine});
+    p.current.clear();
+  } else {
+    p.current = active.id;
+  }
+  return p;
+}
+
+MaterialMachineView materialMachineView(const model::State& s, const tooling::MaterialTable& materials,
+                                        const model::MachineList& builtins) {
+  MaterialMachineView v;
+  for (const model::Material& row : *materials.rows()) v.materials.push_back({row.id, row.name});
+  v.materialId = s.materialId;
+  const model::Ref<model::Setup> setup = model::activeSetup(s);
+  if (!setup) return v;
+  const model::Machine& m = setup->machine;
+  v.summary = {{"Machine for " + setup->name + ": ", false, ""}, {m.name, true, ""}};
+  v.picker = machinePickerOptions(m, *s.savedMachines, builtins);
+  v.machineName = m.name;
+  v.machineId = m.id;
+  for (const auto& spec : machineFieldSpecs) v.fields.push_back(machineFieldView(spec, m, s.units));
+  const bool saved = m.saved.value_or(false);
+  v.saveLabel = saved ? "Save changes" : "Save machine";
+  v.canRemove = saved;
+  return v;
+}
+
+}  // namespace quorrel::setuppanel

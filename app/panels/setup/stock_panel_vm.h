@@ -1,0 +1,90 @@
+#pragma once
+// The mill stock toolbar and sketch panel as plain values: the tool modes,
+// the selected shape, its size fields, the overall readout and the DXF
+// import of a stock outline.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/geometry/sketch_geometry.h"
+#include "app/store/store.h"
+
+namespace quorrel::setuppanel {
+
+struct StockToolMode {
+  model::Mode mode;
+  const char* label;
+};
+extern const std::array<StockToolMode, 7> stockToolModes;
+
+// The title of a stock tool: the disabled reason, its own, or nothing.
+std::string stockToolTitle(model::Mode mode, bool enabled);
+
+enum class SizeKey { Length, Width, Height, Diameter, Radius };
+struct StockSizeField {
+  SizeKey key;
+  const char* label;
+};
+extern const std::array<StockSizeField, 5> stockSizeFields;
+
+std::optional<double> sizeOf(const geometry::ShapeDims& dims, SizeKey key);
+geometry::ShapeDims dimsWith(SizeKey key, double value);
+
+// "Box", "Outline", ...; a grouped shape is an "Imported outline".
+std::string shapeKindLabel(const model::SketchShape& shape);
+
+inline constexpr double kDefaultOffsetIn = 0.25;
+
+struct SizeFieldView {
+  SizeKey key;
+  std::string label;
+  double value = 0;  // inches
+  friend bool operator==(const SizeFieldView&, const SizeFieldView&) = default;
+};
+
+struct StockPanelView {
+  std::vector<model::Ref<model::SketchShape>> pageShapes;
+  model::Ref<model::SketchShape> selected;
+  double scale = 0;  // page units per inch
+  // The readout: "{w} x {h} {unit}" or the none-drawn text.
+  std::string readout;
+  bool hasSize = false;
+  bool editing = false;  // a selected shape and a scale
+  std::string heading;
+  bool grouped = false;
+  std::vector<SizeFieldView> sizes;
+  bool offsetOffered = false;
+  std::string offsetNote;
+  std::vector<std::string> selectionIds;  // the selection set
+  model::Point centre;
+  bool showHint = false;  // shapes on the page but nothing to edit
+};
+StockPanelView stockPanelView(const model::State& s);
+
+inline constexpr const char* kNoneDrawn =
+    "None drawn. Draw a box around the part for a billet and type its size. Stock is dashed and is not "
+    "timed.";
+
+// The replacements of a quarter turn or mirror of the selection set.
+std::vector<model::SketchReplacement> turnedSelection(const StockPanelView& v, bool mirror);
+
+// The offset copy in page units, or nothing for no distance or a shape that
+// would vanish.
+std::optional<model::SketchShape> offsetCopy(const StockPanelView& v, std::optional<double> distanceIn);
+
+// The notice of a stock import that went through.
+std::string importNotice(std::size_t n, std::string_view fileName, bool statedUnits, model::Units units,
+                         const std::vector<std::string>& skipped);
+
+// The mill stock import of a chosen file.
+struct MillImport {
+  std::string notice;  // always set: the failure, or the import notice
+  bool ok = false;
+  std::vector<model::SketchShape> shapes;  // in inches
+};
+MillImport millStockImport(std::string_view fileName, std::string_view text, model::Units units);
+
+}  // namespace quorrel::setuppanel
