@@ -20,4 +20,5 @@ add_custom_target(run_quorrel_model_fuzz
   USES_TERMINAL
   VERBATIM)
 
+list(APPEND QUORREL_FUZZ_TARGETS quorrel_model_fuzz)
 list(APPEND QUORREL_FUZZ_RUNS run_quorrel_model_fuzz)

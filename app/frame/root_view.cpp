@@ -296,6 +296,10 @@ void RootView::setView(Place place, QWidget* view) {
 
 QWidget* RootView::view(Place place) const { return views_[static_cast<int>(place)]; }
 
+QWidget* RootView::placeWidget(Place place) const {
+  return place == Place::LibraryDialog ? const_cast<RootView*>(this) : places_[static_cast<int>(place)];
+}
+
 bool RootView::termsShown() const { return terms_ && terms_->isOpen(); }
 
 bool RootView::overlayOpen() const { return ui::ModalOverlay::topmostOf(window()) != nullptr; }

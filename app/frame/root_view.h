@@ -99,6 +99,9 @@ class RootView : public QWidget {
   // Puts a view in its place; the place's earlier view is deleted.
   void setView(Place place, QWidget* view);
   QWidget* view(Place place) const;
+  // The widget a place's view sits in. A view made as its child from the
+  // start is not restyled when it is put in its place.
+  QWidget* placeWidget(Place place) const;
 
   // The file operations of the toolbar and the canvas.
   void choosePrints();

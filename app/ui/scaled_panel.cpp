@@ -42,6 +42,10 @@ ScaledPanel::ScaledPanel(int baseWidth, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(false);
   setWidget(content_);
+  // Styled at the base scale from the start, so the panel's first size, which
+  // is usually its base width, restyles nothing that was just polished.
+  content_->setProperty(kScaleProperty, scale_.factor());
+  content_->setStyleSheet(ui::styleSheet(scale_));
   content_->installEventFilter(this);
   throttle_.setSingleShot(true);
   throttle_.setInterval(16);
@@ -67,10 +71,15 @@ bool ScaledPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void ScaledPanel::rescale() {
   const UiScale next(width() / double(baseWidth_));
-  if (applied_ && std::abs(next.factor() - scale_.factor()) < 0.01) return;
+  const bool same = std::abs(next.factor() - scale_.factor()) < 0.01;
+  if (applied_ && same) return;
   applied_ = true;
-  scale_ = next;
-  setSubtreeScale(content_, scale_);
+  if (same) {
+    rescaleSubtree(content_);
+  } else {
+    scale_ = next;
+    setSubtreeScale(content_, scale_);
+  }
   fitContent();
   emit scaleChanged(scale_.factor());
 }

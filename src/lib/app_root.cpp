@@ -75,14 +75,16 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(root_);
-  root_->setView(frame::Place::OperationBar, new panels::OperationBar(*p_->hub));
-  root_->setView(frame::Place::RightPanel, new panels::OperationPanel(*p_->hub));
+  using frame::Place;
+  auto in = [this](Place place) { return root_->placeWidget(place); };
+  root_->setView(Place::OperationBar, new panels::OperationBar(*p_->hub, in(Place::OperationBar)));
+  root_->setView(Place::RightPanel, new panels::OperationPanel(*p_->hub, in(Place::RightPanel)));
 
   // The print canvas fills the canvas place, shows the page the session
   // rendered for the store's page, and gives the quote its capture.
-  canvas_ = new canvas::PrintCanvas(*p_->store);
+  canvas_ = new canvas::PrintCanvas(*p_->store, in(Place::Canvas));
   canvas_->setOnOpen([this] { root_->choosePrints(); });
-  root_->setView(frame::Place::Canvas, canvas_);
+  root_->setView(Place::Canvas, canvas_);
   canvas_->bindCapture(&p_->capture);
   auto showPage = [this] {
     const auto& session = *p_->session;
@@ -92,9 +94,9 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   showPage();
 
   // The setup panels: the left column, the "Operations" tab and the library.
-  root_->setView(frame::Place::LeftPanel, new setuppanel::LeftPanel(*p_->hub));
-  root_->setView(frame::Place::OpsTable, new setuppanel::OperationsTable(*p_->hub));
-  root_->setView(frame::Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, &host, root_));
+  root_->setView(Place::LeftPanel, new setuppanel::LeftPanel(*p_->hub, in(Place::LeftPanel)));
+  root_->setView(Place::OpsTable, new setuppanel::OperationsTable(*p_->hub, in(Place::OpsTable)));
+  root_->setView(Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, &host, root_));
 
   // The window may outlive this view (and, closing, it is torn down first).
   host.setCloseGuard([self = QPointer<AppRoot>(this)] { return !self || self->p_->session->allowClose(); });
