@@ -96,7 +96,14 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   // The setup panels: the left column, the "Operations" tab and the library.
   root_->setView(Place::LeftPanel, new setuppanel::LeftPanel(*p_->hub, in(Place::LeftPanel)));
   root_->setView(Place::OpsTable, new setuppanel::OperationsTable(*p_->hub, in(Place::OpsTable)));
-  root_->setView(Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, &host, root_));
+  // The library dialog is made the first time it opens: most starts never
+  // show it, and it is the largest view.
+  auto makeLibrary = [this, hostBridge = &host] {
+    if (root_->view(Place::LibraryDialog) || !p_->store->state().libraryOpen) return;
+    root_->setView(Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, hostBridge, root_));
+  };
+  connect(p_->hub.get(), &model::StoreHub::changed, this, makeLibrary);
+  makeLibrary();
 
   // The window may outlive this view (and, closing, it is torn down first).
   host.setCloseGuard([self = QPointer<AppRoot>(this)] { return !self || self->p_->session->allowClose(); });
