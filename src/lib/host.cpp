@@ -1,18 +1,19 @@
 #include "src/lib/host.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
+#include <QIcon>
 #include <QThread>
-#include <QVBoxLayout>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 
+#include "app/frame/chrome.h"
+#include "app/frame/root_view.h"
+#include "app/model/settings.h"
+#include "app/ui/theme.h"
+#include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 
 namespace quorrel::host {
@@ -31,62 +32,6 @@ HostContext build_context() {
 namespace {
 
 constexpr unsigned kStartupStack = 8u * 1024u * 1024u;
-
-// A title strip that moves the window once the pointer moves with the button
-// held (a move started on the press would swallow the double press).
-class DragStrip : public QWidget {
- public:
-  explicit DragStrip(ui::HostBridge& host) : host_(host) {}
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (pressed_ && (e->buttons() & Qt::LeftButton)) {
-      pressed_ = false;
-      host_.startDragging();
-    }
-  }
-  void mouseReleaseEvent(QMouseEvent*) override { pressed_ = false; }
-  void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) host_.toggleMaximize();
-  }
-
- private:
-  ui::HostBridge& host_;
-  bool pressed_ = false;
-};
-
-// Stands in for the application frame until it exists: a title strip with the
-// window buttons over a plain page.
-std::unique_ptr<QWidget> placeholderRoot(ui::HostBridge& host) {
-  auto root = std::make_unique<QWidget>();
-  auto* column = new QVBoxLayout(root.get());
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* strip = new DragStrip(host);
-  strip->setFixedHeight(32);
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(10, 0, 0, 0);
-  row->addWidget(new QLabel("Quorrel"));
-  row->addStretch(1);
-  const std::pair<const char*, std::function<void()>> buttons[] = {
-      {"\u2013", [&host] { host.minimize(); }},
-      {"\u25A1", [&host] { host.toggleMaximize(); }},
-      {"\u2715", [&host] { host.requestClose(); }},
-  };
-  for (const auto& [text, action] : buttons) {
-    auto* b = new QPushButton(QString::fromUtf8(text));
-    b->setFlat(true);
-    b->setFixedSize(46, 32);
-    QObject::connect(b, &QPushButton::clicked, b, action);
-    row->addWidget(b);
-  }
-  column->addWidget(strip);
-  auto* page = new QLabel("Quorrel");
-  page->setAlignment(Qt::AlignCenter);
-  column->addWidget(page, 1);
-  return root;
-}
 
 }  // namespace
 
@@ -124,7 +69,8 @@ int run_app(const RootFactory& makeRoot, RunMode mode, std::ostream& err) {
   try {
     auto window = std::make_unique<MainWindow>();
     window->setWindowTitle(QString::fromStdString(context->productName));
-    std::unique_ptr<QWidget> root = makeRoot ? makeRoot(*window) : placeholderRoot(*window);
+    std::unique_ptr<QWidget> root =
+        makeRoot ? makeRoot(*window) : std::make_unique<AppRoot>(*window, nullptr, nullptr, window.get());
     if (!root) throw std::runtime_error("the application layer gave no root view");
     window->setCentralWidget(root.release());
     window->showMaximized();
@@ -149,6 +95,8 @@ int app_main(int argc, char** argv) {
   QApplication::setOrganizationName(QString::fromStdString(names.organization));
   QApplication::setApplicationName(QString::fromStdString(names.productName));
   QApplication::setApplicationVersion(QString::fromStdString(names.version));
+  ui::applyTheme(app);
+  QApplication::setWindowIcon(QIcon(frame::appIconPixmap(64)));
   return run_app({}, RunMode::EventLoop, std::cerr);
 }
 

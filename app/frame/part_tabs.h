@@ -1,0 +1,88 @@
+#pragma once
+// The part tabs: one tab per part of the quote, in order, then "+ Add part".
+// Tabs are kept by part id, so a change of the list moves, adds or drops
+// tabs instead of rebuilding the strip.
+
+#include <QFrame>
+#include <QScrollArea>
+#include <map>
+#include <string>
+
+#include "app/frame/print_session.h"
+#include "app/model/settings.h"
+#include "app/store/store_hub.h"
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace quorrel::tooling {
+class MaterialTable;
+}
+
+namespace quorrel::frame {
+
+class PartTab;
+
+// One tab as shown: the title, whether it is active or ready, its moves.
+struct PartTabModel {
+  std::string id;
+  std::string title;
+  bool active = false;
+  bool ready = false;
+};
+
+// The tabs of the quote: readiness on the live project for the active part,
+// on the stored project with the live shared quote fields for the others.
+std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
+                                        const tooling::MaterialTable& materials, const model::Rates& rates);
+
+// A tooltip text shown as typed, even when it holds markup.
+QString plainTip(const QString& text);
+
+// The strip's style rules, for the style sheet of the view that holds it.
+QString partTabsStyle();
+
+class PartTabs : public QScrollArea {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxTitleWidth = 192;
+  PartTabs(model::StoreHub& hub, PrintSession& session, const tooling::MaterialTable& materials,
+           const model::SettingsStore* settings, QWidget* parent = nullptr);
+  ~PartTabs() override;
+  void refresh();
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  struct Key {
+    model::Ref<model::PartList> parts;
+    std::string activePartId;
+    model::Ref<model::QuoteSettings> quote;
+    std::optional<std::string> pdfName;
+    model::Ref<model::SetupList> setups;
+    model::Ref<model::CalibrationMap> calibrations;
+    model::Ref<model::SketchList> sketch;
+    std::string materialId;
+    model::Ref<model::ViewList> views;
+    std::int64_t libraryRev = 0;
+    bool busy = false;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  std::optional<Key> key_;
+  std::size_t sessionToken_ = 0;
+  int fontPx_ = 0;
+
+  model::StoreHub& hub_;
+  PrintSession& session_;
+  const tooling::MaterialTable& materials_;
+  const model::SettingsStore* settings_;
+  QWidget* strip_;
+  QHBoxLayout* row_;
+  QPushButton* add_;
+  std::map<std::string, PartTab*> tabs_;
+};
+
+}  // namespace quorrel::frame

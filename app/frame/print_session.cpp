@@ -1,0 +1,577 @@
+#include "app/frame/print_session.h"
+
+#include <algorithm>
+
+#include "app/frame/frame_rules.h"
+#include "app/print/print_rules.h"
+#include "app/tooling/materials.h"
+
+namespace quorrel::frame {
+
+using model::Part;
+using model::PartList;
+using model::State;
+
+std::string pictureOpenError(const std::string& fileName) {
+  return "Could not open \"" + fileName + "\". Check that it is a TIF, JPG or PNG picture of the print.";
+}
+
+std::string pdfOpenError(const std::string& fileName) {
+  return "Could not open \"" + fileName + "\". Check that it is a PDF and is not password protected.";
+}
+
+std::string pageDrawError(int page) {
+  return "Could not draw page " + std::to_string(page) + " of this PDF.";
+}
+
+namespace {
+
+// Runs `f` once the object it was made for still lives.
+template <class F>
+auto guarded(const std::shared_ptr<bool>& alive, F f) {
+  return [weak = std::weak_ptr<bool>(alive), f = std::move(f)](auto&&... args) mutable {
+    const auto a = weak.lock();
+    if (!a || !*a) return;
+    f(std::forward<decltype(args)>(args)...);
+  };
+}
+
+std::optional<std::size_t> indexOfPart(const PartList& parts, const std::string& id) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].id == id) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PrintSession::PrintSession(model::ProjectStore& store, PrintService& service, SessionHooks hooks)
+    : store_(store), service_(service), hooks_(std::move(hooks)) {
+  storeToken_ = store_.subscribe([this](const State& now, const State& before) {
+    if (now.page != before.page) maybeRender();
+  });
+}
+
+PrintSession::~PrintSession() {
+  *alive_ = false;
+  store_.unsubscribe(storeToken_);
+  if (document_) service_.closeDocument(*document_);
+}
+
+bool PrintSession::renderIsCurrent() const {
+  return rendered_ && document_ && renderedFor_ == std::make_pair(*document_, store_.state().page);
+}
+
+std::size_t PrintSession::subscribe(std::function<void()> listener) {
+  listeners_.emplace_back(nextToken_, std::move(listener));
+  return nextToken_++;
+}
+
+void PrintSession::unsubscribe(std::size_t token) {
+  std::erase_if(listeners_, [token](const auto& l) { return l.first == token; });
+}
+
+void PrintSession::notify() {
+  const auto copy = listeners_;
+  for (const auto& [token, listener] : copy) listener();
+}
+
+void PrintSession::setError(std::optional<std::string> text) {
+  error_ = std::move(text);
+  notify();
+}
+
+void PrintSession::ask(ChoiceRequest request) {
+  question_ = std::move(request);
+  notify();
+}
+
+void PrintSession::answer(std::size_t index) {
+  if (!question_ || index >= question_->options.size()) return;
+  const auto run = question_->options[index].run;
+  question_.reset();
+  notify();
+  if (run) run();
+}
+
+void PrintSession::cancelQuestion() {
+  if (!question_) return;
+  question_.reset();
+  notify();
+}
+
+// --- documents and rendering -------------------------------------------------
+
+void PrintSession::dropDocument() {
+  if (document_) service_.closeDocument(*document_);
+  document_.reset();
+  rendered_.reset();
+  renderedFor_.reset();
+  requestedFor_.reset();
+  // A render still on its way is stale now and must not leave busy set.
+  ++renderGeneration_;
+  rendering_ = false;
+}
+
+void PrintSession::adoptDocument(int document, Blob bytes) {
+  dropDocument();
+  document_ = document;
+  bytes_ = std::move(bytes);
+}
+
+void PrintSession::clearPrint() {
+  dropDocument();
+  bytes_.reset();
+  store_.setPrintFacts(nullptr);
+  notify();
+  flushAfterRender();
+}
+
+void PrintSession::whenRendered(std::function<void()> fn) {
+  if (!rendering_) {
+    fn();
+    return;
+  }
+  afterRender_.push_back(std::move(fn));
+}
+
+void PrintSession::flushAfterRender() {
+  auto pending = std::move(afterRender_);
+  afterRender_.clear();
+  for (auto& fn : pending) fn();
+}
+
+void PrintSession::maybeRender() {
+  if (!document_) {
+    if (rendering_) {
+      rendering_ = false;
+      ++renderGeneration_;
+      notify();
+    }
+    if (store_.state().printFacts) store_.setPrintFacts(nullptr);
+    return;
+  }
+  const int doc = *document_;
+  const int page = store_.state().page;
+  if (requestedFor_ == std::make_pair(doc, page)) return;
+  requestedFor_ = {doc, page};
+  const std::uint64_t generation = ++renderGeneration_;
+  rendering_ = true;
+  notify();
+  service_.renderPage(
+      doc, page, guarded(alive_, [this, generation, doc, page](std::optional<PrintService::Rendered> r) {
+        // Overtaken by another document, page or render: ignored entirely.
+        if (generation != renderGeneration_ || document_ != doc || store_.state().page != page) return;
+        rendering_ = false;
+        if (r && r->page) {
+          rendered_ = r->page;
+          renderedFor_ = {doc, page};
+          store_.batch([&] {
+            store_.setPrintFacts(r->facts);
+            store_.setStockNote(std::nullopt);
+          });
+        } else {
+          requestedFor_.reset();  // a later page change back may try again
+          error_ = pageDrawError(page);
+        }
+        notify();
+        flushAfterRender();
+      }));
+}
+
+// --- opening prints ------------------------------------------------------------
+
+void PrintSession::openDroppedFiles(std::vector<InFile> files) {
+  std::vector<DroppedName> names;
+  names.reserve(files.size());
+  for (const auto& f : files) names.push_back({f.name, f.mediaType});
+  const DropPlan plan = planDrop(names);
+  if (plan.quoteFile) {
+    openQuoteFile(std::move(files[*plan.quoteFile]));
+    return;
+  }
+  std::vector<InFile> prints;
+  for (const std::size_t i : plan.prints) prints.push_back(std::move(files[i]));
+  openPrintFiles(std::move(prints));
+}
+
+void PrintSession::openPrintFiles(std::vector<InFile> files) {
+  if (files.empty()) return;
+  if (files.size() == 1) {
+    openPrintFile(std::move(files.front()));
+    return;
+  }
+  const State& s = store_.state();
+  const bool fresh = isFreshPart(printOpen(), s.awaitingPrint.has_value(), hasWork(s));
+  auto list = std::make_shared<std::vector<InFile>>(std::move(files));
+  auto firstPart = std::make_shared<std::string>();
+  // One file after another: each step opens file i, then starts step i + 1.
+  auto step = std::make_shared<std::function<void(std::size_t)>>();
+  *step = [this, list, firstPart, fresh, weakStep = std::weak_ptr(step)](std::size_t i) {
+    if (i >= list->size()) {
+      if (!firstPart->empty() && store_.state().activePartId != *firstPart) switchPart(*firstPart);
+      return;
+    }
+    if (!(i == 0 && fresh)) addPart();
+    if (i == 0) *firstPart = store_.state().activePartId;
+    const auto self = weakStep.lock();
+    // The next part is added only after this one's page is drawn, so the
+    // stash gives this part the picture of its own print.
+    openPrint(std::move((*list)[i]), false, [this, self, i](bool) {
+      whenRendered([self, i] {
+        if (self) (*self)(i + 1);
+      });
+    });
+  };
+  // Each pending step's completion holds the chain.
+  (*step)(0);
+}
+
+void PrintSession::openPrintFile(InFile file) {
+  const State& s = store_.state();
+  switch (openModeFor(s.awaitingPrint.has_value(), hasWork(s))) {
+    case OpenMode::KeepWork:
+      openPrint(std::move(file), true);
+      return;
+    case OpenMode::ClearWork:
+      openPrint(std::move(file), false);
+      return;
+    case OpenMode::Ask:
+      break;
+  }
+  auto shared = std::make_shared<InFile>(std::move(file));
+  ChoiceRequest q;
+  q.title = "This part already has tool paths or stock";
+  q.text =
+      "Opening \"" + shared->name + "\" can keep them, for a new revision of the same print, or clear them.";
+  q.options.push_back({"Keep them", true, [this, shared] { openPrint(*shared, true); }});
+  q.options.push_back({"Clear them", false, [this, shared] { openPrint(*shared, false); }});
+  ask(std::move(q));
+}
+
+void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool)> done) {
+  error_.reset();
+  ++opening_;
+  notify();
+  const bool picture = print::isPictureFile(file.name, file.mediaType);
+  const std::string name = file.name;
+  auto finish = [this, done](bool ok) {
+    --opening_;
+    notify();
+    if (done) done(ok);
+  };
+  auto fail = [this, name, picture, finish] {
+    error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
+    finish(false);
+  };
+  auto open = [this, name, keepWork, finish, fail](Blob pdf, bool lowDetail) {
+    service_.openPdf(pdf, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
+                       if (!opened || opened->pageCount < 1) {
+                         if (opened) service_.closeDocument(opened->document);
+                         fail();
+                         return;
+                       }
+                       adoptDocument(opened->document, pdf);
+                       store_.batch([&] {
+                         store_.setPdf(name, opened->pageCount, keepWork);
+                         if (!keepWork) store_.advance();
+                         if (lowDetail) store_.setNotice(std::string(kLowDetailNotice));
+                       });
+                       maybeRender();
+                       finish(true);
+                     }));
+  };
+  if (!file.bytes) {
+    fail();
+    return;
+  }
+  if (picture) {
+    service_.pictureToPdf(file.bytes, file.name, file.mediaType,
+                          guarded(alive_, [open, fail](std::optional<PrintService::Picture> pic) {
+                            if (!pic || !pic->pdf) {
+                              fail();
+                              return;
+                            }
+                            open(pic->pdf, print::isLowDetail(pic->pixels));
+                          }));
+  } else {
+    open(file.bytes, false);
+  }
+}
+
+void PrintSession::stashActivePart() {
+  // Only a picture of the page now shown is this part's picture; while its
+  // first render is still on the way the earlier picture (or none) stays.
+  std::optional<model::PrintImage> picture;
+  if (renderIsCurrent() && hooks_.capture) picture = hooks_.capture();
+  store_.stashPart(bytes_, std::move(picture));
+}
+
+// --- parts ---------------------------------------------------------------------
+
+void PrintSession::loadPart(const Part& part, std::function<void()> done) {
+  const std::uint64_t generation = ++loadGeneration_;
+  store_.loadProject(*part.project, false);
+  if (!part.bytes) {
+    clearPrint();
+    if (done) done();
+    return;
+  }
+  dropDocument();
+  ++loading_;
+  notify();
+  const std::string name = part.project->pdfName.value_or("print.pdf");
+  const int page = part.page;
+  const Blob bytes = part.bytes;
+  service_.openPdf(bytes, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
+                     --loading_;
+                     if (generation != loadGeneration_) {
+                       // Another part was loaded meanwhile: this document is nobody's.
+                       if (opened) service_.closeDocument(opened->document);
+                       notify();
+                       if (done) done();
+                       return;
+                     }
+                     if (!opened || opened->pageCount < 1) {
+                       if (opened) service_.closeDocument(opened->document);
+                       clearPrint();
+                       error_ = kPartPrintError;
+                     } else {
+                       adoptDocument(opened->document, bytes);
+                       store_.batch([&] {
+                         store_.setPdf(name, opened->pageCount, true);
+                         if (page > 1 && page <= opened->pageCount) store_.setPage(page);
+                       });
+                       maybeRender();
+                     }
+                     notify();
+                     if (done) done();
+                   }));
+}
+
+void PrintSession::switchPart(std::string id, std::function<void()> done) {
+  stashActivePart();
+  const State& s = store_.state();
+  const auto index = indexOfPart(*s.parts, id);
+  if (!index) {
+    if (done) done();
+    return;
+  }
+  const Part part = (*s.parts)[*index];
+  store_.setParts(*s.parts, id);
+  ++loading_;
+  notify();
+  loadPart(part, [this, done] {
+    const State& now = store_.state();
+    if (printOpen() && now.calibrations->count(now.page) == 0) store_.advance();
+    --loading_;
+    notify();
+    if (done) done();
+  });
+}
+
+void PrintSession::addPart() {
+  stashActivePart();
+  const model::QuoteSettings remembered = *store_.state().quote;
+  clearPrint();
+  store_.batch([&] {
+    store_.newQuote();
+    store_.setQuote([&](model::QuoteSettings& q) {
+      q = model::withSharedQuoteFields(q, model::sharedQuoteFields(&remembered));
+      q.lots = remembered.lots;
+      q.marginPct = remembered.marginPct;
+      q.materialMarkupPct = remembered.materialMarkupPct;
+      q.toolSetupMin = remembered.toolSetupMin;
+      q.boreToolSetupMin = remembered.boreToolSetupMin;
+      q.faiMin = remembered.faiMin;
+      q.engineeringHr = remembered.engineeringHr;
+      q.laborRate = remembered.laborRate;
+    });
+    Part part;
+    part.id = model::newPartId(*store_.env().ids);
+    part.project = model::makeRef(store_.toProject());
+    PartList parts = *store_.state().parts;
+    parts.push_back(part);
+    store_.setParts(std::move(parts), part.id);
+  });
+  notify();
+}
+
+std::string PrintSession::partTitleAt(std::size_t index) const {
+  const State& s = store_.state();
+  if (index >= s.parts->size()) return {};
+  const Part& part = (*s.parts)[index];
+  if (part.id == s.activePartId) return model::partTitle(store_.toProject(), static_cast<int>(index));
+  return model::partTitle(*part.project, static_cast<int>(index));
+}
+
+void PrintSession::removePart(std::string id) {
+  const State& s = store_.state();
+  const auto index = indexOfPart(*s.parts, id);
+  if (!index || s.parts->size() < 2) return;
+  ChoiceRequest q;
+  q.title = "Remove " + partTitleAt(*index) + " from this quote?";
+  q.text = "Its print, tool paths and prices go with it. This cannot be undone.";
+  q.options.push_back({"Remove part", true, [this, id] {
+                         const State& now = store_.state();
+                         const auto at = indexOfPart(*now.parts, id);
+                         if (!at || now.parts->size() < 2) return;
+                         if (id != now.activePartId) {
+                           stashActivePart();
+                           PartList parts = *store_.state().parts;
+                           parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(*at));
+                           store_.setParts(std::move(parts), store_.state().activePartId);
+                           return;
+                         }
+                         // The removed part is not stashed: it goes.
+                         PartList parts = *now.parts;
+                         parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(*at));
+                         const Part next = parts[std::min(*at, parts.size() - 1)];
+                         store_.setParts(std::move(parts), next.id);
+                         ++loading_;
+                         notify();
+                         loadPart(next, [this] {
+                           --loading_;
+                           notify();
+                         });
+                       }});
+  ask(std::move(q));
+}
+
+void PrintSession::nextPart() {
+  store_.setBottomTab(model::BottomTab::Ops);
+  const State& s = store_.state();
+  const auto index = indexOfPart(*s.parts, s.activePartId);
+  if (index && *index + 1 < s.parts->size()) {
+    switchPart((*s.parts)[*index + 1].id);
+    return;
+  }
+  addPart();
+  if (hooks_.choosePrints) hooks_.choosePrints();
+}
+
+void PrintSession::resetParts() {
+  Part part;
+  part.id = model::newPartId(*store_.env().ids);
+  part.project = model::makeRef(store_.toProject());
+  part.bytes = bytes_;
+  part.page = store_.state().page;
+  store_.setParts({part}, part.id);
+}
+
+// --- the quote file ----------------------------------------------------------------
+
+bool PrintSession::saveQuoteFile() {
+  stashActivePart();
+  const PartList& parts = *store_.state().parts;
+  if (parts.empty() || !hooks_.saveFile) return false;
+  const model::Project& first = *parts.front().project;
+  const std::string name =
+      quoteFileBaseName(parts.size(), first.quote ? first.quote->quoteNo : std::nullopt, first.pdfName) +
+      ".qplan";
+  const std::string text = model::writeProjectFile(parts);
+  const ui::SaveResult result = hooks_.saveFile(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+  if (result == ui::SaveResult::Failed) {
+    setError(std::string(kSaveError));
+    return false;
+  }
+  if (result != ui::SaveResult::Saved) return false;
+  store_.clearDirty();
+  notify();
+  return true;
+}
+
+void PrintSession::openQuoteFile(InFile file) {
+  error_.reset();
+  notify();
+  const std::string text = file.bytes ? std::string(file.bytes->begin(), file.bytes->end()) : std::string();
+  std::string defaultMaterial;
+  if (const auto* table = store_.env().materials; table && !table->rows()->empty()) {
+    defaultMaterial = table->rows()->front().id;
+  }
+  auto record = model::readProjectFile(text, defaultMaterial);
+  if (!record) {
+    setError("\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
+    return;
+  }
+  auto shared = std::make_shared<const model::ProjectRecord>(std::move(*record));
+  if (!hasQuoteWork(store_.state())) {
+    openQuoteRecord(shared);
+    return;
+  }
+  ChoiceRequest q;
+  q.title = "Open this quote?";
+  q.text =
+      "The parts, tool paths and stock in this quote will be replaced. Save them first if you need them.";
+  q.options.push_back({"Open quote", true, [this, shared] { openQuoteRecord(shared); }});
+  ask(std::move(q));
+}
+
+void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRecord>& record) {
+  if (auto* table = store_.env().materials) {
+    model::adoptProjectMaterial(*record->project, *table);
+    for (const auto& p : record->package) model::adoptProjectMaterial(*p.project, *table);
+  }
+  PartList parts = model::partsFromProjectFile(*record, *store_.env().ids);
+  if (parts.empty()) return;
+  const State& s = store_.state();
+  const auto& pdfName = parts.front().project->pdfName;
+  if (parts.size() == 1 && !parts.front().bytes && printOpen() && pdfName && pdfName == s.pdfName) {
+    // The file was saved without its print and that very print is open.
+    Part part = parts.front();
+    store_.loadProject(*part.project, true);
+    part.bytes = bytes_;
+    store_.setParts({part}, part.id);
+    store_.clearDirty();
+    notify();
+    return;
+  }
+  const Part first = parts.front();
+  store_.setParts(std::move(parts), first.id);
+  ++loading_;
+  notify();
+  loadPart(first, [this] {
+    store_.clearDirty();
+    --loading_;
+    notify();
+  });
+}
+
+void PrintSession::newQuoteFlow() {
+  auto start = [this] {
+    clearPrint();
+    store_.newQuote();
+    resetParts();
+    store_.clearDirty();
+    notify();
+  };
+  if (!hasQuoteWork(store_.state())) {
+    start();
+    return;
+  }
+  ChoiceRequest q;
+  q.title = "Start a new quote?";
+  q.text = "Every part in this quote will be cleared. Save them first if you need them.";
+  q.options.push_back({"Start new quote", true, start});
+  ask(std::move(q));
+}
+
+void PrintSession::closeConfirmed() {
+  closingConfirmed_ = true;
+  if (hooks_.requestClose) hooks_.requestClose();
+}
+
+bool PrintSession::allowClose() {
+  if (!shouldRefuseClose(store_.isDirty(), hasQuoteWork(store_.state()), closingConfirmed_)) return true;
+  ChoiceRequest q;
+  q.title = "Save this quote before closing?";
+  q.text = "This quote has changes that have not been saved. If you close without saving, they are lost.";
+  q.options.push_back({"Close without saving", false, [this] { closeConfirmed(); }});
+  q.options.push_back({"Save and close", true, [this] {
+                         if (saveQuoteFile()) closeConfirmed();
+                       }});
+  ask(std::move(q));
+  return false;
+}
+
+}  // namespace quorrel::frame

@@ -1,0 +1,199 @@
+#pragma once
+// PrintSession: the frame's state that belongs to no project (the open
+// document, its bytes, the rendered page, the error, the pending question,
+// busy) and the flows around it: opening prints, rendering the current page,
+// the part tabs, the quote file, a new quote and the close guard.
+//
+// It works over the store and a PrintService and holds no Qt, so every flow
+// is tested with a fake service whose completions the test triggers.
+//
+// For later views (the print canvas above all), the session is the print's
+// state: `rendered()` is the page as last rendered (kept until a newer render
+// of the current document and page succeeds, null without a print), `busy()`
+// is true while a print opens, a part loads or a page renders, and the
+// listeners are told after each change of any of these. The page number
+// itself is the store's `page`.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/model/quote_file.h"
+#include "app/store/store.h"
+#include "app/ui/host_bridge.h"
+
+namespace quorrel::print {
+struct PageRender;
+struct PrintFacts;
+}  // namespace quorrel::print
+
+namespace quorrel::frame {
+
+using model::Blob;
+
+// A file the user chose or dropped, read whole.
+struct InFile {
+  std::string name;
+  std::string mediaType;
+  Blob bytes;
+};
+
+struct ChoiceOption {
+  std::string label;
+  bool primary = false;
+  std::function<void()> run;
+};
+
+// A question of the root view; the dialog shows "Cancel" before the options.
+struct ChoiceRequest {
+  std::string title;
+  std::string text;
+  std::vector<ChoiceOption> options;
+};
+
+// Print reading as the frame uses it. Every call answers exactly once, later,
+// on the interface thread (a render may never answer when a newer render of
+// the same document overtakes it).
+class PrintService {
+ public:
+  struct Picture {
+    Blob pdf;
+    int pixels = 0;  // the picture's longer side
+  };
+  struct Opened {
+    int document = 0;
+    int pageCount = 0;
+  };
+  struct Rendered {
+    std::shared_ptr<const print::PageRender> page;
+    std::shared_ptr<const print::PrintFacts> facts;
+  };
+
+  virtual ~PrintService() = default;
+  virtual void pictureToPdf(Blob bytes, const std::string& name, const std::string& mediaType,
+                            std::function<void(std::optional<Picture>)> done) = 0;
+  // The bytes are only read, never changed, so the kept print stays intact.
+  virtual void openPdf(Blob bytes, std::function<void(std::optional<Opened>)> done) = 0;
+  virtual void renderPage(int document, int page, std::function<void(std::optional<Rendered>)> done) = 0;
+  virtual void closeDocument(int document) = 0;
+};
+
+// What the session needs from its surroundings.
+struct SessionHooks {
+  // The picture of the print as the canvas shows it, for a part's record.
+  std::function<std::optional<model::PrintImage>()> capture;
+  // Presses the print chooser (after "Next part" adds a part).
+  std::function<void()> choosePrints;
+  // Saves a file: "saved", "declined" or "failed".
+  std::function<ui::SaveResult(const std::string& name, const std::vector<std::uint8_t>& bytes)> saveFile;
+  // Asks the window to close again (it goes through the close guard).
+  std::function<void()> requestClose;
+};
+
+class PrintSession {
+ public:
+  PrintSession(model::ProjectStore& store, PrintService& service, SessionHooks hooks = {});
+  ~PrintSession();
+  PrintSession(const PrintSession&) = delete;
+  PrintSession& operator=(const PrintSession&) = delete;
+
+  // --- state ---------------------------------------------------------------
+  bool printOpen() const { return document_.has_value(); }
+  const Blob& printBytes() const { return bytes_; }
+  const std::shared_ptr<const print::PageRender>& rendered() const { return rendered_; }
+  // The rendered page belongs to the open document and the store's page.
+  bool renderIsCurrent() const;
+  const std::optional<std::string>& error() const { return error_; }
+  const std::optional<ChoiceRequest>& question() const { return question_; }
+  bool busy() const { return opening_ > 0 || loading_ > 0 || rendering_; }
+
+  std::size_t subscribe(std::function<void()> listener);
+  void unsubscribe(std::size_t token);
+
+  void setError(std::optional<std::string> text);
+  void dismissError() { setError(std::nullopt); }
+  // Closes the question and runs option `index` (after "Cancel", from 0).
+  void answer(std::size_t index);
+  void cancelQuestion();
+
+  // --- prints ----------------------------------------------------------------
+  void openDroppedFiles(std::vector<InFile> files);
+  void openPrintFiles(std::vector<InFile> files);
+  void openPrintFile(InFile file);
+  void openPrint(InFile file, bool keepWork, std::function<void(bool)> done = {});
+  void clearPrint();
+  void stashActivePart();
+
+  // --- parts -----------------------------------------------------------------
+  void switchPart(std::string id, std::function<void()> done = {});
+  void addPart();
+  void removePart(std::string id);
+  void nextPart();
+  void resetParts();
+  void movePart(const std::string& id, int step) { store_.movePart(id, step); }
+  // The tab title of the part at `index`: the live project for the active part.
+  std::string partTitleAt(std::size_t index) const;
+
+  // --- the quote file --------------------------------------------------------
+  bool saveQuoteFile();
+  void openQuoteFile(InFile file);
+  void newQuoteFlow();
+  // The close guard: true lets the window close; false refuses and asks.
+  bool allowClose();
+  bool closingConfirmed() const { return closingConfirmed_; }
+
+ private:
+  void loadPart(const model::Part& part, std::function<void()> done);
+  void adoptDocument(int document, Blob bytes);
+  void dropDocument();
+  void maybeRender();
+  // Runs `fn` once no render is under way (now, when none is).
+  void whenRendered(std::function<void()> fn);
+  void flushAfterRender();
+  void ask(ChoiceRequest request);
+  void notify();
+  void openQuoteRecord(const std::shared_ptr<const model::ProjectRecord>& record);
+  void closeConfirmed();
+
+  model::ProjectStore& store_;
+  PrintService& service_;
+  SessionHooks hooks_;
+  std::size_t storeToken_ = 0;
+
+  std::optional<int> document_;
+  Blob bytes_;
+  std::shared_ptr<const print::PageRender> rendered_;
+  std::optional<std::pair<int, int>> renderedFor_;   // document and page
+  std::optional<std::pair<int, int>> requestedFor_;  // the render asked for last
+  std::uint64_t renderGeneration_ = 0;
+  bool rendering_ = false;
+  std::vector<std::function<void()>> afterRender_;
+  int opening_ = 0;
+  int loading_ = 0;
+  std::uint64_t loadGeneration_ = 0;
+
+  std::optional<std::string> error_;
+  std::optional<ChoiceRequest> question_;
+  bool closingConfirmed_ = false;
+
+  std::vector<std::pair<std::size_t, std::function<void()>>> listeners_;
+  std::size_t nextToken_ = 1;
+  // Completions that outlive the session see this go false.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The error texts of the flows.
+std::string pictureOpenError(const std::string& fileName);
+std::string pdfOpenError(const std::string& fileName);
+std::string pageDrawError(int page);
+inline constexpr const char* kPartPrintError =
+    "This part's print could not be opened. Open the print file to see the drawing.";
+inline constexpr const char* kSaveError = "The quote could not be saved.";
+inline constexpr const char* kLowDetailNotice =
+    "This picture has little detail, so small holes and thin lines are hard to hit. For the best results, "
+    "save the print from your CAD program as a PDF.";
+
+}  // namespace quorrel::frame

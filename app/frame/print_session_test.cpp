@@ -1,0 +1,481 @@
+#include "app/frame/print_session.h"
+
+#include <gtest/gtest.h>
+
+#include "app/frame/frame_rules.h"
+#include "app/frame/testing/fake_print_service.h"
+#include "app/store/store_test_fixture.h"
+
+namespace quorrel::frame {
+namespace {
+
+using model::Blob;
+
+using testing::bytesOf;
+using testing::FakeService;
+using testing::pdf;
+
+struct SessionTest : ::testing::Test {
+  SessionTest() {
+    hooks.capture = [this] {
+      ++captures;
+      return model::PrintImage{bytesOf("jpeg"), 10, 10};
+    };
+    hooks.saveFile = [this](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+      savedName = name;
+      savedText.assign(bytes.begin(), bytes.end());
+      return saveAnswer;
+    };
+    hooks.requestClose = [this] { ++closeRequests; };
+    session = std::make_unique<PrintSession>(f.s(), service, hooks);
+  }
+
+  const model::State& st() { return f.st(); }
+  std::string text(const Blob& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
+  void addWork() { f.s().addSketch(1, model::testing::boxShape({0, 0}, {5, 5})); }
+  std::size_t activeIndex() {
+    for (std::size_t i = 0; i < st().parts->size(); ++i) {
+      if ((*st().parts)[i].id == st().activePartId) return i;
+    }
+    return 99;
+  }
+
+  model::testing::StoreFixture f;
+  FakeService service;
+  SessionHooks hooks;
+  std::unique_ptr<PrintSession> session;
+  int captures = 0;
+  int closeRequests = 0;
+  ui::SaveResult saveAnswer = ui::SaveResult::Saved;
+  std::string savedName, savedText;
+};
+
+TEST_F(SessionTest, OnePrintOpensRendersAndStoresFacts) {
+  session->openPrintFile(pdf("bracket.pdf"));
+  EXPECT_TRUE(session->busy());
+  service.finishOpen(3);
+  EXPECT_EQ(st().pdfName, "bracket.pdf");
+  EXPECT_EQ(st().pageCount, 3);
+  EXPECT_EQ(text(session->printBytes()), "%PDF bracket.pdf");
+  ASSERT_EQ(service.renders.size(), 1u);
+  EXPECT_TRUE(session->busy()) << "the first render is under way";
+  service.finishRender();
+  EXPECT_FALSE(session->busy());
+  ASSERT_TRUE(session->rendered());
+  EXPECT_TRUE(st().printFacts);
+  EXPECT_TRUE(session->renderIsCurrent());
+}
+
+TEST_F(SessionTest, RenderOvertakenByPageChangeIsIgnored) {
+  session->openPrintFile(pdf("a.pdf"));
+  service.finishOpen(3);
+  service.finishRender();
+  const auto first = session->rendered();
+  f.s().setPage(2);
+  f.s().setPage(3);
+  ASSERT_EQ(service.renders.size(), 2u);
+  service.finishRender();  // page 2: overtaken
+  EXPECT_EQ(session->rendered(), first) << "the previous page stays shown";
+  EXPECT_TRUE(session->busy());
+  service.finishRender();
+  EXPECT_EQ(session->rendered()->page, 3);
+  EXPECT_FALSE(session->busy());
+}
+
+TEST_F(SessionTest, RenderFailureNamesThePageAndKeepsThePicture) {
+  session->openPrintFile(pdf("a.pdf"));
+  service.finishOpen(3);
+  service.finishRender();
+  f.s().setPage(2);
+  service.finishRender(false);
+  EXPECT_EQ(session->error(), "Could not draw page 2 of this PDF.");
+  EXPECT_EQ(session->rendered()->page, 1);
+  EXPECT_FALSE(session->busy());
+}
+
+TEST_F(SessionTest, NewQuoteDuringRenderLeavesNoBusy) {
+  session->openPrintFile(pdf("a.pdf"));
+  service.finishOpen();
+  ASSERT_TRUE(session->busy());
+  session->newQuoteFlow();
+  EXPECT_FALSE(session->busy());
+  service.finishRender();
+  EXPECT_FALSE(session->busy());
+  EXPECT_FALSE(session->rendered());
+  EXPECT_FALSE(st().printFacts);
+}
+
+TEST_F(SessionTest, FailedOpensKeepThePreviousPrintWithExactMessages) {
+  session->openPrintFile(pdf("good.pdf"));
+  service.settle();
+  const auto rendered = session->rendered();
+  f.s().clearDirty();
+
+  session->openPrintFile(pdf("broken.pdf", "bad pdf"));
+  service.finishOpen();
+  EXPECT_EQ(session->error(),
+            "Could not open \"broken.pdf\". Check that it is a PDF and is not password protected.");
+  session->openPrintFile({"scan.png", "image/png", bytesOf("bad picture")});
+  EXPECT_EQ(session->error(),
+            "Could not open \"scan.png\". Check that it is a TIF, JPG or PNG picture of the print.");
+
+  EXPECT_EQ(st().pdfName, "good.pdf");
+  EXPECT_EQ(text(session->printBytes()), "%PDF good.pdf");
+  EXPECT_EQ(session->rendered(), rendered);
+  EXPECT_FALSE(f.s().isDirty());
+  EXPECT_FALSE(session->busy());
+  EXPECT_TRUE(service.closed.empty()) << "the open document stays open";
+}
+
+TEST_F(SessionTest, PictureBecomesPdfAndSmallOnesGetTheNotice) {
+  session->openPrintFile({"small scan.jpg", "image/jpeg", bytesOf("small scan")});
+  service.settle();
+  EXPECT_EQ(st().pdfName, "small scan.jpg") << "a picture keeps its own name";
+  EXPECT_EQ(text(session->printBytes()), "%PDF from small scan");
+  EXPECT_EQ(st().notice, std::string(kLowDetailNotice));
+
+  f.s().setNotice(std::nullopt);
+  session->openPrintFile({"big.tif", "image/tiff", bytesOf("big")});
+  service.settle();
+  EXPECT_FALSE(st().notice);
+}
+
+TEST_F(SessionTest, OpeningOverWorkAsksKeepOrClear) {
+  session->openPrintFile(pdf("a.pdf"));
+  service.settle();
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+  addWork();
+  session->openPrintFile(pdf("rev b.pdf"));
+  ASSERT_TRUE(session->question());
+  EXPECT_EQ(session->question()->title, "This part already has tool paths or stock");
+  EXPECT_EQ(session->question()->text,
+            "Opening \"rev b.pdf\" can keep them, for a new revision of the same print, or clear them.");
+  ASSERT_EQ(session->question()->options.size(), 2u);
+  EXPECT_EQ(session->question()->options[0].label, "Keep them");
+  EXPECT_TRUE(session->question()->options[0].primary);
+  session->answer(0);
+  service.settle();
+  EXPECT_EQ(st().pdfName, "rev b.pdf");
+  EXPECT_EQ(st().calibrations->size(), 1u);
+  EXPECT_TRUE(hasWork(st()));
+
+  session->openPrintFile(pdf("other.pdf"));
+  session->answer(1);
+  service.settle();
+  EXPECT_TRUE(st().calibrations->empty());
+  EXPECT_FALSE(hasWork(st()));
+  EXPECT_EQ(st().mode, model::Mode::Calibrate) << "clearing goes to the next guided step";
+}
+
+TEST_F(SessionTest, SeveralPrintsOnAFreshPartVersusOneWithWork) {
+  session->openPrintFiles({pdf("1.pdf"), pdf("2.pdf"), pdf("3.pdf")});
+  service.settle();
+  ASSERT_EQ(st().parts->size(), 3u);
+  EXPECT_EQ(activeIndex(), 0u);
+  EXPECT_EQ(st().pdfName, "1.pdf");
+  EXPECT_EQ(text((*st().parts)[1].bytes), "%PDF 2.pdf");
+  EXPECT_EQ(text((*st().parts)[2].bytes), "%PDF 3.pdf");
+  EXPECT_FALSE(session->busy());
+
+  session.reset();
+  f.reset();
+  session = std::make_unique<PrintSession>(f.s(), service, hooks);
+  addWork();
+  session->openPrintFiles({pdf("1.pdf"), pdf("2.pdf"), pdf("3.pdf")});
+  service.settle();
+  ASSERT_EQ(st().parts->size(), 4u);
+  EXPECT_EQ(activeIndex(), 1u);
+  EXPECT_EQ(st().pdfName, "1.pdf");
+  EXPECT_FALSE((*st().parts)[0].bytes) << "the part with work keeps no print";
+  EXPECT_FALSE((*st().parts)[0].project->sketch->empty());
+}
+
+TEST_F(SessionTest, AFailedFileInSeveralLeavesItsPartWithoutPrint) {
+  session->openPrintFiles({pdf("1.pdf"), pdf("2.pdf", "bad"), pdf("3.pdf")});
+  service.settle();
+  ASSERT_EQ(st().parts->size(), 3u);
+  EXPECT_FALSE((*st().parts)[1].bytes);
+  EXPECT_EQ(text((*st().parts)[2].bytes), "%PDF 3.pdf");
+  EXPECT_EQ(activeIndex(), 0u);
+}
+
+TEST_F(SessionTest, AddingAPartBeforeItsRenderKeepsNoStalePicture) {
+  session->openPrintFile(pdf("1.pdf"));
+  service.finishOpen();  // the render has not answered
+  session->addPart();
+  EXPECT_EQ(captures, 0);
+  EXPECT_FALSE((*st().parts)[0].picture);
+  service.settle();
+
+  session->openPrintFile(pdf("2.pdf"));
+  service.settle();
+  session->switchPart((*st().parts)[0].id);
+  EXPECT_EQ(captures, 1) << "a rendered page is captured";
+  EXPECT_TRUE((*st().parts)[1].picture);
+}
+
+TEST_F(SessionTest, AddPartCopiesTheSharedQuoteFields) {
+  f.s().setQuote([](model::QuoteSettings& q) {
+    q.customer = "Acme";
+    q.quoteNo = "Q-7";
+    q.partNo = "P-1";
+    q.marginPct = 40;
+    q.lots = {5, 50};
+    q.laborRate = 70;
+    q.materialCost = 12;
+  });
+  session->addPart();
+  const auto& q = *st().quote;
+  EXPECT_EQ(q.customer, "Acme");
+  EXPECT_EQ(q.quoteNo, "Q-7");
+  EXPECT_EQ(q.marginPct, 40);
+  EXPECT_EQ(q.lots, (std::vector<double>{5, 50}));
+  EXPECT_EQ(q.laborRate, 70);
+  EXPECT_FALSE(q.partNo);
+  EXPECT_EQ(q.materialCost, 0);
+  EXPECT_EQ(st().parts->size(), 2u);
+  EXPECT_EQ(activeIndex(), 1u);
+}
+
+TEST_F(SessionTest, PageIsRestoredOnlyWithinTheCount) {
+  service.pageCount = 4;
+  session->openPrintFile(pdf("a.pdf"));
+  service.finishOpen();
+  f.s().setPage(3);
+  service.settle();
+  const std::string first = st().activePartId;
+  session->addPart();
+  session->switchPart(first);
+  service.settle();
+  EXPECT_EQ(st().page, 3);
+
+  // A stored page above the count is ignored.
+  session->addPart();
+  const std::string second = st().activePartId;
+  session->switchPart(first);
+  service.settle();
+  auto parts = *st().parts;
+  parts[0].page = 9;
+  f.s().setParts(parts, second);
+  session->switchPart(first);
+  service.settle();
+  EXPECT_EQ(st().page, 1);
+}
+
+TEST_F(SessionTest, SwitchingAdvancesOnlyOnAnUnscaledPage) {
+  session->openPrintFiles({pdf("scaled.pdf"), pdf("plain.pdf")});
+  service.settle();
+  const std::string scaled = (*st().parts)[0].id, plain = (*st().parts)[1].id;
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+  f.s().setMode(model::Mode::Pan);
+  session->switchPart(plain);
+  service.settle();
+  EXPECT_EQ(st().mode, model::Mode::Calibrate) << "the next step of a page without scale";
+  session->switchPart(scaled);
+  service.settle();
+  EXPECT_EQ(st().calibrations->size(), 1u);
+  EXPECT_EQ(st().mode, model::Mode::Pan) << "a scaled page stays where it was";
+}
+
+TEST_F(SessionTest, RemovePartPicksTheRightActivePart) {
+  struct Case {
+    std::size_t active;
+    std::size_t removed;
+    std::size_t activeAfter;  // index in the list after removal
+  };
+  const Case cases[] = {{2, 2, 1}, {1, 1, 1}, {0, 2, 0}, {2, 0, 1}};
+  for (const auto& c : cases) {
+    session.reset();
+    f.reset();
+    session = std::make_unique<PrintSession>(f.s(), service, hooks);
+    session->addPart();
+    session->addPart();
+    std::vector<std::string> ids;
+    for (const auto& p : *st().parts) ids.push_back(p.id);
+    session->switchPart(ids[c.active]);
+    service.settle();
+    session->removePart(ids[c.removed]);
+    ASSERT_TRUE(session->question());
+    EXPECT_EQ(session->question()->title,
+              "Remove Part " + std::to_string(c.removed + 1) + " from this quote?");
+    session->answer(0);
+    service.settle();
+    ASSERT_EQ(st().parts->size(), 2u);
+    std::vector<std::string> left = ids;
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(c.removed));
+    EXPECT_EQ(st().activePartId, left[c.activeAfter]) << c.active << " " << c.removed;
+  }
+  session->removePart("no such part");
+  EXPECT_FALSE(session->question());
+}
+
+TEST_F(SessionTest, TheOnlyPartCannotBeRemoved) {
+  session->removePart(st().activePartId);
+  EXPECT_FALSE(session->question());
+}
+
+TEST_F(SessionTest, CancelChangesNothing) {
+  addWork();
+  session->newQuoteFlow();
+  ASSERT_TRUE(session->question());
+  EXPECT_EQ(session->question()->title, "Start a new quote?");
+  session->cancelQuestion();
+  EXPECT_FALSE(session->question());
+  EXPECT_TRUE(hasWork(st()));
+}
+
+TEST_F(SessionTest, SaveAndReopenThreeParts) {
+  f.s().setQuote([](model::QuoteSettings& q) { q.quoteNo = "Q-1042 / A"; });
+  session->openPrintFiles({pdf("a.pdf"), pdf("b.pdf"), pdf("c.pdf")});
+  service.settle();
+  f.s().setUnits(model::Units::Mm);
+  ASSERT_TRUE(session->saveQuoteFile());
+  EXPECT_EQ(savedName, "Q-1042_A.qplan");
+  EXPECT_FALSE(f.s().isDirty());
+  const auto json = model::parseJsonText(savedText);
+  ASSERT_TRUE(json);
+  ASSERT_EQ((*json)["package"].size(), 2u);
+  EXPECT_EQ((*json)["package"][0]["pdfName"], "b.pdf");
+  EXPECT_FALSE((*json)["package"][1]["picture"].is_null()) << "several parts keep their pictures";
+
+  const std::string file = savedText;
+  session->newQuoteFlow();
+  session->answer(0);
+  EXPECT_EQ(st().parts->size(), 1u);
+  session->openQuoteFile({"job.qplan", "", bytesOf(file)});
+  service.settle();
+  ASSERT_EQ(st().parts->size(), 3u);
+  EXPECT_EQ(st().pdfName, "a.pdf");
+  EXPECT_EQ(text(session->printBytes()), "%PDF a.pdf");
+  EXPECT_EQ(text((*st().parts)[2].bytes), "%PDF c.pdf");
+  EXPECT_EQ((*st().parts)[2].project->units, model::Units::Mm);
+  EXPECT_EQ((*st().parts)[1].project->quote->quoteNo, "Q-1042 / A");
+  EXPECT_FALSE(f.s().isDirty());
+}
+
+TEST_F(SessionTest, OnePartSavesUnderThePrintNameWithoutPicture) {
+  session->openPrintFile(pdf("bracket rev B.pdf"));
+  service.settle();
+  ASSERT_TRUE(session->saveQuoteFile());
+  EXPECT_EQ(savedName, "bracket_rev_B.qplan");
+  const auto json = model::parseJsonText(savedText);
+  EXPECT_FALSE(json->contains("package"));
+  EXPECT_TRUE((*json)["picture"].is_null());
+}
+
+TEST_F(SessionTest, BadQuoteFilesChangeNothing) {
+  session->openPrintFile(pdf("a.pdf"));
+  service.settle();
+  addWork();
+  ASSERT_TRUE(f.s().isDirty());
+  const std::pair<const char*, const char*> files[] = {
+      {"notes.qplan", "this is not json"},
+      {"damaged.qplan", R"({"app":"Quorrel","setups":[]})"},
+      {"other.json", R"({"app":"Else","setups":[{"machine":{},"layers":[{}]}]})"},
+  };
+  for (const auto& [name, content] : files) {
+    session->openQuoteFile({name, "", bytesOf(content)});
+    EXPECT_EQ(session->error(), "\"" + std::string(name) + "\" is not a Quorrel quote file.");
+    EXPECT_FALSE(session->question());
+  }
+  EXPECT_EQ(st().pdfName, "a.pdf");
+  EXPECT_TRUE(hasWork(st()));
+  EXPECT_TRUE(f.s().isDirty());
+}
+
+TEST_F(SessionTest, BadBase64LeavesThatPartWithoutPrint) {
+  session->openPrintFiles({pdf("a.pdf"), pdf("b.pdf")});
+  service.settle();
+  ASSERT_TRUE(session->saveQuoteFile());
+  auto json = *model::parseJsonText(savedText);
+  json["package"][0]["pdfData"] = "@@not base64@@";
+  session->newQuoteFlow();
+  session->answer(0);
+  session->openQuoteFile({"x.qplan", "", bytesOf(model::dumpCompact(json))});
+  service.settle();
+  ASSERT_EQ(st().parts->size(), 2u);
+  EXPECT_TRUE((*st().parts)[0].bytes);
+  EXPECT_FALSE((*st().parts)[1].bytes);
+}
+
+TEST_F(SessionTest, SamePrintOpenKeepsItsPage) {
+  session->openPrintFile(pdf("a.pdf"));
+  service.finishOpen(3);
+  f.s().setPage(2);
+  service.settle();
+  const std::string noPrint =
+      R"({"app":"Quorrel","pdfName":"a.pdf","setups":[{"id":"s1","name":"1","machine":{},"layers":[{"id":"l1"}]}]})";
+  session->openQuoteFile({"a.qplan", "", bytesOf(noPrint)});
+  service.settle();
+  EXPECT_TRUE(service.opens.empty());
+  EXPECT_EQ(st().page, 2);
+  EXPECT_EQ(text((*st().parts)[0].bytes), "%PDF a.pdf");
+}
+
+TEST_F(SessionTest, CloseGuardAndSaveAndClose) {
+  EXPECT_TRUE(session->allowClose()) << "no work, no question";
+  session->openPrintFile(pdf("a.pdf"));
+  service.settle();
+  addWork();
+  EXPECT_FALSE(session->allowClose());
+  ASSERT_TRUE(session->question());
+  EXPECT_EQ(session->question()->title, "Save this quote before closing?");
+  EXPECT_EQ(session->question()->options[0].label, "Close without saving");
+  EXPECT_EQ(session->question()->options[1].label, "Save and close");
+
+  saveAnswer = ui::SaveResult::Declined;
+  session->answer(1);
+  EXPECT_EQ(closeRequests, 0);
+  EXPECT_FALSE(session->error());
+  EXPECT_TRUE(f.s().isDirty());
+
+  saveAnswer = ui::SaveResult::Failed;
+  EXPECT_FALSE(session->allowClose());
+  session->answer(1);
+  EXPECT_EQ(closeRequests, 0);
+  EXPECT_EQ(session->error(), "The quote could not be saved.");
+  EXPECT_TRUE(f.s().isDirty());
+
+  saveAnswer = ui::SaveResult::Saved;
+  EXPECT_FALSE(session->allowClose());
+  session->answer(1);
+  EXPECT_EQ(closeRequests, 1);
+  EXPECT_TRUE(session->allowClose());
+
+  // Once confirmed, a further change does not bring the question back.
+  addWork();
+  EXPECT_TRUE(session->allowClose());
+}
+
+TEST_F(SessionTest, DropOfAQuoteAndPrintsOpensOnlyTheQuote) {
+  session->openPrintFile(pdf("a.pdf"));
+  service.settle();
+  ASSERT_TRUE(session->saveQuoteFile());
+  const std::string file = savedText;
+  session->newQuoteFlow();
+  session->openDroppedFiles({pdf("x.pdf"), {"saved.QPLAN", "", bytesOf(file)}, pdf("y.pdf")});
+  ASSERT_EQ(service.opens.size(), 1u);
+  EXPECT_EQ(text(service.opens.front().first), "%PDF a.pdf");
+  service.settle();
+  EXPECT_EQ(st().parts->size(), 1u);
+  session->openDroppedFiles({{"notes.docx", "", bytesOf("doc")}});
+  EXPECT_TRUE(service.opens.empty());
+}
+
+TEST_F(SessionTest, NextPartSwitchesOrAddsAndChooses) {
+  int chooser = 0;
+  hooks.choosePrints = [&] { ++chooser; };
+  session = std::make_unique<PrintSession>(f.s(), service, hooks);
+  f.s().setBottomTab(model::BottomTab::Quote);
+  session->nextPart();
+  EXPECT_EQ(st().bottomTab, model::BottomTab::Ops);
+  EXPECT_EQ(st().parts->size(), 2u);
+  EXPECT_EQ(chooser, 1);
+  session->switchPart((*st().parts)[0].id);
+  session->nextPart();
+  EXPECT_EQ(activeIndex(), 1u);
+  EXPECT_EQ(chooser, 1);
+}
+
+}  // namespace
+}  // namespace quorrel::frame

@@ -1,0 +1,509 @@
+#include "app/frame/root_view.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "app/frame/chrome.h"
+#include "app/frame/frame_rules.h"
+#include "app/frame/page_picture.h"
+#include "app/frame/part_tabs.h"
+#include "app/frame/toolbar.h"
+#include "app/model/settings.h"
+#include "app/ui/buttons.h"
+#include "app/ui/overlay.h"
+#include "app/ui/splitter_handle.h"
+#include "app/ui/theme.h"
+#include "app/ui/ui_scale.h"
+
+namespace quorrel::frame {
+
+using model::BottomTab;
+using model::PanelSizePatch;
+using ui::Token;
+
+// --- files -------------------------------------------------------------------------
+
+std::optional<InFile> readLocalFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray data = file.readAll();
+  InFile in;
+  in.name = QFileInfo(path).fileName().toStdString();
+  in.mediaType = QMimeDatabase().mimeTypeForFile(path).name().toStdString();
+  in.bytes = std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
+  return in;
+}
+
+namespace {
+
+QString lastFolder() {
+  static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return folder;
+}
+
+}  // namespace
+
+std::vector<InFile> DialogFileChooser::choosePrints(QWidget* parent) {
+  // The dialog's filters match letter case on Linux, so both are listed.
+  const QStringList paths = QFileDialog::getOpenFileNames(
+      parent, "Open a print", lastFolder(),
+      "Prints (*.pdf *.PDF *.tif *.TIF *.tiff *.TIFF *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)");
+  std::vector<InFile> out;
+  for (const QString& path : paths) {
+    if (auto f = readLocalFile(path)) out.push_back(std::move(*f));
+  }
+  return out;
+}
+
+std::optional<InFile> DialogFileChooser::chooseQuote(QWidget* parent) {
+  const QString path = QFileDialog::getOpenFileName(parent, "Open a quote", lastFolder(),
+                                                    "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)");
+  if (path.isEmpty()) return std::nullopt;
+  return readLocalFile(path);
+}
+
+// --- the root ------------------------------------------------------------------------
+
+namespace {
+
+QWidget* placeBox(QWidget* parent, const char* name) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(name);
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  return box;
+}
+
+// The rules of the frame's bars: the bottom tabs, the part tabs and the
+// toolbar's buttons, which are a little tighter than the kit's so the bar
+// fits one line on a common screen.
+QString frameStyle(const ui::UiScale& scale) {
+  return QStringLiteral(
+             "#tableTabs { background: %1; border-top: 1px solid %2; }"
+             "#tableTabs QPushButton { border: 1px solid transparent; border-bottom: none;"
+             " border-radius: 0px; border-top-left-radius: 4px; border-top-right-radius: 4px;"
+             " background: transparent; color: %3; padding: 3px 12px; }"
+             "#tableTabs QPushButton[selected=\"true\"] { background: #ffffff; color: %4;"
+             " font-weight: 700; border-color: %2; }"
+             "#opsTablePlace, #quoteTabPlace { background: #ffffff; }")
+             .arg(ui::hex(Token::PlateDeep), ui::hex(Token::Rule), ui::hex(Token::InkSoft),
+                  ui::hex(Token::Ink)) +
+         partTabsStyle() +
+         QStringLiteral(
+             "#toolbar QPushButton { padding: %1px %2px; }"
+             "#toolbar QPushButton:focus { padding: %3px %4px; }")
+             .arg(scale.px(2))
+             .arg(scale.px(6))
+             .arg(std::max(0, scale.px(2) - 1))
+             .arg(std::max(0, scale.px(6) - 1));
+}
+
+// Enter leaves a box that is not part of a form.
+bool insideForm(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (w->property("form").toBool()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
+  setObjectName("root");
+  setAcceptDrops(true);
+  // One sheet for the frame's own rules, set before any child is polished.
+  setStyleSheet(frameStyle(ui::UiScale{}));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  if (s_.showTitleBar && s_.host) column->addWidget(new TitleBar(*s_.host, this));
+
+  // The top block, drawn at the interface zoom.
+  top_ = new QWidget(this);
+  top_->setObjectName("topBlock");
+  auto* topCol = new QVBoxLayout(top_);
+  topCol->setContentsMargins(0, 0, 0, 0);
+  topCol->setSpacing(0);
+  ToolbarActions actions;
+  actions.onNew = [this] { s_.session->newQuoteFlow(); };
+  actions.onOpenQuote = [this] { chooseQuote(); };
+  actions.onSaveQuote = [this] { saveQuote(); };
+  actions.onOpenPrint = [this] { choosePrints(); };
+  toolbar_ = new Toolbar(*s_.hub, std::move(actions), top_);
+  topCol->addWidget(toolbar_);
+  tabs_ = new PartTabs(*s_.hub, *s_.session, *s_.materials, s_.settings, top_);
+  topCol->addWidget(tabs_);
+  places_[static_cast<int>(Place::StepsBar)] = placeBox(top_, "stepsBarPlace");
+  places_[static_cast<int>(Place::OperationBar)] = placeBox(top_, "operationBarPlace");
+  topCol->addWidget(places_[static_cast<int>(Place::StepsBar)]);
+  topCol->addWidget(places_[static_cast<int>(Place::OperationBar)]);
+  column->addWidget(top_);
+
+  error_ = new MessageBar(MessageBar::Kind::Error, this);
+  notice_ = new MessageBar(MessageBar::Kind::Notice, this);
+  connect(error_, &MessageBar::dismissed, this, [this] { s_.session->dismissError(); });
+  connect(notice_, &MessageBar::dismissed, this, [this] { s_.hub->store().setNotice(std::nullopt); });
+  column->addWidget(error_);
+  column->addWidget(notice_);
+
+  // The main row.
+  auto* mainRow = new QWidget(this);
+  mainRow->setObjectName("mainRow");
+  auto* row = new QHBoxLayout(mainRow);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto& store = s_.hub->store();
+  places_[static_cast<int>(Place::LeftPanel)] = placeBox(mainRow, "leftPanelPlace");
+  leftSplit_ = new ui::SplitterHandle(
+      Qt::Horizontal, "Left panel width", [this] { return static_cast<int>(s_.hub->state().panelSize.left); },
+      mainRow);
+  connect(leftSplit_, &ui::SplitterHandle::sizeDragged, this, [&store](int start, int delta) {
+    store.setPanelSize(PanelSizePatch{start + delta, {}, {}});
+  });
+  connect(leftSplit_, &ui::SplitterHandle::resetRequested, this, [&store] {
+    store.setPanelSize(PanelSizePatch{model::defaultPanelSizes.left, {}, {}});
+  });
+  canvasArea_ = new QWidget(mainRow);
+  canvasArea_->setObjectName("canvasArea");
+  places_[static_cast<int>(Place::Canvas)] = placeBox(canvasArea_, "canvasPlace");
+  places_[static_cast<int>(Place::ReviewDialog)] = placeBox(canvasArea_, "reviewPlace");
+  places_[static_cast<int>(Place::ReviewDialog)]->hide();
+  auto* canvasLayout = new QVBoxLayout(canvasArea_);
+  canvasLayout->setContentsMargins(0, 0, 0, 0);
+  canvasLayout->addWidget(places_[static_cast<int>(Place::Canvas)]);
+  badge_ = new QLabel("Loading page...", canvasArea_);
+  badge_->setObjectName("loadingBadge");
+  badge_->setTextFormat(Qt::PlainText);
+  badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  badge_->setStyleSheet(
+      "color: #ffffff; background: rgba(27, 32, 38, 0.85); padding: 4px 8px; border-radius: 4px;");
+  badge_->hide();
+  canvasArea_->installEventFilter(this);
+  rightSplit_ = new ui::SplitterHandle(
+      Qt::Horizontal, "Right panel width",
+      [this] { return static_cast<int>(s_.hub->state().panelSize.right); }, mainRow);
+  connect(rightSplit_, &ui::SplitterHandle::sizeDragged, this, [&store](int start, int delta) {
+    store.setPanelSize(PanelSizePatch{{}, start - delta, {}});
+  });
+  connect(rightSplit_, &ui::SplitterHandle::resetRequested, this, [&store] {
+    store.setPanelSize(PanelSizePatch{{}, model::defaultPanelSizes.right, {}});
+  });
+  places_[static_cast<int>(Place::RightPanel)] = placeBox(mainRow, "rightPanelPlace");
+  row->addWidget(places_[static_cast<int>(Place::LeftPanel)]);
+  row->addWidget(leftSplit_);
+  row->addWidget(canvasArea_, 1);
+  row->addWidget(rightSplit_);
+  row->addWidget(places_[static_cast<int>(Place::RightPanel)]);
+  column->addWidget(mainRow, 1);
+
+  // The bottom table with its tabs, also at the interface zoom.
+  bottom_ = new QWidget(this);
+  bottom_->setObjectName("bottomTables");
+  auto* bottomCol = new QVBoxLayout(bottom_);
+  bottomCol->setContentsMargins(0, 0, 0, 0);
+  bottomCol->setSpacing(0);
+  tableSplit_ = new ui::SplitterHandle(
+      Qt::Vertical, "Table height", [this] { return static_cast<int>(s_.hub->state().panelSize.bottom); },
+      this);
+  connect(tableSplit_, &ui::SplitterHandle::sizeDragged, this, [&store](int start, int delta) {
+    store.setPanelSize(PanelSizePatch{{}, {}, start - delta});
+  });
+  connect(tableSplit_, &ui::SplitterHandle::resetRequested, this, [&store] {
+    store.setPanelSize(PanelSizePatch{{}, {}, model::defaultPanelSizes.bottom});
+  });
+  auto* tabStrip = new QWidget(bottom_);
+  tabStrip->setObjectName("tableTabs");
+  tabStrip->setAccessibleName("Tables");
+  auto* tabRow = new QHBoxLayout(tabStrip);
+  tabRow->setContentsMargins(8, 3, 8, 0);
+  tabRow->setSpacing(2);
+  opsTab_ = new QPushButton("Operations", tabStrip);
+  quoteTab_ = new QPushButton("Quote", tabStrip);
+  for (auto* b : {opsTab_, quoteTab_}) {
+    b->setAccessibleName(b->text());
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    tabRow->addWidget(b);
+  }
+  tabRow->addStretch(1);
+  connect(opsTab_, &QPushButton::clicked, this, [&store] { store.setBottomTab(BottomTab::Ops); });
+  connect(quoteTab_, &QPushButton::clicked, this, [&store] { store.setBottomTab(BottomTab::Quote); });
+  tables_ = new QStackedWidget(bottom_);
+  places_[static_cast<int>(Place::OpsTable)] = placeBox(tables_, "opsTablePlace");
+  places_[static_cast<int>(Place::QuoteTab)] = placeBox(tables_, "quoteTabPlace");
+  tables_->addWidget(places_[static_cast<int>(Place::OpsTable)]);
+  tables_->addWidget(places_[static_cast<int>(Place::QuoteTab)]);
+  bottomCol->addWidget(tabStrip);
+  bottomCol->addWidget(tables_, 1);
+  column->addWidget(tableSplit_);
+  column->addWidget(bottom_);
+
+  // Until the canvas comes, the rendered page as a picture.
+  picture_ = new PagePicture(
+      *s_.session, [this] { choosePrints(); }, places_[static_cast<int>(Place::Canvas)]);
+  setView(Place::Canvas, picture_);
+
+  connect(s_.hub, &model::StoreHub::changed, this, &RootView::refreshStore);
+  sessionToken_ = s_.session->subscribe([this] { refreshSession(); });
+  qApp->installEventFilter(this);
+  refreshStore();
+  refreshSession();
+}
+
+RootView::~RootView() {
+  qApp->removeEventFilter(this);
+  // The dialogs belong to the window, which may outlive this view; they
+  // hold on to the session, the store and the settings.
+  delete choice_.data();
+  delete terms_.data();
+  delete welcome_.data();
+  s_.session->unsubscribe(sessionToken_);
+}
+
+void RootView::setView(Place place, QWidget* view) {
+  const int i = static_cast<int>(place);
+  if (views_[i] && views_[i] != view) views_[i]->deleteLater();
+  if (place == Place::Canvas && view != picture_) picture_ = nullptr;
+  views_[i] = view;
+  if (!view) return;
+  if (place == Place::LibraryDialog) {
+    // A dialog of its own; shown while the library is open.
+    if (!qobject_cast<ui::ModalOverlay*>(view)) view->setParent(this);
+    view->hide();
+  } else {
+    places_[i]->layout()->addWidget(view);
+    view->show();
+  }
+  refreshStore();
+}
+
+QWidget* RootView::view(Place place) const { return views_[static_cast<int>(place)]; }
+
+bool RootView::termsShown() const { return terms_ && terms_->isOpen(); }
+
+bool RootView::overlayOpen() const { return ui::ModalOverlay::topmostOf(window()) != nullptr; }
+
+void RootView::choosePrints() {
+  if (!s_.chooser) return;
+  auto files = s_.chooser->choosePrints(this);
+  if (!files.empty()) s_.session->openPrintFiles(std::move(files));
+}
+
+void RootView::chooseQuote() {
+  if (!s_.chooser) return;
+  if (auto file = s_.chooser->chooseQuote(this)) s_.session->openQuoteFile(std::move(*file));
+}
+
+void RootView::saveQuote() { s_.session->saveQuoteFile(); }
+
+void RootView::applyZoom(double zoom) {
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  const ui::UiScale scale(zoom);
+  // At zoom 1 the application's sheet and the root's hold; a sheet of the
+  // subtree is set only for another zoom (setting one costs start-up time).
+  const QString sheet = zoom == 1 ? QString() : ui::styleSheet(scale) + frameStyle(scale);
+  if (top_->styleSheet() != sheet) top_->setStyleSheet(sheet);
+  if (bottom_->styleSheet() != sheet) bottom_->setStyleSheet(sheet);
+  toolbar_->setIconPixels(scale.px(12 * 1.05));
+}
+
+void RootView::refreshStore() {
+  const model::State& st = s_.hub->state();
+  auto place = [this](Place p) { return places_[static_cast<int>(p)]; };
+  place(Place::LeftPanel)->setVisible(st.panels.left);
+  leftSplit_->setVisible(st.panels.left);
+  place(Place::LeftPanel)->setFixedWidth(static_cast<int>(st.panelSize.left));
+  place(Place::RightPanel)->setVisible(st.panels.right);
+  rightSplit_->setVisible(st.panels.right);
+  place(Place::RightPanel)->setFixedWidth(static_cast<int>(st.panelSize.right));
+  bottom_->setVisible(st.panels.table);
+  tableSplit_->setVisible(st.panels.table);
+  bottom_->setFixedHeight(static_cast<int>(st.panelSize.bottom));
+  const bool quote = st.bottomTab == BottomTab::Quote;
+  tables_->setCurrentIndex(quote ? 1 : 0);
+  ui::setStyleProperty(opsTab_, "selected", !quote);
+  ui::setStyleProperty(quoteTab_, "selected", quote);
+  applyZoom(st.uiZoom);
+  notice_->setMessage(st.notice);
+
+  if (QWidget* review = views_[static_cast<int>(Place::ReviewDialog)]) {
+    place(Place::ReviewDialog)->setVisible(st.reviewOpen);
+    review->setVisible(st.reviewOpen);
+    if (st.reviewOpen) place(Place::ReviewDialog)->raise();
+  }
+  if (QWidget* library = views_[static_cast<int>(Place::LibraryDialog)]) {
+    if (auto* overlay = qobject_cast<ui::ModalOverlay*>(library)) {
+      if (st.libraryOpen && !overlay->isOpen()) overlay->open();
+      if (!st.libraryOpen && overlay->isOpen()) overlay->close();
+    } else {
+      library->setVisible(st.libraryOpen);
+    }
+  }
+}
+
+void RootView::refreshSession() {
+  PrintSession& session = *s_.session;
+  error_->setMessage(session.error());
+  badge_->setVisible(session.busy());
+  if (badge_->isVisible()) placeOverCanvas();
+  const auto& question = session.question();
+  if (question) {
+    if (!choice_) choice_ = new ChoiceDialog(this);
+    if (!choice_->isOpen() || choice_->accessibleName() != QString::fromStdString(question->title)) {
+      choice_->showRequest(*question, [this](int index) {
+        if (index < 0) {
+          s_.session->cancelQuestion();
+        } else {
+          s_.session->answer(static_cast<std::size_t>(index));
+        }
+      });
+    }
+  } else if (choice_ && choice_->isOpen()) {
+    choice_->close();
+  }
+}
+
+void RootView::placeOverCanvas() {
+  badge_->adjustSize();
+  badge_->move(8, canvasArea_->height() - badge_->height() - 8);
+  badge_->raise();
+  QWidget* review = places_[static_cast<int>(Place::ReviewDialog)];
+  review->setGeometry(canvasArea_->rect());
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeOverCanvas();
+}
+
+void RootView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!started_) {
+    started_ = true;
+    startGates();
+  }
+}
+
+void RootView::startGates() {
+  if (!s_.settings) return;
+  termsAccepted_ = termsAccepted(s_.settings->read(kTermsKey));
+  firstRun_ = isFirstRun(model::isWelcomed(*s_.settings), model::loadCompanyName(*s_.settings),
+                         model::loadShopRates(*s_.settings));
+  // The welcome dialog waits under the terms.
+  if (firstRun_) {
+    welcome_ = new WelcomeDialog(this, *s_.settings, s_.hub->store());
+    connect(welcome_, &ui::OverlayDialog::finished, this, [this] { firstRun_ = false; });
+    welcome_->open();
+  }
+  if (!termsAccepted_) {
+    terms_ = new TermsDialog(this);
+    connect(terms_, &TermsDialog::acceptedTerms, this, [this] {
+      termsAccepted_ = true;
+      const std::int64_t now = s_.nowUtcMs ? s_.nowUtcMs() : 0;
+      s_.settings->write(kTermsKey, termsRecordText(now));  // a failed write only asks again next time
+    });
+    connect(terms_, &TermsDialog::declinedTerms, this, [this] {
+      if (s_.host) {
+        s_.host->requestClose();
+      } else {
+        window()->close();
+      }
+    });
+    terms_->open();
+  }
+}
+
+bool RootView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == canvasArea_ && event->type() == QEvent::Resize) {
+    placeOverCanvas();
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (!target || target->window() != window()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  // Ctrl+S (Cmd+S on a Mac), with or without Shift but never with Alt.
+  const auto mods = key->modifiers();
+  if (key->key() == Qt::Key_S && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
+    if (overlayOpen() || key->isAutoRepeat()) return true;
+    saveQuote();
+    return true;
+  }
+  return false;
+}
+
+void RootView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    QWidget* focus = QApplication::focusWidget();
+    const bool box = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+    if (box && isAncestorOf(focus) && !insideForm(focus)) {
+      focus->clearFocus();
+      event->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+QStringList localPaths(const QMimeData* data) {
+  QStringList out;
+  if (!data || !data->hasUrls()) return out;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) out << url.toLocalFile();
+  }
+  return out;
+}
+
+}  // namespace
+
+void RootView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!overlayOpen() && !localPaths(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void RootView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!overlayOpen() && !localPaths(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void RootView::dropEvent(QDropEvent* event) {
+  const QStringList paths = localPaths(event->mimeData());
+  if (overlayOpen() || paths.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  std::vector<InFile> files;
+  for (const QString& path : paths) {
+    if (auto f = readLocalFile(path)) files.push_back(std::move(*f));
+  }
+  if (!files.empty()) s_.session->openDroppedFiles(std::move(files));
+}
+
+}  // namespace quorrel::frame

@@ -1,0 +1,387 @@
+#include "app/frame/root_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "app/frame/chrome.h"
+#include "app/frame/frame_rules.h"
+#include "app/frame/testing/fake_print_service.h"
+#include "app/ui/splitter_handle.h"
+#include "app/ui/testing/widget_testing.h"
+
+namespace quorrel::frame {
+namespace {
+
+using testing::bytesOf;
+using testing::FakeService;
+using ui::testing::findByAccessibleName;
+
+class FakeHost : public ui::HostBridge {
+ public:
+  ui::SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>&) override {
+    saves.push_back(name);
+    return answer;
+  }
+  void minimize() override { ++minimizes; }
+  void toggleMaximize() override { ++maximizes; }
+  void requestClose() override { ++closeRequests; }
+  void destroy() override {}
+  void startDragging() override { ++drags; }
+  void setCloseGuard(std::function<bool()>) override {}
+
+  std::vector<std::string> saves;
+  ui::SaveResult answer = ui::SaveResult::Saved;
+  int closeRequests = 0;
+  int minimizes = 0;
+  int maximizes = 0;
+  int drags = 0;
+};
+
+class NoChooser : public FileChooser {
+ public:
+  std::vector<InFile> choosePrints(QWidget*) override { return {}; }
+  std::optional<InFile> chooseQuote(QWidget*) override { return std::nullopt; }
+};
+
+struct RootTest : ::testing::Test {
+  explicit RootTest(bool acceptedTerms = true) {
+    if (acceptedTerms) {
+      f.settings.write(kTermsKey, termsRecordText(0));
+      model::markWelcomed(f.settings);
+    }
+    hooks.saveFile = [this](const std::string& n, const std::vector<std::uint8_t>& b) {
+      return host.saveFile(n, b);
+    };
+    hooks.requestClose = [this] { host.requestClose(); };
+    build();
+  }
+  // The session and the root over the fixture's store, shown with the focus.
+  void build() {
+    session = std::make_unique<PrintSession>(f.s(), service, hooks);
+    RootServices s;
+    s.hub = &f.h();
+    s.session = session.get();
+    s.settings = &f.settings;
+    s.materials = &f.materials;
+    s.host = &host;
+    s.chooser = &chooser;
+    s.nowUtcMs = [] { return std::int64_t{1797237000042}; };
+    root = std::make_unique<RootView>(s);
+    root->resize(1200, 800);
+    EXPECT_TRUE(ui::testing::showActive(root.get()));
+  }
+  ~RootTest() override {
+    root.reset();
+    session.reset();
+  }
+
+  template <class T = QWidget>
+  T* find(const QString& name) {
+    return findByAccessibleName<T>(root.get(), name);
+  }
+  void addWork() { f.s().addSketch(1, model::testing::boxShape({0, 0}, {5, 5})); }
+  void drag(QWidget* handle, QPoint by) {
+    const QPoint c = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, c);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c + by), handle->mapToGlobal(QPointF(c + by)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, c + by);
+  }
+  bool sendDrop(const QList<QUrl>& urls, const QString& text = {}) {
+    QMimeData data;
+    if (!urls.isEmpty()) data.setUrls(urls);
+    if (!text.isEmpty()) data.setText(text);
+    const QPoint at = root->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root.get(), &drop);
+    return drop.isAccepted();
+  }
+
+  ui::testing::StoreHubFixture f;
+  FakeService service;
+  FakeHost host;
+  NoChooser chooser;
+  SessionHooks hooks;
+  std::unique_ptr<PrintSession> session;
+  std::unique_ptr<RootView> root;
+};
+
+TEST_F(RootTest, SplittersDragClampAndReset) {
+  struct Case {
+    const char* label;
+    QPoint by;
+    double model::PanelSizes::*field;
+    double expected;
+  };
+  const Case cases[] = {
+      {"Left panel width", {40, 0}, &model::PanelSizes::left, 224},
+      {"Left panel width", {-500, 0}, &model::PanelSizes::left, 120},
+      {"Left panel width", {900, 0}, &model::PanelSizes::left, 420},
+      {"Right panel width", {-30, 0}, &model::PanelSizes::right, 266},
+      {"Right panel width", {700, 0}, &model::PanelSizes::right, 150},
+      {"Right panel width", {-900, 0}, &model::PanelSizes::right, 520},
+      {"Table height", {0, -50}, &model::PanelSizes::bottom, 220},
+      {"Table height", {0, 400}, &model::PanelSizes::bottom, 70},
+      {"Table height", {0, -900}, &model::PanelSizes::bottom, 600},
+  };
+  for (const auto& c : cases) {
+    auto* handle = find<ui::SplitterHandle>(c.label);
+    ASSERT_TRUE(handle) << c.label;
+    QTest::mouseDClick(handle, Qt::LeftButton);
+    drag(handle, c.by);
+    EXPECT_EQ(f.st().panelSize.*c.field, c.expected) << c.label << " " << c.by.x() << "," << c.by.y();
+    QTest::mouseDClick(handle, Qt::LeftButton);
+    EXPECT_EQ(f.st().panelSize.*c.field, model::defaultPanelSizes.*c.field) << c.label;
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(root->findChild<QWidget*>("leftPanelPlace")->width(), 184);
+}
+
+TEST_F(RootTest, HiddenPanelsLeaveTheCanvasAlone) {
+  for (auto p : {model::PanelName::Left, model::PanelName::Right, model::PanelName::Table})
+    f.s().togglePanel(p);
+  QApplication::processEvents();
+  EXPECT_FALSE(root->findChild<QWidget*>("leftPanelPlace")->isVisible());
+  EXPECT_FALSE(root->findChild<QWidget*>("bottomTables")->isVisible());
+  EXPECT_FALSE(find<ui::SplitterHandle>("Table height")->isVisible());
+  auto* canvas = root->findChild<QWidget*>("canvasArea");
+  EXPECT_EQ(canvas->width(), root->width());
+  EXPECT_TRUE(find("Layers")->isVisible()) << "the toggles stay to bring the panels back";
+}
+
+TEST_F(RootTest, EnterLeavesALoneFieldAndCtrlSSaves) {
+  auto* panel = new QWidget;
+  auto* field = new QLineEdit(panel);
+  field->setAccessibleName("Depth");
+  root->setView(Place::LeftPanel, panel);
+  QApplication::processEvents();
+  field->setFocus();
+  ASSERT_TRUE(field->hasFocus());
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_FALSE(field->hasFocus());
+
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(host.saves.empty()) << "Ctrl+Alt+S does nothing";
+  QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(host.saves.size(), 1u);
+  EXPECT_EQ(host.saves[0], "quote.qplan");
+  QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(host.saves.size(), 2u) << "either letter case";
+  EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(RootTest, AnOpenQuestionSwallowsKeysClicksAndDrops) {
+  addWork();
+  find<QPushButton>("New")->click();
+  ASSERT_TRUE(session->question());
+  auto* dialog = root->findChild<ChoiceDialog*>();
+  ASSERT_TRUE(dialog && dialog->isOpen());
+  EXPECT_EQ(dialog->accessibleName(), "Start a new quote?");
+
+  QTest::keyClick(root.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(host.saves.empty());
+  QTest::mouseClick(find<QPushButton>("Open print"), Qt::LeftButton);
+  QTest::mouseClick(find<ui::SplitterHandle>("Left panel width"), Qt::LeftButton);
+  QTemporaryDir dir;
+  EXPECT_FALSE(sendDrop({QUrl::fromLocalFile(dir.filePath("x.pdf"))}));
+  EXPECT_TRUE(service.opens.empty());
+
+  // Cancel changes nothing.
+  QTest::mouseClick(findByAccessibleName<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+  EXPECT_FALSE(session->question());
+  EXPECT_FALSE(dialog->isOpen());
+  EXPECT_TRUE(hasWork(f.st()));
+}
+
+TEST_F(RootTest, DropsOpenLocalFilesOnly) {
+  EXPECT_FALSE(sendDrop({}, "some text")) << "a text drag is left alone";
+  EXPECT_FALSE(sendDrop({QUrl("https://example.com/a.pdf")}));
+  QTemporaryDir dir;
+  const QString pdfPath = dir.filePath("bracket.pdf");
+  QFile file(pdfPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("%PDF-1.4 fake");
+  file.close();
+  EXPECT_TRUE(sendDrop({QUrl::fromLocalFile(dir.filePath("notes.docx")), QUrl::fromLocalFile(pdfPath)}));
+  ASSERT_EQ(service.opens.size(), 1u);
+  service.settle();
+  EXPECT_EQ(f.st().pdfName, "bracket.pdf");
+}
+
+TEST_F(RootTest, BadFilesShowTheirMessageInTheErrorBar) {
+  session->openQuoteFile({"broken.qplan", "", bytesOf("{not json")});
+  auto* bar = root->findChild<MessageBar*>("errorBar");
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->text(), "\"broken.qplan\" is not a Quorrel quote file.");
+  session->openQuoteFile({"two.qplan", "", bytesOf("[]")});
+  EXPECT_EQ(bar->text(), "\"two.qplan\" is not a Quorrel quote file.") << "a new error replaces the old";
+  f.s().setNotice(std::string("A notice"));
+  QApplication::processEvents();
+  EXPECT_TRUE(root->findChild<MessageBar*>("noticeBar")->isVisible()) << "errors and notices show together";
+  find<QPushButton>("Dismiss the error")->click();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(session->error());
+  find<QPushButton>("Dismiss the notice")->click();
+  EXPECT_FALSE(f.st().notice);
+}
+
+TEST_F(RootTest, BusyShowsTheBadgeAndDisablesTheTabs) {
+  session->addPart();
+  session->openPrintFile(testing::pdf("a.pdf"));
+  service.finishOpen();
+  auto* badge = root->findChild<QLabel*>("loadingBadge");
+  EXPECT_TRUE(badge->isVisible());
+  EXPECT_EQ(badge->text(), "Loading page...");
+  EXPECT_FALSE(find<QPushButton>("+ Add part")->isEnabled());
+  service.settle();
+  EXPECT_FALSE(badge->isVisible());
+  EXPECT_TRUE(find<QPushButton>("+ Add part")->isEnabled());
+}
+
+TEST_F(RootTest, PartTabsShowMovesAndRemoveOnlyWithSeveralParts) {
+  EXPECT_FALSE(find<QPushButton>("Remove Part 1 from the quote")->isVisible());
+  EXPECT_FALSE(find<QPushButton>("Move Part 1 right")->isVisible());
+  find<QPushButton>("+ Add part")->click();
+  QApplication::processEvents();
+  ASSERT_EQ(f.st().parts->size(), 2u);
+  auto* right = find<QPushButton>("Move Part 2 right");
+  ASSERT_TRUE(right && right->isVisible());
+  EXPECT_FALSE(right->isEnabled()) << "the last tab cannot move right";
+  find<QPushButton>("Move Part 2 left")->click();
+  EXPECT_EQ((*f.st().parts)[0].id, f.st().activePartId);
+  find<QPushButton>("Part 2")->click();  // after the move, the other part is second
+  EXPECT_EQ((*f.st().parts)[1].id, f.st().activePartId);
+  find<QPushButton>("Remove Part 1 from the quote")->click();
+  ASSERT_TRUE(session->question());
+  EXPECT_EQ(session->question()->title, "Remove Part 1 from this quote?");
+}
+
+TEST_F(RootTest, ZoomScalesTheTopBlockOnly) {
+  auto* toolbarButton = find<QPushButton>("New");
+  const int before = toolbarButton->fontInfo().pixelSize();
+  for (int i = 0; i < 4; ++i) find<QPushButton>("Larger bars and table")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(f.st().uiZoom, 1.3);
+  EXPECT_FALSE(find<QPushButton>("Larger bars and table")->isEnabled());
+  EXPECT_EQ(toolbarButton->fontInfo().pixelSize(), 16);
+  EXPECT_GT(toolbarButton->fontInfo().pixelSize(), before);
+}
+
+TEST_F(RootTest, TitleBarMovesAndControlsTheWindow) {
+  auto* bar = root->findChild<TitleBar*>();
+  ASSERT_TRUE(bar);
+  const QPoint empty(bar->width() / 3, bar->height() / 2);
+  QTest::mousePress(bar, Qt::LeftButton, {}, empty);
+  EXPECT_EQ(host.drags, 0) << "a press alone does not move, so a double-click still maximizes";
+  QMouseEvent move(QEvent::MouseMove, QPointF(empty + QPoint(30, 5)), bar->mapToGlobal(QPointF(empty)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
+  EXPECT_EQ(host.drags, 1);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, empty);
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, empty);
+  EXPECT_EQ(host.maximizes, 1);
+  QTest::mouseClick(findByAccessibleName<QAbstractButton>(bar, "Minimize"), Qt::LeftButton);
+  QTest::mouseClick(findByAccessibleName<QAbstractButton>(bar, "Maximize or restore"), Qt::LeftButton);
+  QTest::mouseClick(findByAccessibleName<QAbstractButton>(bar, "Close"), Qt::LeftButton);
+  EXPECT_EQ(host.minimizes, 1);
+  EXPECT_EQ(host.maximizes, 2);
+  EXPECT_EQ(host.closeRequests, 1) << "close goes through the host and its close guard";
+}
+
+TEST_F(RootTest, PartTitlesShowAsTyped) {
+  f.s().setQuote([](model::QuoteSettings& q) { q.partNo = "<b>A&B</b>"; });
+  session->addPart();
+  QApplication::processEvents();
+  auto* other = find<QPushButton>("<b>A&B</b>");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->toolTip(), "<qt>Go to &lt;b&gt;A&amp;B&lt;/b&gt;</qt>");
+  EXPECT_TRUE(find<QPushButton>("Remove <b>A&B</b> from the quote"));
+}
+
+struct FirstRunTest : RootTest {
+  FirstRunTest() : RootTest(false) {}
+};
+
+TEST_F(FirstRunTest, TermsGateThenWelcome) {
+  auto* terms = root->findChild<TermsDialog*>();
+  auto* welcome = root->findChild<WelcomeDialog*>();
+  ASSERT_TRUE(terms && terms->isOpen());
+  ASSERT_TRUE(welcome && welcome->isOpen());
+  EXPECT_EQ(ui::ModalOverlay::topmostOf(root.get()), terms) << "the welcome waits under the terms";
+
+  addWork();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(host.saves.empty()) << "only the terms dialog takes input";
+  QTest::mouseClick(find<QPushButton>("New"), Qt::LeftButton);
+  EXPECT_FALSE(session->question());
+
+  QTest::mouseClick(findByAccessibleName<QPushButton>(terms, "I accept"), Qt::LeftButton);
+  EXPECT_FALSE(terms->isOpen());
+  EXPECT_EQ(f.settings.read(kTermsKey), R"({"version":"2026-12-06","at":"2026-12-14T08:30:00.042Z"})");
+  EXPECT_EQ(ui::ModalOverlay::topmostOf(root.get()), welcome);
+}
+
+TEST_F(FirstRunTest, DecliningTheTermsClosesTheProgram) {
+  auto* terms = root->findChild<TermsDialog*>();
+  QTest::mouseClick(findByAccessibleName<QPushButton>(terms, "I do not accept (close the app)"),
+                    Qt::LeftButton);
+  EXPECT_EQ(host.closeRequests, 1);
+  EXPECT_FALSE(termsAccepted(f.settings.read(kTermsKey)));
+}
+
+TEST_F(FirstRunTest, WelcomeRatesAndEnterSubmits) {
+  struct Case {
+    const char* company;
+    const char* rate;
+    std::optional<double> stored;
+  };
+  const Case cases[] = {{"Acme Machine", "", std::nullopt}, {"", "85", 85.0},
+                        {"", "abc", std::nullopt},          {"", "0", std::nullopt},
+                        {"", "-5", std::nullopt},           {"", "1e999", std::nullopt}};
+  for (const auto& c : cases) {
+    root.reset();
+    session.reset();
+    f.hub.reset();
+    f.settings.values.clear();
+    f.reset();
+    f.hub = std::make_unique<model::StoreHub>(f.s(), f.materials);
+    f.settings.write(kTermsKey, termsRecordText(0));
+    build();
+    auto* welcome = root->findChild<WelcomeDialog*>();
+    ASSERT_TRUE(welcome && welcome->isOpen());
+    auto* company = find<QLineEdit>("Your company name");
+    QTRY_VERIFY(company->hasFocus());
+    ui::testing::typeInto(company, c.company);
+    ui::testing::typeInto(find<QLineEdit>("Your shop rate, dollars per hour"), c.rate);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(welcome->isOpen()) << c.rate;
+    EXPECT_TRUE(model::isWelcomed(f.settings));
+    EXPECT_EQ(model::loadCompanyName(f.settings), c.company);
+    const auto rates = model::loadShopRates(f.settings);
+    const auto machineRate = (*f.st().setups)[0]->machine.hourlyRate;
+    if (c.stored) {
+      EXPECT_EQ(rates.at("shop"), *c.stored);
+      EXPECT_EQ(machineRate, c.stored);
+    } else {
+      EXPECT_EQ(rates.count("shop"), 0u) << c.rate;
+      EXPECT_FALSE(machineRate) << c.rate;
+    }
+    EXPECT_FALSE(f.s().isDirty());
+  }
+}
+
+}  // namespace
+}  // namespace quorrel::frame

@@ -1,0 +1,37 @@
+#pragma once
+// The application layer composed for the window: the stored settings, the
+// materials table, the store and its hub, the print reader, the print
+// session and the root view with every view in its place.
+
+#include <QWidget>
+#include <memory>
+
+#include "app/frame/root_view.h"
+#include "app/model/settings.h"
+
+namespace quorrel::model {
+class ProjectStore;
+}
+
+namespace quorrel::host {
+
+class AppRoot : public QWidget {
+  Q_OBJECT
+ public:
+  // `settings` and `chooser` replace the user's settings and the file
+  // dialogs (tests, screenshots); null takes the real ones.
+  AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> settings = nullptr,
+          std::unique_ptr<frame::FileChooser> chooser = nullptr, QWidget* parent = nullptr);
+  ~AppRoot() override;
+
+  frame::RootView& root() const { return *root_; }
+  frame::PrintSession& session() const;
+  model::ProjectStore& store() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> p_;
+  frame::RootView* root_ = nullptr;
+};
+
+}  // namespace quorrel::host

@@ -1,0 +1,196 @@
+// The composed application layer in the real window, with the real print
+// reader: the first run, two prints in two part tabs, a save and a reopen.
+// With QUORREL_SCREENSHOTS set to a folder, the window is grabbed there at
+// four moments.
+
+#include "src/lib/app_root.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/frame/chrome.h"
+#include "app/frame/frame_rules.h"
+#include "app/frame/print_session.h"
+#include "app/frame/root_view.h"
+#include "app/model/settings.h"
+#include "app/print/pdf/test_pdf.h"
+#include "app/store/store.h"
+#include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
+#include "src/lib/main_window.h"
+
+namespace quorrel::host {
+namespace {
+
+using ui::testing::findByAccessibleName;
+
+// A drawing with an outline, a bore and a title, as a one-page print.
+model::Blob drawing(const std::string& title, double holeX) {
+  const std::string content =
+      "1 w 72 144 m 540 144 l 540 600 l 72 600 l h S "
+      "0.5 w " +
+      std::to_string(holeX - 30) + " 372 m " + std::to_string(holeX + 30) + " 372 l S " +
+      std::to_string(holeX) + " 342 m " + std::to_string(holeX) +
+      " 402 l S 180 250 200 240 re S "
+      "BT /F1 18 Tf 72 700 Td (" +
+      title + ") Tj ET BT /F1 10 Tf 300 120 Td (4.000) Tj ET";
+  return print::testing::onePagePdf(
+      content, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+}
+
+class Chooser : public frame::FileChooser {
+ public:
+  std::vector<frame::InFile> choosePrints(QWidget*) override { return std::exchange(prints, {}); }
+  std::optional<frame::InFile> chooseQuote(QWidget*) override { return std::exchange(quote, std::nullopt); }
+  std::vector<frame::InFile> prints;
+  std::optional<frame::InFile> quote;
+};
+
+void snap(QWidget* window, const char* name) {
+  const QByteArray dir = qgetenv("QUORREL_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  QApplication::processEvents();
+  window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+}
+
+TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
+  ui::applyTheme(*qApp);
+  QTemporaryDir dir;
+  MainWindow window;
+  window.setSaveDialog([&](QWidget*, const QString& proposed, const QString&, const QString&) {
+    return dir.filePath(proposed);
+  });
+  auto settings = std::make_unique<model::MemorySettings>();
+  auto* settingsSeen = settings.get();
+  auto chooser = std::make_unique<Chooser>();
+  auto* choose = chooser.get();
+  auto* app = new AppRoot(window, std::move(settings), std::move(chooser));
+  window.setCentralWidget(app);
+  window.resize(1280, 800);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+
+  auto* terms = window.findChild<frame::TermsDialog*>();
+  ASSERT_TRUE(terms && terms->isOpen());
+  snap(&window, "1-first-run-terms");
+  // The notices open over the terms and go back to them.
+  findByAccessibleName<QPushButton>(terms, "Open-source notices")->click();
+  auto* notices = window.findChild<frame::NoticesDialog*>();
+  ASSERT_TRUE(notices && notices->isOpen());
+  auto* noticesText = findByAccessibleName<QPlainTextEdit>(notices, "Notices text");
+  EXPECT_TRUE(noticesText->toPlainText().contains("MuPDF"));
+  snap(&window, "1b-notices");
+  QTest::mouseClick(findByAccessibleName<QPushButton>(notices, "Back"), Qt::LeftButton);
+  EXPECT_FALSE(notices->isOpen());
+  EXPECT_TRUE(terms->isOpen());
+  QTest::mouseClick(findByAccessibleName<QPushButton>(terms, "I accept"), Qt::LeftButton);
+  EXPECT_TRUE(frame::termsAccepted(settingsSeen->read(frame::kTermsKey)));
+
+  auto* welcome = window.findChild<frame::WelcomeDialog*>();
+  ASSERT_TRUE(welcome && welcome->isOpen());
+  ui::testing::typeInto(findByAccessibleName<QLineEdit>(&window, "Your company name"), "Acme Machine");
+  ui::testing::typeInto(findByAccessibleName<QLineEdit>(&window, "Your shop rate, dollars per hour"), "95");
+  snap(&window, "2-welcome");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(welcome->isOpen());
+  EXPECT_EQ(model::loadCompanyName(*settingsSeen), "Acme Machine");
+
+  choose->prints = {{"bracket rev B.pdf", "application/pdf", drawing("BRACKET REV B", 300)},
+                    {"plate.pdf", "application/pdf", drawing("PLATE", 420)}};
+  findByAccessibleName<QPushButton>(&window, "Open print")->click();
+  frame::PrintSession& session = app->session();
+  QTRY_VERIFY_WITH_TIMEOUT(!session.busy() && session.renderIsCurrent(), 10000);
+  auto* badge = window.findChild<QLabel*>("loadingBadge");
+  EXPECT_FALSE(badge->isVisible());
+  ASSERT_TRUE(findByAccessibleName<QPushButton>(&window, "Move bracket rev B right"));
+  EXPECT_TRUE(findByAccessibleName<QPushButton>(&window, "plate"));
+  snap(&window, "3-two-parts");
+
+  QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+  const QString saved = dir.filePath("bracket_rev_B.qplan");
+  ASSERT_TRUE(QFile::exists(saved));
+  snap(&window, "4-after-save");
+
+  // Reopened over a new quote: every part with its print.
+  findByAccessibleName<QPushButton>(&window, "New")->click();
+  auto* choice = window.findChild<frame::ChoiceDialog*>();
+  ASSERT_TRUE(choice && choice->isOpen());
+  QTest::mouseClick(findByAccessibleName<QPushButton>(choice, "Start new quote"), Qt::LeftButton);
+  EXPECT_FALSE(session.printOpen());
+  choose->quote = frame::readLocalFile(saved);
+  findByAccessibleName<QPushButton>(&window, "Open quote")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!session.busy() && session.renderIsCurrent(), 10000);
+  EXPECT_TRUE(findByAccessibleName<QPushButton>(&window, "plate"));
+  EXPECT_TRUE(session.printBytes());
+
+  // A print that is not a PDF: its message, and the open work stays.
+  const auto bytesBefore = session.printBytes();
+  choose->prints = {
+      {"broken.pdf", "application/pdf", std::make_shared<const std::vector<std::uint8_t>>(10, 'x')}};
+  findByAccessibleName<QPushButton>(&window, "Open print")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!session.busy(), 10000);
+  auto* error = window.findChild<frame::MessageBar*>("errorBar");
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(error->text(),
+            "Could not open \"broken.pdf\". Check that it is a PDF and is not password protected.");
+  EXPECT_EQ(session.printBytes(), bytesBefore);
+
+  // Closing over unsaved work asks; "Close without saving" closes.
+  app->store().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  window.close();
+  ASSERT_TRUE(window.isVisible());
+  ASSERT_TRUE(choice->isOpen());
+  EXPECT_EQ(choice->accessibleName(), "Save this quote before closing?");
+  QTest::mouseClick(findByAccessibleName<QPushButton>(choice, "Close without saving"), Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST(AppRoot, APictureBecomesAPrint) {
+  ui::applyTheme(*qApp);
+  MainWindow window;
+  auto settings = std::make_unique<model::MemorySettings>();
+  settings->write(frame::kTermsKey, frame::termsRecordText(0));
+  model::markWelcomed(*settings);
+  auto chooser = std::make_unique<Chooser>();
+  auto* choose = chooser.get();
+  auto* app = new AppRoot(window, std::move(settings), std::move(chooser));
+  window.setCentralWidget(app);
+  window.resize(1280, 800);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+
+  QImage picture(1200, 900, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  choose->prints = {
+      {"scan.png", "image/png", std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end())}};
+  findByAccessibleName<QPushButton>(&window, "Open print")->click();
+  frame::PrintSession& session = app->session();
+  QTRY_VERIFY_WITH_TIMEOUT(!session.busy() && session.renderIsCurrent(), 10000);
+  EXPECT_EQ(app->store().state().pdfName, "scan.png");
+  const auto& bytes = *session.printBytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
+  EXPECT_EQ(app->store().state().notice, std::string(frame::kLowDetailNotice));
+  EXPECT_TRUE(window.findChild<frame::MessageBar*>("noticeBar")->isVisible());
+
+  // The interface zoom at both ends.
+  for (int i = 0; i < 3; ++i) findByAccessibleName<QPushButton>(&window, "Larger bars and table")->click();
+  EXPECT_EQ(app->store().state().uiZoom, 1.3);
+  snap(&window, "5-zoom-1.3");
+  for (int i = 0; i < 7; ++i) findByAccessibleName<QPushButton>(&window, "Smaller bars and table")->click();
+  EXPECT_EQ(app->store().state().uiZoom, 0.6);
+  snap(&window, "6-zoom-0.6");
+  window.destroy();
+}
+
+}  // namespace
+}  // namespace quorrel::host
