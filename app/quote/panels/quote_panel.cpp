@@ -110,6 +110,8 @@ QuotePanel::QuotePanel(QuotePanelServices services, QWidget* parent) : QWidget(p
 
 QuotePanel::~QuotePanel() { delete preview_.data(); }
 
+PdfPreview* QuotePanel::preview() const { return preview_; }
+
 void QuotePanel::build() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -63,7 +63,7 @@ class QuotePanel : public QWidget {
   // Makes a document and shows it in the preview; opens the review instead
   // while it is not confirmed.
   void makeDocument(model::ReportKind kind);
-  PdfPreview* preview() const { return preview_; }
+  PdfPreview* preview() const;
   QLabel* errorLabel() const { return error_; }
 
  protected:
