@@ -161,9 +161,12 @@ QWidget* QuotePanel::buildLeft() {
   setupGrid_->setHorizontalSpacing(8);
   setupGrid_->setVerticalSpacing(3);
   const char* heads[] = {"Setup", "Cycle, min:sec", "Load, sec", "Setup, hr", "Tools to set", "Rate, $/hr"};
+  auto* band = new QFrame(table);
+  band->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
+  setupGrid_->addWidget(band, 0, 0, 1, 6);
   for (int c = 0; c < 6; ++c) {
     QLabel* h = ui::makeLabel(QString::fromUtf8(heads[c]), "heading", table);
-    h->setStyleSheet(QStringLiteral("background: %1; padding: 2px 4px;").arg(ui::hex(ui::Token::PlateDeep)));
+    h->setStyleSheet(QStringLiteral("padding: 2px 4px;"));
     h->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     setupGrid_->addWidget(h, 0, c);
   }
@@ -306,6 +309,7 @@ QWidget* QuotePanel::buildPrinted() {
       auto* pick = new ui::PlainButton(QStringLiteral("Pick"), box);
       pick->setFocusPolicy(Qt::NoFocus);
       pick->setFixedWidth(34);
+      pick->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 0px; }"));
       pick->setAccessibleName(QStringLiteral("Pick the %1 from the print").arg(label.toLower()));
       pick->setToolTip("Click this, then click the text on the print. Shift-click adds more words.");
       const model::TextTarget target = *row.pick;

@@ -202,10 +202,13 @@ class ReviewPartSection : public QFrame {
           "Feed, %",
           "Work",
           "Time"};
+      // One band behind the whole header row rather than a box per cell.
+      auto* band = new QFrame(table);
+      band->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
+      grid->addWidget(band, 0, 0, 1, 10);
       for (int c = 0; c < 10; ++c) {
         QLabel* h = ui::makeLabel(heads[c], "heading", table);
-        h->setStyleSheet(
-            QStringLiteral("background: %1; padding: 2px 4px;").arg(ui::hex(ui::Token::PlateDeep)));
+        h->setStyleSheet(QStringLiteral("padding: 2px 4px;"));
         const bool right = c == 3 || c == 4 || c == 5 || c == 6 || c == 7 || c == 9;
         h->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         grid->addWidget(h, 0, c);
