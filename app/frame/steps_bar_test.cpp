@@ -1,9 +1,10 @@
 #include "app/frame/steps_bar.h"
 
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/print/print_facts.h"
 #include "app/quote/quote_queries.h"
