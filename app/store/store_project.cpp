@@ -277,6 +277,8 @@ void ProjectStore::patchPart(const std::string& partId,
   State d = s_;
   d.parts = std::move(parts);
   commit(std::move(d));
+  // No undo step, but the close guard must still ask about it.
+  history_.markDirty();
 }
 
 // --- quote, material and rates -------------------------------------------------------

@@ -39,6 +39,8 @@ class History {
 
   bool isDirty() const { return dirty_; }
   void clearDirty() { dirty_ = false; }
+  // An edit outside the undo steps (a stored part's project) is still unsaved work.
+  void markDirty() { dirty_ = true; }
 
  private:
   std::function<std::int64_t()> monoMs_;

@@ -8,6 +8,7 @@
 #include "app/frame/print_session.h"
 #include "app/frame/reader_service.h"
 #include "app/frame/root_view.h"
+#include "app/frame/steps_bar.h"
 #include "app/model/ids.h"
 #include "app/model/settings_qt.h"
 #include "app/panels/operation/operation_bar.h"
@@ -16,7 +17,11 @@
 #include "app/panels/setup/library_dialog.h"
 #include "app/panels/setup/operations_table.h"
 #include "app/print/pdf/print_reader.h"
+#include "app/quote/panels/preview_renderer.h"
+#include "app/quote/panels/quote_panel.h"
+#include "app/quote/panels/review_dialog.h"
 #include "app/quote/quote_data.h"
+#include "app/quote/quote_queries.h"
 #include "app/store/store.h"
 #include "app/store/store_hub.h"
 #include "app/tooling/materials.h"
@@ -36,6 +41,9 @@ struct AppRoot::Parts {
   std::unique_ptr<frame::FileChooser> chooser;
   quote::PrintCapture capture;
   std::unique_ptr<frame::PrintSession> session;
+  std::unique_ptr<quote::QuoteQueries> queries;
+  std::unique_ptr<quote_panels::ReaderPreviewRenderer> preview;
+  QPointer<QWidget> review;  // a child of the window, which may outlive this view
 };
 
 AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> settings,
@@ -105,6 +113,29 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   connect(p_->hub.get(), &model::StoreHub::changed, this, makeLibrary);
   makeLibrary();
 
+  // The quote's views share one set of quote queries.
+  p_->queries = std::make_unique<quote::QuoteQueries>(*p_->store, &p_->capture);
+  p_->preview = std::make_unique<quote_panels::ReaderPreviewRenderer>(p_->reader);
+  quote_panels::QuotePanelServices quote;
+  quote.hub = p_->hub.get();
+  quote.settings = p_->settings.get();
+  quote.materials = &p_->materials;
+  quote.queries = p_->queries.get();
+  quote.renderer = p_->preview.get();
+  quote.host = &host;
+  root_->setView(Place::QuoteTab, new quote_panels::QuotePanel(quote, in(Place::QuoteTab)));
+  auto* steps = new frame::StepsBar(*p_->hub, *p_->queries, in(Place::StepsBar));
+  steps->setOnOpen([this] { root_->choosePrints(); });
+  steps->setOnNextPart([this] { p_->session->nextPart(); });
+  root_->setView(Place::StepsBar, steps);
+  // The review covers the whole window, so it is an overlay of the window
+  // that follows the store's review flag itself rather than a view in the
+  // place over the canvas.
+  p_->review = new quote_panels::ReviewDialog(root_, *p_->hub, *p_->settings, p_->materials, *p_->queries);
+  if (QWidget* canvas = root_->view(Place::Canvas)) {
+    new frame::SetupAskBox(*p_->hub, canvas->parentWidget());
+  }
+
   // The window may outlive this view (and, closing, it is torn down first).
   host.setCloseGuard([self = QPointer<AppRoot>(this)] { return !self || self->p_->session->allowClose(); });
 }
@@ -112,6 +143,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
 AppRoot::~AppRoot() {
   // The views go before the session and the store they watch.
   p_->session->unsubscribe(pageToken_);
+  delete p_->review.data();
   delete root_;
   root_ = nullptr;
 }

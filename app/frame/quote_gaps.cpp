@@ -1,0 +1,70 @@
+#include "app/frame/quote_gaps.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include "app/store/store_hub.h"
+
+namespace quorrel::frame {
+
+namespace {
+constexpr quote::GapKey kAllKeys[] = {
+    quote::GapKey::Customer, quote::GapKey::PartNo,   quote::GapKey::Description, quote::GapKey::QuoteNo,
+    quote::GapKey::LeadTime, quote::GapKey::Shipping, quote::GapKey::Material,    quote::GapKey::MaterialCost,
+    quote::GapKey::Rate,     quote::GapKey::Send,
+};
+}  // namespace
+
+void markGap(QWidget* field, quote::GapKey key) {
+  field->setProperty(kGapProperty, QString::fromUtf8(quote::gapKeyName(key).data(),
+                                                     static_cast<int>(quote::gapKeyName(key).size())));
+}
+
+std::optional<quote::GapKey> gapOf(const QWidget* field) {
+  if (!field) return std::nullopt;
+  const QVariant v = field->property(kGapProperty);
+  if (!v.isValid()) return std::nullopt;
+  const std::string name = v.toString().toStdString();
+  for (quote::GapKey k : kAllKeys) {
+    if (quote::gapKeyName(k) == name) return k;
+  }
+  return std::nullopt;
+}
+
+QWidget* findGapField(QWidget* root, quote::GapKey key) {
+  if (!root) return nullptr;
+  QWidget* hidden = nullptr;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (gapOf(w) != key) continue;
+    if (w->isVisible()) return w;
+    if (!hidden) hidden = w;
+  }
+  return hidden;
+}
+
+void focusQuoteGap(QWidget* anyWidget, model::StoreHub& hub, quote::GapKey key) {
+  hub.store().setBottomTab(model::BottomTab::Quote);
+  QPointer<QWidget> window(anyWidget ? anyWidget->window() : nullptr);
+  QTimer::singleShot(60, window, [window, key] {
+    QWidget* field = findGapField(window, key);
+    if (!field) return;
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->selectAll();
+    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget()) {
+      auto* area = qobject_cast<QScrollArea*>(p);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(field)) continue;
+      area->ensureWidgetVisible(field, 8, 8);
+    }
+  });
+}
+
+}  // namespace quorrel::frame

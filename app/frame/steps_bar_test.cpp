@@ -1,0 +1,69 @@
+#include "app/frame/steps_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/print/print_facts.h"
+#include "app/quote/quote_queries.h"
+#include "app/ui/testing/widget_testing.h"
+
+namespace quorrel::frame {
+namespace {
+
+class StepsBarTest : public ::testing::Test, public ui::testing::StoreHubFixture {
+ protected:
+  StepsBarTest() : queries(s()) {
+    window.resize(1280, 700);
+    bar = new StepsBar(h(), queries, &window);
+    canvas = new QWidget(&window);
+    canvas->setGeometry(0, 60, 1280, 600);
+    ask = new SetupAskBox(h(), canvas);
+  }
+  quote::QuoteQueries queries;
+  QWidget window;
+  StepsBar* bar = nullptr;
+  QWidget* canvas = nullptr;
+  SetupAskBox* ask = nullptr;
+};
+
+TEST_F(StepsBarTest, TheNextButtonLeadsFromPrintToScale) {
+  int opened = 0;
+  bar->setOnOpen([&] { ++opened; });
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  EXPECT_EQ(bar->nextButton()->text(), "Open a print \u25b8");
+  bar->nextButton()->click();
+  EXPECT_EQ(opened, 1);
+
+  // A fresh print: the question shows with the print's material preselected.
+  const std::string guessed = materials.rows()->back().id;
+  auto facts = std::make_shared<print::PrintFacts>();
+  facts->material = print::MaterialGuess{guessed, "6061-T6"};
+  s().setPrintFacts(facts);
+  s().setPdf("part.pdf", 1, false);
+  QTest::qWait(20);
+  EXPECT_TRUE(ask->isVisible());
+  EXPECT_TRUE(st().askingSetup);
+  EXPECT_EQ(st().materialId, guessed);
+  EXPECT_NE(st().quote->materialOk, true);
+  EXPECT_FALSE(s().isDirty());
+  EXPECT_TRUE(bar->stepButton(StepKey::Material)->accessibleDescription() == "current step");
+
+  QPushButton* mill = nullptr;
+  for (auto* b : ask->findChildren<QPushButton*>()) {
+    if (b->text() == "Mill") mill = b;
+  }
+  ASSERT_TRUE(mill);
+  QTest::mouseClick(mill, Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_FALSE(ask->isVisible());
+  EXPECT_FALSE(st().askingSetup);
+  EXPECT_EQ(bar->model().current, StepKey::Scale);
+  EXPECT_EQ(st().mode, model::Mode::Calibrate);
+  EXPECT_EQ(bar->nextButton()->text(), "Scale the print \u25b8");
+}
+
+}  // namespace
+}  // namespace quorrel::frame

@@ -1,0 +1,819 @@
+#include "app/quote/panels/quote_panel.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDate>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtGlobal>
+#include <exception>
+
+#include "app/frame/quote_gaps.h"
+#include "app/model/settings.h"
+#include "app/quote/panels/pdf_preview.h"
+#include "app/quote/panels/quote_panel_vm.h"
+#include "app/quote/pdf/quote_pdf.h"
+#include "app/quote/pricing.h"
+#include "app/quote/quote_queries.h"
+#include "app/store/store_hub.h"
+#include "app/ui/buttons.h"
+#include "app/ui/fields.h"
+#include "app/ui/flow_layout.h"
+#include "app/ui/readouts.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::quote_panels {
+
+using quote::GapKey;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* muted(const QString& text, QWidget* parent = nullptr) {
+  QLabel* l = ui::makeLabel(text, "soft", parent);
+  l->setWordWrap(true);
+  return l;
+}
+
+void setTextIfIdle(QLineEdit* box, const QString& text) {
+  if (!box->hasFocus() && box->text() != text) box->setText(text);
+}
+
+void setPlainIfIdle(QPlainTextEdit* box, const QString& text) {
+  if (!box->hasFocus() && box->toPlainText() != text) box->setPlainText(text);
+}
+
+void ring(QWidget* w, bool on) {
+  if (auto* edit = qobject_cast<ui::LooseNumberEdit*>(w)) {
+    edit->setAttention(on);
+  } else {
+    ui::setStyleProperty(w, "attention", on);
+    w->setStyleSheet(on ? QStringLiteral("border: 2px solid %1;").arg(ui::hex(ui::Token::Path)) : QString());
+  }
+}
+
+const char* const kShippingTerms[] = {"FOB Origin",      "FOB Destination", "Prepaid and add",
+                                      "Freight collect", "Customer pickup", "Ex Works (EXW)"};
+
+struct NumberInput {
+  const char* key;
+  const char* label;
+  const char* accessible;
+  const char* placeholder;
+};
+
+// The price inputs after the material, in order.
+const NumberInput kPriceInputs[] = {
+    {"materialCost", "Material per part, $", "Material cost per part", ""},
+    {"toolSetupMin", "Tool setup, min per tool", "Tool setup minutes per tool", ""},
+    {"materialMarkupPct", "Material markup, %", "Material markup percent", ""},
+    {"boreToolSetupMin", "Bore bar or reamer setup, min each", "Bore bar and reamer setup minutes", ""},
+    {"outsideCost", "Outside work per part, $", "Outside work per part", ""},
+    {"faiMin", "First article inspection, min per lot", "First article inspection minutes", ""},
+    {"toolingCost", "Tooling and fixturing, $ one time", "Tooling and fixturing cost", ""},
+    {"toolingQty", "Spread tooling over, parts", "Parts to spread tooling over", "each lot"},
+    {"marginPct", "Margin, % of price", "Margin percent", ""},
+    {"engineeringHr", "Engineering and programming, hr per lot", "Engineering and programming hours", ""},
+};
+
+double model::QuoteSettings::*plainField(const std::string& key) {
+  if (key == "materialCost") return &model::QuoteSettings::materialCost;
+  if (key == "toolSetupMin") return &model::QuoteSettings::toolSetupMin;
+  if (key == "materialMarkupPct") return &model::QuoteSettings::materialMarkupPct;
+  if (key == "boreToolSetupMin") return &model::QuoteSettings::boreToolSetupMin;
+  if (key == "outsideCost") return &model::QuoteSettings::outsideCost;
+  if (key == "faiMin") return &model::QuoteSettings::faiMin;
+  if (key == "marginPct") return &model::QuoteSettings::marginPct;
+  if (key == "engineeringHr") return &model::QuoteSettings::engineeringHr;
+  return nullptr;
+}
+
+}  // namespace
+
+QuotePanel::QuotePanel(QuotePanelServices services, QWidget* parent) : QWidget(parent), s_(services) {
+  setObjectName("quotePanel");
+  setAccessibleName("Quote");
+  build();
+  connect(s_.hub, &model::StoreHub::changed, this, &QuotePanel::refresh);
+  refresh();
+}
+
+QuotePanel::~QuotePanel() { delete preview_.data(); }
+
+PdfPreview* QuotePanel::preview() const { return preview_; }
+
+void QuotePanel::build() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* needs = new QFrame(this);
+  needs->setObjectName("needsBar");
+  needs->setAccessibleName("What this quote still needs");
+  needs->setStyleSheet(QStringLiteral("#needsBar { background: %1; border-bottom: 1px solid %2; }")
+                           .arg(ui::hex(ui::Token::Plate), ui::hex(ui::Token::Rule)));
+  auto* needsRow = new QHBoxLayout(needs);
+  needsRow->setContentsMargins(8, 4, 8, 4);
+  needsHeading_ = ui::makeLabel({}, nullptr, needs);
+  needsRow->addWidget(needsHeading_);
+  chips_ = new QWidget(needs);
+  chipFlow_ = new ui::FlowLayout(chips_, 4, 4);
+  chipFlow_->setContentsMargins(0, 0, 0, 0);
+  needsRow->addWidget(chips_, 1);
+  needsRow->addWidget(muted(QStringLiteral("Tab or Enter moves down the list."), needs));
+  column->addWidget(needs);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  content->setObjectName("quoteContent");
+  auto* blocks = new QHBoxLayout(content);
+  blocks->setContentsMargins(8, 8, 8, 8);
+  blocks->setSpacing(16);
+  blocks->addWidget(buildLeft(), 0, Qt::AlignTop);
+  blocks->addWidget(buildPrinted(), 0, Qt::AlignTop);
+  blocks->addWidget(buildRight(), 1, Qt::AlignTop);
+  scroll->setWidget(content);
+  column->addWidget(scroll, 1);
+}
+
+QWidget* QuotePanel::buildLeft() {
+  auto* left = new QWidget;
+  auto* col = new QVBoxLayout(left);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(6);
+
+  auto* table = new QFrame(left);
+  table->setObjectName("setupRates");
+  setupGrid_ = new QGridLayout(table);
+  setupGrid_->setContentsMargins(0, 0, 0, 0);
+  setupGrid_->setHorizontalSpacing(8);
+  setupGrid_->setVerticalSpacing(3);
+  const char* heads[] = {"Setup", "Cycle, min:sec", "Load, sec", "Setup, hr", "Tools to set", "Rate, $/hr"};
+  auto* band = new QFrame(table);
+  band->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
+  setupGrid_->addWidget(band, 0, 0, 1, 6);
+  for (int c = 0; c < 6; ++c) {
+    QLabel* h = ui::makeLabel(QString::fromUtf8(heads[c]), "heading", table);
+    h->setStyleSheet(QStringLiteral("padding: 2px 4px;"));
+    h->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+    setupGrid_->addWidget(h, 0, c);
+  }
+  col->addWidget(table);
+  col->addWidget(
+      muted(QStringLiteral("A rate you type is saved in the quote and remembered for that machine. A machine "
+                           "with no rate of its own starts at the last rate you typed."),
+            left));
+
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(3);
+  int row = 0;
+  grid->addWidget(muted(QStringLiteral("Material")), row++, 0, 1, 2);
+  auto* materialRow = new QHBoxLayout;
+  material_ = new QComboBox(left);
+  material_->setAccessibleName("Material");
+  frame::markGap(material_, GapKey::Material);
+  watchGap(material_, GapKey::Material);
+  materialOk_ = new ui::PlainButton(QStringLiteral("OK"), left);
+  materialOk_->setToolTip("Yes, this is the material. Speeds, feeds and cycle time are worked out for it.");
+  materialRow->addWidget(material_, 1);
+  materialRow->addWidget(materialOk_);
+  grid->addLayout(materialRow, row++, 0, 1, 2);
+  connect(material_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+    const QString id = material_->itemData(index).toString();
+    if (!id.isEmpty()) s_.hub->store().setMaterial(id.toStdString());
+  });
+  connect(materialOk_, &QPushButton::clicked, this,
+          [this] { s_.hub->store().setQuote([](model::QuoteSettings& q) { q.materialOk = true; }); });
+
+  auto addNumber = [&](const NumberInput& in, bool nullable) {
+    auto* edit = new ui::LooseNumberEdit(true, std::nullopt, 64, left);
+    (void)nullable;
+    edit->setAccessibleName(QString::fromUtf8(in.accessible));
+    edit->setPlaceholderText(QString::fromUtf8(in.placeholder));
+    grid->addWidget(muted(QString::fromUtf8(in.label)), row, 0);
+    grid->addWidget(edit, row++, 1, Qt::AlignRight);
+    numbers_[in.key] = edit;
+    return edit;
+  };
+  for (const NumberInput& in : kPriceInputs) {
+    ui::LooseNumberEdit* edit = addNumber(in, false);
+    const std::string key = in.key;
+    if (key == "materialCost") {
+      frame::markGap(edit, GapKey::MaterialCost);
+      watchGap(edit, GapKey::MaterialCost);
+      supplied_ = new QCheckBox(QStringLiteral("Customer supplies the material"), left);
+      supplied_->setAccessibleName(supplied_->text());
+      grid->addWidget(supplied_, row++, 0, 1, 2);
+      connect(supplied_, &QCheckBox::clicked, this, [this](bool on) {
+        s_.hub->store().setQuote([on](model::QuoteSettings& q) { q.materialSupplied = on; });
+      });
+    }
+    edit->setOnChange([this, key](std::optional<double> v) {
+      s_.hub->store().setQuote([&](model::QuoteSettings& q) {
+        if (key == "toolingCost") {
+          q.toolingCost = zeroWhenEmpty(v);
+        } else if (key == "toolingQty") {
+          const auto qty = toolingQtyFromInput(v);
+          q.toolingQty = qty ? model::Opt<double>(*qty) : model::Opt<double>::null();
+        } else if (auto field = plainField(key)) {
+          q.*field = zeroWhenEmpty(v);
+        }
+      });
+    });
+  }
+  grid->addWidget(muted(QStringLiteral("Lot sizes, parts")), row, 0);
+  lots_ = new QLineEdit(left);
+  lots_->setAccessibleName("Lot sizes");
+  lots_->setFixedWidth(112);
+  grid->addWidget(lots_, row++, 1, Qt::AlignRight);
+  connect(lots_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (auto lots = lotsFromText(text.toStdString())) {
+      s_.hub->store().setQuote([&](model::QuoteSettings& q) { q.lots = *lots; });
+    }
+  });
+  lots_->installEventFilter(this);
+  ui::LooseNumberEdit* labor = addNumber({"laborRate", "Inspection and engineering rate, $/hr",
+                                          "Inspection and engineering rate per hour", "top rate"},
+                                         true);
+  labor->setOnChange([this](std::optional<double> v) {
+    s_.hub->store().setQuote([&](model::QuoteSettings& q) { q.laborRate = v; });
+  });
+  col->addLayout(grid);
+
+  toolingSeparate_ =
+      new QCheckBox(QStringLiteral("Bill tooling and fixturing once, as its own line on the quote"), left);
+  toolingSeparate_->setAccessibleName(toolingSeparate_->text());
+  connect(toolingSeparate_, &QCheckBox::clicked, this, [this](bool on) {
+    s_.hub->store().setQuote([on](model::QuoteSettings& q) { q.toolingSeparate = on; });
+  });
+  col->addWidget(toolingSeparate_);
+  col->addWidget(muted(QStringLiteral("Left unticked, it is spread into the price per part."), left));
+  col->addStretch(1);
+  return left;
+}
+
+QWidget* QuotePanel::buildPrinted() {
+  auto* box = new QWidget;
+  box->setFixedWidth(236);
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(4);
+  col->addWidget(ui::makeLabel(QStringLiteral("Printed quote"), "heading", box));
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(3);
+  struct Row {
+    const char* key;
+    const char* label;
+    std::optional<GapKey> gap;
+    std::optional<model::TextTarget> pick;
+    const char* placeholder;
+  };
+  const Row rows[] = {
+      {"company", "Company", std::nullopt, std::nullopt, ""},
+      {"customer", "Customer", GapKey::Customer, std::nullopt, ""},
+      {"partNo", "Part number", GapKey::PartNo, model::TextTarget::PartNo, ""},
+      {"description", "Description", GapKey::Description, model::TextTarget::Description, ""},
+      {"quoteNo", "Quote number", GapKey::QuoteNo, std::nullopt, ""},
+      {"leadTime", "Lead time", GapKey::LeadTime, std::nullopt, "4 weeks after order"},
+      {"shipping", "Shipping", GapKey::Shipping, std::nullopt, "FOB Origin"},
+  };
+  int r = 0;
+  for (const Row& row : rows) {
+    const QString label = QString::fromUtf8(row.label);
+    grid->addWidget(muted(label), r, 0);
+    auto* edit = new QLineEdit(box);
+    edit->setAccessibleName(label);
+    edit->setFixedWidth(112);
+    edit->setPlaceholderText(QString::fromUtf8(row.placeholder));
+    grid->addWidget(edit, r, 1);
+    texts_[row.key] = edit;
+    if (row.gap) {
+      frame::markGap(edit, *row.gap);
+      watchGap(edit, *row.gap);
+    }
+    if (row.pick) {
+      auto* pick = new ui::PlainButton(QStringLiteral("Pick"), box);
+      pick->setFocusPolicy(Qt::NoFocus);
+      pick->setFixedWidth(34);
+      pick->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 0px; }"));
+      pick->setAccessibleName(QStringLiteral("Pick the %1 from the print").arg(label.toLower()));
+      pick->setToolTip("Click this, then click the text on the print. Shift-click adds more words.");
+      const model::TextTarget target = *row.pick;
+      connect(pick, &QPushButton::clicked, this, [this, target] {
+        const model::State& st = s_.hub->state();
+        if (st.mode == model::Mode::PickText && st.textTarget == target) {
+          s_.hub->store().setMode(model::Mode::Pan);
+        } else {
+          s_.hub->store().pickText(target);
+        }
+      });
+      grid->addWidget(pick, r, 2);
+      (target == model::TextTarget::PartNo ? pickPartNo_ : pickDescription_) = pick;
+    }
+    ++r;
+  }
+  grid->setColumnMinimumWidth(2, 34);
+  col->addLayout(grid);
+
+  connect(texts_["company"], &QLineEdit::textEdited, this,
+          [this](const QString& t) { model::saveCompanyName(*s_.settings, t.toStdString()); });
+  using Q = model::QuoteSettings;
+  const std::pair<const char*, std::optional<std::string> Q::*> fields[] = {
+      {"customer", &Q::customer}, {"partNo", &Q::partNo},     {"description", &Q::description},
+      {"quoteNo", &Q::quoteNo},   {"leadTime", &Q::leadTime}, {"shipping", &Q::shipping},
+  };
+  for (const auto& [key, field] : fields) {
+    auto member = field;
+    connect(texts_[key], &QLineEdit::textEdited, this,
+            [this, member](const QString& t) { setQuoteText(member, t); });
+  }
+  texts_["leadTime"]->installEventFilter(this);
+  texts_["shipping"]->installEventFilter(this);
+  QStringList terms;
+  for (const char* t : kShippingTerms) terms << QString::fromUtf8(t);
+  auto* completer = new QCompleter(terms, texts_["shipping"]);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  texts_["shipping"]->setCompleter(completer);
+
+  col->addWidget(muted(QStringLiteral("Notes on the quote"), box));
+  notes_ = new QPlainTextEdit(box);
+  notes_->setAccessibleName("Notes on the quote");
+  notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 12);
+  connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!notes_->hasFocus()) return;  // the user's own typing only
+    setQuoteText(&Q::notes, notes_->toPlainText());
+  });
+  col->addWidget(notes_);
+  col->addWidget(muted(QStringLiteral("Terms and conditions, kept for every quote"), box));
+  terms_ = new QPlainTextEdit(box);
+  terms_->setAccessibleName("Terms and conditions, kept for every quote");
+  terms_->setPlaceholderText(
+      "Paste your standard terms here. They print at the foot of every customer quote.");
+  terms_->setFixedHeight(terms_->fontMetrics().lineSpacing() * 3 + 12);
+  connect(terms_, &QPlainTextEdit::textChanged, this, [this] {
+    if (terms_->hasFocus()) model::saveTerms(*s_.settings, terms_->toPlainText().toStdString());
+  });
+  col->addWidget(terms_);
+  texts_["company"]->setText(qs(model::loadCompanyName(*s_.settings)));
+  terms_->setPlainText(qs(model::loadTerms(*s_.settings)));
+
+  multiPart_ = ui::makeLabel(QStringLiteral("Both PDFs cover every part in this quote that has a cycle time. "
+                                            "A tab with nothing timed is left out."),
+                             "heading", box);
+  multiPart_->setWordWrap(true);
+  col->addWidget(multiPart_);
+
+  previewCustomer_ = new ui::PrimaryButton(QStringLiteral("Preview customer PDF"), box);
+  previewCustomer_->setAccessibleName("Preview customer PDF");
+  previewCustomer_->setToolTip("Prices by lot size only. No cost, rates or margin.");
+  previewShop_ = new ui::PlainButton(QStringLiteral("Preview shop PDF"), box);
+  previewShop_->setAccessibleName("Preview shop PDF");
+  previewShop_->setToolTip(
+      "Operations, times and the print with its tool paths. Rates, cost and price only if the box below is "
+      "ticked.");
+  review_ = new ui::PrimaryButton(QStringLiteral("Review quote"), box);
+  review_->setAccessibleName("Review quote");
+  review_->setToolTip("Read over the times and settings. Prices and the PDFs come after.");
+  review_->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(ui::hex(ui::Token::Path)));
+  frame::markGap(previewCustomer_, GapKey::Send);
+  frame::markGap(review_, GapKey::Send);
+  col->addWidget(previewCustomer_);
+  col->addWidget(previewShop_);
+  col->addWidget(review_);
+  connect(previewCustomer_, &QPushButton::clicked, this,
+          [this] { makeDocument(model::ReportKind::Customer); });
+  connect(previewShop_, &QPushButton::clicked, this, [this] { makeDocument(model::ReportKind::Shop); });
+  connect(review_, &QPushButton::clicked, this, [this] { s_.hub->store().setReviewOpen(true); });
+
+  shopDollars_ = new QCheckBox(QStringLiteral("Show dollars on the shop copy"), box);
+  shopDollars_->setAccessibleName(shopDollars_->text());
+  connect(shopDollars_, &QCheckBox::clicked, this, [this](bool on) {
+    s_.hub->store().setQuote([on](model::QuoteSettings& q) { q.shopDollars = on; });
+  });
+  col->addWidget(shopDollars_);
+  error_ = ui::makeLabel({}, nullptr, box);
+  error_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ui::hex(ui::Token::Warn)));
+  error_->setWordWrap(true);
+  error_->hide();
+  col->addWidget(error_);
+  col->addStretch(1);
+  return box;
+}
+
+QWidget* QuotePanel::buildRight() {
+  auto* right = new QWidget;
+  auto* col = new QVBoxLayout(right);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(6);
+  auto* checks = new QFrame(right);
+  checks->setAccessibleName("Check list");
+  auto* checkCol = new QVBoxLayout(checks);
+  checkCol->setContentsMargins(0, 0, 0, 0);
+  checkHeading_ = ui::makeLabel({}, nullptr, checks);
+  checkHeading_->setWordWrap(true);
+  checkCol->addWidget(checkHeading_);
+  checkLines_ = new QVBoxLayout;
+  checkLines_->setSpacing(2);
+  checkCol->addLayout(checkLines_);
+  col->addWidget(checks);
+
+  noRate_ = ui::makeLabel(QStringLiteral("Enter a shop rate in $ per hour for every setup. Without one, "
+                                         "machine time and setup cost nothing."),
+                          nullptr, right);
+  noRate_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ui::hex(ui::Token::Warn)));
+  noRate_->setWordWrap(true);
+  col->addWidget(noRate_);
+
+  priceBox_ = new QWidget(right);
+  auto* priceCol = new QVBoxLayout(priceBox_);
+  priceCol->setContentsMargins(0, 0, 0, 0);
+  auto* priceTable = new QFrame(priceBox_);
+  priceTable->setObjectName("priceTable");
+  priceTable->setAccessibleName("Prices");
+  priceGrid_ = new QGridLayout(priceTable);
+  priceGrid_->setContentsMargins(0, 0, 0, 0);
+  priceGrid_->setHorizontalSpacing(0);
+  priceGrid_->setVerticalSpacing(0);
+  priceCol->addWidget(priceTable);
+  toolingLine_ = new ui::RichLine(priceBox_);
+  toolingLine_->setWordWrap(true);
+  priceCol->addWidget(toolingLine_);
+  col->addWidget(priceBox_);
+
+  pricesHidden_ = new QFrame(right);
+  pricesHidden_->setObjectName("pricesHidden");
+  pricesHidden_->setAccessibleName("Prices");
+  pricesHidden_->setStyleSheet(QStringLiteral("#pricesHidden { border: 1px solid %1; border-radius: 4px; }")
+                                   .arg(ui::hex(ui::Token::Rule)));
+  auto* hiddenCol = new QVBoxLayout(pricesHidden_);
+  hiddenCol->addWidget(
+      ui::makeLabel(QStringLiteral("Prices are shown after the review."), "heading", pricesHidden_));
+  hiddenCol->addWidget(
+      muted(QStringLiteral("Read over the times, speeds and feeds first and tick that they look right. "
+                           "A change that moves a time asks for the tick again."),
+            pricesHidden_));
+  auto* reviewButton = new ui::PlainButton(QStringLiteral("Review quote"), pricesHidden_);
+  connect(reviewButton, &QPushButton::clicked, this, [this] { s_.hub->store().setReviewOpen(true); });
+  hiddenCol->addWidget(reviewButton, 0, Qt::AlignLeft);
+  col->addWidget(pricesHidden_);
+  col->addStretch(1);
+  return right;
+}
+
+void QuotePanel::watchGap(QWidget* field, quote::GapKey) { field->installEventFilter(this); }
+
+void QuotePanel::setQuoteText(std::optional<std::string> model::QuoteSettings::*field, const QString& text) {
+  const std::string value = text.toStdString();
+  s_.hub->store().setQuote([&](model::QuoteSettings& q) { q.*field = value; });
+}
+
+bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (event->type() == QEvent::KeyPress && w) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto gap = frame::gapOf(w);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && gap && *gap != GapKey::Send) {
+      if (*gap == GapKey::Material) {
+        s_.hub->store().setQuote([](model::QuoteSettings& q) { q.materialOk = true; });
+      }
+      const GapKey from = *gap;
+      QTimer::singleShot(0, this, [this, from] {
+        frame::focusQuoteGap(this, *s_.hub, enterRuleNext(s_.queries->currentQuoteChecklist(), from));
+      });
+      return true;
+    }
+  }
+  if (event->type() == QEvent::FocusIn && (w == texts_["leadTime"] || w == texts_["shipping"])) {
+    auto* box = static_cast<QLineEdit*>(w);
+    if (box->text().trimmed().isEmpty()) {
+      const bool lead = w == texts_["leadTime"];
+      box->setText(box->placeholderText());
+      setQuoteText(lead ? &model::QuoteSettings::leadTime : &model::QuoteSettings::shipping, box->text());
+      QPointer<QLineEdit> guard(box);
+      QTimer::singleShot(80, this, [guard, lead] {
+        if (!guard) return;
+        if (lead) {
+          guard->setSelection(0, 1);
+        } else {
+          guard->selectAll();
+        }
+      });
+    }
+  }
+  if (event->type() == QEvent::FocusOut && w == lots_) {
+    lots_->setText(qs(lotsText(s_.hub->state().quote->lots)));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void QuotePanel::refresh() {
+  const model::State& st = s_.hub->state();
+  const model::QuoteSettings& q = *st.quote;
+  takeRequest();
+
+  // Needs bar.
+  const auto& checklist = s_.queries->currentQuoteChecklist();
+  const NeedsBar bar = needsBar(checklist);
+  needsHeading_->setText(qs(bar.heading));
+  needsHeading_->setStyleSheet(bar.allDone ? "font-weight: bold;" : "");
+  while (chipButtons_.size() < bar.chips.size()) {
+    auto* chip = new QPushButton(chips_);
+    chip->setFocusPolicy(Qt::NoFocus);
+    chipFlow_->addWidget(chip);
+    const std::size_t i = chipButtons_.size();
+    connect(chip, &QPushButton::clicked, this, [this, i] {
+      const auto& list = s_.queries->currentQuoteChecklist();
+      if (i < list.size()) frame::focusQuoteGap(this, *s_.hub, list[i].key);
+    });
+    chipButtons_.push_back(chip);
+  }
+  for (std::size_t i = 0; i < chipButtons_.size(); ++i) {
+    QPushButton* chip = chipButtons_[i];
+    chip->setVisible(i < bar.chips.size());
+    if (i >= bar.chips.size()) continue;
+    const NeedsChip& c = bar.chips[i];
+    chip->setText(qs(c.text));
+    chip->setToolTip(qs(c.tooltip));
+    chip->setAccessibleName(qs(c.text));
+    const QString colour = ui::hex(c.done ? ui::Token::Stock : ui::Token::Path);
+    chip->setStyleSheet(
+        c.done ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
+                                "border-radius: 9px; padding: 1px 8px; }")
+                     .arg(colour)
+               : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; "
+                                "border-radius: 9px; padding: 1px 8px; }")
+                     .arg(colour));
+  }
+
+  refreshSetups();
+
+  // Material and price inputs.
+  const auto open = [&](GapKey key) {
+    for (const auto& item : checklist) {
+      if (item.key == key) return !item.done;
+    }
+    return false;
+  };
+  const auto rows = s_.materials->rows();
+  if (material_->count() != static_cast<int>(rows->size())) {
+    material_->clear();
+    for (const auto& m : *rows) material_->addItem(qs(m.name), qs(m.id));
+  }
+  if (!material_->view()->isVisible()) material_->setCurrentIndex(material_->findData(qs(st.materialId)));
+  ring(material_, open(GapKey::Material));
+  materialOk_->setVisible(open(GapKey::Material));
+  numbers_["materialCost"]->setAttention(open(GapKey::MaterialCost));
+  for (const NumberInput& in : kPriceInputs) {
+    const std::string key = in.key;
+    if (auto field = plainField(key)) numbers_[key]->setValue(q.*field);
+  }
+  numbers_["toolingCost"]->setValue(q.toolingCost.value_or(0));
+  numbers_["toolingQty"]->setValue(q.toolingQty.get());
+  supplied_->setChecked(q.materialSupplied.value_or(false));
+  toolingSeparate_->setChecked(q.toolingSeparate.value_or(false));
+  if (!lots_->hasFocus()) setTextIfIdle(lots_, qs(lotsText(q.lots)));
+
+  // Printed quote.
+  setTextIfIdle(texts_["customer"], qs(q.customer.value_or("")));
+  setTextIfIdle(texts_["partNo"], qs(q.partNo.value_or("")));
+  setTextIfIdle(texts_["description"], qs(q.description.value_or("")));
+  setTextIfIdle(texts_["quoteNo"], qs(q.quoteNo.value_or("")));
+  setTextIfIdle(texts_["leadTime"], qs(q.leadTime.value_or("")));
+  setTextIfIdle(texts_["shipping"], qs(q.shipping.value_or("")));
+  setPlainIfIdle(notes_, qs(q.notes.value_or("")));
+  for (GapKey key : {GapKey::Customer, GapKey::PartNo, GapKey::Description, GapKey::QuoteNo, GapKey::LeadTime,
+                     GapKey::Shipping}) {
+    if (QWidget* f = frame::findGapField(this, key)) ui::setStyleProperty(f, "attention", open(key));
+  }
+  ui::setPressedLook(pickPartNo_,
+                     st.mode == model::Mode::PickText && st.textTarget == model::TextTarget::PartNo);
+  ui::setPressedLook(pickDescription_,
+                     st.mode == model::Mode::PickText && st.textTarget == model::TextTarget::Description);
+  multiPart_->setVisible(st.parts->size() > 1);
+  const quote::ReviewStatus review = s_.queries->quoteReviewStatus();
+  previewCustomer_->setVisible(review.confirmed);
+  previewShop_->setVisible(review.confirmed);
+  review_->setVisible(!review.confirmed);
+  shopDollars_->setChecked(q.shopDollars.value_or(false));
+
+  // Check list.
+  const model::Rates rates = model::loadShopRates(*s_.settings);
+  const QuoteCheckList list = quoteCheckList(st, s_.hub->store().toProject(), *s_.materials, rates);
+  if (list.lines.empty()) {
+    checkHeading_->setText(QString::fromUtf8(quote::nothingMissingText.data(),
+                                             static_cast<int>(quote::nothingMissingText.size())));
+    checkHeading_->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Stock)));
+  } else {
+    checkHeading_->setText(qs(list.heading));
+    checkHeading_->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn)));
+  }
+  while (QLayoutItem* item = checkLines_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  for (const CheckLine& line : list.lines) {
+    if (line.layerId) {
+      auto* link = new QPushButton(qs(line.text));
+      ui::setStyleProperty(link, "look", "link");
+      link->setToolTip(QString::fromUtf8(quote::goToOperationText.data()));
+      const std::string layerId = *line.layerId;
+      connect(link, &QPushButton::clicked, this, [this, layerId] {
+        s_.hub->store().selectLayer(layerId);
+        s_.hub->store().setBottomTab(model::BottomTab::Ops);
+      });
+      checkLines_->addWidget(link, 0, Qt::AlignLeft);
+    } else {
+      QLabel* l = ui::makeLabel(qs(line.text));
+      l->setWordWrap(true);
+      checkLines_->addWidget(l);
+    }
+  }
+  refreshPrices();
+}
+
+void QuotePanel::refreshSetups() {
+  const model::State& st = s_.hub->state();
+  const model::Rates rates = model::loadShopRates(*s_.settings);
+  const auto timings = s_.hub->setupTimings();
+  const quote::QuotePricing pricing = quote::buildQuoteRows(*st.setups, *timings, *st.quote, rates);
+  const auto rows = setupRateRows(*st.setups, pricing.rows, *st.quote, rates);
+  std::vector<std::string> ids;
+  for (const auto& r : rows) ids.push_back(r.setupId);
+  if (ids != setupIds_) {
+    for (SetupRow& row : setupRows_) {
+      for (QWidget* w :
+           std::initializer_list<QWidget*>{row.name, row.cycle, row.load, row.hours, row.tools, row.rate})
+        delete w;
+    }
+    setupRows_.clear();
+    setupIds_ = ids;
+    QWidget* table = setupGrid_->parentWidget();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string id = rows[i].setupId;
+      const QString name = qs(rows[i].name);
+      SetupRow row;
+      row.name = ui::makeLabel({}, nullptr, table);
+      row.name->setTextFormat(Qt::RichText);
+      row.cycle = ui::makeLabel({}, nullptr, table);
+      row.cycle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      row.load = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
+      row.load->setAccessibleName(name + " load and unload seconds");
+      row.hours = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
+      row.hours->setAccessibleName(name + " setup hours");
+      row.tools = ui::makeLabel({}, nullptr, table);
+      row.tools->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      row.tools->setToolTip("Different tools that cut on this setup, and the time to set them");
+      row.rate = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
+      row.rate->setAccessibleName(name + " shop rate per hour");
+      row.rate->setPlaceholderText("$ rate");
+      auto patch = [this, id](auto set) {
+        return [this, id, set](std::optional<double> v) {
+          model::SetupQuotePatch p;
+          set(p, v);
+          s_.hub->store().patchSetupQuote(id, p);
+        };
+      };
+      row.load->setOnChange(patch(
+          [](model::SetupQuotePatch& p, std::optional<double> v) { p.loadUnloadSec = zeroWhenEmpty(v); }));
+      row.hours->setOnChange(
+          patch([](model::SetupQuotePatch& p, std::optional<double> v) { p.setupHours = zeroWhenEmpty(v); }));
+      row.rate->setOnChange(
+          patch([](model::SetupQuotePatch& p, std::optional<double> v) { p.hourlyRate = v; }));
+      watchGap(row.rate, GapKey::Rate);
+      const int r = static_cast<int>(i) + 1;
+      setupGrid_->addWidget(row.name, r, 0);
+      setupGrid_->addWidget(row.cycle, r, 1);
+      setupGrid_->addWidget(row.load, r, 2, Qt::AlignRight);
+      setupGrid_->addWidget(row.hours, r, 3, Qt::AlignRight);
+      setupGrid_->addWidget(row.tools, r, 4);
+      setupGrid_->addWidget(row.rate, r, 5, Qt::AlignRight);
+      setupRows_.push_back(row);
+    }
+  }
+  for (std::size_t i = 0; i < rows.size() && i < setupRows_.size(); ++i) {
+    const SetupRateRow& r = rows[i];
+    SetupRow& row = setupRows_[i];
+    row.name->setText(ui::spansToHtml({{r.name, false, ""}, {" " + r.machine, false, "ink-soft"}}));
+    row.cycle->setText(qs(r.cycle));
+    row.cycle->setStyleSheet(r.used ? QString()
+                                    : QStringLiteral("color: %1;").arg(ui::hex(ui::Token::InkSoft)));
+    row.load->setValue(r.loadSec);
+    row.hours->setValue(r.setupHours);
+    row.tools->setText(qs(r.tools));
+    row.rate->setValue(r.rate);
+    row.rate->setAttention(r.ring);
+    if (r.rateGap) {
+      frame::markGap(row.rate, GapKey::Rate);
+    } else {
+      row.rate->setProperty(frame::kGapProperty, QVariant());
+    }
+  }
+  numbers_["laborRate"]->setValue(pricing.laborRate);
+  noRate_->setVisible(pricing.noRate);
+}
+
+void QuotePanel::refreshPrices() {
+  const model::State& st = s_.hub->state();
+  const bool confirmed = s_.queries->quoteReviewStatus().confirmed;
+  priceBox_->setVisible(confirmed);
+  pricesHidden_->setVisible(!confirmed);
+  if (!confirmed) return;
+  const model::Rates rates = model::loadShopRates(*s_.settings);
+  const quote::QuotePricing pricing =
+      quote::buildQuoteRows(*st.setups, *s_.hub->setupTimings(), *st.quote, rates);
+  const PriceTable table = priceBreakdown(pricing, *st.quote);
+  while (QLayoutItem* item = priceGrid_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  QWidget* host = priceGrid_->parentWidget();
+  const QString cell =
+      QStringLiteral("padding: 2px 8px; border-bottom: 1px solid %1;").arg(ui::hex(ui::Token::Rule));
+  for (std::size_t c = 0; c < table.header.size(); ++c) {
+    QLabel* h = ui::makeLabel(qs(table.header[c]), "heading", host);
+    h->setStyleSheet(cell + QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
+    h->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+    priceGrid_->addWidget(h, 0, static_cast<int>(c));
+  }
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const PriceRow& row = table.rows[r];
+    const QString look =
+        row.strong
+            ? cell + QStringLiteral("font-weight: bold; background: %1;").arg(ui::hex(ui::Token::Plate))
+            : cell;
+    QLabel* label = ui::makeLabel(qs(row.label), nullptr, host);
+    label->setStyleSheet(look);
+    priceGrid_->addWidget(label, static_cast<int>(r) + 1, 0);
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      QLabel* v = ui::makeLabel(qs(row.cells[c]), nullptr, host);
+      v->setStyleSheet(look);
+      v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      priceGrid_->addWidget(v, static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+    }
+  }
+  toolingLine_->setSpans(table.toolingLine);
+  toolingLine_->setVisible(!table.toolingLine.empty());
+}
+
+void QuotePanel::takeRequest() {
+  const auto kind = s_.hub->state().reportRequest;
+  if (!kind || requestPending_) return;
+  requestPending_ = true;
+  // Cleared at once; the document is made on the next turn of the loop.
+  QTimer::singleShot(0, this, [this] { s_.hub->store().requestReport(std::nullopt); });
+  QTimer::singleShot(0, this, [this, k = *kind] {
+    requestPending_ = false;
+    makeDocument(k);
+  });
+}
+
+void QuotePanel::makeDocument(model::ReportKind kind) {
+  error_->clear();
+  error_->hide();
+  if (!s_.queries->quoteReviewStatus().confirmed) {
+    s_.hub->store().setReviewOpen(true);
+    return;
+  }
+  const QDate today = QDate::currentDate();
+  const quote::QuoteContext context =
+      quote::quoteContext(*s_.settings, today.year(), today.month(), today.day());
+  const quote::QuotePdfKind pdfKind =
+      kind == model::ReportKind::Customer ? quote::QuotePdfKind::Customer : quote::QuotePdfKind::Shop;
+  std::vector<quote::QuoteData> parts;
+  for (auto& entry : s_.queries->collectQuoteParts(pdfKind, context)) parts.push_back(std::move(entry.data));
+  const model::State& st = s_.hub->state();
+  const std::string file = documentFileName(kind, quoteFileBase(*st.quote, st.pdfName));
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = quote::buildQuotePdf(pdfKind, parts);
+  } catch (const std::exception& e) {
+    qWarning("report %s", e.what());
+    error_->setText(QStringLiteral("The PDF could not be made."));
+    error_->show();
+    return;
+  }
+  if (!preview_) {
+    preview_ = new PdfPreview(this, *s_.renderer, *s_.host);
+  }
+  preview_->showDocument(qs(documentTitle(kind)), qs(file),
+                         std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+}
+
+}  // namespace quorrel::quote_panels

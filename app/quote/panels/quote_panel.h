@@ -1,0 +1,134 @@
+#pragma once
+// The bottom "Quote" tab: the needs bar over the setups' rates, the price
+// inputs, the printed-quote fields, the check list and, once the review is
+// confirmed, the prices by lot and the document buttons. It stays built
+// while hidden so it can answer document requests.
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "app/quote/checks.h"
+#include "app/store/store_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorrel::model {
+class SettingsStore;
+class StoreHub;
+}  // namespace quorrel::model
+namespace quorrel::quote {
+class QuoteQueries;
+}
+namespace quorrel::tooling {
+class MaterialTable;
+}
+namespace quorrel::ui {
+class FlowLayout;
+class HostBridge;
+class LooseNumberEdit;
+class RichLine;
+}  // namespace quorrel::ui
+
+namespace quorrel::quote_panels {
+
+class PdfPreview;
+class PreviewRenderer;
+
+struct QuotePanelServices {
+  model::StoreHub* hub = nullptr;
+  model::SettingsStore* settings = nullptr;
+  const tooling::MaterialTable* materials = nullptr;
+  quote::QuoteQueries* queries = nullptr;
+  PreviewRenderer* renderer = nullptr;
+  ui::HostBridge* host = nullptr;
+};
+
+class QuotePanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit QuotePanel(QuotePanelServices services, QWidget* parent = nullptr);
+  ~QuotePanel() override;
+
+  // Makes a document and shows it in the preview; opens the review instead
+  // while it is not confirmed.
+  void makeDocument(model::ReportKind kind);
+  PdfPreview* preview() const;
+  QLabel* errorLabel() const { return error_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct SetupRow {
+    QLabel* name;
+    QLabel* cycle;
+    ui::LooseNumberEdit* load;
+    ui::LooseNumberEdit* hours;
+    QLabel* tools;
+    ui::LooseNumberEdit* rate;
+  };
+  void build();
+  QWidget* buildLeft();
+  QWidget* buildPrinted();
+  QWidget* buildRight();
+  void refresh();
+  void refreshSetups();
+  void refreshPrices();
+  void takeRequest();
+  void watchGap(QWidget* field, quote::GapKey key);
+  void setQuoteText(std::optional<std::string> model::QuoteSettings::*field, const QString& text);
+
+  QuotePanelServices s_;
+  QPointer<PdfPreview> preview_;
+
+  QVBoxLayout* chipsHost_ = nullptr;
+  QLabel* needsHeading_ = nullptr;
+  QWidget* chips_ = nullptr;
+  ui::FlowLayout* chipFlow_ = nullptr;
+  std::vector<QPushButton*> chipButtons_;
+
+  QGridLayout* setupGrid_ = nullptr;
+  std::vector<std::string> setupIds_;
+  std::vector<SetupRow> setupRows_;
+
+  QComboBox* material_ = nullptr;
+  QPushButton* materialOk_ = nullptr;
+  std::map<std::string, ui::LooseNumberEdit*> numbers_;
+  QCheckBox* supplied_ = nullptr;
+  QLineEdit* lots_ = nullptr;
+  QCheckBox* toolingSeparate_ = nullptr;
+
+  std::map<std::string, QLineEdit*> texts_;
+  QPushButton* pickPartNo_ = nullptr;
+  QPushButton* pickDescription_ = nullptr;
+  QPlainTextEdit* notes_ = nullptr;
+  QPlainTextEdit* terms_ = nullptr;
+  QLabel* multiPart_ = nullptr;
+  QPushButton* previewCustomer_ = nullptr;
+  QPushButton* previewShop_ = nullptr;
+  QPushButton* review_ = nullptr;
+  QCheckBox* shopDollars_ = nullptr;
+  QLabel* error_ = nullptr;
+
+  QLabel* checkHeading_ = nullptr;
+  QVBoxLayout* checkLines_ = nullptr;
+  QLabel* noRate_ = nullptr;
+  QWidget* priceBox_ = nullptr;
+  QGridLayout* priceGrid_ = nullptr;
+  ui::RichLine* toolingLine_ = nullptr;
+  QWidget* pricesHidden_ = nullptr;
+  bool requestPending_ = false;
+};
+
+}  // namespace quorrel::quote_panels

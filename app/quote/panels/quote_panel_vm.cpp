@@ -1,0 +1,222 @@
+#include "app/quote/panels/quote_panel_vm.h"
+
+#include <algorithm>
+
+#include "app/base/file_names.h"
+#include "app/base/numbers.h"
+#include "app/model/quote_file.h"
+#include "app/print/print_facts.h"
+#include "app/tooling/feeds.h"
+
+namespace quorrel::quote_panels {
+
+namespace {
+
+bool safeFileChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         c == '-';
+}
+
+std::string firstNonEmpty(const std::optional<std::string>& a) { return a.value_or(std::string()); }
+
+}  // namespace
+
+std::string sanitizeFileBase(std::string_view text) {
+  std::string out;
+  bool inRun = false;
+  for (char c : text) {
+    if (safeFileChar(c)) {
+      out += c;
+      inRun = false;
+    } else if (!inRun) {
+      out += '_';
+      inRun = true;
+    }
+  }
+  return out;
+}
+
+std::string quoteFileBase(const model::QuoteSettings& quote, const std::optional<std::string>& printName) {
+  std::string base = firstNonEmpty(quote.quoteNo);
+  if (base.empty()) base = firstNonEmpty(quote.partNo);
+  if (base.empty() && printName) base = base::stripPrintExtension(*printName);
+  if (base.empty()) base = "quote";
+  return sanitizeFileBase(base);
+}
+
+std::string documentFileName(model::ReportKind kind, const std::string& base) {
+  return base + (kind == model::ReportKind::Customer ? "_quote.pdf" : "_shop_copy.pdf");
+}
+
+std::string documentTitle(model::ReportKind kind) {
+  return kind == model::ReportKind::Customer ? "Customer quote" : "Shop copy";
+}
+
+std::optional<double> rateCellDisplay(const model::Machine& machine, const model::Rates& remembered) {
+  if (machine.hourlyRate) return machine.hourlyRate;
+  return model::rateForMachine(remembered, machine.name);
+}
+
+bool rateRing(const quote::QuoteRow& row) { return row.cycleSec > 0 && !(row.rate > 0); }
+
+std::optional<std::size_t> rateGapTarget(const std::vector<quote::QuoteRow>& rows) {
+  if (rows.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rateRing(rows[i])) return i;
+  }
+  return 0;
+}
+
+quote::GapKey enterRuleNext(const std::vector<quote::ChecklistItem>& checklist, quote::GapKey key) {
+  const auto next = quote::nextQuoteGap(checklist, key);
+  return next ? next->key : quote::GapKey::Send;
+}
+
+std::optional<double> toolingQtyFromInput(std::optional<double> typed) {
+  if (!typed || !(*typed > 0)) return std::nullopt;
+  const double whole = base::roundHalfUp(*typed);
+  if (whole < 1) return std::nullopt;
+  return whole;
+}
+
+std::optional<std::vector<double>> lotsFromText(std::string_view text) {
+  auto lots = quote::parseLotSizes(text);
+  if (lots.empty()) return std::nullopt;
+  return lots;
+}
+
+std::string lotsText(const std::vector<double>& lots) {
+  std::string out;
+  for (double q : lots) {
+    if (!out.empty()) out += ", ";
+    out += base::shortestText(q);
+  }
+  return out;
+}
+
+std::string cycleCellText(double cycleSec) {
+  return cycleSec > 0 ? tooling::formatMinSec(cycleSec) : "not used";
+}
+
+std::vector<SetupRateRow> setupRateRows(const model::SetupList& setups,
+                                        const std::vector<quote::QuoteRow>& rows,
+                                        const model::QuoteSettings& quote, const model::Rates& remembered) {
+  std::vector<SetupRateRow> out;
+  const auto gap = rateGapTarget(rows);
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    const model::Setup& s = *setups[i];
+    SetupRateRow r;
+    r.setupId = s.id;
+    r.name = s.name;
+    r.machine = s.machine.name;
+    r.loadSec = s.loadUnloadSec.value_or(30);
+    r.setupHours = s.setupHours.value_or(1);
+    r.rate = rateCellDisplay(s.machine, remembered);
+    if (i < rows.size()) {
+      r.used = rows[i].cycleSec > 0;
+      r.cycle = cycleCellText(rows[i].cycleSec);
+      r.tools = quote::toolsToSetText(rows[i], quote);
+      r.ring = rateRing(rows[i]);
+    } else {
+      r.cycle = cycleCellText(0);
+    }
+    r.rateGap = gap && *gap == i;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+NeedsBar needsBar(const std::vector<quote::ChecklistItem>& checklist) {
+  NeedsBar bar;
+  bar.allDone = std::all_of(checklist.begin(), checklist.end(), [](const auto& c) { return c.done; });
+  bar.heading = bar.allDone ? "Nothing missing." : "Fill in, in this order:";
+  for (const auto& item : checklist) {
+    NeedsChip chip;
+    chip.key = item.key;
+    chip.done = item.done;
+    chip.text = (item.done ? "\u2713 " : "") + item.label;
+    chip.tooltip = item.done ? "Filled in. Click to change it." : item.missing;
+    bar.chips.push_back(std::move(chip));
+  }
+  return bar;
+}
+
+QuoteCheckList quoteCheckList(const model::State& s, const model::Project& active,
+                              const tooling::MaterialTable& materials, const model::Rates& rates) {
+  quote::PrintCheckInputs in;
+  if (s.printFacts && s.printFacts->page == s.page) in.facts = s.printFacts.get();
+  auto cal = s.calibrations->find(s.page);
+  in.pageScale = cal == s.calibrations->end() ? 0 : cal->second.ppi;
+  for (const auto& v : *s.views) in.detailViewOnPage = in.detailViewOnPage || v.page == s.page;
+  in.units = s.units;
+  in.stockNote = s.stockNote;
+  for (const auto& setup : *s.setups) in.anySetupHasLayer = in.anySetupHasLayer || !setup->layers->empty();
+  in.quote = s.quote.get();
+
+  std::vector<quote::PartChecks> parts;
+  const bool several = s.parts->size() > 1;
+  for (std::size_t i = 0; i < s.parts->size(); ++i) {
+    const model::Part& part = (*s.parts)[i];
+    quote::PartChecks pc;
+    pc.active = part.id == s.activePartId;
+    const model::Project& project = pc.active ? active : *part.project;
+    if (several) pc.title = model::partTitle(project, static_cast<int>(i));
+    pc.checks = quote::projectChecks(project, materials, rates);
+    parts.push_back(std::move(pc));
+  }
+  if (parts.empty()) parts.push_back({"", true, quote::projectChecks(active, materials, rates)});
+  QuoteCheckList out;
+  for (const auto& g : quote::checkListGroups(quote::CheckScope::Quote, quote::printCheckItems(in), parts)) {
+    for (const auto& item : g.items) {
+      CheckLine line;
+      line.text = (g.name.empty() ? "" : g.name + ": ") + item.text;
+      if (g.active) line.layerId = item.layerId;
+      out.lines.push_back(std::move(line));
+    }
+  }
+  if (!out.lines.empty()) {
+    out.heading = quote::checkCountText(static_cast<int>(out.lines.size()), quote::CheckScope::Quote);
+  }
+  return out;
+}
+
+std::string lotHeader(double qty) { return "Lot of " + base::shortestText(qty); }
+
+PriceTable priceBreakdown(const quote::QuotePricing& pricing, const model::QuoteSettings& quote) {
+  PriceTable t;
+  t.header.push_back("Per part");
+  for (const auto& lot : pricing.lots) t.header.push_back(lotHeader(lot.qty));
+  auto row = [&](std::string label, auto cell, bool strong = false) {
+    PriceRow r{std::move(label), {}, strong};
+    for (const auto& lot : pricing.lots) r.cells.push_back(cell(lot));
+    t.rows.push_back(std::move(r));
+  };
+  auto money = [](double quote::LotPrice::*field) {
+    return [field](const quote::LotPrice& lot) { return base::formatDollars(lot.*field); };
+  };
+  row("Time with loading, min:sec",
+      [](const quote::LotPrice& lot) { return tooling::formatMinSec(lot.secEach); });
+  row("Machine time", money(&quote::LotPrice::runEach));
+  row("Setup share, with tool setup", money(&quote::LotPrice::setupEach));
+  row("First article inspection share", money(&quote::LotPrice::faiEach));
+  row("Engineering and programming share", money(&quote::LotPrice::engineeringEach));
+  row("Material, with markup", money(&quote::LotPrice::materialEach));
+  row("Outside work", money(&quote::LotPrice::outsideEach));
+  if (quote.toolingCost.value_or(0) > 0)
+    row("Tooling and fixturing share", money(&quote::LotPrice::toolingEach));
+  row("Cost per part", money(&quote::LotPrice::costEach));
+  row("Price per part", money(&quote::LotPrice::priceEach), true);
+  row("Lot total", money(&quote::LotPrice::lotTotal), true);
+  const double charge = quote::oneTimeToolingCharge(quote);
+  if (charge > 0) {
+    t.toolingLine = {
+        {"Tooling and fixturing, billed once on its own line: " + base::formatDollars(charge), true, ""},
+        {" (" + base::formatDollars(quote.toolingCost.value_or(0)) + " cost, with the " +
+             base::shortestText(quote::heldMarginPct(quote)) + "% margin)",
+         false, "ink-soft"},
+    };
+  }
+  return t;
+}
+
+}  // namespace quorrel::quote_panels

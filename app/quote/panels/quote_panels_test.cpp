@@ -1,0 +1,389 @@
+// The quote tab, the review and the preview, driven as a user would by
+// accessible name, with the store as the witness.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/base/text.h"
+#include "app/print/pdf/pdf_reader.h"
+#include "app/quote/panels/pdf_preview.h"
+#include "app/quote/panels/preview_renderer.h"
+#include "app/quote/panels/quote_panel.h"
+#include "app/quote/panels/review_dialog.h"
+#include "app/quote/quote_queries.h"
+#include "app/quote/testing/projects.h"
+#include "app/ui/fields.h"
+#include "app/ui/testing/widget_testing.h"
+
+namespace quorrel::quote_panels {
+namespace {
+
+using ui::testing::findByAccessibleName;
+using ui::testing::typeInto;
+
+// Answers with what the test tells it, when the test says so.
+class FakeRenderer : public PreviewRenderer {
+ public:
+  quint64 start(print::Blob bytes, Done done) override {
+    started.push_back(bytes);
+    pending[++last] = std::move(done);
+    return last;
+  }
+  void cancel(quint64 job) override {
+    pending.erase(job);
+    ++cancelled;
+  }
+  void finish(PreviewPages pages) {
+    if (pending.empty()) return;
+    auto done = std::move(pending.begin()->second);
+    pending.erase(pending.begin());
+    done(std::move(pages));
+  }
+  std::map<quint64, Done> pending;
+  std::vector<print::Blob> started;
+  quint64 last = 0;
+  int cancelled = 0;
+};
+
+class FakeHost : public ui::HostBridge {
+ public:
+  ui::SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) override {
+    names.push_back(name);
+    saved.push_back(bytes);
+    ui::SaveResult r = answers.empty() ? ui::SaveResult::Saved : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return r;
+  }
+  void minimize() override {}
+  void toggleMaximize() override {}
+  void requestClose() override {}
+  void destroy() override {}
+  void startDragging() override {}
+  void setCloseGuard(std::function<bool()>) override {}
+  std::vector<ui::SaveResult> answers;
+  std::vector<std::string> names;
+  std::vector<std::vector<std::uint8_t>> saved;
+};
+
+QImage pageImage(QRgb colour) {
+  QImage image(40, 52, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture {
+ protected:
+  QuotePanels() : queries(s()) {
+    window.resize(1280, 800);
+    auto* col = new QVBoxLayout(&window);
+    col->setContentsMargins(0, 0, 0, 0);
+    QuotePanelServices services{hub.get(), &settings, &materials, &queries, &renderer, &host};
+    panel = new QuotePanel(services, &window);
+    col->addWidget(panel);
+    review = new ReviewDialog(&window, h(), settings, materials, queries);
+  }
+
+  // One timed drill setup with a rate.
+  void loadTimed(std::optional<double> rate = 60.0) {
+    using namespace quote::testing;
+    s().loadProject(projectOf({setupOf("s1", {drillLayer("l1", 4)}, rate)}), false);
+  }
+  void confirm() {
+    const std::string sig = queries.quoteReviewStatus().sig;
+    s().setQuote([&](model::QuoteSettings& q) { q.reviewedSig = sig; });
+  }
+  template <class T = QWidget>
+  T* find(const QString& name) {
+    T* w = findByAccessibleName<T>(&window, name);
+    EXPECT_TRUE(w) << name.toStdString();
+    return w;
+  }
+
+  // The services outlive the window whose views use them.
+  quote::QuoteQueries queries;
+  FakeRenderer renderer;
+  FakeHost host;
+  QWidget window;
+  QuotePanel* panel = nullptr;
+  ReviewDialog* review = nullptr;
+};
+
+TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
+  loadTimed();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  EXPECT_TRUE(find<QPushButton>("Review quote")->isVisible());
+  EXPECT_FALSE(find<QPushButton>("Preview customer PDF")->isVisible());
+  s().requestReport(model::ReportKind::Customer);
+  QTest::qWait(20);
+  EXPECT_FALSE(st().reportRequest);
+  EXPECT_TRUE(st().reviewOpen);
+  EXPECT_TRUE(review->isOpen());
+  EXPECT_TRUE(renderer.started.empty());
+
+  // Confirmed, the same request makes the document; a timing change hides it again.
+  s().setReviewOpen(false);
+  confirm();
+  EXPECT_TRUE(find<QPushButton>("Preview customer PDF")->isVisible());
+  s().requestReport(model::ReportKind::Shop);
+  QTest::qWait(20);
+  ASSERT_EQ(renderer.started.size(), 1u);
+  ASSERT_TRUE(panel->preview());
+  EXPECT_EQ(panel->preview()->filename(), "quote_shop_copy.pdf");
+  panel->preview()->closePreview();
+  s().patchLayer("l1", [](model::Layer& l) { l.holeCount = 9; });
+  EXPECT_FALSE(find<QPushButton>("Preview customer PDF")->isVisible());
+  EXPECT_TRUE(find<QPushButton>("Review quote")->isVisible());
+}
+
+TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
+  loadTimed();
+  s().setQuote([](model::QuoteSettings& q) { q.partNo = "AB-100"; });
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* customer = find<QLineEdit>("Customer");
+  typeInto(customer, "Acme");
+  QTest::keyClick(customer, Qt::Key_Return);
+  QTest::qWait(120);
+  EXPECT_EQ(st().quote->customer, "Acme");
+  EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("Description"));
+
+  auto* material = find<QComboBox>("Material");
+  material->setFocus();
+  QTest::keyClick(material, Qt::Key_Return);
+  EXPECT_EQ(st().quote->materialOk, true);
+
+  // The last open gap leads on to the send button.
+  s().setQuote([](model::QuoteSettings& q) {
+    q.description = "Bracket";
+    q.quoteNo = "Q1";
+    q.leadTime = "2 weeks";
+    q.shipping = "FOB Origin";
+    q.materialCost = 4;
+  });
+  auto* quoteNo = find<QLineEdit>("Quote number");
+  quoteNo->setFocus();
+  QTest::keyClick(quoteNo, Qt::Key_Return);
+  QTest::qWait(120);
+  EXPECT_EQ(QApplication::focusWidget(), find<QPushButton>("Review quote"));
+}
+
+TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* lead = find<QLineEdit>("Lead time");
+  lead->setFocus();
+  EXPECT_EQ(st().quote->leadTime, "4 weeks after order");
+  QTest::qWait(120);
+  EXPECT_EQ(lead->selectedText(), "4");
+  auto* shipping = find<QLineEdit>("Shipping");
+  shipping->setFocus();
+  QTest::qWait(120);
+  EXPECT_EQ(shipping->selectedText(), "FOB Origin");
+}
+
+TEST_F(QuotePanels, LotsToolingAndTheLabourRate) {
+  model::rememberShopRate(settings, model::laborRateKey, 85);
+  loadTimed();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* lots = find<QLineEdit>("Lot sizes");
+  const auto before = st().quote->lots;
+  typeInto(lots, ",");
+  EXPECT_EQ(st().quote->lots, before);
+  typeInto(lots, "5, 50");
+  EXPECT_EQ(st().quote->lots, (std::vector<double>{5, 50}));
+
+  auto* spread = find<QLineEdit>("Parts to spread tooling over");
+  typeInto(spread, "0.4");
+  EXPECT_TRUE(st().quote->toolingQty.isNull());
+  typeInto(spread, "12");
+  EXPECT_EQ(st().quote->toolingQty.get(), 12);
+
+  auto* labor = find<QLineEdit>("Inspection and engineering rate per hour");
+  typeInto(labor, "95");
+  EXPECT_EQ(st().quote->laborRate, 95);
+  typeInto(labor, "");
+  EXPECT_EQ(st().quote->laborRate, std::nullopt);
+  find<QLineEdit>("Customer")->setFocus();
+  EXPECT_EQ(labor->text(), "95");  // the typed rate was remembered
+
+  auto* margin = find<QLineEdit>("Margin percent");
+  typeInto(margin, "");
+  EXPECT_EQ(st().quote->marginPct, 0);
+}
+
+TEST_F(QuotePanels, AnUntimedSetupShowsNotUsedWithoutARing) {
+  using namespace quote::testing;
+  s().loadProject(projectOf({setupOf("s1", {emptyMillLayer("l1")}, std::nullopt)}), false);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* rate = find<ui::LooseNumberEdit>("Setup s1 shop rate per hour");
+  EXPECT_FALSE(rate->property("attention").toBool());
+  loadTimed(std::nullopt);
+  rate = find<ui::LooseNumberEdit>("Setup s1 shop rate per hour");
+  EXPECT_TRUE(rate->property("attention").toBool());
+  typeInto(rate, "70");
+  EXPECT_EQ((*st().setups)[0]->machine.hourlyRate, 70);
+}
+
+TEST_F(QuotePanels, BothDocumentsSaveAndReadBackWithTheirPrices) {
+  loadTimed();
+  s().setQuote([](model::QuoteSettings& q) {
+    q.quoteNo = "Q 12/7";
+    q.shopDollars = true;
+  });
+  confirm();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  for (auto kind : {model::ReportKind::Customer, model::ReportKind::Shop}) {
+    panel->makeDocument(kind);
+    ASSERT_TRUE(panel->preview());
+    QTest::mouseClick(panel->preview()->downloadButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel->preview()->savedLabel()->isVisible());
+    panel->preview()->closePreview();
+  }
+  ASSERT_EQ(host.names, (std::vector<std::string>{"Q_12_7_quote.pdf", "Q_12_7_shop_copy.pdf"}));
+  const std::string price = base::formatDollars(
+      quote::buildQuoteRows(*st().setups, *hub->setupTimings(), *st().quote, {}).lots.front().priceEach);
+  print::PdfEngine engine;
+  for (const auto& bytes : host.saved) {
+    auto opened = engine.open(std::make_shared<const std::vector<std::uint8_t>>(bytes));
+    ASSERT_TRUE(opened.document) << opened.error;
+    EXPECT_GE(opened.document->pageCount(), 1);
+    std::string text;
+    for (int p = 1; p <= opened.document->pageCount(); ++p) {
+      auto page = engine.render(*opened.document, p);
+      for (const auto& t : page.page.text) text += t.str + " ";
+    }
+    EXPECT_NE(text.find(price), std::string::npos) << price;
+  }
+}
+
+class Preview : public QuotePanels {
+ protected:
+  PdfPreview& open(const std::string& bytes = "%PDF-bytes") {
+    preview = new PdfPreview(&window, renderer, host);
+    blob = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    preview->showDocument("Shop copy", "AB_shop_copy.pdf", blob);
+    return *preview;
+  }
+  PdfPreview* preview = nullptr;
+  print::Blob blob;
+};
+
+TEST_F(Preview, PagesShowInOrderWithTheirCount) {
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  PdfPreview& p = open();
+  EXPECT_TRUE(p.statusText()->isVisible());
+  renderer.finish({{pageImage(0xffff0000), pageImage(0xff00ff00), pageImage(0xff0000ff)}, {}});
+  EXPECT_EQ(p.pageCount()->text(), "3 pages");
+  ASSERT_EQ(p.pictures().size(), 3u);
+  EXPECT_EQ(p.pictures()[0]->accessibleName(), "Page 1");
+  EXPECT_EQ(p.pictures()[2]->pixmap().toImage().pixel(2, 2), 0xff0000ffu);
+  EXPECT_FALSE(p.statusText()->isVisible());
+  EXPECT_NE(renderer.started[0], blob);  // the engine works on its own copy
+  EXPECT_EQ(*renderer.started[0], *blob);
+}
+
+TEST_F(Preview, SavingAnswersSavedFailedAndDeclined) {
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  PdfPreview& p = open();
+  host.answers = {ui::SaveResult::Declined, ui::SaveResult::Saved, ui::SaveResult::Failed};
+  QTest::mouseClick(p.downloadButton(), Qt::LeftButton);
+  EXPECT_FALSE(p.savedLabel()->isVisible());
+  EXPECT_FALSE(p.errorLabel()->isVisible());
+  QTest::mouseClick(p.downloadButton(), Qt::LeftButton);
+  QTest::mouseClick(p.downloadButton(), Qt::LeftButton);
+  EXPECT_TRUE(p.savedLabel()->isVisible());
+  EXPECT_EQ(p.errorLabel()->text(), "The PDF could not be saved from this page.");
+  EXPECT_EQ(host.names.back(), "AB_shop_copy.pdf");
+}
+
+TEST_F(Preview, ADrawingThatFailsStillDownloadsTheSameBytes) {
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  PdfPreview& p = open("not a pdf");
+  renderer.finish({{}, "broken"});
+  EXPECT_EQ(p.statusText()->text(), "The preview could not be drawn. The PDF can still be downloaded.");
+  QTest::mouseClick(p.downloadButton(), Qt::LeftButton);
+  ASSERT_EQ(host.saved.size(), 1u);
+  EXPECT_EQ(host.saved[0], *blob);
+}
+
+TEST_F(Preview, ClosingOrNewBytesDropTheDrawingUnderWay) {
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  PdfPreview& p = open();
+  int closed = 0;
+  p.setOnClose([&] { ++closed; });
+  // A worker that answers after the close: the callback is kept and run late.
+  auto late = renderer.pending.begin()->second;
+  QTest::keyClick(p.downloadButton(), Qt::Key_Escape);
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(p.isOpen());
+  late({{pageImage(0xffffffff)}, {}});
+  EXPECT_TRUE(p.pictures().empty());
+
+  p.showDocument("Customer quote", "a_quote.pdf", blob);
+  auto first = renderer.pending.begin()->second;
+  p.showDocument("Customer quote", "b_quote.pdf", blob);
+  first({{pageImage(0xffffffff)}, {}});
+  EXPECT_TRUE(p.pictures().empty());
+  renderer.finish({{pageImage(0xffffffff)}, {}});
+  EXPECT_EQ(p.pageCount()->text(), "1 page");
+  delete preview;  // with nothing pending
+}
+
+class Review : public QuotePanels {
+ protected:
+  QLineEdit* cell(const QString& name) {
+    auto* w = findByAccessibleName<QLineEdit>(review, name);
+    EXPECT_TRUE(w) << name.toStdString();
+    return w;
+  }
+};
+
+TEST_F(Review, TheTickWaitsForATimeAndARate) {
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  s().setReviewOpen(true);
+  EXPECT_TRUE(review->isOpen());
+  EXPECT_FALSE(review->tick()->isEnabled());
+  EXPECT_EQ(review->tickNote()->text(), "Nothing is timed yet.");
+
+  loadTimed(std::nullopt);
+  s().setReviewOpen(true);
+  EXPECT_FALSE(review->tick()->isEnabled());
+  auto* rate = cell("Setup s1 shop rate per hour");
+  typeInto(rate, "80");
+  EXPECT_TRUE(review->tick()->isEnabled());
+  QTest::mouseClick(review->tick(), Qt::LeftButton, {}, QPoint(8, review->tick()->height() / 2));
+  EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
+  // A typed rate is remembered for the machine; without that memory an
+  // emptied cell leaves the setup without a rate.
+  settings.write(model::settings_keys::kRates, "{}");
+  typeInto(rate, "");
+  EXPECT_FALSE(review->tick()->isEnabled());
+  EXPECT_FALSE(queries.quoteReviewStatus().confirmed);
+}
+
+TEST_F(Review, CellsStoreOverridesAndEscapeClosesFromAField) {
+  loadTimed();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  s().setReviewOpen(true);
+  auto* pct = cell("Drill l1 feed percent");
+  typeInto(pct, "0");
+  EXPECT_EQ((*(*st().setups)[0]->layers)[0]->feedOverridePct, 100);
+  auto* cycle = cell("Setup s1 cycle time override percent");
+  confirm();
+  typeInto(cycle, "110");
+  EXPECT_EQ((*st().setups)[0]->cycleAdjustPct, 110);
+  EXPECT_FALSE(queries.quoteReviewStatus().confirmed);
+  typeInto(cycle, "100");
+  EXPECT_EQ((*st().setups)[0]->cycleAdjustPct, std::nullopt);
+  QTest::keyClick(cycle, Qt::Key_Escape);
+  EXPECT_FALSE(st().reviewOpen);
+  EXPECT_FALSE(review->isOpen());
+}
+
+}  // namespace
+}  // namespace quorrel::quote_panels

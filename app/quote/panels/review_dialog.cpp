@@ -1,0 +1,684 @@
+#include "app/quote/panels/review_dialog.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/base/numbers.h"
+#include "app/model/quote_file.h"
+#include "app/model/settings.h"
+#include "app/model/units.h"
+#include "app/quote/panels/quote_panel_vm.h"
+#include "app/quote/quote_queries.h"
+#include "app/store/store_hub.h"
+#include "app/tooling/feeds.h"
+#include "app/ui/buttons.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/fields.h"
+#include "app/ui/readouts.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::quote_panels {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* softLabel(const QString& text, QWidget* parent) {
+  QLabel* l = ui::makeLabel(text, nullptr, parent);
+  l->setStyleSheet(QStringLiteral("color: %1;").arg(ui::hex(ui::Token::InkSoft)));
+  return l;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent, int px = 0) {
+  QLabel* l = ui::makeLabel(text, nullptr, parent);
+  l->setStyleSheet(px ? QStringLiteral("font-weight: bold; font-size: %1px;").arg(px)
+                      : QStringLiteral("font-weight: bold;"));
+  return l;
+}
+
+ui::LooseNumberEdit* cell(const QString& name, const QString& placeholder, QWidget* parent,
+                          std::optional<int> decimals = std::nullopt) {
+  auto* e = new ui::LooseNumberEdit(true, decimals, 72, parent);
+  e->setAccessibleName(name);
+  e->setPlaceholderText(placeholder);
+  return e;
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    if (QLayout* inner = item->layout()) clearLayout(inner);
+    delete item;
+  }
+}
+
+using EditFn = std::function<void(const ReviewEdit&)>;
+
+}  // namespace
+
+// One part: its heading with the material, and each timed setup with its
+// operations. Widgets are kept while the setups and operations stay the
+// same, so a cell being typed in is never rebuilt.
+class ReviewPartSection : public QFrame {
+ public:
+  explicit ReviewPartSection(QWidget* parent) : QFrame(parent), col_(new QVBoxLayout(this)) {
+    col_->setContentsMargins(0, 8, 0, 8);
+    col_->setSpacing(6);
+  }
+
+  void update(const quote::QuoteData& d, const std::string& label, const tooling::MaterialTable& materials,
+              model::Units units, EditFn edit) {
+    edit_ = std::move(edit);
+    setAccessibleName(qs("Part " + label));
+    std::string shape = label + "|";
+    for (const auto& s : d.setups) {
+      shape += s.id + ":" + std::to_string(s.toolChanges > 0) + ":";
+      for (const auto& op : s.ops)
+        shape += op.layerId + (op.feedMode == model::FeedMode::Pitch ? "p" : "") + ",";
+    }
+    if (shape != shape_) build(d, label, materials, units, shape);
+    fill(d, materials, units);
+  }
+
+ private:
+  struct OpCells {
+    std::string layerId;
+    ui::LooseNumberEdit* speed = nullptr;
+    QLabel* rpm = nullptr;
+    QLabel* feed = nullptr;
+    ui::LooseNumberEdit* chip = nullptr;
+    QLabel* chipText = nullptr;
+    QLabel* chipWord = nullptr;
+    ui::LooseNumberEdit* pct = nullptr;
+    QLabel* work = nullptr;
+    QLabel* time = nullptr;
+  };
+  struct SetupCells {
+    std::string id;
+    ui::LooseNumberEdit* rate = nullptr;
+    ui::LooseNumberEdit* hours = nullptr;
+    ui::LooseNumberEdit* load = nullptr;
+    std::vector<OpCells> ops;
+    QLabel* changes = nullptr;
+    QLabel* changeTime = nullptr;
+    QLabel* worked = nullptr;
+    ui::LooseNumberEdit* adjust = nullptr;
+    QLabel* used = nullptr;
+  };
+
+  void setupEdit(const std::string& id, model::SetupQuotePatch p) { edit_(ReviewSetupEdit{id, p}); }
+
+  void build(const quote::QuoteData& d, const std::string& label, const tooling::MaterialTable& materials,
+             model::Units units, const std::string& shape) {
+    shape_ = shape;
+    clearLayout(col_);
+    setups_.clear();
+    auto* head = new QHBoxLayout;
+    head->addWidget(boldLabel(qs(label), this, 16));
+    description_ = softLabel({}, this);
+    head->addWidget(description_, 1);
+    head->addWidget(softLabel(QStringLiteral("Material"), this));
+    material_ = new QComboBox(this);
+    material_->setAccessibleName(qs(label + " material"));
+    const auto rows = materials.rows();
+    for (const auto& m : *rows) material_->addItem(qs(m.name), qs(m.id));
+    QObject::connect(material_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+      const QString id = material_->itemData(i).toString();
+      if (!id.isEmpty()) edit_(ReviewMaterialEdit{id.toStdString()});
+    });
+    head->addWidget(material_);
+    col_->addLayout(head);
+    auto* rule = new QFrame(this);
+    rule->setFixedHeight(2);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::Ink)));
+    col_->addWidget(rule);
+
+    const model::DisplayUnit chipUnit = model::unitOf(model::QuantityKind::Chip, units);
+    for (std::size_t si = 0; si < d.setups.size(); ++si) {
+      const quote::QuoteSetupData& s = d.setups[si];
+      if (s.ops.empty()) continue;
+      SetupCells sc;
+      sc.id = s.id;
+      const QString name = qs(s.name);
+      auto* bar = new QFrame(this);
+      bar->setObjectName("setupBar");
+      bar->setStyleSheet(QStringLiteral("#setupBar { background: %1; }").arg(ui::hex(ui::Token::Plate)));
+      auto* barRow = new QHBoxLayout(bar);
+      barRow->setContentsMargins(6, 4, 6, 4);
+      barRow->addWidget(boldLabel(name, bar));
+      barRow->addWidget(softLabel(qs(s.machine), bar), 1);
+      sc.rate = cell(name + " shop rate per hour", QStringLiteral("$ rate"), bar);
+      sc.hours = cell(name + " setup hours", {}, bar);
+      sc.load = cell(name + " load and unload seconds", {}, bar);
+      for (auto [text, box] :
+           {std::pair{"Rate, $/hr", sc.rate}, {"Setup, hr", sc.hours}, {"Load, sec", sc.load}}) {
+        barRow->addWidget(softLabel(QString::fromUtf8(text), bar));
+        barRow->addWidget(box);
+      }
+      const std::string id = s.id;
+      sc.rate->setOnChange([this, id](std::optional<double> v) {
+        model::SetupQuotePatch p;
+        p.hourlyRate = v;
+        setupEdit(id, p);
+      });
+      sc.hours->setOnChange([this, id](std::optional<double> v) {
+        model::SetupQuotePatch p;
+        p.setupHours = v.value_or(0);
+        setupEdit(id, p);
+      });
+      sc.load->setOnChange([this, id](std::optional<double> v) {
+        model::SetupQuotePatch p;
+        p.loadUnloadSec = v.value_or(0);
+        setupEdit(id, p);
+      });
+      col_->addWidget(bar);
+
+      auto* table = new QFrame(this);
+      auto* grid = new QGridLayout(table);
+      grid->setContentsMargins(0, 0, 0, 0);
+      grid->setHorizontalSpacing(8);
+      grid->setVerticalSpacing(2);
+      const QString heads[] = {
+          "#",
+          "Operation",
+          "Tool",
+          "Speed, SFM",
+          "RPM",
+          qs("Feed, " + d.feedUnit),
+          QStringLiteral("Per tooth or rev, %1").arg(QString::fromUtf8(chipUnit.label.data())),
+          "Feed, %",
+          "Work",
+          "Time"};
+      // One band behind the whole header row rather than a box per cell.
+      auto* band = new QFrame(table);
+      band->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
+      grid->addWidget(band, 0, 0, 1, 10);
+      for (int c = 0; c < 10; ++c) {
+        QLabel* h = ui::makeLabel(heads[c], "heading", table);
+        h->setStyleSheet(QStringLiteral("padding: 2px 4px;"));
+        const bool right = c == 3 || c == 4 || c == 5 || c == 6 || c == 7 || c == 9;
+        h->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        grid->addWidget(h, 0, c);
+      }
+      int r = 1;
+      for (const quote::QuoteOpData& op : s.ops) {
+        OpCells oc;
+        oc.layerId = op.layerId;
+        const QString opName = qs(op.description);
+        grid->addWidget(ui::makeLabel(QString::number(op.no), nullptr, table), r, 0);
+        grid->addWidget(ui::makeLabel(opName, nullptr, table), r, 1);
+        grid->addWidget(ui::makeLabel(qs(op.tool), nullptr, table), r, 2);
+        oc.speed = cell(opName + " surface speed", {}, table, 0);
+        grid->addWidget(oc.speed, r, 3, Qt::AlignRight);
+        oc.rpm = ui::makeLabel({}, nullptr, table);
+        oc.rpm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(oc.rpm, r, 4);
+        oc.feed = ui::makeLabel({}, nullptr, table);
+        oc.feed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(oc.feed, r, 5);
+        auto* chipBox = new QHBoxLayout;
+        chipBox->setSpacing(4);
+        if (op.feedMode == model::FeedMode::Pitch) {
+          oc.chipText = ui::makeLabel({}, nullptr, table);
+          chipBox->addWidget(oc.chipText);
+        } else {
+          oc.chip = cell(
+              opName + (op.feedMode == model::FeedMode::Ipr ? " feed per revolution" : " feed per tooth"), {},
+              table, chipUnit.dp);
+          chipBox->addWidget(oc.chip);
+        }
+        oc.chipWord = softLabel({}, table);
+        chipBox->addWidget(oc.chipWord);
+        grid->addLayout(chipBox, r, 6, Qt::AlignRight);
+        oc.pct = cell(opName + " feed percent", {}, table);
+        grid->addWidget(oc.pct, r, 7, Qt::AlignRight);
+        oc.work = ui::makeLabel({}, nullptr, table);
+        grid->addWidget(oc.work, r, 8);
+        oc.time = boldLabel({}, table);
+        oc.time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(oc.time, r, 9);
+        const std::string layerId = op.layerId;
+        const double defaultSfm = op.defaultSfm;
+        const double defaultFeedPer = op.defaultFeedPer;
+        oc.speed->setOnChange([this, layerId, defaultSfm](std::optional<double> v) {
+          ReviewLayerEdit e;
+          e.layerId = layerId;
+          e.sfmOverride = speedEdit(v, defaultSfm);
+          edit_(e);
+        });
+        if (oc.chip) {
+          oc.chip->setOnChange([this, layerId, defaultFeedPer, chipUnit](std::optional<double> v) {
+            ReviewLayerEdit e;
+            e.layerId = layerId;
+            e.chipLoadOverride = chipEdit(v, defaultFeedPer, chipUnit);
+            edit_(e);
+          });
+        }
+        oc.pct->setOnChange([this, layerId](std::optional<double> v) {
+          ReviewLayerEdit e;
+          e.layerId = layerId;
+          e.feedOverridePct = feedPctEdit(v);
+          edit_(e);
+        });
+        sc.ops.push_back(oc);
+        ++r;
+      }
+      if (s.toolChanges > 0) {
+        sc.changes = softLabel({}, table);
+        grid->addWidget(sc.changes, r, 0, 1, 9);
+        sc.changeTime = boldLabel({}, table);
+        sc.changeTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(sc.changeTime, r, 9);
+      }
+      grid->setColumnStretch(1, 1);
+      col_->addWidget(table);
+
+      auto* cycle = new QHBoxLayout;
+      cycle->addStretch(1);
+      cycle->addWidget(softLabel(QStringLiteral("Worked-out cycle "), this));
+      sc.worked = boldLabel({}, this);
+      cycle->addWidget(sc.worked);
+      cycle->addSpacing(12);
+      cycle->addWidget(softLabel(QStringLiteral("Cycle time override, %"), this));
+      sc.adjust = cell(name + " cycle time override percent", {}, this);
+      sc.adjust->setOnChange([this, id](std::optional<double> v) {
+        model::SetupQuotePatch p;
+        p.cycleAdjustPct = cycleOverrideEdit(v);
+        setupEdit(id, p);
+      });
+      cycle->addWidget(sc.adjust);
+      sc.used = ui::makeLabel({}, nullptr, this);
+      sc.used->setTextFormat(Qt::RichText);
+      cycle->addWidget(sc.used);
+      col_->addLayout(cycle);
+      setups_.push_back(sc);
+    }
+    auto* last = new QHBoxLayout;
+    last->addStretch(1);
+    last->addWidget(softLabel(QStringLiteral("Time per part with loading "), this));
+    perPart_ = boldLabel({}, this);
+    last->addWidget(perPart_);
+    col_->addLayout(last);
+  }
+
+  void fill(const quote::QuoteData& d, const tooling::MaterialTable& materials, model::Units units) {
+    description_->setText(qs(d.description));
+    if (!material_->view()->isVisible()) {
+      int index = -1;
+      const auto rows = materials.rows();
+      for (std::size_t i = 0; i < rows->size(); ++i) {
+        if ((*rows)[i].name == d.material) {
+          index = static_cast<int>(i);
+          break;
+        }
+      }
+      material_->setCurrentIndex(index);
+    }
+    const model::DisplayUnit chipUnit = model::unitOf(model::QuantityKind::Chip, units);
+    for (SetupCells& sc : setups_) {
+      std::size_t si = 0;
+      while (si < d.setups.size() && d.setups[si].id != sc.id) ++si;
+      if (si >= d.setups.size()) continue;
+      const quote::QuoteSetupData& s = d.setups[si];
+      if (si < d.rows.size()) {
+        const quote::QuoteRow& row = d.rows[si];
+        sc.rate->setValue(row.rate > 0 ? std::optional<double>(row.rate) : std::nullopt);
+        sc.hours->setValue(row.setupHours);
+        sc.load->setValue(row.loadSec);
+      }
+      for (std::size_t i = 0; i < sc.ops.size() && i < s.ops.size(); ++i) {
+        const quote::QuoteOpData& op = s.ops[i];
+        OpCells& oc = sc.ops[i];
+        oc.speed->setValue(op.sfm > 0 ? std::optional<double>(base::roundHalfUp(op.sfm)) : std::nullopt);
+        oc.rpm->setText(qs(op.rpm));
+        oc.feed->setText(qs(op.feed));
+        const auto shown = chipShown(op.feedPer, chipUnit);
+        if (oc.chip) oc.chip->setValue(shown);
+        if (oc.chipText)
+          oc.chipText->setText(op.feedPer > 0 ? qs(base::fixedText(op.feedPer * chipUnit.factor, chipUnit.dp))
+                                              : QString());
+        const char* word = op.feedMode == model::FeedMode::Pitch ? "pitch"
+                           : op.feedMode == model::FeedMode::Ipr ? "rev"
+                                                                 : "tooth";
+        oc.chipWord->setText(op.feedPer > 0 ? QString::fromUtf8(word) : QString());
+        oc.pct->setValue(op.feedPct);
+        oc.work->setText(qs(op.work));
+        oc.time->setText(qs(tooling::formatMinSec(op.cutSec + op.rapidSec)));
+      }
+      if (sc.changes) {
+        sc.changes->setText(qs(toolChangesText(s.toolChanges)));
+        sc.changeTime->setText(qs(tooling::formatMinSec(s.toolChangeSec)));
+      }
+      sc.worked->setText(qs(tooling::formatMinSec(s.timedSec)));
+      sc.adjust->setValue(s.adjustPct);
+      const bool adjusted = s.adjustPct != 100;
+      sc.used->setText(
+          QStringLiteral("Cycle used <b>%1</b>").arg(qs(tooling::formatMinSec(s.totalSec)).toHtmlEscaped()));
+      sc.used->setStyleSheet(
+          adjusted ? QStringLiteral("background: %1; color: white; padding: 2px 6px;")
+                         .arg(ui::hex(ui::Token::Path))
+                   : QStringLiteral("background: %1; padding: 2px 6px;").arg(ui::hex(ui::Token::Plate)));
+    }
+    perPart_->setText(d.lots.empty() ? QString() : qs(tooling::formatMinSec(d.lots.front().secEach)));
+  }
+
+  QVBoxLayout* col_;
+  std::string shape_;
+  EditFn edit_;
+  QLabel* description_ = nullptr;
+  QComboBox* material_ = nullptr;
+  QLabel* perPart_ = nullptr;
+  std::vector<SetupCells> setups_;
+};
+
+// The short prices of one part once the review is confirmed.
+class ReviewPriceBlock : public QFrame {
+ public:
+  explicit ReviewPriceBlock(QWidget* parent) : QFrame(parent) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 6, 0, 6);
+    auto* line = new QHBoxLayout;
+    label_ = boldLabel({}, this);
+    line->addWidget(label_, 1);
+    cost_ = cell({}, {}, this);
+    margin_ = cell({}, {}, this);
+    lots_ = new QLineEdit(this);
+    lots_->setFixedWidth(112);
+    for (auto [text, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
+             {"Material per part, $", cost_}, {"Margin, % of price", margin_}, {"Lot sizes", lots_}}) {
+      line->addWidget(softLabel(QString::fromUtf8(text), this));
+      line->addWidget(w);
+    }
+    col->addLayout(line);
+    grid_ = new QGridLayout;
+    grid_->setHorizontalSpacing(0);
+    grid_->setVerticalSpacing(0);
+    col->addLayout(grid_);
+    cost_->setOnChange([this](std::optional<double> v) {
+      edit_(ReviewQuoteEdit{v.value_or(0), std::nullopt, std::nullopt});
+    });
+    margin_->setOnChange([this](std::optional<double> v) {
+      edit_(ReviewQuoteEdit{std::nullopt, v.value_or(0), std::nullopt});
+    });
+    QObject::connect(lots_, &QLineEdit::textEdited, this, [this](const QString& t) {
+      if (auto lots = lotsFromText(t.toStdString()))
+        edit_(ReviewQuoteEdit{std::nullopt, std::nullopt, *lots});
+    });
+    QObject::connect(lots_, &QLineEdit::editingFinished, this, [this] { lots_->setText(lotsShown_); });
+  }
+
+  void update(const quote::QuoteData& d, const std::string& label, EditFn edit) {
+    edit_ = std::move(edit);
+    label_->setText(qs(label));
+    cost_->setAccessibleName(qs(label + " material cost per part"));
+    margin_->setAccessibleName(qs(label + " margin percent"));
+    lots_->setAccessibleName(qs(label + " lot sizes"));
+    cost_->setValue(d.quote.materialCost);
+    margin_->setValue(d.quote.marginPct);
+    lotsShown_ = qs(lotsText(d.quote.lots));
+    if (!lots_->hasFocus() && lots_->text() != lotsShown_) lots_->setText(lotsShown_);
+    clearLayout(grid_);
+    const QString cellStyle =
+        QStringLiteral("padding: 2px 8px; border-bottom: 1px solid %1;").arg(ui::hex(ui::Token::Rule));
+    QLabel* corner = ui::makeLabel(QStringLiteral("Per part"), "heading", this);
+    corner->setStyleSheet(cellStyle + QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
+    grid_->addWidget(corner, 0, 0);
+    for (std::size_t c = 0; c < d.lots.size(); ++c) {
+      QLabel* h = ui::makeLabel(qs(lotHeader(d.lots[c].qty)), "heading", this);
+      h->setStyleSheet(cellStyle + QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
+      h->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      grid_->addWidget(h, 0, static_cast<int>(c) + 1);
+    }
+    struct Row {
+      const char* label;
+      double quote::LotPrice::*field;
+      bool strong;
+    };
+    const Row rows[] = {{"Cost per part", &quote::LotPrice::costEach, false},
+                        {"Price per part", &quote::LotPrice::priceEach, true},
+                        {"Lot total", &quote::LotPrice::lotTotal, true}};
+    int r = 1;
+    for (const Row& row : rows) {
+      const QString look =
+          row.strong ? cellStyle +
+                           QStringLiteral("font-weight: bold; background: %1;").arg(ui::hex(ui::Token::Plate))
+                     : cellStyle;
+      QLabel* l = ui::makeLabel(QString::fromUtf8(row.label), nullptr, this);
+      l->setStyleSheet(look);
+      grid_->addWidget(l, r, 0);
+      for (std::size_t c = 0; c < d.lots.size(); ++c) {
+        QLabel* v = ui::makeLabel(qs(base::formatDollars(d.lots[c].*row.field)), nullptr, this);
+        v->setStyleSheet(look);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid_->addWidget(v, r, static_cast<int>(c) + 1);
+      }
+      ++r;
+    }
+  }
+
+ private:
+  EditFn edit_;
+  QLabel* label_;
+  ui::LooseNumberEdit* cost_;
+  ui::LooseNumberEdit* margin_;
+  QLineEdit* lots_;
+  QString lotsShown_;
+  QGridLayout* grid_;
+};
+
+ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, model::SettingsStore& settings,
+                           const tooling::MaterialTable& materials, quote::QuoteQueries& queries)
+    : ui::OverlayDialog(anyWidgetOfWindow),
+      hub_(hub),
+      settings_(settings),
+      materials_(materials),
+      queries_(queries) {
+  setObjectName("reviewDialog");
+  setAccessibleName("Review before pricing");
+  setEscapeCloses(true);
+  setSheetSize(4000, 0.96, 0.94);
+  // Escape closes from inside a field as well.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, [this] { hub_.store().setReviewOpen(false); });
+  connect(this, &ui::OverlayDialog::rejected, this, [this] {
+    if (hub_.state().reviewOpen) hub_.store().setReviewOpen(false);
+  });
+
+  auto* outer = new QVBoxLayout(sheet());
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* bar = new QFrame(sheet());
+  bar->setObjectName("reviewBar");
+  bar->setStyleSheet(QStringLiteral("#reviewBar { background: %1; }").arg(ui::hex(ui::Token::PlateDeep)));
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(12, 8, 12, 8);
+  barRow->addWidget(boldLabel(QStringLiteral("Review before pricing"), bar));
+  header_ = new ui::ElidedLabel({}, bar);
+  header_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::hex(ui::Token::InkSoft)));
+  barRow->addWidget(header_, 1);
+  auto* close = new ui::PlainButton(QStringLiteral("Close"), bar);
+  close->setAccessibleName("Close");
+  connect(close, &QPushButton::clicked, this, [this] { hub_.store().setReviewOpen(false); });
+  barRow->addWidget(close);
+  outer->addWidget(bar);
+
+  auto* scroll = new QScrollArea(sheet());
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* back = new QWidget;
+  back->setObjectName("reviewBack");
+  back->setStyleSheet(QStringLiteral("#reviewBack { background: %1; }").arg(ui::hex(ui::Token::PlateDeep)));
+  auto* backRow = new QHBoxLayout(back);
+  auto* paper = new QFrame(back);
+  paper->setObjectName("reviewSheet");
+  paper->setStyleSheet("#reviewSheet { background: white; }");
+  paper->setMaximumWidth(1000);
+  backRow->addWidget(paper, 1, Qt::AlignHCenter | Qt::AlignTop);
+  auto* col = new QVBoxLayout(paper);
+  col->setContentsMargins(20, 16, 20, 16);
+  col->setSpacing(8);
+  auto* intro = new ui::RichLine(paper);
+  intro->setWordWrap(true);
+  intro->setSpans({{"Read down the times and settings. Change anything that is off, right here. ", false, ""},
+                   {"Prices appear once you tick the box at the bottom.", true, ""}});
+  col->addWidget(intro);
+  warning_ = ui::makeLabel({}, nullptr, paper);
+  warning_->setWordWrap(true);
+  warning_->setStyleSheet(
+      QStringLiteral("color: %1; border: 1px solid %1; padding: 6px;").arg(ui::hex(ui::Token::Warn)));
+  col->addWidget(warning_);
+  sections_ = new QVBoxLayout;
+  col->addLayout(sections_);
+  col->addWidget(softLabel(
+      QStringLiteral("Depths, tools and tool paths are changed on the print, in the left panel."), paper));
+
+  tickFrame_ = new QFrame(paper);
+  tickFrame_->setObjectName("reviewTick");
+  auto* tickRow = new QHBoxLayout(tickFrame_);
+  tick_ = new QCheckBox(QStringLiteral("These times and settings look right to me."), tickFrame_);
+  tick_->setAccessibleName(tick_->text());
+  tick_->setStyleSheet(
+      "QCheckBox { font-size: 15px; font-weight: 600; } QCheckBox::indicator { width: 20px; height: 20px; }");
+  tickRow->addWidget(tick_);
+  tickNote_ = ui::makeLabel({}, nullptr, tickFrame_);
+  tickNote_->setWordWrap(true);
+  tickRow->addWidget(tickNote_, 1);
+  connect(tick_, &QCheckBox::clicked, this, [this](bool on) {
+    const std::string sig = queries_.quoteReviewStatus().sig;
+    hub_.store().setQuote([&](model::QuoteSettings& q) {
+      if (on) {
+        q.reviewedSig = sig;
+      } else {
+        q.reviewedSig.reset();
+      }
+    });
+  });
+  col->addWidget(tickFrame_);
+
+  prices_ = new QWidget(paper);
+  auto* priceCol = new QVBoxLayout(prices_);
+  priceCol->setContentsMargins(0, 0, 0, 0);
+  priceBlocks_ = new QVBoxLayout;
+  priceCol->addLayout(priceBlocks_);
+  auto* buttons = new QHBoxLayout;
+  auto* customer = new ui::PrimaryButton(QStringLiteral("Customer PDF \u25b8"), prices_);
+  customer->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(ui::hex(ui::Token::Path)));
+  auto* shop = new ui::PlainButton(QStringLiteral("Shop PDF"), prices_);
+  connect(customer, &QPushButton::clicked, this, [this] {
+    hub_.store().setReviewOpen(false);
+    hub_.store().requestReport(model::ReportKind::Customer);
+  });
+  connect(shop, &QPushButton::clicked, this, [this] {
+    hub_.store().setReviewOpen(false);
+    hub_.store().requestReport(model::ReportKind::Shop);
+  });
+  buttons->addWidget(customer);
+  buttons->addWidget(shop);
+  buttons->addStretch(1);
+  priceCol->addLayout(buttons);
+  priceCol->addWidget(softLabel(QStringLiteral("The full cost breakdown is on the Quote tab."), prices_));
+  col->addWidget(prices_);
+  col->addStretch(1);
+  scroll->setWidget(back);
+  outer->addWidget(scroll, 1);
+
+  connect(&hub_, &model::StoreHub::changed, this, &ReviewDialog::follow);
+  follow();
+}
+
+ReviewDialog::~ReviewDialog() = default;
+
+void ReviewDialog::follow() {
+  const bool want = hub_.state().reviewOpen;
+  if (want && !isOpen()) open();
+  if (!want && isOpen()) close();
+  if (want) refresh();
+}
+
+void ReviewDialog::edit(const std::string& partId, const ReviewEdit& e) {
+  applyReviewEdit(hub_.store(), partId, e);
+}
+
+void ReviewDialog::refresh() {
+  const model::State& st = hub_.state();
+  header_->setText(qs(reviewHeaderLine(*st.quote)));
+  const QDate today = QDate::currentDate();
+  const quote::QuoteContext context =
+      quote::quoteContext(settings_, today.year(), today.month(), today.day());
+  const auto parts = queries_.collectQuoteParts(std::nullopt, context);
+  const std::string warning = quote::untimedTabsWarning(queries_.untimedTabs(context));
+  warning_->setText(qs(warning));
+  warning_->setVisible(!warning.empty());
+  const quote::ReviewStatus review = queries_.quoteReviewStatus();
+
+  std::vector<std::string> ids;
+  for (const auto& p : parts) ids.push_back(p.id);
+  auto labelOf = [&](const quote::QuotePartEntry& e) {
+    int index = 0;
+    for (std::size_t i = 0; i < st.parts->size(); ++i) {
+      if ((*st.parts)[i].id == e.id) index = static_cast<int>(i);
+    }
+    const model::Project project =
+        e.active ? hub_.store().toProject() : *(*st.parts)[static_cast<std::size_t>(index)].project;
+    return reviewPartLabel(e.data, model::partTitle(project, index));
+  };
+  auto sync = [&](auto& byId, auto& order, QVBoxLayout* layout, auto make) {
+    if (ids != order) {
+      for (auto& [id, w] : byId) {
+        if (w) w->deleteLater();
+      }
+      byId.clear();
+      for (const auto& id : ids) {
+        auto* w = make();
+        layout->addWidget(w);
+        byId[id] = w;
+      }
+      order = ids;
+    }
+  };
+  sync(sectionById_, sectionOrder_, sections_, [this] { return new ReviewPartSection(sheet()); });
+  const bool confirmed = review.confirmed;
+  for (const auto& p : parts) {
+    const std::string label = parts.size() == 1 && p.data.partNo.empty() ? labelOf(p) : labelOf(p);
+    const std::string partId = p.id;
+    if (auto* s = sectionById_[p.id].data()) {
+      s->update(p.data, label, materials_, st.units,
+                [this, partId](const ReviewEdit& e) { edit(partId, e); });
+    }
+  }
+  const ReviewTickState tick = reviewTick(review.timed, review.noRate, review.confirmed);
+  tick_->setChecked(tick.checked);
+  tick_->setEnabled(tick.enabled);
+  tickNote_->setText(qs(tick.note));
+  tickNote_->setStyleSheet(
+      QStringLiteral("color: %1;").arg(ui::hex(tick.noteWarn ? ui::Token::Warn : ui::Token::InkSoft)));
+  tickFrame_->setStyleSheet(QStringLiteral("#reviewTick { border: 2px solid %1; border-radius: 6px; }")
+                                .arg(ui::hex(confirmed ? ui::Token::Stock : ui::Token::Path)));
+  prices_->setVisible(confirmed);
+  if (confirmed) {
+    sync(priceById_, priceOrder_, priceBlocks_, [this] { return new ReviewPriceBlock(prices_); });
+    for (const auto& p : parts) {
+      const std::string partId = p.id;
+      if (auto* b = priceById_[p.id].data()) {
+        b->update(p.data, labelOf(p), [this, partId](const ReviewEdit& e) { edit(partId, e); });
+      }
+    }
+  }
+}
+
+}  // namespace quorrel::quote_panels

@@ -1,0 +1,76 @@
+#pragma once
+// The review: every part on the quote with its material, setups and
+// operations, editable where a value can be off, and the tick that confirms
+// the times. Once ticked it shows the short prices and the document buttons.
+// It opens and closes with the store's review flag.
+
+#include <QPointer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/quote/panels/review_vm.h"
+#include "app/ui/overlay.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace quorrel::model {
+class SettingsStore;
+class StoreHub;
+}  // namespace quorrel::model
+namespace quorrel::quote {
+class QuoteQueries;
+}
+namespace quorrel::tooling {
+class MaterialTable;
+}
+namespace quorrel::ui {
+class ElidedLabel;
+}
+
+namespace quorrel::quote_panels {
+
+class ReviewPartSection;
+class ReviewPriceBlock;
+
+class ReviewDialog : public ui::OverlayDialog {
+  Q_OBJECT
+
+ public:
+  ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, model::SettingsStore& settings,
+               const tooling::MaterialTable& materials, quote::QuoteQueries& queries);
+  ~ReviewDialog() override;
+
+  QCheckBox* tick() const { return tick_; }
+  QLabel* tickNote() const { return tickNote_; }
+
+ private:
+  void follow();
+  void refresh();
+  void edit(const std::string& partId, const ReviewEdit& e);
+
+  model::StoreHub& hub_;
+  model::SettingsStore& settings_;
+  const tooling::MaterialTable& materials_;
+  quote::QuoteQueries& queries_;
+
+  ui::ElidedLabel* header_;
+  QLabel* warning_;
+  QVBoxLayout* sections_;
+  std::map<std::string, QPointer<ReviewPartSection>> sectionById_;
+  std::vector<std::string> sectionOrder_;
+  QWidget* tickFrame_;
+  QCheckBox* tick_;
+  QLabel* tickNote_;
+  QWidget* prices_;
+  QVBoxLayout* priceBlocks_;
+  std::map<std::string, QPointer<ReviewPriceBlock>> priceById_;
+  std::vector<std::string> priceOrder_;
+  bool refreshing_ = false;
+};
+
+}  // namespace quorrel::quote_panels
