@@ -466,6 +466,7 @@ void CanvasController::move(Point at, Mods mods) {
   } else if (s_.moveDrag) {
     moveStockDrag(p, mods.shift);
   }
+  updateTracePreview(mods);
   afterChange();
 }
 
@@ -1175,6 +1176,29 @@ bool CanvasController::profileKey(char c) {
     default:
       return false;
   }
+}
+
+void CanvasController::updateTracePreview(Mods mods) {
+  s_.tracePreview.clear();
+  const Mode m = store().mode;
+  if (!isTraceMode(m) || !s_.pointer || !pageCalibrated()) return;
+  const auto& chain = tracer_.chain();
+  const Point p = *s_.pointer;
+  if (tracer_.subTool() == SubTool::Follow && !mods.alt && !mods.shift) {
+    if (auto step = tracer_.followTo(p, tol(1), m == Mode::MillProfile)) {
+      s_.tracePreview = std::move(step->pts);
+      if (step->close) {
+        if (!chain.empty()) s_.tracePreview.insert(s_.tracePreview.begin(), chain.back());
+        s_.tracePreview.push_back(chain.empty() ? s_.tracePreview.front() : chain.front());
+      }
+      return;
+    }
+  }
+  if (chain.empty()) return;
+  const Point q = mods.shift ? geometry::angleSnap(chain.back(), p)
+                  : mods.alt ? p
+                             : tracer_.alignToEarlier(p, tol(1));
+  s_.tracePreview = {chain.back(), q};
 }
 
 // --- holes and the depth question -----------------------------------------------------------

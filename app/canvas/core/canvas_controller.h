@@ -178,6 +178,7 @@ class CanvasController {
   void storeTrace(const TraceFinish& done);
   void clickHole(Point p, Mods mods);
   bool profileKey(char c);
+  void updateTracePreview(Mods mods);
   void pressStockMove(Point p);
   void moveStockDrag(Point p, bool shift);
   void pickTextAt(Point p, bool shift);

@@ -135,7 +135,10 @@ struct CanvasState {
   std::optional<StockSizeFormState> stockSizeForm;
   std::optional<PanDrag> panDrag;
   std::optional<DepthFormState> depthForm;
-  bool allThisSize = true;  // a hole click takes every print hole of its size
+  bool allThisSize = true;
+  // The stretch a tracing click at the pointer would add, from the chain's
+  // last point; worked out once per pointer move.
+  std::vector<Point> tracePreview;  // a hole click takes every print hole of its size
 };
 
 }  // namespace quorrel::canvas

@@ -3,6 +3,7 @@
 
 #include "app/canvas/core/canvas_controller.h"
 #include "app/canvas/core/canvas_test_page.h"
+#include "app/canvas/core/scene.h"
 #include "app/geometry/print_net.h"
 #include "app/store/factories.h"
 #include "app/store/store_selectors.h"
@@ -124,6 +125,32 @@ TEST_F(TracingTest, FollowWalksBetweenClicksAndClosesOnTheFirstPoint) {
       pts,
       (std::vector<Point>{
           {150, 100}, {200, 100}, {300, 100}, {300, 150}, {300, 200}, {100, 200}, {100, 100}, {150, 100}}));
+}
+
+TEST_F(TracingTest, ThePreviewFollowsThePrintToThePointerAndIsDrawnLive) {
+  usePage(branchedPage());
+  f.s().setMode(Mode::MillProfile);
+  click({150, 100});
+  c->move({300, 150}, {});
+  EXPECT_EQ(c->local().tracePreview, (std::vector<Point>{{150, 100}, {200, 100}, {300, 100}, {300, 150}}));
+  // Shift: a straight piece instead.
+  c->move({300, 150}, Mods{true, false, false});
+  EXPECT_EQ(c->local().tracePreview.size(), 2u);
+  SceneBuilder b;
+  const Scene sc = b.build(*c);
+  const auto find = [&](std::string_view item) {
+    return std::find_if(sc.begin(), sc.end(), [&](const Prim& p) { return p.item == item; });
+  };
+  ASSERT_NE(find("trace-preview"), sc.end());
+  EXPECT_TRUE(find("trace-preview")->live);
+  EXPECT_NE(find("trace-start"), sc.end());
+  // Leaving the mode drops the chain and its preview.
+  f.s().setMode(Mode::Pan);
+  c->move({310, 150}, {});
+  EXPECT_TRUE(c->tracer().chain().empty());
+  const Scene after = b.build(*c);
+  EXPECT_TRUE(
+      std::none_of(after.begin(), after.end(), [](const Prim& p) { return p.item.starts_with("trace"); }));
 }
 
 TEST_F(TracingTest, UndoTakesBackAWholeStretchAndAGapGivesAStraightPieceWithAMessage) {
