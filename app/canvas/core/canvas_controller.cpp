@@ -146,6 +146,7 @@ void CanvasController::onStore(const State& now, const State& before) {
 void CanvasController::resetForMode(Mode mode) {
   s_.clicks.clear();
   tracer_.clear();
+  s_.tracePreview.clear();
   s_.depthForm.reset();
   s_.stockPicks.clear();
   s_.message.reset();
@@ -406,6 +407,14 @@ std::string CanvasController::instruction() const {
     case Mode::SkMove:
       if (!pageCalibrated()) return "Calibrate this page before drawing stock.";
       return stockInstruction(m, m == Mode::SkDim ? s_.stockPicks.size() : n);
+    case Mode::MillProfile:
+    case Mode::LatheProfile:
+    case Mode::LatheOutline:
+      if (!pageCalibrated()) return "Calibrate this page before drawing.";
+      return traceInstruction();
+    case Mode::Draw:
+      if (!pageCalibrated()) return "Calibrate this page before drawing.";
+      return holeInstruction();
     case Mode::Pan:
       return "Drag over text to pick it for the notes. Wheel button, or Space and drag, to pan. Scroll to "
              "zoom.";
@@ -1086,6 +1095,7 @@ void CanvasController::clickTrace(Point p, Mods mods) {
   const auto done = tracer_.click(c, note);
   if (note) setMessage(*note);
   if (done) storeTrace(*done);
+  updateTracePreview(mods);
 }
 
 void CanvasController::storeTrace(const TraceFinish& done) {
@@ -1141,6 +1151,7 @@ void CanvasController::finishTrace() {
 
 void CanvasController::switchSubTool(SubTool sub) {
   tracer_.switchSubTool(sub);
+  updateTracePreview({});
   afterChange();
 }
 
@@ -1151,6 +1162,7 @@ void CanvasController::setCutterSide(CutterSide side) {
 
 void CanvasController::undoLastRun() {
   tracer_.undoLastRun();
+  updateTracePreview({});
   afterChange();
 }
 
@@ -1176,6 +1188,81 @@ bool CanvasController::profileKey(char c) {
     default:
       return false;
   }
+}
+
+std::string CanvasController::traceInstruction() const {
+  const Mode m = store().mode;
+  const bool mill = m == Mode::MillProfile;
+  const bool follow = tracer_.subTool() == SubTool::Follow;
+  const auto layer = model::activeLayer(store());
+  const auto cycle = layer && layer->lathe ? std::optional(layer->lathe->cycle) : std::nullopt;
+  if (tracer_.chain().empty()) {
+    if (mill) {
+      if (layer && !layer->features->empty())
+        return "Trace another profile for this operation, or press Enter or right-click when it is done.";
+      if (follow)
+        return "Follow: click the part line. A closed shape, such as a pocket, is taken whole in one click. "
+               "Otherwise click where to start, then where to end.";
+      return "Click the first point, on the part line. The cutter runs on the left of the direction you "
+             "trace: "
+             "clockwise around a part cuts its outside.";
+    }
+    if (cycle == model::LatheCycle::Thread)
+      return "Click the start of the thread, on its major diameter. Then click its end and press Enter.";
+    if (cycle == model::LatheCycle::Groove)
+      return "Click one top edge of the groove. Trace down, across the bottom and back up to the other top "
+             "edge, "
+             "then press Enter.";
+    if (m == Mode::LatheOutline) {
+      if (cycle == model::LatheCycle::IdRough)
+        return "Click the first point of the cored hole's wall, at the start face. Trace it to the bottom of "
+               "the "
+               "core with lines and arcs.";
+      return "Click the first point of the stock's outside, at the start face. Trace it to the far end with "
+             "lines "
+             "and arcs.";
+    }
+    if (follow)
+      return "Follow: click the part line where the profile starts, at the start face. Then click where it "
+             "ends, "
+             "and the print's line between is taken.";
+    return "Click the first point of the finished profile, at the start face. Drag with the wheel button to "
+           "pan.";
+  }
+  if (follow && mill)
+    return "Follow: click farther along the part line and the print's line in between is taken. At a fork, "
+           "click "
+           "just past it on the way you want. Click the start again to go all the way round. Enter keeps it.";
+  if (follow)
+    return "Follow: click where the profile ends, or farther along it, and the print's line in between is "
+           "taken. "
+           "At a fork, click just past it on the way you want. Enter keeps it.";
+  if (mill)
+    return "Click each corner. The chain carries on until you press Enter, or click the first point again to "
+           "close it. A dotted line shows when you are level with an earlier corner.";
+  return "Click each corner of the profile. A dotted line shows when you are level with an earlier corner "
+         "(Alt "
+         "turns that off). Shift snaps the angle. Drag with the wheel button to pan.";
+}
+
+std::string CanvasController::holeInstruction() const {
+  const auto layer = model::activeLayer(store());
+  if (!layer) return {};
+  if (layer->locked) return "This layer is locked. Unlock it in the layer list to draw on it.";
+  if (!layer->visible) return "This layer is hidden. Show it in the layer list to draw on it.";
+  if (!model::isHoleTool(layer->tool)) return "Drag to pan. Scroll to zoom.";
+  const bool circles =
+      page_ && std::any_of(page_->lines.begin(), page_->lines.end(),
+                           [](const geometry::PrintLine& l) { return l.circle.has_value(); });
+  std::string t = !circles ? "Click each hole for the " + layer->tool.name + ", in the order they run."
+                  : s_.allThisSize ? "Click one hole for the " + layer->tool.name +
+                                         " and every hole that size on the print is picked."
+                                   : "Click each hole for the " + layer->tool.name + ".";
+  t += " Click a picked hole to take it off. Press Enter or right-click when you have them all.";
+  if (layer->macro) t += " Its linked layers get the same holes.";
+  if (page_ && page_->lines.empty())
+    t += " This print is a scan or a picture, so holes are picked one at a time.";
+  return t;
 }
 
 void CanvasController::updateTracePreview(Mods mods) {
@@ -1335,6 +1422,11 @@ bool CanvasController::confirmDepth(std::string_view text) {
   s_.clicks.clear();
   afterChange();
   return true;
+}
+
+void CanvasController::clearDepthRefusal() {
+  if (s_.depthForm) s_.depthForm->refused = false;
+  afterChange();
 }
 
 void CanvasController::cancelDepth() {

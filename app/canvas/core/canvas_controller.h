@@ -135,6 +135,7 @@ class CanvasController {
   // The typed depth in display units; false (and the form stays) unless above 0.
   bool confirmDepth(std::string_view text);
   void cancelDepth();
+  void clearDepthRefusal();
 
   // --- what the view shows ---------------------------------------------------------
   const CanvasState& local() const { return s_; }
@@ -179,6 +180,8 @@ class CanvasController {
   void clickHole(Point p, Mods mods);
   bool profileKey(char c);
   void updateTracePreview(Mods mods);
+  std::string traceInstruction() const;
+  std::string holeInstruction() const;
   void pressStockMove(Point p);
   void moveStockDrag(Point p, bool shift);
   void pickTextAt(Point p, bool shift);

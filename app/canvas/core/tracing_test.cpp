@@ -144,6 +144,10 @@ TEST_F(TracingTest, ThePreviewFollowsThePrintToThePointerAndIsDrawnLive) {
   ASSERT_NE(find("trace-preview"), sc.end());
   EXPECT_TRUE(find("trace-preview")->live);
   EXPECT_NE(find("trace-start"), sc.end());
+  // A click that closes the loop leaves no stale preview behind.
+  click({152, 103});
+  EXPECT_TRUE(c->tracer().chain().empty());
+  EXPECT_NE(c->local().tracePreview.size(), 4u);
   // Leaving the mode drops the chain and its preview.
   f.s().setMode(Mode::Pan);
   c->move({310, 150}, {});

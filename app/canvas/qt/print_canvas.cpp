@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -427,6 +428,40 @@ void PrintCanvas::buildChildren() {
     connect(done, &QPushButton::clicked, this, enter);
   }
 
+  depthTitle_ = new QLabel;
+  depthForm_ = floating(this, "DepthForm", 260, depthTitle_);
+  {
+    auto* lay = new QVBoxLayout(depthForm_);
+    lay->setContentsMargins(12, 10, 12, 10);
+    depthTitle_->setStyleSheet("font-weight: bold;");
+    depthTitle_->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    depthValue_ = new QLineEdit(depthForm_);
+    depthValue_->setObjectName("DepthValue");
+    depthValue_->setAccessibleName("Depth");
+    depthUnit_ = new QLabel(depthForm_);
+    auto* done = new ui::PrimaryButton("Done", depthForm_);
+    row->addWidget(new QLabel("Depth", depthForm_));
+    row->addWidget(depthValue_);
+    row->addWidget(depthUnit_);
+    row->addWidget(done);
+    depthHint_ = wrapped("", depthForm_);
+    lay->addWidget(titleRow(depthForm_, depthTitle_));
+    lay->addLayout(row);
+    lay->addWidget(depthHint_);
+    auto enter = [this] { controller_->confirmDepth(valueOf(depthValue_)); };
+    connect(depthValue_, &QLineEdit::returnPressed, this, enter);
+    connect(done, &QPushButton::clicked, this, enter);
+    // A refusal shows until the text changes.
+    connect(depthValue_, &QLineEdit::textEdited, this, [this] {
+      if (controller_->local().depthForm && controller_->local().depthForm->refused)
+        controller_->clearDepthRefusal();
+    });
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), depthForm_);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { controller_->cancelDepth(); });
+  }
+
   dimTitle_ = new QLabel;
   dimDialog_ = floating(this, "StockDimensionDialog", 320, dimTitle_);
   {
@@ -577,6 +612,7 @@ void PrintCanvas::refreshChildren() {
   refreshScaleDialog();
   refreshSuggestion();
   refreshStockForms();
+  refreshDepthForm();
   placeColumn();
 
   // In CursorKind order: text, grab, grabbing, none, move, cross.
@@ -640,6 +676,46 @@ void PrintCanvas::refreshSuggestion() {
   const int y = upper ? height() - suggestion_->height() - 48 : 48;
   suggestion_->placeAt({(width() - suggestion_->width()) / 2, y});
   suggestion_->raise();
+}
+
+void PrintCanvas::refreshDepthForm() {
+  auto& c = *controller_;
+  const model::Layer* layer = c.depthFormLayer();
+  if (!layer) {
+    depthForm_->hide();
+    depthForm_->resetOffset();
+    depthFormFor_.reset();
+    return;
+  }
+  const bool refused = c.local().depthForm->refused;
+  depthHint_->setText(refused ? "Type a depth greater than zero."
+                              : "Type the depth and press Enter. Esc to leave it for later.");
+  depthHint_->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;")
+                                .arg(ui::hex(refused ? ui::Token::Warn : ui::Token::InkSoft)));
+  depthValue_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }")
+                                 .arg(ui::hex(refused ? ui::Token::Warn : ui::Token::Rule)));
+  // Wrapped labels need their height for the form's fixed width.
+  const auto fit = [this] {
+    depthForm_->layout()->activate();
+    depthForm_->resize(depthForm_->width(), depthForm_->layout()->totalHeightForWidth(depthForm_->width()));
+  };
+  if (depthFormFor_ == layer->id) {
+    fit();
+    return;
+  }
+  depthFormFor_ = layer->id;
+  depthTitle_->setText(qs(c.depthFormTitle()));
+  depthUnit_->setText(qs(model::unitOf(model::QuantityKind::Length, c.store().units).label));
+  depthValue_->clear();
+  fit();
+  depthForm_->placeAt({static_cast<int>(c.local().depthForm->x), static_cast<int>(c.local().depthForm->y)});
+  depthForm_->show();
+  depthForm_->raise();
+  // Once more after the click or key that opened it has settled.
+  ui::focusAndSelect(depthValue_);
+  QTimer::singleShot(0, depthValue_, [this] {
+    if (depthForm_->isVisible()) ui::focusAndSelect(depthValue_);
+  });
 }
 
 void PrintCanvas::refreshStockForms() {

@@ -75,6 +75,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void refreshScaleDialog();
   void refreshSuggestion();
   void refreshStockForms();
+  void refreshDepthForm();
   void placeColumn();
   FocusKind focusKind() const;
   bool keepsFocus(QWidget* w) const;
@@ -130,6 +131,13 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QLineEdit* sizeWidth_ = nullptr;
   QLabel* sizeUnit_ = nullptr;
   std::optional<std::string> sizeFormFor_;
+  // The depth question.
+  ui::DragToMove* depthForm_ = nullptr;
+  QLabel* depthTitle_ = nullptr;
+  QLineEdit* depthValue_ = nullptr;
+  QLabel* depthUnit_ = nullptr;
+  QLabel* depthHint_ = nullptr;
+  std::optional<std::string> depthFormFor_;
   // Stock dimension dialog.
   ui::DragToMove* dimDialog_ = nullptr;
   QLabel* dimTitle_ = nullptr;

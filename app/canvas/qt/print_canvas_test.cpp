@@ -213,5 +213,53 @@ TEST_F(PrintCanvasTest, CaptureIsTheWholePageAtOneAndAHalfAndLeavesTheView) {
   EXPECT_TRUE(child("EmptyState")->isVisible());
 }
 
+// Saves the canvas when QUORREL_SHOTS names a folder, for looking at.
+void shot(QWidget* w, const char* name) {
+  const QByteArray dir = qgetenv("QUORREL_SHOTS");
+  if (!dir.isEmpty()) w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+TEST_F(PrintCanvasTest, PickedHolesAskTheDepthWhichRefusesZeroAndStoresATypedOne) {
+  f.openCalibratedPrint();
+  f.s().setToolType(model::ToolType::Drill);
+  f.s().setMode(model::Mode::Draw);
+  clickPage({160, 350});
+  QTest::keyClick(canvas, Qt::Key_Return);
+  auto* form = child("DepthForm");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->findChild<QLabel*>() != nullptr);
+  shot(window.get(), "holes-depth");
+  auto* value = child<QLineEdit>("DepthValue");
+  QTest::keyClicks(value, "0");
+  QTest::keyClick(value, Qt::Key_Return);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(canvas->controller().local().depthForm->refused);
+  QTest::keyClick(value, Qt::Key_Backspace);
+  QTest::keyClicks(value, ".25");
+  QTest::keyClick(value, Qt::Key_Return);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_DOUBLE_EQ(f.active()->holeDepth, 0.25);
+  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+}
+
+TEST_F(PrintCanvasTest, ATracedPocketShowsItsChainAndPreview) {
+  f.openCalibratedPrint();
+  f.s().setMode(model::Mode::MillProfile);
+  canvas->controller().switchSubTool(SubTool::Line);
+  clickPage({100, 200});
+  clickPage({300, 203});
+  mouse(QEvent::MouseMove, {300, 420}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(canvas->controller().local().tracePreview.size(), 2u);
+  shot(window.get(), "trace-line");
+  // Follow takes the whole outline in one click.
+  canvas->controller().undoLastRun();
+  canvas->controller().undoLastRun();
+  canvas->controller().switchSubTool(SubTool::Follow);
+  clickPage({300, 500});
+  EXPECT_EQ(f.active()->features->size(), 1u);
+  shot(window.get(), "trace-pocket");
+}
+
 }  // namespace
 }  // namespace quorrel::canvas
