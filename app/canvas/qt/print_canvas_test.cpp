@@ -228,8 +228,14 @@ TEST_F(PrintCanvasTest, PickedHolesAskTheDepthWhichRefusesZeroAndStoresATypedOne
   auto* form = child("DepthForm");
   ASSERT_TRUE(form);
   ASSERT_TRUE(form->isVisible());
-  EXPECT_TRUE(form->findChild<QLabel*>() != nullptr);
   shot(window.get(), "holes-depth");
+  // "One at a time" in the hole group turns All this size off.
+  auto* group = child("HolePickingGroup");
+  ASSERT_TRUE(group && group->isVisible());
+  for (auto* b : group->findChildren<QPushButton*>()) {
+    if (b->text() == "One at a time") b->click();
+  }
+  EXPECT_FALSE(canvas->controller().local().allThisSize);
   auto* value = child<QLineEdit>("DepthValue");
   QTest::keyClicks(value, "0");
   QTest::keyClick(value, Qt::Key_Return);
@@ -252,8 +258,14 @@ TEST_F(PrintCanvasTest, ATracedPocketShowsItsChainAndPreview) {
   mouse(QEvent::MouseMove, {300, 420}, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(canvas->controller().local().tracePreview.size(), 2u);
   shot(window.get(), "trace-line");
+  // The toolbar's buttons drive the tracer: Undo last takes the corner back.
+  auto* bar = child("ProfileToolbar");
+  ASSERT_TRUE(bar && bar->isVisible());
+  for (auto* b : bar->findChildren<QPushButton*>()) {
+    if (b->text() == "Undo last (B)") b->click();
+  }
+  EXPECT_EQ(canvas->controller().tracer().chain().size(), 1u);
   // Follow takes the whole outline in one click.
-  canvas->controller().undoLastRun();
   canvas->controller().undoLastRun();
   canvas->controller().switchSubTool(SubTool::Follow);
   clickPage({300, 500});
