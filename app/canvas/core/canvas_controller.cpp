@@ -602,6 +602,18 @@ void CanvasController::handlePageClick(Point p, Mods mods) {
     case Mode::Draw:
       clickHole(p, mods);
       break;
+    case Mode::LatheStock:
+      // Two raw corners: the stock is drawn where clicked, unsnapped.
+      s_.clicks.push_back(p);
+      if (s_.clicks.size() == 2) {
+        const model::StockBox box{s_.clicks[0], s_.clicks[1], {}};
+        s_.clicks.clear();
+        own([&] {
+          store_.setLatheStock(box);
+          store_.setMode(Mode::Pan);
+        });
+      }
+      break;
     default:
       break;
   }

@@ -233,6 +233,14 @@ TEST_F(TracingTest, LatheFinishStoresTheProfileAndClearsFollowsOrGrooveStock) {
     EXPECT_EQ(lathe.stock.has_value(), cycle != model::LatheCycle::Groove);
     EXPECT_EQ(f.st().mode, Mode::Pan);
   }
+  // The stock is two raw corners, then pan.
+  f.s().setMode(Mode::LatheStock);
+  click({20, 30});
+  EXPECT_EQ(f.st().mode, Mode::LatheStock);
+  click({90, 61});
+  ASSERT_TRUE(f.active()->lathe->stock);
+  EXPECT_EQ(f.active()->lathe->stock->b, (Point{90, 61}));
+  EXPECT_EQ(f.st().mode, Mode::Pan);
   // The face is one click.
   f.s().setMode(Mode::LatheFace);
   click({70, 80});

@@ -273,5 +273,23 @@ TEST_F(PrintCanvasTest, ATracedPocketShowsItsChainAndPreview) {
   shot(window.get(), "trace-pocket");
 }
 
+TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
+  f.openCalibratedPrint();
+  f.s().addSetup(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {60, 400}, {560, 400});
+  f.s().setMode(model::Mode::LatheStock);
+  clickPage({100, 400});
+  clickPage({500, 300});
+  f.s().setMode(model::Mode::LatheProfile);
+  canvas->controller().switchSubTool(SubTool::Line);
+  for (Point p : {Point{100, 340}, Point{250, 340}, Point{250, 320}, Point{500, 320}}) clickPage(p);
+  QTest::keyClick(canvas, Qt::Key_Return);
+  ASSERT_TRUE(f.active()->lathe->profile);
+  EXPECT_EQ(f.active()->lathe->profile->size(), 4u);
+  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  shot(window.get(), "lathe-profile");
+}
+
 }  // namespace
 }  // namespace quorrel::canvas
