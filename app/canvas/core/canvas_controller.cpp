@@ -27,6 +27,7 @@ constexpr double kHoleRemovePx = 9;
 constexpr double kHoleCirclePx = 3;
 constexpr double kHoleAlignPx = 8;
 constexpr double kHoleSame = 0.75;  // page units
+constexpr double kFreehandStepPx = 3;
 
 constexpr double kTextMenuWidth = 236;   // 230 px and a margin
 constexpr double kTextMenuHeight = 178;  // room kept below its top
@@ -474,6 +475,13 @@ void CanvasController::move(Point at, Mods mods) {
     s_.textBand->to = p;
   } else if (s_.moveDrag) {
     moveStockDrag(p, mods.shift);
+  } else if (s_.stroke) {
+    auto& st = *s_.stroke;
+    if (mods.shift || s_.shiftHeld) {
+      st = {st.front(), geometry::angleSnap(st.front(), p)};
+    } else if (geometry::dist(st.back(), p) >= tol(kFreehandStepPx)) {
+      st.push_back(p);
+    }
   }
   updateTracePreview(mods);
   afterChange();
@@ -488,6 +496,8 @@ void CanvasController::release(Point at, Button button, Mods) {
   if (button != Button::Left) return;
   if (s_.textBand) {
     endTextBand(at);
+  } else if (s_.stroke) {
+    endStroke();
   } else {
     s_.moveDrag.reset();
   }
@@ -495,6 +505,7 @@ void CanvasController::release(Point at, Button button, Mods) {
 }
 
 void CanvasController::leave() {
+  if (s_.stroke) endStroke();
   s_.textBand.reset();
   s_.moveDrag.reset();
   s_.pointer.reset();
@@ -1310,7 +1321,10 @@ void CanvasController::setAllThisSize(bool on) {
 void CanvasController::clickHole(Point p, Mods mods) {
   const auto layer = model::activeLayer(store());
   if (!layer || layer->locked || !layer->visible || layer->isLathe() || !page_) return;
-  if (!model::isHoleTool(layer->tool)) return;  // path shapes are not drawn here yet
+  if (!model::isHoleTool(layer->tool)) {
+    if (store().pathShape == model::PathShape::Freehand) s_.stroke = std::vector<Point>{p};
+    return;  // line, arc, circle and box paths are not drawn here yet
+  }
   const int page = store().page;
   std::vector<Point> holes;
   for (const auto& f : *layer->features) {
@@ -1368,6 +1382,16 @@ void CanvasController::clickHole(Point p, Mods mods) {
     q = {bx.value_or(p.x), by.value_or(p.y)};
   }
   own([&] { store_.addHolePoint(page, q); });
+}
+
+void CanvasController::endStroke() {
+  const std::vector<Point> st = std::move(*s_.stroke);
+  s_.stroke.reset();
+  if (st.size() < 2) return;
+  model::Feature f;
+  f.page = store().page;
+  f.points = st.size() > 2 ? geometry::smoothAndSimplify(st, tol(4), tol(3)) : st;
+  own([&] { store_.addFeature(std::move(f)); });
 }
 
 void CanvasController::doneTracing() {

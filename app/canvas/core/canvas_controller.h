@@ -178,6 +178,7 @@ class CanvasController {
   void clickTrace(Point p, Mods mods);
   void storeTrace(const TraceFinish& done);
   void clickHole(Point p, Mods mods);
+  void endStroke();
   bool profileKey(char c);
   void updateTracePreview(Mods mods);
   std::string traceInstruction() const;

@@ -138,7 +138,9 @@ struct CanvasState {
   bool allThisSize = true;
   // The stretch a tracing click at the pointer would add, from the chain's
   // last point; worked out once per pointer move.
-  std::vector<Point> tracePreview;  // a hole click takes every print hole of its size
+  std::vector<Point> tracePreview;
+  // A freehand stroke while the button is down, unsnapped.
+  std::optional<std::vector<Point>> stroke;  // a hole click takes every print hole of its size
 };
 
 }  // namespace quorrel::canvas

@@ -652,6 +652,10 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
       sc.push_back(path(l.tracePreview, line(kOrange, px(2), {6, 4}, 0.85, true), "trace-preview"));
     }
   }
+  if (l.stroke && l.stroke->size() >= 2) {
+    const Rgba color = activeLayer ? layerColor(*activeLayer) : kOrange;
+    sc.push_back(path(*l.stroke, line(color, px(2), {}, 1, true), "stroke"));
+  }
   if (l.measurePair) {
     const auto& [a, b] = *l.measurePair;
     sc.push_back(path({a, b}, line(kGuide, px(2)), "measure"));
@@ -660,9 +664,9 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
   }
   for (auto& p : sc) {
     static const std::string_view kLive[] = {
-        "band-text",          "band",         "stock-preview", "pick",  "pick-line", "circle-ring",
-        "view-preview",       "line",         "sight",         "click", "measure",   "measure-dot",
-        "centerline-preview", "trace-preview"};
+        "band-text",          "band",          "stock-preview", "pick",  "pick-line", "circle-ring",
+        "view-preview",       "line",          "sight",         "click", "measure",   "measure-dot",
+        "centerline-preview", "trace-preview", "stroke"};
     p.live = std::find(std::begin(kLive), std::end(kLive), p.item) != std::end(kLive);
   }
   return sc;

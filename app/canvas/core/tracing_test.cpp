@@ -312,5 +312,30 @@ TEST_F(HoleTest, DepthFormRefusesZeroAndTextAndStoresTheDepthInInches) {
   EXPECT_EQ(f.st().mode, Mode::Pan);
 }
 
+TEST_F(TracingTest, FreehandDragStoresTheStrokeAndShiftMakesItOneStraightSnappedLine) {
+  f.s().setPathShape(model::PathShape::Freehand);
+  f.s().setMode(Mode::Draw);
+  c->press({100, 100}, Button::Left, {});
+  c->move({101, 100}, {});  // under 3 px: not taken
+  c->move({110, 100}, {});
+  c->move({120, 104}, {});
+  c->release({120, 104}, Button::Left, {});
+  ASSERT_EQ(features().size(), 1u);
+  EXPECT_EQ(features()[0]->points.front(), (Point{100, 100}));
+  EXPECT_GE(features()[0]->points.size(), 2u);
+  // Shift: a 2-point path at the nearest snap angle (here 45 degrees).
+  c->press({200, 200}, Button::Left, {});
+  c->move({230, 200}, {});
+  c->move({250, 245}, Mods{true, false, false});
+  c->release({250, 245}, Button::Left, Mods{true, false, false});
+  ASSERT_EQ(features().size(), 2u);
+  const auto& pts = features()[1]->points;
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_NEAR(pts[1].x - pts[0].x, pts[1].y - pts[0].y, 1e-9);
+  // A click without a drag stores nothing.
+  click({300, 300});
+  EXPECT_EQ(features().size(), 2u);
+}
+
 }  // namespace
 }  // namespace quorrel::canvas
