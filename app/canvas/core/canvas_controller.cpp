@@ -5,10 +5,12 @@
 
 #include "app/base/text.h"
 #include "app/canvas/core/canvas_tools.h"
+#include "app/estimate/mill_path.h"
 #include "app/geometry/print_net.h"
 #include "app/model/units.h"
 #include "app/print/dxf.h"
 #include "app/print/print_text.h"
+#include "app/store/factories.h"
 #include "app/store/store_selectors.h"
 
 namespace quorrel::canvas {
@@ -16,6 +18,16 @@ namespace quorrel::canvas {
 using model::ShapeKind;
 
 namespace {
+
+bool isTraceMode(Mode m) {
+  return m == Mode::MillProfile || m == Mode::LatheProfile || m == Mode::LatheOutline;
+}
+
+constexpr double kHoleRemovePx = 9;
+constexpr double kHoleCirclePx = 3;
+constexpr double kHoleAlignPx = 8;
+constexpr double kHoleSame = 0.75;  // page units
+constexpr double kFreehandStepPx = 3;
 
 constexpr double kTextMenuWidth = 236;   // 230 px and a margin
 constexpr double kTextMenuHeight = 178;  // room kept below its top
@@ -54,6 +66,8 @@ CanvasController::~CanvasController() { store_.unsubscribe(token_); }
 void CanvasController::setPage(std::shared_ptr<const CanvasPage> page) {
   if (page == page_) return;
   page_ = std::move(page);
+  tracer_.setPage(page_ ? std::span<const geometry::PrintLine>(page_->lines)
+                        : std::span<const geometry::PrintLine>());
   resetForPage();
   if (page_) {
     if (sized_) {
@@ -132,6 +146,9 @@ void CanvasController::onStore(const State& now, const State& before) {
 
 void CanvasController::resetForMode(Mode mode) {
   s_.clicks.clear();
+  tracer_.clear();
+  s_.tracePreview.clear();
+  s_.depthForm.reset();
   s_.stockPicks.clear();
   s_.message.reset();
   if (mode != Mode::Measure) s_.measurePair.reset();
@@ -391,6 +408,14 @@ std::string CanvasController::instruction() const {
     case Mode::SkMove:
       if (!pageCalibrated()) return "Calibrate this page before drawing stock.";
       return stockInstruction(m, m == Mode::SkDim ? s_.stockPicks.size() : n);
+    case Mode::MillProfile:
+    case Mode::LatheProfile:
+    case Mode::LatheOutline:
+      if (!pageCalibrated()) return "Calibrate this page before drawing.";
+      return traceInstruction();
+    case Mode::Draw:
+      if (!pageCalibrated()) return "Calibrate this page before drawing.";
+      return holeInstruction();
     case Mode::Pan:
       return "Drag over text to pick it for the notes. Wheel button, or Space and drag, to pan. Scroll to "
              "zoom.";
@@ -413,9 +438,9 @@ void CanvasController::press(Point at, Button button, Mods mods) {
   }
   const Mode mode = store().mode;
   if (button == Button::Right) {
-    // Finishing a profile run and the depth question come with the tracing
-    // tools; here the text under the pointer opens the text menu.
-    if (page_) {
+    if (isTraceMode(mode) || mode == Mode::Draw) {
+      if (pageCalibrated()) isTraceMode(mode) ? finishTrace() : doneTracing();
+    } else if (page_) {
       if (const auto* item = pickTextItem(page_->text, p, tol(3))) {
         openTextMenu(at, print::readTextRun(*item, page_->text, page_->lines));
       }
@@ -450,7 +475,15 @@ void CanvasController::move(Point at, Mods mods) {
     s_.textBand->to = p;
   } else if (s_.moveDrag) {
     moveStockDrag(p, mods.shift);
+  } else if (s_.stroke) {
+    auto& st = *s_.stroke;
+    if (mods.shift || s_.shiftHeld) {
+      st = {st.front(), geometry::angleSnap(st.front(), p)};
+    } else if (geometry::dist(st.back(), p) >= tol(kFreehandStepPx)) {
+      st.push_back(p);
+    }
   }
+  updateTracePreview(mods);
   afterChange();
 }
 
@@ -463,6 +496,8 @@ void CanvasController::release(Point at, Button button, Mods) {
   if (button != Button::Left) return;
   if (s_.textBand) {
     endTextBand(at);
+  } else if (s_.stroke) {
+    endStroke();
   } else {
     s_.moveDrag.reset();
   }
@@ -470,6 +505,7 @@ void CanvasController::release(Point at, Button button, Mods) {
 }
 
 void CanvasController::leave() {
+  if (s_.stroke) endStroke();
   s_.textBand.reset();
   s_.moveDrag.reset();
   s_.pointer.reset();
@@ -563,8 +599,33 @@ void CanvasController::handlePageClick(Point p, Mods mods) {
     case Mode::SkPoint:
       clickStockTool(p, mods);
       break;
+    case Mode::MillProfile:
+    case Mode::LatheProfile:
+    case Mode::LatheOutline:
+      clickTrace(p, mods);
+      break;
+    case Mode::LatheFace:
+      own([&] {
+        store_.updateLathe([&](model::LatheOp& l) { l.faceAt = p; });
+        store_.setMode(Mode::Pan);
+      });
+      break;
+    case Mode::Draw:
+      clickHole(p, mods);
+      break;
+    case Mode::LatheStock:
+      // Two raw corners: the stock is drawn where clicked, unsnapped.
+      s_.clicks.push_back(p);
+      if (s_.clicks.size() == 2) {
+        const model::StockBox box{s_.clicks[0], s_.clicks[1], {}};
+        s_.clicks.clear();
+        own([&] {
+          store_.setLatheStock(box);
+          store_.setMode(Mode::Pan);
+        });
+      }
+      break;
     default:
-      // The tracing, drawing and other lathe tools plug in here.
       break;
   }
 }
@@ -1004,7 +1065,11 @@ bool CanvasController::key(const KeyEvent& e, FocusKind focus) {
     store_.toggleSightLines();
     return true;
   }
-  // The typed size and the profile tools' keys come with the drawing tools.
+  if (isTraceMode(store().mode) && c && !e.mods.ctrl && profileKey(c)) return true;
+  if (isTraceMode(store().mode) && (e.key == Key::Delete || e.key == Key::Backspace)) {
+    undoLastRun();
+    return true;
+  }
   if ((e.key == Key::Delete || e.key == Key::Backspace) && store().selectedSketchId) {
     store_.deleteSketch(*store().selectedSketchId);
     return true;
@@ -1021,10 +1086,389 @@ bool CanvasController::key(const KeyEvent& e, FocusKind focus) {
         return true;
       }
     }
+    if (focus != FocusKind::Editable && pageCalibrated()) {
+      if (isTraceMode(store().mode)) {
+        finishTrace();
+        return true;
+      }
+      if (store().mode == Mode::Draw) {
+        doneTracing();
+        return true;
+      }
+    }
     return taken;
   }
   if (e.key == Key::Escape) return escape();
   return taken;
+}
+
+// --- tracing ---------------------------------------------------------------------------
+
+void CanvasController::clickTrace(Point p, Mods mods) {
+  const Mode m = store().mode;
+  const auto layer = model::activeLayer(store());
+  TraceClick c{p, tol(1), mods.alt, mods.shift || s_.shiftHeld, m == Mode::MillProfile, false, false};
+  if (m == Mode::MillProfile && layer) {
+    if (const auto op = estimate::effectiveMillOp(*layer)) {
+      c.contour = op->cut.value_or(model::MillCut::Contour) == model::MillCut::Contour;
+      c.flip = op->flip.value_or(false);
+    }
+  }
+  std::optional<std::string> note;
+  const auto done = tracer_.click(c, note);
+  if (note) setMessage(*note);
+  if (done) storeTrace(*done);
+  updateTracePreview(mods);
+}
+
+void CanvasController::storeTrace(const TraceFinish& done) {
+  const Mode m = store().mode;
+  const auto layer = model::activeLayer(store());
+  if (m == Mode::MillProfile) {
+    // A locked layer takes nothing; the mode stays for the next outline.
+    if (layer && !layer->locked) {
+      model::Feature f;
+      f.page = store().page;
+      f.points = done.points;
+      f.closed = done.closed;
+      own([&] { store_.addFeature(std::move(f)); });
+    }
+    return;
+  }
+  own([&] {
+    if (m == Mode::LatheOutline) {
+      const bool core = layer && layer->lathe && layer->lathe->cycle == model::LatheCycle::IdRough;
+      store_.setStockOutline(done.points, std::nullopt, core);
+    } else {
+      store_.updateLathe([&](model::LatheOp& l) {
+        l.profile = done.points;
+        if (l.cycle == model::LatheCycle::Groove) {
+          l.stock.reset();
+        } else {
+          l.follows.reset();
+        }
+      });
+    }
+    store_.setMode(Mode::Pan);
+  });
+}
+
+void CanvasController::finishTrace() {
+  const Mode m = store().mode;
+  if (m == Mode::MillProfile && tracer_.chain().empty()) {
+    doneTracing();
+    return;
+  }
+  const auto done = tracer_.finish();
+  if (done) {
+    storeTrace(*done);
+    if (m == Mode::MillProfile) {
+      afterChange();
+      return;
+    }
+  }
+  // Fewer than two points store nothing and leave the mode, a mill profile too.
+  if (store().mode != Mode::Pan) own([&] { store_.setMode(Mode::Pan); });
+  afterChange();
+}
+
+void CanvasController::switchSubTool(SubTool sub) {
+  tracer_.switchSubTool(sub);
+  updateTracePreview({});
+  afterChange();
+}
+
+void CanvasController::setCutterSide(CutterSide side) {
+  tracer_.setSide(side);
+  afterChange();
+}
+
+void CanvasController::undoLastRun() {
+  tracer_.undoLastRun();
+  updateTracePreview({});
+  afterChange();
+}
+
+bool CanvasController::profileKey(char c) {
+  switch (c) {
+    case 'A':
+      return false;  // the arc sub-tool is not offered yet
+    case 'L':
+      switchSubTool(SubTool::Line);
+      return true;
+    case 'F':
+      switchSubTool(SubTool::Follow);
+      return true;
+    case 'O':
+      setCutterSide(CutterSide::Out);
+      return true;
+    case 'I':
+      setCutterSide(CutterSide::In);
+      return true;
+    case 'B':
+      undoLastRun();
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string CanvasController::traceInstruction() const {
+  const Mode m = store().mode;
+  const bool mill = m == Mode::MillProfile;
+  const bool follow = tracer_.subTool() == SubTool::Follow;
+  const auto layer = model::activeLayer(store());
+  const auto cycle = layer && layer->lathe ? std::optional(layer->lathe->cycle) : std::nullopt;
+  if (tracer_.chain().empty()) {
+    if (mill) {
+      if (layer && !layer->features->empty())
+        return "Trace another profile for this operation, or press Enter or right-click when it is done.";
+      if (follow)
+        return "Follow: click the part line. A closed shape, such as a pocket, is taken whole in one click. "
+               "Otherwise click where to start, then where to end.";
+      return "Click the first point, on the part line. The cutter runs on the left of the direction you "
+             "trace: "
+             "clockwise around a part cuts its outside.";
+    }
+    if (cycle == model::LatheCycle::Thread)
+      return "Click the start of the thread, on its major diameter. Then click its end and press Enter.";
+    if (cycle == model::LatheCycle::Groove)
+      return "Click one top edge of the groove. Trace down, across the bottom and back up to the other top "
+             "edge, "
+             "then press Enter.";
+    if (m == Mode::LatheOutline) {
+      if (cycle == model::LatheCycle::IdRough)
+        return "Click the first point of the cored hole's wall, at the start face. Trace it to the bottom of "
+               "the "
+               "core with lines and arcs.";
+      return "Click the first point of the stock's outside, at the start face. Trace it to the far end with "
+             "lines "
+             "and arcs.";
+    }
+    if (follow)
+      return "Follow: click the part line where the profile starts, at the start face. Then click where it "
+             "ends, "
+             "and the print's line between is taken.";
+    return "Click the first point of the finished profile, at the start face. Drag with the wheel button to "
+           "pan.";
+  }
+  if (follow && mill)
+    return "Follow: click farther along the part line and the print's line in between is taken. At a fork, "
+           "click "
+           "just past it on the way you want. Click the start again to go all the way round. Enter keeps it.";
+  if (follow)
+    return "Follow: click where the profile ends, or farther along it, and the print's line in between is "
+           "taken. "
+           "At a fork, click just past it on the way you want. Enter keeps it.";
+  if (mill)
+    return "Click each corner. The chain carries on until you press Enter, or click the first point again to "
+           "close it. A dotted line shows when you are level with an earlier corner.";
+  return "Click each corner of the profile. A dotted line shows when you are level with an earlier corner "
+         "(Alt "
+         "turns that off). Shift snaps the angle. Drag with the wheel button to pan.";
+}
+
+std::string CanvasController::holeInstruction() const {
+  const auto layer = model::activeLayer(store());
+  if (!layer) return {};
+  if (layer->locked) return "This layer is locked. Unlock it in the layer list to draw on it.";
+  if (!layer->visible) return "This layer is hidden. Show it in the layer list to draw on it.";
+  if (!model::isHoleTool(layer->tool)) return "Drag to pan. Scroll to zoom.";
+  const bool circles =
+      page_ && std::any_of(page_->lines.begin(), page_->lines.end(),
+                           [](const geometry::PrintLine& l) { return l.circle.has_value(); });
+  std::string t = !circles ? "Click each hole for the " + layer->tool.name + ", in the order they run."
+                  : s_.allThisSize ? "Click one hole for the " + layer->tool.name +
+                                         " and every hole that size on the print is picked."
+                                   : "Click each hole for the " + layer->tool.name + ".";
+  t += " Click a picked hole to take it off. Press Enter or right-click when you have them all.";
+  if (layer->macro) t += " Its linked layers get the same holes.";
+  if (page_ && page_->lines.empty())
+    t += " This print is a scan or a picture, so holes are picked one at a time.";
+  return t;
+}
+
+void CanvasController::updateTracePreview(Mods mods) {
+  s_.tracePreview.clear();
+  const Mode m = store().mode;
+  if (!isTraceMode(m) || !s_.pointer || !pageCalibrated()) return;
+  const auto& chain = tracer_.chain();
+  const Point p = *s_.pointer;
+  if (tracer_.subTool() == SubTool::Follow && !mods.alt && !mods.shift) {
+    if (auto step = tracer_.followTo(p, tol(1), m == Mode::MillProfile)) {
+      s_.tracePreview = std::move(step->pts);
+      if (step->close) {
+        if (!chain.empty()) s_.tracePreview.insert(s_.tracePreview.begin(), chain.back());
+        s_.tracePreview.push_back(chain.empty() ? s_.tracePreview.front() : chain.front());
+      }
+      return;
+    }
+  }
+  if (chain.empty()) return;
+  const Point q = mods.shift ? geometry::angleSnap(chain.back(), p)
+                  : mods.alt ? p
+                             : tracer_.alignToEarlier(p, tol(1));
+  s_.tracePreview = {chain.back(), q};
+}
+
+// --- holes and the depth question -----------------------------------------------------------
+
+void CanvasController::setAllThisSize(bool on) {
+  s_.allThisSize = on;
+  afterChange();
+}
+
+void CanvasController::clickHole(Point p, Mods mods) {
+  const auto layer = model::activeLayer(store());
+  if (!layer || layer->locked || !layer->visible || layer->isLathe() || !page_) return;
+  if (!model::isHoleTool(layer->tool)) {
+    if (store().pathShape == model::PathShape::Freehand) s_.stroke = std::vector<Point>{p};
+    return;  // line, arc, circle and box paths are not drawn here yet
+  }
+  const int page = store().page;
+  std::vector<Point> holes;
+  for (const auto& f : *layer->features) {
+    if (f->kind == model::FeatureKind::Holes && f->page == page)
+      holes.insert(holes.end(), f->points.begin(), f->points.end());
+  }
+  const auto near = [&](Point q, double d) {
+    return std::any_of(holes.begin(), holes.end(), [&](Point h) { return geometry::dist(h, q) <= d; });
+  };
+  for (Point h : holes) {
+    if (geometry::dist(h, p) <= tol(kHoleRemovePx)) {
+      own([&] { store_.removeHolePoint(page, h, kHoleSame); });
+      return;
+    }
+  }
+  if (!mods.alt) {
+    const auto found = geometry::pickHoleCircles(page_->lines, p, tol(kHoleCirclePx));
+    if (!found.centers.empty()) {
+      std::vector<Point> take = s_.allThisSize ? found.centers : std::vector<Point>{found.centers.front()};
+      if (take.size() == 1 && near(take.front(), kHoleSame)) {
+        own([&] { store_.removeHolePoint(page, take.front(), kHoleSame); });
+        return;
+      }
+      // Count only the centres that become new holes, so a click on a set
+      // already picked does not claim to have picked it again.
+      const auto added = static_cast<std::size_t>(
+          std::count_if(take.begin(), take.end(), [&](Point q) { return !near(q, kHoleSame); }));
+      own([&] { store_.addHolePoints(page, take); });
+      const double ppi = ppiAt(take.front());
+      if (added > 0 && ppi > 0) {
+        const auto& unit = model::unitOf(model::QuantityKind::Length, store().units);
+        const int decimals = store().units == model::Units::Mm ? 2 : 3;
+        setMessage((added == 1 ? std::string("1 hole") : std::to_string(added) + " holes") +
+                   " picked, drawn " + model::formatIn(2 * found.r / ppi, unit, decimals) + " " +
+                   std::string(unit.label) + " diameter on the print.");
+      }
+      return;
+    }
+  }
+  Point q = p;
+  if (!mods.alt) {
+    // Line up with holes of the setup's visible layers.
+    std::optional<double> bx, by;
+    double dx = tol(kHoleAlignPx), dy = dx;
+    for (const auto& l : *model::activeSetup(store())->layers) {
+      if (!l->visible) continue;
+      for (const auto& f : *l->features) {
+        if (f->kind != model::FeatureKind::Holes || f->page != page) continue;
+        for (Point h : f->points) {
+          if (std::abs(h.x - p.x) < dx) dx = std::abs(h.x - p.x), bx = h.x;
+          if (std::abs(h.y - p.y) < dy) dy = std::abs(h.y - p.y), by = h.y;
+        }
+      }
+    }
+    q = {bx.value_or(p.x), by.value_or(p.y)};
+  }
+  own([&] { store_.addHolePoint(page, q); });
+}
+
+void CanvasController::endStroke() {
+  const std::vector<Point> st = std::move(*s_.stroke);
+  s_.stroke.reset();
+  if (st.size() < 2) return;
+  model::Feature f;
+  f.page = store().page;
+  f.points = st.size() > 2 ? geometry::smoothAndSimplify(st, tol(4), tol(3)) : st;
+  own([&] { store_.addFeature(std::move(f)); });
+}
+
+void CanvasController::doneTracing() {
+  const auto layer = model::activeLayer(store());
+  std::optional<Point> at = s_.pointer;
+  bool hasFeatures = false;
+  if (layer) {
+    for (const auto& f : *layer->features) {
+      if (f->page != store().page || f->points.empty()) continue;
+      hasFeatures = true;
+      at = f->points.back();
+    }
+  }
+  if (layer && !layer->isLathe() && !layer->macro && !layer->depthSet.value_or(false) && !layer->locked &&
+      hasFeatures && at) {
+    const Point v = t_.toView(*at);
+    const Point box = clampBox({v.x + 18, v.y + 18}, 8, view_.w - 260, 48, view_.h - 110);
+    s_.depthForm = DepthFormState{layer->id, box.x, box.y, false};
+  } else {
+    own([&] { store_.setMode(Mode::Pan); });
+  }
+  afterChange();
+}
+
+const model::Layer* CanvasController::depthFormLayer() const {
+  if (!s_.depthForm) return nullptr;
+  const auto layer = model::activeLayer(store());
+  if (!layer || layer->id != s_.depthForm->layerId || layer->depthSet.value_or(false)) return nullptr;
+  return layer.get();
+}
+
+std::string CanvasController::depthFormTitle() const {
+  const auto* layer = depthFormLayer();
+  if (!layer) return {};
+  if (!model::isHoleTool(layer->tool)) return layer->name + ": how deep?";
+  std::size_t n = 0;
+  for (const auto& f : *layer->features) {
+    if (f->kind == model::FeatureKind::Holes) n += f->points.size();
+  }
+  return std::to_string(n) + " picked. How deep" +
+         (layer->tool.type == model::ToolType::Drill ? ", to the drill tip" : "") + "?";
+}
+
+bool CanvasController::confirmDepth(std::string_view text) {
+  const auto* layer = depthFormLayer();
+  if (!layer) return false;
+  const auto typed = parsePositive(text);
+  if (!typed) {
+    s_.depthForm->refused = true;
+    afterChange();
+    return false;
+  }
+  const double depth = *typed / model::unitOf(model::QuantityKind::Length, store().units).factor;
+  const bool hole = model::isHoleTool(layer->tool);
+  const std::string id = layer->id;
+  own([&] {
+    store_.patchLayer(id, [&](model::Layer& l) {
+      (hole ? l.holeDepth : l.totalDepth) = depth;
+      l.depthSet = true;
+    });
+    store_.setMode(Mode::Pan);
+  });
+  s_.depthForm.reset();
+  s_.clicks.clear();
+  afterChange();
+  return true;
+}
+
+void CanvasController::clearDepthRefusal() {
+  if (s_.depthForm) s_.depthForm->refused = false;
+  afterChange();
+}
+
+void CanvasController::cancelDepth() {
+  s_.depthForm.reset();
+  own([&] { store_.setMode(Mode::Pan); });
+  afterChange();
 }
 
 }  // namespace quorrel::canvas

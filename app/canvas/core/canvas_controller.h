@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/canvas/core/canvas_state.h"
+#include "app/canvas/core/profile_tracer.h"
 #include "app/canvas/core/view_transform.h"
 #include "app/geometry/sketch_geometry.h"
 #include "app/print/print_facts.h"
@@ -115,6 +116,27 @@ class CanvasController {
   bool applyStockSize(const std::vector<std::string>& values);
   void cancelStockRequest();
 
+  // --- tracing, drawing and the depth question ------------------------------------
+  const ProfileTracer& tracer() const { return tracer_; }
+  void switchSubTool(SubTool sub);
+  void setCutterSide(CutterSide side);
+  void undoLastRun();
+  // Enter, a right-click or "Finish": ends the chain; in a mill profile with
+  // no chain it means done, and asks the depth.
+  void finishTrace();
+  // "Done picking": the depth question when the layer still needs one, else
+  // the mode becomes pan.
+  void doneTracing();
+  void setAllThisSize(bool on);
+  // The depth question's layer while it shows (derived from the store, so an
+  // undo that removes the layer or sets its depth hides it).
+  const model::Layer* depthFormLayer() const;
+  std::string depthFormTitle() const;
+  // The typed depth in display units; false (and the form stays) unless above 0.
+  bool confirmDepth(std::string_view text);
+  void cancelDepth();
+  void clearDepthRefusal();
+
   // --- what the view shows ---------------------------------------------------------
   const CanvasState& local() const { return s_; }
   const State& store() const { return store_.state(); }
@@ -153,6 +175,14 @@ class CanvasController {
   void clickLatheCenter(Point p, Mods mods);
   void clickStockTool(Point p, Mods mods);
   void clickStockDim(Point p, Mods mods);
+  void clickTrace(Point p, Mods mods);
+  void storeTrace(const TraceFinish& done);
+  void clickHole(Point p, Mods mods);
+  void endStroke();
+  bool profileKey(char c);
+  void updateTracePreview(Mods mods);
+  std::string traceInstruction() const;
+  std::string holeInstruction() const;
   void pressStockMove(Point p);
   void moveStockDrag(Point p, bool shift);
   void pickTextAt(Point p, bool shift);
@@ -179,6 +209,7 @@ class CanvasController {
   bool fitPending_ = false;
   ViewTransform t_;
   CanvasState s_;
+  ProfileTracer tracer_;
   bool ownChange_ = false;
   bool lastMismatch_ = false;
   std::optional<std::string> lastZoomKey_;

@@ -105,6 +105,15 @@ struct PanDrag {
   Button button = Button::Middle;
 };
 
+// The depth question for a layer: where it opens (view pixels) and whether
+// the last typed value was refused.
+struct DepthFormState {
+  std::string layerId;
+  double x = 0;
+  double y = 0;
+  bool refused = false;
+};
+
 struct CanvasState {
   std::optional<Point> pointer;
   std::optional<Point> lastPointer;
@@ -125,6 +134,13 @@ struct CanvasState {
   bool circleScaleMode = false;
   std::optional<StockSizeFormState> stockSizeForm;
   std::optional<PanDrag> panDrag;
+  std::optional<DepthFormState> depthForm;
+  bool allThisSize = true;
+  // The stretch a tracing click at the pointer would add, from the chain's
+  // last point; worked out once per pointer move.
+  std::vector<Point> tracePreview;
+  // A freehand stroke while the button is down, unsnapped.
+  std::optional<std::vector<Point>> stroke;  // a hole click takes every print hole of its size
 };
 
 }  // namespace quorrel::canvas

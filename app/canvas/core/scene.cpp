@@ -644,6 +644,18 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
       sc.push_back(path({l.clicks[0], *ptr}, line(kGuide, px(1.5)), "line"));
   }
   for (const auto& p : l.clicks) sc.push_back(dot(p, 4, kGuide, "click"));
+  if (mode == Mode::MillProfile || mode == Mode::LatheProfile || mode == Mode::LatheOutline) {
+    const auto& chain = c.tracer().chain();
+    if (chain.size() >= 2) sc.push_back(path(chain, line(kOrange, px(2.5), {}, 1, true), "trace-chain"));
+    if (!chain.empty()) sc.push_back(dot(chain.front(), 5, kOrange, "trace-start"));
+    if (l.tracePreview.size() >= 2) {
+      sc.push_back(path(l.tracePreview, line(kOrange, px(2), {6, 4}, 0.85, true), "trace-preview"));
+    }
+  }
+  if (l.stroke && l.stroke->size() >= 2) {
+    const Rgba color = activeLayer ? layerColor(*activeLayer) : kOrange;
+    sc.push_back(path(*l.stroke, line(color, px(2), {}, 1, true), "stroke"));
+  }
   if (l.measurePair) {
     const auto& [a, b] = *l.measurePair;
     sc.push_back(path({a, b}, line(kGuide, px(2)), "measure"));
@@ -652,8 +664,9 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
   }
   for (auto& p : sc) {
     static const std::string_view kLive[] = {
-        "band-text", "band",  "stock-preview", "pick",    "pick-line",   "circle-ring",       "view-preview",
-        "line",      "sight", "click",         "measure", "measure-dot", "centerline-preview"};
+        "band-text",          "band",          "stock-preview", "pick",  "pick-line", "circle-ring",
+        "view-preview",       "line",          "sight",         "click", "measure",   "measure-dot",
+        "centerline-preview", "trace-preview", "stroke"};
     p.live = std::find(std::begin(kLive), std::end(kLive), p.item) != std::end(kLive);
   }
   return sc;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -24,8 +25,11 @@
 
 #include "app/base/numbers.h"
 #include "app/canvas/core/canvas_tools.h"
+#include "app/estimate/mill_path.h"
 #include "app/model/units.h"
 #include "app/quote/quote_data.h"
+#include "app/store/factories.h"
+#include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
 #include "app/ui/focus_and_select.h"
@@ -249,6 +253,76 @@ void PrintCanvas::buildChildren() {
     connect(aCircle_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(true); });
   }
 
+  profileBar_ = sheet(this, "ProfileToolbar", 380);
+  profileBar_->setAccessibleName("Profile drawing tools");
+  {
+    auto* lay = new QVBoxLayout(profileBar_);
+    lay->setContentsMargins(8, 6, 8, 8);
+    auto* tools = new QHBoxLayout;
+    followBtn_ = new ui::PlainButton("Follow (F)", profileBar_);
+    lineBtn_ = new ui::PlainButton("Line (L)", profileBar_);
+    lineBtn_->setToolTip("Straight segment (L)");
+    tools->addWidget(followBtn_);
+    tools->addWidget(lineBtn_);
+    tools->addStretch();
+    lay->addLayout(tools);
+    cutterRow_ = new QWidget(profileBar_);
+    cutterRow_->setAccessibleName("Side the cutter runs on");
+    auto* side = new QHBoxLayout(cutterRow_);
+    side->setContentsMargins(0, 0, 0, 0);
+    sideAuto_ = new ui::PlainButton("Auto", cutterRow_);
+    sideAuto_->setToolTip("Inside a shape that sits within another, such as a pocket. Outside otherwise.");
+    sideOut_ = new ui::PlainButton("Outside (O)", cutterRow_);
+    sideOut_->setToolTip("Run the cutter around the outside of the shape");
+    sideIn_ = new ui::PlainButton("Inside (I)", cutterRow_);
+    sideIn_->setToolTip("Run the cutter around the inside of the shape");
+    side->addWidget(new QLabel("Cutter:", cutterRow_));
+    side->addWidget(sideAuto_);
+    side->addWidget(sideOut_);
+    side->addWidget(sideIn_);
+    side->addStretch();
+    lay->addWidget(cutterRow_);
+    auto* ends = new QHBoxLayout;
+    undoRun_ = new ui::PlainButton("Undo last (B)", profileBar_);
+    undoRun_->setToolTip("Take back the last line or arc (B)");
+    finishRun_ = new ui::PlainButton("Finish (Enter)", profileBar_);
+    finishRun_->setToolTip("Keep the profile (Enter)");
+    doneTrace_ = new ui::PlainButton("Done (Enter)", profileBar_);
+    doneTrace_->setToolTip("Every profile for this operation is traced (Enter or right-click)");
+    ends->addWidget(undoRun_);
+    ends->addWidget(finishRun_);
+    ends->addWidget(doneTrace_);
+    ends->addStretch();
+    lay->addLayout(ends);
+    connect(followBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Follow); });
+    connect(lineBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Line); });
+    connect(sideAuto_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::Auto); });
+    connect(sideOut_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::Out); });
+    connect(sideIn_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::In); });
+    connect(undoRun_, &QPushButton::clicked, this, [this] { controller_->undoLastRun(); });
+    connect(finishRun_, &QPushButton::clicked, this, [this] { controller_->finishTrace(); });
+    connect(doneTrace_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
+  }
+
+  holeGroup_ = sheet(this, "HolePickingGroup", 420);
+  holeGroup_->setAccessibleName("Hole picking");
+  {
+    auto* lay = new QHBoxLayout(holeGroup_);
+    lay->setContentsMargins(8, 6, 8, 8);
+    allSize_ = new ui::PlainButton("All this size", holeGroup_);
+    allSize_->setToolTip("One click picks every hole on the print the same size as the one clicked");
+    oneAtATime_ = new ui::PlainButton("One at a time", holeGroup_);
+    oneAtATime_->setToolTip("Each click picks only the hole clicked");
+    donePicking_ = new ui::PlainButton("Done picking (Enter)", holeGroup_);
+    donePicking_->setToolTip("Every hole for this operation is picked (Enter or right-click)");
+    lay->addWidget(allSize_);
+    lay->addWidget(oneAtATime_);
+    lay->addWidget(donePicking_);
+    connect(allSize_, &QPushButton::clicked, this, [this] { controller_->setAllThisSize(true); });
+    connect(oneAtATime_, &QPushButton::clicked, this, [this] { controller_->setAllThisSize(false); });
+    connect(donePicking_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
+  }
+
   badge_ = new QFrame(this);
   badge_->setObjectName("ScaleBadge");
   {
@@ -427,6 +501,40 @@ void PrintCanvas::buildChildren() {
     connect(done, &QPushButton::clicked, this, enter);
   }
 
+  depthTitle_ = new QLabel;
+  depthForm_ = floating(this, "DepthForm", 260, depthTitle_);
+  {
+    auto* lay = new QVBoxLayout(depthForm_);
+    lay->setContentsMargins(12, 10, 12, 10);
+    depthTitle_->setStyleSheet("font-weight: bold;");
+    depthTitle_->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    depthValue_ = new QLineEdit(depthForm_);
+    depthValue_->setObjectName("DepthValue");
+    depthValue_->setAccessibleName("Depth");
+    depthUnit_ = new QLabel(depthForm_);
+    auto* done = new ui::PrimaryButton("Done", depthForm_);
+    row->addWidget(new QLabel("Depth", depthForm_));
+    row->addWidget(depthValue_);
+    row->addWidget(depthUnit_);
+    row->addWidget(done);
+    depthHint_ = wrapped("", depthForm_);
+    lay->addWidget(titleRow(depthForm_, depthTitle_));
+    lay->addLayout(row);
+    lay->addWidget(depthHint_);
+    auto enter = [this] { controller_->confirmDepth(valueOf(depthValue_)); };
+    connect(depthValue_, &QLineEdit::returnPressed, this, enter);
+    connect(done, &QPushButton::clicked, this, enter);
+    // A refusal shows until the text changes.
+    connect(depthValue_, &QLineEdit::textEdited, this, [this] {
+      if (controller_->local().depthForm && controller_->local().depthForm->refused)
+        controller_->clearDepthRefusal();
+    });
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), depthForm_);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { controller_->cancelDepth(); });
+  }
+
   dimTitle_ = new QLabel;
   dimDialog_ = floating(this, "StockDimensionDialog", 320, dimTitle_);
   {
@@ -488,7 +596,8 @@ void PrintCanvas::buildChildren() {
 
 void PrintCanvas::placeColumn() {
   int y = 8;
-  for (QWidget* w : std::initializer_list<QWidget*>{instruction_, message_, methodGroup_}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{instruction_, message_, methodGroup_, profileBar_, holeGroup_}) {
     if (!w->isVisible()) continue;
     if (auto* l = qobject_cast<QLabel*>(w)) {
       // Word-wrapped labels would pick a narrow width: as wide as the text
@@ -523,6 +632,7 @@ void PrintCanvas::refreshChildren() {
   methodGroup_->setVisible(page && c.scaleMethodGroupShown());
   ui::setPressedLook(twoPoints_, !c.local().circleScaleMode);
   ui::setPressedLook(aCircle_, c.local().circleScaleMode);
+  refreshToolGroups();
 
   if (page) {
     const double ppi = c.ppiAt(std::nullopt);
@@ -577,6 +687,7 @@ void PrintCanvas::refreshChildren() {
   refreshScaleDialog();
   refreshSuggestion();
   refreshStockForms();
+  refreshDepthForm();
   placeColumn();
 
   // In CursorKind order: text, grab, grabbing, none, move, cross.
@@ -640,6 +751,89 @@ void PrintCanvas::refreshSuggestion() {
   const int y = upper ? height() - suggestion_->height() - 48 : 48;
   suggestion_->placeAt({(width() - suggestion_->width()) / 2, y});
   suggestion_->raise();
+}
+
+void PrintCanvas::refreshToolGroups() {
+  const auto& c = *controller_;
+  const auto& st = c.store();
+  const Mode m = st.mode;
+  const bool ready = c.page() && c.pageCalibrated();
+  const auto layer = model::activeLayer(st);
+  const bool hasFeatures = layer && !layer->features->empty();
+  const bool trace = m == Mode::MillProfile || m == Mode::LatheProfile || m == Mode::LatheOutline;
+  profileBar_->setVisible(ready && trace);
+  if (profileBar_->isVisible()) {
+    const auto& t = c.tracer();
+    const bool lines = !c.page()->lines.empty();
+    followBtn_->setEnabled(lines);
+    followBtn_->setToolTip(lines
+                               ? "Follow the print's own lines: click a start and an end on the part line (F)"
+                               : "This print is a scan or a picture, with no lines in it to follow. Follow "
+                                 "works on a PDF saved straight from CAD.");
+    ui::setPressedLook(followBtn_, t.subTool() == SubTool::Follow);
+    ui::setPressedLook(lineBtn_, t.subTool() == SubTool::Line);
+    const auto op = layer ? estimate::effectiveMillOp(*layer) : std::nullopt;
+    const bool contour = op && op->cut.value_or(model::MillCut::Contour) == model::MillCut::Contour;
+    cutterRow_->setVisible(m == Mode::MillProfile && contour && t.subTool() == SubTool::Follow);
+    ui::setPressedLook(sideAuto_, t.side() == CutterSide::Auto);
+    ui::setPressedLook(sideOut_, t.side() == CutterSide::Out);
+    ui::setPressedLook(sideIn_, t.side() == CutterSide::In);
+    undoRun_->setEnabled(!t.chain().empty());
+    finishRun_->setEnabled(t.chain().size() >= 2);
+    doneTrace_->setVisible(m == Mode::MillProfile);
+    doneTrace_->setEnabled(t.chain().empty() && hasFeatures);
+  }
+  holeGroup_->setVisible(ready && m == Mode::Draw && layer && !layer->isLathe() &&
+                         model::isHoleTool(layer->tool));
+  if (holeGroup_->isVisible()) {
+    const bool circles = std::any_of(c.page()->lines.begin(), c.page()->lines.end(),
+                                     [](const geometry::PrintLine& l) { return l.circle.has_value(); });
+    allSize_->setVisible(circles);
+    oneAtATime_->setVisible(circles);
+    ui::setPressedLook(allSize_, c.local().allThisSize);
+    ui::setPressedLook(oneAtATime_, !c.local().allThisSize);
+    donePicking_->setEnabled(hasFeatures);
+  }
+}
+
+void PrintCanvas::refreshDepthForm() {
+  auto& c = *controller_;
+  const model::Layer* layer = c.depthFormLayer();
+  if (!layer) {
+    depthForm_->hide();
+    depthForm_->resetOffset();
+    depthFormFor_.reset();
+    return;
+  }
+  const bool refused = c.local().depthForm->refused;
+  depthHint_->setText(refused ? "Type a depth greater than zero."
+                              : "Type the depth and press Enter. Esc to leave it for later.");
+  depthHint_->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;")
+                                .arg(ui::hex(refused ? ui::Token::Warn : ui::Token::InkSoft)));
+  depthValue_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }")
+                                 .arg(ui::hex(refused ? ui::Token::Warn : ui::Token::Rule)));
+  // Wrapped labels need their height for the form's fixed width.
+  const auto fit = [this] {
+    depthForm_->layout()->activate();
+    depthForm_->resize(depthForm_->width(), depthForm_->layout()->totalHeightForWidth(depthForm_->width()));
+  };
+  if (depthFormFor_ == layer->id) {
+    fit();
+    return;
+  }
+  depthFormFor_ = layer->id;
+  depthTitle_->setText(qs(c.depthFormTitle()));
+  depthUnit_->setText(qs(model::unitOf(model::QuantityKind::Length, c.store().units).label));
+  depthValue_->clear();
+  fit();
+  depthForm_->placeAt({static_cast<int>(c.local().depthForm->x), static_cast<int>(c.local().depthForm->y)});
+  depthForm_->show();
+  depthForm_->raise();
+  // Once more after the click or key that opened it has settled.
+  ui::focusAndSelect(depthValue_);
+  QTimer::singleShot(0, depthValue_, [this] {
+    if (depthForm_->isVisible()) ui::focusAndSelect(depthValue_);
+  });
 }
 
 void PrintCanvas::refreshStockForms() {

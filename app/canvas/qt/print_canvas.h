@@ -75,6 +75,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void refreshScaleDialog();
   void refreshSuggestion();
   void refreshStockForms();
+  void refreshDepthForm();
+  void refreshToolGroups();
   void placeColumn();
   FocusKind focusKind() const;
   bool keepsFocus(QWidget* w) const;
@@ -98,6 +100,21 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QFrame* methodGroup_ = nullptr;
   QPushButton* twoPoints_ = nullptr;
   QPushButton* aCircle_ = nullptr;
+  // The profile toolbar and the hole picking group.
+  QFrame* profileBar_ = nullptr;
+  QPushButton* followBtn_ = nullptr;
+  QPushButton* lineBtn_ = nullptr;
+  QWidget* cutterRow_ = nullptr;
+  QPushButton* sideAuto_ = nullptr;
+  QPushButton* sideOut_ = nullptr;
+  QPushButton* sideIn_ = nullptr;
+  QPushButton* undoRun_ = nullptr;
+  QPushButton* finishRun_ = nullptr;
+  QPushButton* doneTrace_ = nullptr;
+  QFrame* holeGroup_ = nullptr;
+  QPushButton* allSize_ = nullptr;
+  QPushButton* oneAtATime_ = nullptr;
+  QPushButton* donePicking_ = nullptr;
   // Badge, measured box and empty state.
   QFrame* badge_ = nullptr;
   QLabel* badgeText_ = nullptr;
@@ -130,6 +147,13 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QLineEdit* sizeWidth_ = nullptr;
   QLabel* sizeUnit_ = nullptr;
   std::optional<std::string> sizeFormFor_;
+  // The depth question.
+  ui::DragToMove* depthForm_ = nullptr;
+  QLabel* depthTitle_ = nullptr;
+  QLineEdit* depthValue_ = nullptr;
+  QLabel* depthUnit_ = nullptr;
+  QLabel* depthHint_ = nullptr;
+  std::optional<std::string> depthFormFor_;
   // Stock dimension dialog.
   ui::DragToMove* dimDialog_ = nullptr;
   QLabel* dimTitle_ = nullptr;

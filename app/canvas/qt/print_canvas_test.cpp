@@ -213,5 +213,83 @@ TEST_F(PrintCanvasTest, CaptureIsTheWholePageAtOneAndAHalfAndLeavesTheView) {
   EXPECT_TRUE(child("EmptyState")->isVisible());
 }
 
+// Saves the canvas when QUORREL_SHOTS names a folder, for looking at.
+void shot(QWidget* w, const char* name) {
+  const QByteArray dir = qgetenv("QUORREL_SHOTS");
+  if (!dir.isEmpty()) w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+TEST_F(PrintCanvasTest, PickedHolesAskTheDepthWhichRefusesZeroAndStoresATypedOne) {
+  f.openCalibratedPrint();
+  f.s().setToolType(model::ToolType::Drill);
+  f.s().setMode(model::Mode::Draw);
+  clickPage({160, 350});
+  QTest::keyClick(canvas, Qt::Key_Return);
+  auto* form = child("DepthForm");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(form->isVisible());
+  shot(window.get(), "holes-depth");
+  // "One at a time" in the hole group turns All this size off.
+  auto* group = child("HolePickingGroup");
+  ASSERT_TRUE(group && group->isVisible());
+  for (auto* b : group->findChildren<QPushButton*>()) {
+    if (b->text() == "One at a time") b->click();
+  }
+  EXPECT_FALSE(canvas->controller().local().allThisSize);
+  auto* value = child<QLineEdit>("DepthValue");
+  QTest::keyClicks(value, "0");
+  QTest::keyClick(value, Qt::Key_Return);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(canvas->controller().local().depthForm->refused);
+  QTest::keyClick(value, Qt::Key_Backspace);
+  QTest::keyClicks(value, ".25");
+  QTest::keyClick(value, Qt::Key_Return);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_DOUBLE_EQ(f.active()->holeDepth, 0.25);
+  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+}
+
+TEST_F(PrintCanvasTest, ATracedPocketShowsItsChainAndPreview) {
+  f.openCalibratedPrint();
+  f.s().setMode(model::Mode::MillProfile);
+  canvas->controller().switchSubTool(SubTool::Line);
+  clickPage({100, 200});
+  clickPage({300, 203});
+  mouse(QEvent::MouseMove, {300, 420}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(canvas->controller().local().tracePreview.size(), 2u);
+  shot(window.get(), "trace-line");
+  // The toolbar's buttons drive the tracer: Undo last takes the corner back.
+  auto* bar = child("ProfileToolbar");
+  ASSERT_TRUE(bar && bar->isVisible());
+  for (auto* b : bar->findChildren<QPushButton*>()) {
+    if (b->text() == "Undo last (B)") b->click();
+  }
+  EXPECT_EQ(canvas->controller().tracer().chain().size(), 1u);
+  // Follow takes the whole outline in one click.
+  canvas->controller().undoLastRun();
+  canvas->controller().switchSubTool(SubTool::Follow);
+  clickPage({300, 500});
+  EXPECT_EQ(f.active()->features->size(), 1u);
+  shot(window.get(), "trace-pocket");
+}
+
+TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
+  f.openCalibratedPrint();
+  f.s().addSetup(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {60, 400}, {560, 400});
+  f.s().setMode(model::Mode::LatheStock);
+  clickPage({100, 400});
+  clickPage({500, 300});
+  f.s().setMode(model::Mode::LatheProfile);
+  canvas->controller().switchSubTool(SubTool::Line);
+  for (Point p : {Point{100, 340}, Point{250, 340}, Point{250, 320}, Point{500, 320}}) clickPage(p);
+  QTest::keyClick(canvas, Qt::Key_Return);
+  ASSERT_TRUE(f.active()->lathe->profile);
+  EXPECT_EQ(f.active()->lathe->profile->size(), 4u);
+  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  shot(window.get(), "lathe-profile");
+}
+
 }  // namespace
 }  // namespace quorrel::canvas

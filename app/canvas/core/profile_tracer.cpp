@@ -1,0 +1,218 @@
+#include "app/canvas/core/profile_tracer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/geometry/sketch_geometry.h"
+
+namespace quorrel::canvas {
+
+namespace {
+
+constexpr double kNetPickPx = 9;
+constexpr double kNetSnap = 0.75;  // page units
+constexpr double kLastPointPx = 5;
+constexpr double kCloseLinePx = 8;
+constexpr double kAlignPx = 6;
+
+// The node of the graph at p, when p lies on one within the net snap.
+std::optional<int> nodeAt(const geometry::PrintNet& net, Point p) {
+  const auto s = geometry::snapToNet(net, p, kNetSnap);
+  if (!s) return std::nullopt;
+  const auto& seg = net.segs[static_cast<std::size_t>(s->seg)];
+  for (int n : {seg.a, seg.b}) {
+    if (geometry::dist(net.nodes[static_cast<std::size_t>(n)], p) <= kNetSnap) return n;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+NetCache::NetCache(std::span<const geometry::PrintLine> lines)
+    : lines_(lines), cells_(geometry::printLineCells(lines)) {}
+
+const geometry::PrintNet& NetCache::net(const std::string& key) {
+  auto& slot = nets_[key];
+  if (!slot) {
+    std::vector<geometry::PrintLine> same;
+    for (const auto& l : lines_) {
+      if (geometry::strokeClassKey(l) == key) same.push_back(l);
+    }
+    slot = std::make_unique<geometry::PrintNet>(geometry::buildPrintNet(same));
+  }
+  return *slot;
+}
+
+void ProfileTracer::setPage(std::span<const geometry::PrintLine> lines) {
+  cache_ = NetCache(lines);
+  clear();
+  sub_ = lines.empty() ? SubTool::Line : SubTool::Follow;
+}
+
+void ProfileTracer::clear() {
+  chain_.clear();
+  runStarts_.clear();
+}
+
+bool ProfileTracer::switchSubTool(SubTool sub) {
+  if (sub == SubTool::Follow && cache_.empty()) return false;
+  sub_ = sub;
+  return true;
+}
+
+bool ProfileTracer::undoLastRun() {
+  if (runStarts_.empty()) return false;
+  chain_.resize(runStarts_.back());
+  runStarts_.pop_back();
+  return true;
+}
+
+void ProfileTracer::addRun(std::span<const Point> pts) {
+  if (pts.empty()) return;
+  runStarts_.push_back(chain_.size());
+  chain_.insert(chain_.end(), pts.begin(), pts.end());
+}
+
+std::optional<ProfileTracer::NetHit> ProfileTracer::netAt(Point p, double tol,
+                                                          const geometry::PrintNet* preferred) {
+  if (preferred) {
+    if (auto s = geometry::snapToNet(*preferred, p, tol)) return NetHit{preferred, *s};
+  }
+  const auto lines = cache_.lines();
+  const int i = geometry::pickPrintLine(lines, cache_.cells(), p, tol);
+  if (i < 0) return std::nullopt;
+  const auto& net = cache_.net(geometry::strokeClassKey(lines[static_cast<std::size_t>(i)]));
+  if (auto s = geometry::snapToNet(net, p, tol)) return NetHit{&net, *s};
+  return std::nullopt;
+}
+
+std::optional<FollowStep> ProfileTracer::followTo(Point p, double pxToPage, bool mayClose) {
+  if (cache_.empty()) return std::nullopt;
+  const double pick = kNetPickPx * pxToPage;
+  const geometry::PrintNet* preferred = nullptr;
+  if (!chain_.empty()) {
+    for (const auto& [key, net] : cache_.built()) {
+      if (geometry::snapToNet(*net, chain_.back(), kNetSnap)) {
+        preferred = net.get();
+        break;
+      }
+    }
+  }
+  const auto hit = netAt(p, pick, preferred);
+  if (!hit) return std::nullopt;
+  const auto& net = *hit->net;
+  const Point to = hit->snap.at;
+  if (chain_.empty()) {
+    if (mayClose) {
+      if (auto loop = geometry::loopThrough(net, hit->snap); loop && loop->simple) {
+        return FollowStep{std::move(loop->pts), true, true, &net};
+      }
+    }
+    return FollowStep{{to}, false, true, nullptr};
+  }
+  const Point last = chain_.back();
+  const auto from = geometry::snapToNet(net, last, kNetSnap);
+  if (!from) return FollowStep{{last, to}, false, false, nullptr};
+  if (mayClose && geometry::dist(to, chain_.front()) <= pick) {
+    if (const auto first = geometry::snapToNet(net, chain_.front(), kNetSnap)) {
+      if (chain_.size() == 1) {
+        if (auto loop = geometry::loopThrough(net, *first)) {
+          std::vector<Point> pts{chain_.front()};
+          pts.insert(pts.end(), loop->pts.begin(), loop->pts.end());
+          return FollowStep{std::move(pts), true, true, &net};
+        }
+      } else {
+        // The closing way may not run back over the chain, leave through the
+        // corner it came from, or arrive through the corner it left by.
+        geometry::PathOptions opt;
+        opt.avoid = geometry::usedSegments(net, chain_);
+        opt.notFrom = nodeAt(net, chain_[chain_.size() - 2]);
+        opt.notTo = nodeAt(net, chain_[1]);
+        if (auto path = geometry::pathAlongPrint(net, *from, *first, opt); path && path->size() >= 2) {
+          path->pop_back();
+          return FollowStep{std::move(*path), true, true, &net};
+        }
+      }
+    }
+  }
+  if (auto path = geometry::pathAlongPrint(net, *from, hit->snap))
+    return FollowStep{std::move(*path), false, true, nullptr};
+  return FollowStep{{last, to}, false, false, nullptr};
+}
+
+Point ProfileTracer::alignToEarlier(Point p, double pxToPage) const {
+  const double tol = kAlignPx * pxToPage;
+  std::optional<double> bx, by;
+  double dx = tol, dy = tol;
+  for (std::size_t i = 0; i < runStarts_.size(); ++i) {
+    const std::size_t end = i + 1 < runStarts_.size() ? runStarts_[i + 1] : chain_.size();
+    const Point q = chain_[end - 1];
+    if (std::abs(q.x - p.x) <= dx && (!bx || std::abs(q.x - p.x) < dx)) {
+      dx = std::abs(q.x - p.x);
+      bx = q.x;
+    }
+    if (std::abs(q.y - p.y) <= dy && (!by || std::abs(q.y - p.y) < dy)) {
+      dy = std::abs(q.y - p.y);
+      by = q.y;
+    }
+  }
+  return {bx.value_or(p.x), by.value_or(p.y)};
+}
+
+std::vector<Point> ProfileTracer::orientLoop(std::vector<Point> loop, const geometry::PrintNet& net,
+                                             bool flip) const {
+  CutterSide side = side_;
+  if (side == CutterSide::Auto) side = geometry::loopIsInside(net, loop) ? CutterSide::In : CutterSide::Out;
+  // The cutter runs left of travel; on screen (y down) a clockwise loop keeps
+  // it outside.
+  const bool clockwise = geometry::shoelaceSum(loop) > 0;
+  if (clockwise != ((side == CutterSide::Out) != flip)) std::reverse(loop.begin() + 1, loop.end());
+  return loop;
+}
+
+std::optional<TraceFinish> ProfileTracer::finish(bool closed) {
+  std::optional<TraceFinish> out;
+  if (chain_.size() >= 2) {
+    out = TraceFinish{chain_, closed && chain_.size() >= 3};
+    if (out->closed) out->points.push_back(out->points.front());
+  }
+  clear();
+  return out;
+}
+
+std::optional<TraceFinish> ProfileTracer::click(const TraceClick& c, std::optional<std::string>& message) {
+  const double px = c.pxToPage;
+  if (sub_ == SubTool::Follow && !c.shift && !c.exact) {
+    if (auto step = followTo(c.p, px, c.mayClose)) {
+      const bool empty = chain_.empty();
+      std::span<const Point> add = step->pts;
+      if (!empty && !add.empty()) add = add.subspan(1);
+      if (step->close) {
+        std::vector<Point> loop = chain_;
+        loop.insert(loop.end(), add.begin(), add.end());
+        if (c.contour && step->net) loop = orientLoop(std::move(loop), *step->net, c.flip);
+        chain_ = std::move(loop);
+        return finish(true);
+      }
+      if (!empty && geometry::dist(step->pts.back(), chain_.back()) <= kLastPointPx * px) return finish();
+      if (!step->joined) message = kNotJoinedMessage;
+      addRun(add);
+      return std::nullopt;
+    }
+  }
+  Point q = c.p;
+  if (c.shift && !chain_.empty()) {
+    q = geometry::angleSnap(chain_.back(), c.p);
+  } else if (!c.exact) {
+    q = alignToEarlier(c.p, px);
+  }
+  if (!chain_.empty() && geometry::dist(q, chain_.back()) <= kLastPointPx * px) return finish();
+  if (c.mayClose && chain_.size() >= 3 && geometry::dist(q, chain_.front()) <= kCloseLinePx * px) {
+    return finish(true);
+  }
+  const Point one[] = {q};
+  addRun(one);
+  return std::nullopt;
+}
+
+}  // namespace quorrel::canvas

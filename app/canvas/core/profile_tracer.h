@@ -1,0 +1,113 @@
+#pragma once
+// Tracing a chain of points along a print's part line: Follow walks the
+// print's own lines between clicks (and takes a simple closed outline whole),
+// Line adds straight corners lined up with earlier points. Pure: the
+// controller feeds clicks and stores what a finished chain gives.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/geometry/print_net.h"
+
+namespace quorrel::canvas {
+
+using model::Point;
+
+enum class SubTool { Follow, Line };
+enum class CutterSide { Auto, Out, In };
+
+// One graph per stroke class of a page's lines, built the first time it is
+// needed; the page's line cells are built once with the cache.
+class NetCache {
+ public:
+  NetCache() = default;
+  explicit NetCache(std::span<const geometry::PrintLine> lines);
+  bool empty() const { return lines_.empty(); }
+  std::span<const geometry::PrintLine> lines() const { return lines_; }
+  const geometry::PrintNet& net(const std::string& key);
+  // The cached graphs so far, for trying the chain's own graph first.
+  const std::map<std::string, std::unique_ptr<geometry::PrintNet>>& built() const { return nets_; }
+  const geometry::PrintLineCells& cells() const { return cells_; }
+
+ private:
+  std::span<const geometry::PrintLine> lines_;
+  geometry::PrintLineCells cells_;
+  std::map<std::string, std::unique_ptr<geometry::PrintNet>> nets_;
+};
+
+struct FollowStep {
+  std::vector<Point> pts;  // when closing, the loop without its first point repeated
+  bool close = false;
+  bool joined = true;
+  const geometry::PrintNet* net = nullptr;  // the closing loop's graph
+};
+
+// What a click means in a tracing mode beyond the tracer's own state.
+struct TraceClick {
+  Point p;
+  double pxToPage = 1;  // page units per screen pixel
+  bool exact = false;   // Alt held or a typed point: no following, no alignment
+  bool shift = false;
+  bool mayClose = false;  // mill profiles close loops
+  bool contour = false;   // a closed Follow loop takes its cutter side
+  bool flip = false;      // the layer's mill op reverses the cutter side
+};
+
+// A chain the click ended.
+struct TraceFinish {
+  std::vector<Point> points;  // closed: the first point repeated at the end
+  bool closed = false;
+};
+
+inline constexpr char kNotJoinedMessage[] =
+    "No print line joins those two points, so a straight line was drawn between them. Undo last (B) "
+    "takes it back.";
+
+class ProfileTracer {
+ public:
+  void setPage(std::span<const geometry::PrintLine> lines);
+  const std::vector<Point>& chain() const { return chain_; }
+  SubTool subTool() const { return sub_; }
+  CutterSide side() const { return side_; }
+  void setSide(CutterSide side) { side_ = side; }
+  // Follow is refused on a page without print lines.
+  bool switchSubTool(SubTool sub);
+  void clear();
+  // Drops the last run; false when there was none.
+  bool undoLastRun();
+  bool canUndo() const { return !runStarts_.empty(); }
+
+  // A click; gives the chain when the click ended it. `message` takes the
+  // notice a straight piece across a gap earns.
+  std::optional<TraceFinish> click(const TraceClick& c, std::optional<std::string>& message);
+  // Ends the chain as it is (Enter, a right-click); none with fewer than two
+  // points, and the chain is cleared either way.
+  std::optional<TraceFinish> finish(bool closed = false);
+
+  // The stretch a Follow click at p would add, for the preview.
+  std::optional<FollowStep> followTo(Point p, double pxToPage, bool mayClose);
+  // The point moved onto the x and y of earlier run ends within 6 px.
+  Point alignToEarlier(Point p, double pxToPage) const;
+  // The loop's order for its cutter side; the first point stays first.
+  std::vector<Point> orientLoop(std::vector<Point> loop, const geometry::PrintNet& net, bool flip) const;
+
+ private:
+  struct NetHit {
+    const geometry::PrintNet* net = nullptr;
+    geometry::NetSnap snap;
+  };
+  std::optional<NetHit> netAt(Point p, double tol, const geometry::PrintNet* preferred);
+  void addRun(std::span<const Point> pts);
+
+  NetCache cache_;
+  std::vector<Point> chain_;
+  std::vector<std::size_t> runStarts_;
+  SubTool sub_ = SubTool::Follow;
+  CutterSide side_ = CutterSide::Auto;
+};
+
+}  // namespace quorrel::canvas
