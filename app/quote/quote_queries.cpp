@@ -138,4 +138,17 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
   return reviewStatus(tabs, s.quote ? s.quote->reviewedSig : std::nullopt);
 }
 
+PrintCheckInputs printCheckInputsOf(const model::State& s) {
+  PrintCheckInputs in;
+  if (s.printFacts && s.printFacts->page == s.page) in.facts = s.printFacts.get();
+  auto cal = s.calibrations->find(s.page);
+  in.pageScale = cal == s.calibrations->end() ? 0 : cal->second.ppi;
+  for (const auto& v : *s.views) in.detailViewOnPage = in.detailViewOnPage || v.page == s.page;
+  in.units = s.units;
+  in.stockNote = s.stockNote;
+  for (const auto& setup : *s.setups) in.anySetupHasLayer = in.anySetupHasLayer || !setup->layers->empty();
+  in.quote = s.quote.get();
+  return in;
+}
+
 }  // namespace quorrel::quote

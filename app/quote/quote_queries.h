@@ -83,4 +83,7 @@ class QuoteQueries {
   std::map<std::string, StoredReview> storedReviews_;  // by part id
 };
 
+// What the print checks read of the current page and project in the store.
+PrintCheckInputs printCheckInputsOf(const model::State& s);
+
 }  // namespace quorrel::quote

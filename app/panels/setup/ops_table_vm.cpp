@@ -7,6 +7,7 @@
 #include "app/model/units.h"
 #include "app/print/print_facts.h"
 #include "app/quote/pricing.h"
+#include "app/quote/quote_queries.h"
 #include "app/store/store_selectors.h"
 #include "app/tooling/feeds.h"
 #include "app/ui/number_field_model.h"
@@ -185,15 +186,7 @@ std::map<std::string, double> resetWidth(const std::map<std::string, double>& st
 
 CheckListView partCheckList(const model::State& s, const model::Project& project,
                             const tooling::MaterialTable& materials, const model::Rates& rates) {
-  quote::PrintCheckInputs in;
-  if (s.printFacts && s.printFacts->page == s.page) in.facts = s.printFacts.get();
-  auto cal = s.calibrations->find(s.page);
-  in.pageScale = cal == s.calibrations->end() ? 0 : cal->second.ppi;
-  for (const auto& v : *s.views) in.detailViewOnPage = in.detailViewOnPage || v.page == s.page;
-  in.units = s.units;
-  in.stockNote = s.stockNote;
-  for (const auto& setup : *s.setups) in.anySetupHasLayer = in.anySetupHasLayer || !setup->layers->empty();
-  in.quote = s.quote.get();
+  const quote::PrintCheckInputs in = quote::printCheckInputsOf(s);
   quote::PartChecks part;
   part.active = true;
   part.checks = quote::projectChecks(project, materials, rates);

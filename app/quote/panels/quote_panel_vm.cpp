@@ -6,6 +6,7 @@
 #include "app/base/numbers.h"
 #include "app/model/quote_file.h"
 #include "app/print/print_facts.h"
+#include "app/quote/quote_queries.h"
 #include "app/tooling/feeds.h"
 
 namespace quorrel::quote_panels {
@@ -143,15 +144,7 @@ NeedsBar needsBar(const std::vector<quote::ChecklistItem>& checklist) {
 
 QuoteCheckList quoteCheckList(const model::State& s, const model::Project& active,
                               const tooling::MaterialTable& materials, const model::Rates& rates) {
-  quote::PrintCheckInputs in;
-  if (s.printFacts && s.printFacts->page == s.page) in.facts = s.printFacts.get();
-  auto cal = s.calibrations->find(s.page);
-  in.pageScale = cal == s.calibrations->end() ? 0 : cal->second.ppi;
-  for (const auto& v : *s.views) in.detailViewOnPage = in.detailViewOnPage || v.page == s.page;
-  in.units = s.units;
-  in.stockNote = s.stockNote;
-  for (const auto& setup : *s.setups) in.anySetupHasLayer = in.anySetupHasLayer || !setup->layers->empty();
-  in.quote = s.quote.get();
+  const quote::PrintCheckInputs in = quote::printCheckInputsOf(s);
 
   std::vector<quote::PartChecks> parts;
   const bool several = s.parts->size() > 1;
