@@ -5,6 +5,7 @@
 
 #include "app/base/text.h"
 #include "app/canvas/core/canvas_tools.h"
+#include "app/canvas/core/draw_shapes.h"
 #include "app/estimate/mill_path.h"
 #include "app/geometry/print_net.h"
 #include "app/model/units.h"
@@ -28,6 +29,10 @@ constexpr double kHoleCirclePx = 3;
 constexpr double kHoleAlignPx = 8;
 constexpr double kHoleSame = 0.75;  // page units
 constexpr double kFreehandStepPx = 3;
+
+constexpr char kScanNotice[] =
+    " This print is a scan or a picture, so its lines cannot be followed: trace it with Line and Arc. Follow "
+    "works on a PDF saved straight from CAD.";
 
 constexpr double kTextMenuWidth = 236;   // 230 px and a margin
 constexpr double kTextMenuHeight = 178;  // room kept below its top
@@ -147,7 +152,9 @@ void CanvasController::onStore(const State& now, const State& before) {
 void CanvasController::resetForMode(Mode mode) {
   s_.clicks.clear();
   tracer_.clear();
+  tracer_.restoreStraight();
   s_.tracePreview.clear();
+  s_.traceAligned.reset();
   s_.depthForm.reset();
   s_.stockPicks.clear();
   s_.message.reset();
@@ -190,7 +197,10 @@ void CanvasController::checkSuggestions() {
   }
 }
 
-void CanvasController::afterChange() { ui_.changed(); }
+void CanvasController::afterChange() {
+  syncTypedSize();
+  ui_.changed();
+}
 
 // --- queries ------------------------------------------------------------------------------
 
@@ -224,6 +234,7 @@ CursorKind CanvasController::cursor() const {
   if (sceneDraggable()) return CursorKind::Grab;
   if (m == Mode::Pan) return CursorKind::Text;
   if (m == Mode::SkMove) return CursorKind::Move;
+  if (drawingCursor()) return CursorKind::None;
   return CursorKind::Cross;
 }
 
@@ -319,6 +330,9 @@ std::optional<Point> CanvasController::toolPointer() const {
     case Mode::SkArc:
     case Mode::SkPoint:
       return exact ? p : stockSnap(p, s_.shiftHeld);
+    case Mode::Draw:
+      if (drawShape()) return exact ? p : snapDrawPoint(p, s_.shiftHeld);
+      return p;
     default:
       return p;
   }
@@ -346,6 +360,10 @@ std::optional<Point> CanvasController::sightPoint() const {
     case Mode::CalView:
     case Mode::Measure:
       return s_.pointer;
+    case Mode::Draw:
+      if (const auto aligned = holeAligned()) return aligned->p;
+      if (drawShape() != model::PathShape::Freehand && model::activeLayer(store())) return s_.pointer;
+      return std::nullopt;
     default:
       return std::nullopt;
   }
@@ -1065,6 +1083,7 @@ bool CanvasController::key(const KeyEvent& e, FocusKind focus) {
     store_.toggleSightLines();
     return true;
   }
+  if (typedSizeKey(e)) return true;
   if (isTraceMode(store().mode) && c && !e.mods.ctrl && profileKey(c)) return true;
   if (isTraceMode(store().mode) && (e.key == Key::Delete || e.key == Key::Backspace)) {
     undoLastRun();
@@ -1107,7 +1126,8 @@ bool CanvasController::key(const KeyEvent& e, FocusKind focus) {
 void CanvasController::clickTrace(Point p, Mods mods) {
   const Mode m = store().mode;
   const auto layer = model::activeLayer(store());
-  TraceClick c{p, tol(1), mods.alt, mods.shift || s_.shiftHeld, m == Mode::MillProfile, false, false};
+  const auto extra = alignCandidates();
+  TraceClick c{p, tol(1), mods.alt, mods.shift || s_.shiftHeld, m == Mode::MillProfile, false, false, extra};
   if (m == Mode::MillProfile && layer) {
     if (const auto op = estimate::effectiveMillOp(*layer)) {
       c.contour = op->cut.value_or(model::MillCut::Contour) == model::MillCut::Contour;
@@ -1192,7 +1212,8 @@ void CanvasController::undoLastRun() {
 bool CanvasController::profileKey(char c) {
   switch (c) {
     case 'A':
-      return false;  // the arc sub-tool is not offered yet
+      switchSubTool(SubTool::Arc);
+      return true;
     case 'L':
       switchSubTool(SubTool::Line);
       return true;
@@ -1217,6 +1238,7 @@ std::string CanvasController::traceInstruction() const {
   const Mode m = store().mode;
   const bool mill = m == Mode::MillProfile;
   const bool follow = tracer_.subTool() == SubTool::Follow;
+  const std::string scan = page_ && page_->lines.empty() ? std::string(kScanNotice) : std::string();
   const auto layer = model::activeLayer(store());
   const auto cycle = layer && layer->lathe ? std::optional(layer->lathe->cycle) : std::nullopt;
   if (tracer_.chain().empty()) {
@@ -1228,7 +1250,8 @@ std::string CanvasController::traceInstruction() const {
                "Otherwise click where to start, then where to end.";
       return "Click the first point, on the part line. The cutter runs on the left of the direction you "
              "trace: "
-             "clockwise around a part cuts its outside.";
+             "clockwise around a part cuts its outside." +
+             scan;
     }
     if (cycle == model::LatheCycle::Thread)
       return "Click the start of the thread, on its major diameter. Then click its end and press Enter.";
@@ -1250,8 +1273,12 @@ std::string CanvasController::traceInstruction() const {
              "ends, "
              "and the print's line between is taken.";
     return "Click the first point of the finished profile, at the start face. Drag with the wheel button to "
-           "pan.";
+           "pan." +
+           scan;
   }
+  if (tracer_.subTool() == SubTool::Arc)
+    return tracer_.arcEnd() ? "Arc: type the radius and press Enter, or click a point the arc passes through."
+                            : "Arc: click where the arc ends.";
   if (follow && mill)
     return "Follow: click farther along the part line and the print's line in between is taken. At a fork, "
            "click "
@@ -1273,7 +1300,11 @@ std::string CanvasController::holeInstruction() const {
   if (!layer) return {};
   if (layer->locked) return "This layer is locked. Unlock it in the layer list to draw on it.";
   if (!layer->visible) return "This layer is hidden. Show it in the layer list to draw on it.";
-  if (!model::isHoleTool(layer->tool)) return "Drag to pan. Scroll to zoom.";
+  if (!model::isHoleTool(layer->tool)) {
+    const auto& unit = model::unitOf(model::QuantityKind::Length, store().units);
+    return pathShapeInstruction(store().pathShape, s_.clicks.size(),
+                                model::formatIn(layer->tool.diameter, unit) + " " + std::string(unit.label));
+  }
   const bool circles =
       page_ && std::any_of(page_->lines.begin(), page_->lines.end(),
                            [](const geometry::PrintLine& l) { return l.circle.has_value(); });
@@ -1290,6 +1321,8 @@ std::string CanvasController::holeInstruction() const {
 
 void CanvasController::updateTracePreview(Mods mods) {
   s_.tracePreview.clear();
+  s_.traceAligned.reset();
+  s_.traceFollows = false;
   const Mode m = store().mode;
   if (!isTraceMode(m) || !s_.pointer || !pageCalibrated()) return;
   const auto& chain = tracer_.chain();
@@ -1297,6 +1330,7 @@ void CanvasController::updateTracePreview(Mods mods) {
   if (tracer_.subTool() == SubTool::Follow && !mods.alt && !mods.shift) {
     if (auto step = tracer_.followTo(p, tol(1), m == Mode::MillProfile)) {
       s_.tracePreview = std::move(step->pts);
+      s_.traceFollows = true;
       if (step->close) {
         if (!chain.empty()) s_.tracePreview.insert(s_.tracePreview.begin(), chain.back());
         s_.tracePreview.push_back(chain.empty() ? s_.tracePreview.front() : chain.front());
@@ -1304,11 +1338,18 @@ void CanvasController::updateTracePreview(Mods mods) {
       return;
     }
   }
-  if (chain.empty()) return;
-  const Point q = mods.shift ? geometry::angleSnap(chain.back(), p)
-                  : mods.alt ? p
-                             : tracer_.alignToEarlier(p, tol(1));
-  s_.tracePreview = {chain.back(), q};
+  if (tracer_.arcEnd()) {
+    s_.tracePreview = tracer_.arcThrough(typedPoint().value_or(p));
+    return;
+  }
+  Point q = p;
+  if (mods.shift && !chain.empty()) {
+    q = geometry::angleSnap(chain.back(), p);
+  } else if (!mods.alt) {
+    s_.traceAligned = tracer_.alignToEarlier(p, tol(1), alignCandidates());
+    q = s_.traceAligned->p;
+  }
+  if (!chain.empty()) s_.tracePreview = {chain.back(), q};
 }
 
 // --- holes and the depth question -----------------------------------------------------------
@@ -1322,8 +1363,12 @@ void CanvasController::clickHole(Point p, Mods mods) {
   const auto layer = model::activeLayer(store());
   if (!layer || layer->locked || !layer->visible || layer->isLathe() || !page_) return;
   if (!model::isHoleTool(layer->tool)) {
-    if (store().pathShape == model::PathShape::Freehand) s_.stroke = std::vector<Point>{p};
-    return;  // line, arc, circle and box paths are not drawn here yet
+    if (store().pathShape == model::PathShape::Freehand) {
+      s_.stroke = std::vector<Point>{p};
+    } else {
+      clickPathShape(p, mods);
+    }
+    return;
   }
   const int page = store().page;
   std::vector<Point> holes;
@@ -1364,23 +1409,8 @@ void CanvasController::clickHole(Point p, Mods mods) {
       return;
     }
   }
-  Point q = p;
-  if (!mods.alt) {
-    // Line up with holes of the setup's visible layers.
-    std::optional<double> bx, by;
-    double dx = tol(kHoleAlignPx), dy = dx;
-    for (const auto& l : *model::activeSetup(store())->layers) {
-      if (!l->visible) continue;
-      for (const auto& f : *l->features) {
-        if (f->kind != model::FeatureKind::Holes || f->page != page) continue;
-        for (Point h : f->points) {
-          if (std::abs(h.x - p.x) < dx) dx = std::abs(h.x - p.x), bx = h.x;
-          if (std::abs(h.y - p.y) < dy) dy = std::abs(h.y - p.y), by = h.y;
-        }
-      }
-    }
-    q = {bx.value_or(p.x), by.value_or(p.y)};
-  }
+  // Lined up with the holes of the setup's visible layers.
+  const Point q = mods.alt ? p : alignToPoints(p, holeAlignCandidates(store(), page), tol(kHoleAlignPx)).p;
   own([&] { store_.addHolePoint(page, q); });
 }
 

@@ -15,7 +15,9 @@
 
 #include "app/canvas/core/canvas_state.h"
 #include "app/canvas/core/profile_tracer.h"
+#include "app/canvas/core/typed_size.h"
 #include "app/canvas/core/view_transform.h"
+#include "app/geometry/print_net.h"
 #include "app/geometry/sketch_geometry.h"
 #include "app/print/print_facts.h"
 #include "app/store/store.h"
@@ -137,6 +139,40 @@ class CanvasController {
   void cancelDepth();
   void clearDepthRefusal();
 
+  // --- typed size ------------------------------------------------------------------
+  // What a typed size would be for now: an arc's radius or a circle's
+  // diameter while one is being drawn on a calibrated page.
+  std::optional<TypedSizeTarget> typedSizeTarget() const;
+  // The typed text, digits and a point only.
+  void setTypedText(std::string text);
+  // Enter: the typed number, else the common size at the pointer. The point
+  // it stands for is clicked exactly; a refusal becomes the problem shown.
+  void applyTypedSize();
+  // The point the typed text stands for, while it gives one.
+  std::optional<Point> typedPoint() const;
+  std::optional<PointerReadout> pointerReadout() const;
+
+  // --- drawing guides --------------------------------------------------------------
+  // A circle of true size at a page point (radius in page units).
+  struct ToolCircle {
+    Point at;
+    double r = 0;
+  };
+  // The pointer as previews take it: the typed point while there is one.
+  std::optional<Point> previewPointer() const;
+  // The path shape the clicks and the preview pointer would make in draw.
+  std::optional<SketchShape> drawPreviewShape() const;
+  // Where a hole click would go, lined up with the holes near it.
+  std::optional<Aligned> holeAligned() const;
+  // The print circles a hole click at the pointer would take.
+  std::optional<geometry::HoleCircles> holeCirclesUnderPointer() const;
+  // The drawing cursor: the cutting circle at the end of the preview or
+  // the pointer (the system cursor is hidden while it shows).
+  std::optional<ToolCircle> drawingCursor() const;
+  // The tool's circle at the pointer while tracing for a layer without a
+  // mill op.
+  std::optional<ToolCircle> profileToolCircle() const;
+
   // --- what the view shows ---------------------------------------------------------
   const CanvasState& local() const { return s_; }
   const State& store() const { return store_.state(); }
@@ -178,6 +214,12 @@ class CanvasController {
   void clickTrace(Point p, Mods mods);
   void storeTrace(const TraceFinish& done);
   void clickHole(Point p, Mods mods);
+  void clickPathShape(Point p, Mods mods);
+  Point snapDrawPoint(Point p, bool shift) const;
+  std::optional<model::PathShape> drawShape() const;
+  bool typedSizeKey(const KeyEvent& e);
+  void syncTypedSize();
+  std::vector<Point> alignCandidates() const;
   void endStroke();
   bool profileKey(char c);
   void updateTracePreview(Mods mods);

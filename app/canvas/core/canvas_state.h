@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/canvas/core/draw_shapes.h"
+#include "app/canvas/core/typed_size.h"
 #include "app/print/text_item.h"
 #include "app/records/print_line.h"
 #include "app/records/records_geometry.h"
@@ -141,6 +143,15 @@ struct CanvasState {
   std::vector<Point> tracePreview;
   // A freehand stroke while the button is down, unsnapped.
   std::optional<std::vector<Point>> stroke;  // a hole click takes every print hole of its size
+  // The preview is the stretch Follow would take.
+  bool traceFollows = false;
+  // The pointer lined up with earlier corners, and what it lined up with.
+  std::optional<Aligned> traceAligned;
+  // A size typed for the current target, and why the last one was refused;
+  // both belong to `typedFor` and go when it changes.
+  std::string typedText;
+  std::optional<std::string> typedProblem;
+  std::optional<TypedSizeTarget> typedFor;
 };
 
 }  // namespace quorrel::canvas

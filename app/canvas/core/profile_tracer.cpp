@@ -47,20 +47,33 @@ void ProfileTracer::setPage(std::span<const geometry::PrintLine> lines) {
   cache_ = NetCache(lines);
   clear();
   sub_ = lines.empty() ? SubTool::Line : SubTool::Follow;
+  lastStraight_ = sub_;
 }
 
 void ProfileTracer::clear() {
   chain_.clear();
   runStarts_.clear();
+  arcEnd_.reset();
 }
 
 bool ProfileTracer::switchSubTool(SubTool sub) {
   if (sub == SubTool::Follow && cache_.empty()) return false;
   sub_ = sub;
+  if (sub != SubTool::Arc) lastStraight_ = sub;
+  arcEnd_.reset();
   return true;
 }
 
+void ProfileTracer::restoreStraight() {
+  sub_ = lastStraight_;
+  arcEnd_.reset();
+}
+
 bool ProfileTracer::undoLastRun() {
+  if (arcEnd_) {
+    arcEnd_.reset();
+    return true;
+  }
   if (runStarts_.empty()) return false;
   chain_.resize(runStarts_.back());
   runStarts_.pop_back();
@@ -140,23 +153,30 @@ std::optional<FollowStep> ProfileTracer::followTo(Point p, double pxToPage, bool
   return FollowStep{{last, to}, false, false, nullptr};
 }
 
-Point ProfileTracer::alignToEarlier(Point p, double pxToPage) const {
-  const double tol = kAlignPx * pxToPage;
-  std::optional<double> bx, by;
-  double dx = tol, dy = tol;
+Aligned ProfileTracer::alignToEarlier(Point p, double pxToPage, std::span<const Point> extra) const {
+  std::vector<Point> ends;
+  ends.reserve(runStarts_.size() + extra.size());
   for (std::size_t i = 0; i < runStarts_.size(); ++i) {
     const std::size_t end = i + 1 < runStarts_.size() ? runStarts_[i + 1] : chain_.size();
-    const Point q = chain_[end - 1];
-    if (std::abs(q.x - p.x) <= dx && (!bx || std::abs(q.x - p.x) < dx)) {
-      dx = std::abs(q.x - p.x);
-      bx = q.x;
-    }
-    if (std::abs(q.y - p.y) <= dy && (!by || std::abs(q.y - p.y) < dy)) {
-      dy = std::abs(q.y - p.y);
-      by = q.y;
-    }
+    ends.push_back(chain_[end - 1]);
   }
-  return {bx.value_or(p.x), by.value_or(p.y)};
+  ends.insert(ends.end(), extra.begin(), extra.end());
+  return alignToPoints(p, ends, kAlignPx * pxToPage);
+}
+
+std::vector<Point> ProfileTracer::arcThrough(Point through) const {
+  if (!arcEnd_ || chain_.empty()) return {};
+  model::SketchShape arc;
+  arc.kind = model::ShapeKind::Arc;
+  arc.a = chain_.back();
+  arc.m = through;
+  arc.b = *arcEnd_;
+  if (!geometry::circleThrough3(arc.a, arc.m, arc.b)) return {arc.a, arc.b};
+  auto pts = geometry::shapePolyline(arc);
+  // The ends exactly as chosen, not as the trigonometry lands them.
+  pts.front() = arc.a;
+  pts.back() = arc.b;
+  return pts;
 }
 
 std::vector<Point> ProfileTracer::orientLoop(std::vector<Point> loop, const geometry::PrintNet& net,
@@ -180,8 +200,33 @@ std::optional<TraceFinish> ProfileTracer::finish(bool closed) {
   return out;
 }
 
+std::optional<TraceFinish> ProfileTracer::clickArc(const TraceClick& c) {
+  const double px = c.pxToPage;
+  const bool closes = c.mayClose && chain_.size() >= 2;
+  if (!arcEnd_) {
+    Point end = c.exact ? c.p : alignToEarlier(c.p, px, c.alignTo).p;
+    if (closes && geometry::dist(end, chain_.front()) <= kCloseLinePx * px) end = chain_.front();
+    if (geometry::dist(end, chain_.back()) > 1e-9) arcEnd_ = end;
+    return std::nullopt;
+  }
+  // A point in line with both ends makes no arc: wait for another.
+  if (!geometry::circleThrough3(chain_.back(), c.p, *arcEnd_)) return std::nullopt;
+  const auto pts = arcThrough(c.p);
+  const bool closing = closes && *arcEnd_ == chain_.front();
+  arcEnd_.reset();
+  sub_ = lastStraight_;
+  if (closing) {
+    // The arc's ends are the chain's last and first points already.
+    chain_.insert(chain_.end(), pts.begin() + 1, pts.end() - 1);
+    return finish(true);
+  }
+  addRun(std::span<const Point>(pts).subspan(1));
+  return std::nullopt;
+}
+
 std::optional<TraceFinish> ProfileTracer::click(const TraceClick& c, std::optional<std::string>& message) {
   const double px = c.pxToPage;
+  if (sub_ == SubTool::Arc && !chain_.empty()) return clickArc(c);
   if (sub_ == SubTool::Follow && !c.shift && !c.exact) {
     if (auto step = followTo(c.p, px, c.mayClose)) {
       const bool empty = chain_.empty();
@@ -204,7 +249,7 @@ std::optional<TraceFinish> ProfileTracer::click(const TraceClick& c, std::option
   if (c.shift && !chain_.empty()) {
     q = geometry::angleSnap(chain_.back(), c.p);
   } else if (!c.exact) {
-    q = alignToEarlier(c.p, px);
+    q = alignToEarlier(c.p, px, c.alignTo).p;
   }
   if (!chain_.empty() && geometry::dist(q, chain_.back()) <= kLastPointPx * px) return finish();
   if (c.mayClose && chain_.size() >= 3 && geometry::dist(q, chain_.front()) <= kCloseLinePx * px) {

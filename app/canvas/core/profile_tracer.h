@@ -1,8 +1,9 @@
 #pragma once
 // Tracing a chain of points along a print's part line: Follow walks the
 // print's own lines between clicks (and takes a simple closed outline whole),
-// Line adds straight corners lined up with earlier points. Pure: the
-// controller feeds clicks and stores what a finished chain gives.
+// Line adds straight corners lined up with earlier points, Arc adds an arc by
+// its end and a point on it. Pure: the controller feeds clicks and stores
+// what a finished chain gives.
 
 #include <map>
 #include <memory>
@@ -11,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas/core/draw_shapes.h"
 #include "app/geometry/print_net.h"
 
 namespace quorrel::canvas {
 
 using model::Point;
 
-enum class SubTool { Follow, Line };
+enum class SubTool { Follow, Line, Arc };
 enum class CutterSide { Auto, Out, In };
 
 // One graph per stroke class of a page's lines, built the first time it is
@@ -55,6 +57,8 @@ struct TraceClick {
   bool mayClose = false;  // mill profiles close loops
   bool contour = false;   // a closed Follow loop takes its cutter side
   bool flip = false;      // the layer's mill op reverses the cutter side
+  // Points a corner also lines up with, besides the chain's run ends.
+  std::span<const Point> alignTo;
 };
 
 // A chain the click ended.
@@ -72,14 +76,21 @@ class ProfileTracer {
   void setPage(std::span<const geometry::PrintLine> lines);
   const std::vector<Point>& chain() const { return chain_; }
   SubTool subTool() const { return sub_; }
+  // The sub-tool Arc returns to after its arc.
+  SubTool lastStraight() const { return lastStraight_; }
+  // The chosen end of the arc being drawn.
+  std::optional<Point> arcEnd() const { return arcEnd_; }
   CutterSide side() const { return side_; }
   void setSide(CutterSide side) { side_ = side; }
   // Follow is refused on a page without print lines.
   bool switchSubTool(SubTool sub);
+  // A new mode starts with the last straight sub-tool.
+  void restoreStraight();
   void clear();
-  // Drops the last run; false when there was none.
+  // Drops the arc's chosen end, else the last run; false when there was
+  // neither.
   bool undoLastRun();
-  bool canUndo() const { return !runStarts_.empty(); }
+  bool canUndo() const { return arcEnd_.has_value() || !runStarts_.empty(); }
 
   // A click; gives the chain when the click ended it. `message` takes the
   // notice a straight piece across a gap earns.
@@ -90,8 +101,12 @@ class ProfileTracer {
 
   // The stretch a Follow click at p would add, for the preview.
   std::optional<FollowStep> followTo(Point p, double pxToPage, bool mayClose);
-  // The point moved onto the x and y of earlier run ends within 6 px.
-  Point alignToEarlier(Point p, double pxToPage) const;
+  // The point moved onto the x and y of earlier run ends (and `extra`)
+  // within 6 px.
+  Aligned alignToEarlier(Point p, double pxToPage, std::span<const Point> extra = {}) const;
+  // The pending arc from the chain's last point through `through` to the
+  // chosen end; empty without an end.
+  std::vector<Point> arcThrough(Point through) const;
   // The loop's order for its cutter side; the first point stays first.
   std::vector<Point> orientLoop(std::vector<Point> loop, const geometry::PrintNet& net, bool flip) const;
 
@@ -102,11 +117,14 @@ class ProfileTracer {
   };
   std::optional<NetHit> netAt(Point p, double tol, const geometry::PrintNet* preferred);
   void addRun(std::span<const Point> pts);
+  std::optional<TraceFinish> clickArc(const TraceClick& c);
 
   NetCache cache_;
   std::vector<Point> chain_;
   std::vector<std::size_t> runStarts_;
   SubTool sub_ = SubTool::Follow;
+  SubTool lastStraight_ = SubTool::Follow;
+  std::optional<Point> arcEnd_;
   CutterSide side_ = CutterSide::Auto;
 };
 

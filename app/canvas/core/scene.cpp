@@ -5,6 +5,7 @@
 
 #include "app/base/numbers.h"
 #include "app/canvas/core/canvas_tools.h"
+#include "app/canvas/core/draw_shapes.h"
 #include "app/estimate/lathe_frame.h"
 #include "app/estimate/lathe_geometry.h"
 #include "app/estimate/lathe_passes.h"
@@ -336,7 +337,7 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
       drawShape(*sh, strong, "stock");
     }
     if (const int need = stockToolClicks(mode); need > 0 && !l.clicks.empty() && pagePpi > 0) {
-      if (const auto ptr = c.toolPointer()) {
+      if (const auto ptr = c.previewPointer()) {
         auto clicks = l.clicks;
         clicks.push_back(*ptr);
         if (mode == Mode::SkArc && clicks.size() == 2) {
@@ -644,17 +645,65 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
       sc.push_back(path({l.clicks[0], *ptr}, line(kGuide, px(1.5)), "line"));
   }
   for (const auto& p : l.clicks) sc.push_back(dot(p, 4, kGuide, "click"));
+  const Rgba activeColor = activeLayer ? layerColor(*activeLayer) : kOrange;
   if (mode == Mode::MillProfile || mode == Mode::LatheProfile || mode == Mode::LatheOutline) {
     const auto& chain = c.tracer().chain();
-    if (chain.size() >= 2) sc.push_back(path(chain, line(kOrange, px(2.5), {}, 1, true), "trace-chain"));
+    const Style traced = line(activeColor, px(2), {}, 1, true);
+    if (chain.size() >= 2) sc.push_back(path(chain, traced, "trace-chain"));
     if (!chain.empty()) sc.push_back(dot(chain.front(), 5, kOrange, "trace-start"));
-    if (l.tracePreview.size() >= 2) {
-      sc.push_back(path(l.tracePreview, line(kOrange, px(2), {6, 4}, 0.85, true), "trace-preview"));
+    const auto& pre = l.tracePreview;
+    if (pre.size() >= 2 && l.traceFollows) {
+      sc.push_back(path(pre, line(kOrange, px(5), {}, 0.55, true), "trace-preview"));
+      // A closing stretch ends back on the chain's start, so the ring marks
+      // the start then.
+      sc.push_back(circle(pre.back(), px(5), line(kOrange, px(2)), "follow-ring"));
+    } else if (pre.size() >= 2) {
+      sc.push_back(path(pre, traced, "trace-preview"));
+    }
+    if (const auto& a = l.traceAligned; a && (a->byX || a->byY)) {
+      for (const auto& from : {a->byX, a->byY}) {
+        if (from) sc.push_back(path({*from, a->p}, line(kGuide, px(1.25), {2, 4}), "align-guide"));
+      }
+      sc.push_back(circle(a->p, px(3.5), line(kGuide, px(1.25)), "align-ring"));
     }
   }
-  if (l.stroke && l.stroke->size() >= 2) {
-    const Rgba color = activeLayer ? layerColor(*activeLayer) : kOrange;
-    sc.push_back(path(*l.stroke, line(color, px(2), {}, 1, true), "stroke"));
+  if (const auto found = c.holeCirclesUnderPointer()) {
+    for (const auto& centre : found->centers)
+      sc.push_back(circle(centre, pageLen(found->r + 3 / scale), line(kOrange, px(3), {}, 0.8), "hole-pick"));
+  }
+  if (const auto a = c.holeAligned(); a && (a->byX || a->byY)) {
+    for (const auto& from : {a->byX, a->byY}) {
+      if (from) sc.push_back(path({*from, a->p}, line(kGuide, px(1.5), {7, 4}), "hole-guide"));
+    }
+    sc.push_back(circle(a->p, px(4), line(kGuide, px(1.5)), "hole-guide-ring"));
+  }
+  // The path being drawn, as wide as the cut.
+  std::vector<Point> drawn;
+  if (l.stroke) {
+    drawn = *l.stroke;
+  } else if (const auto shape = c.drawPreviewShape()) {
+    drawn = geometry::shapePolyline(*shape);
+  }
+  if (drawn.size() >= 2 && activeLayer) {
+    const double w = cuttingDiameter(*activeLayer) * c.ppiAt(drawn.front());
+    sc.push_back(path(drawn, line(activeColor, pageLen(w), {}, 0.3, true), "draw-band"));
+    sc.push_back(path(drawn, line(activeColor, px(1.5), {}, 1, true), "draw-line"));
+  }
+  // The tool's circle where it would cut, and the drawing cursor.
+  auto toolDisc = [&](const CanvasController::ToolCircle& t, const char* item) {
+    Style disc;
+    disc.fill = activeColor;
+    disc.opacity = 0.25;
+    sc.push_back(circle(t.at, pageLen(t.r), disc, item));
+    sc.push_back(circle(t.at, pageLen(t.r), line(activeColor, px(1.5)), item));
+  };
+  if (const auto t = c.profileToolCircle()) toolDisc(*t, "tool-circle");
+  if (const auto t = c.drawingCursor(); t && l.pointer) {
+    toolDisc(*t, "cursor");
+    const double d = 5 / scale;
+    const Point p = *l.pointer;
+    sc.push_back(path({{p.x - d, p.y}, {p.x + d, p.y}}, line(activeColor, px(1)), "cursor"));
+    sc.push_back(path({{p.x, p.y - d}, {p.x, p.y + d}}, line(activeColor, px(1)), "cursor"));
   }
   if (l.measurePair) {
     const auto& [a, b] = *l.measurePair;
@@ -663,10 +712,30 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     sc.push_back(dot(b, 4, kGuide, "measure-dot"));
   }
   for (auto& p : sc) {
-    static const std::string_view kLive[] = {
-        "band-text",          "band",          "stock-preview", "pick",  "pick-line", "circle-ring",
-        "view-preview",       "line",          "sight",         "click", "measure",   "measure-dot",
-        "centerline-preview", "trace-preview", "stroke"};
+    static const std::string_view kLive[] = {"band-text",
+                                             "band",
+                                             "stock-preview",
+                                             "pick",
+                                             "pick-line",
+                                             "circle-ring",
+                                             "view-preview",
+                                             "line",
+                                             "sight",
+                                             "click",
+                                             "measure",
+                                             "measure-dot",
+                                             "centerline-preview",
+                                             "trace-preview",
+                                             "follow-ring",
+                                             "align-guide",
+                                             "align-ring",
+                                             "hole-pick",
+                                             "hole-guide",
+                                             "hole-guide-ring",
+                                             "draw-band",
+                                             "draw-line",
+                                             "tool-circle",
+                                             "cursor"};
     p.live = std::find(std::begin(kLive), std::end(kLive), p.item) != std::end(kLive);
   }
   return sc;
