@@ -183,7 +183,8 @@ std::optional<CanvasController::ToolCircle> CanvasController::drawingCursor() co
     at = s_.stroke->back();
     scaleAt = s_.stroke->front();
   } else if (const auto aligned = holeAligned()) {
-    at = aligned->p;
+    // Over a print circle the click takes the circle, not the lined-up point.
+    if (!holeCirclesUnderPointer()) at = aligned->p;
   } else if (drawShape()) {
     at = previewPointer().value_or(at);
     if (!s_.clicks.empty()) scaleAt = s_.clicks.front();

@@ -285,7 +285,10 @@ TEST_F(DrawTest, TheCursorIsTheCuttingCircleAndGuidesShowWhatAPointLinesUpWith) 
   EXPECT_EQ(count(sc, "cursor"), 4u);  // disc, ring and the two strokes of the cross
   // Over a print circle the circles a click takes are ringed: all eight.
   c->move({160, 351}, {});
-  EXPECT_EQ(count(scene(), "hole-pick"), 8u);
+  sc = scene();
+  EXPECT_EQ(count(sc, "hole-pick"), 8u);
+  EXPECT_EQ(count(sc, "hole-guide"), 0u);  // the click takes the circle, not a lined-up point
+  EXPECT_EQ(c->drawingCursor()->at, (Point{160, 351}));
   c->setAllThisSize(false);
   EXPECT_EQ(count(scene(), "hole-pick"), 1u);
   // A locked layer draws no cursor and keeps the system one.

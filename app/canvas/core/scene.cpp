@@ -651,6 +651,7 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     const Style traced = line(activeColor, px(2), {}, 1, true);
     if (chain.size() >= 2) sc.push_back(path(chain, traced, "trace-chain"));
     if (!chain.empty()) sc.push_back(dot(chain.front(), 5, kOrange, "trace-start"));
+    if (const auto end = c.tracer().arcEnd()) sc.push_back(dot(*end, 4, kGuide, "click"));
     const auto& pre = l.tracePreview;
     if (pre.size() >= 2 && l.traceFollows) {
       sc.push_back(path(pre, line(kOrange, px(5), {}, 0.55, true), "trace-preview"));
@@ -667,11 +668,13 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
       sc.push_back(circle(a->p, px(3.5), line(kGuide, px(1.25)), "align-ring"));
     }
   }
-  if (const auto found = c.holeCirclesUnderPointer()) {
-    for (const auto& centre : found->centers)
-      sc.push_back(circle(centre, pageLen(found->r + 3 / scale), line(kOrange, px(3), {}, 0.8), "hole-pick"));
+  const auto picks = c.holeCirclesUnderPointer();
+  if (picks) {
+    for (const auto& centre : picks->centers)
+      sc.push_back(circle(centre, pageLen(picks->r + 3 / scale), line(kOrange, px(3), {}, 0.8), "hole-pick"));
   }
-  if (const auto a = c.holeAligned(); a && (a->byX || a->byY)) {
+  // Guides only where the click would put the hole: not over a print circle.
+  if (const auto a = c.holeAligned(); a && !picks && (a->byX || a->byY)) {
     for (const auto& from : {a->byX, a->byY}) {
       if (from) sc.push_back(path({*from, a->p}, line(kGuide, px(1.5), {7, 4}), "hole-guide"));
     }

@@ -25,6 +25,7 @@
 
 #include "app/base/numbers.h"
 #include "app/canvas/core/canvas_tools.h"
+#include "app/canvas/qt/typed_size_box.h"
 #include "app/estimate/mill_path.h"
 #include "app/model/units.h"
 #include "app/quote/quote_data.h"
@@ -262,8 +263,11 @@ void PrintCanvas::buildChildren() {
     followBtn_ = new ui::PlainButton("Follow (F)", profileBar_);
     lineBtn_ = new ui::PlainButton("Line (L)", profileBar_);
     lineBtn_->setToolTip("Straight segment (L)");
+    arcBtn_ = new ui::PlainButton("Arc (A)", profileBar_);
+    arcBtn_->setToolTip("Arc: click its end, then a point on it (A)");
     tools->addWidget(followBtn_);
     tools->addWidget(lineBtn_);
+    tools->addWidget(arcBtn_);
     tools->addStretch();
     lay->addLayout(tools);
     cutterRow_ = new QWidget(profileBar_);
@@ -296,6 +300,7 @@ void PrintCanvas::buildChildren() {
     lay->addLayout(ends);
     connect(followBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Follow); });
     connect(lineBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Line); });
+    connect(arcBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Arc); });
     connect(sideAuto_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::Auto); });
     connect(sideOut_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::Out); });
     connect(sideIn_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::In); });
@@ -303,6 +308,8 @@ void PrintCanvas::buildChildren() {
     connect(finishRun_, &QPushButton::clicked, this, [this] { controller_->finishTrace(); });
     connect(doneTrace_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
   }
+
+  typedBox_ = new TypedSizeBox(*controller_, this);
 
   holeGroup_ = sheet(this, "HolePickingGroup", 420);
   holeGroup_->setAccessibleName("Hole picking");
@@ -596,8 +603,8 @@ void PrintCanvas::buildChildren() {
 
 void PrintCanvas::placeColumn() {
   int y = 8;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{instruction_, message_, methodGroup_, profileBar_, holeGroup_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{instruction_, message_, typedBox_, methodGroup_,
+                                                    profileBar_, holeGroup_}) {
     if (!w->isVisible()) continue;
     if (auto* l = qobject_cast<QLabel*>(w)) {
       // Word-wrapped labels would pick a narrow width: as wide as the text
@@ -605,10 +612,18 @@ void PrintCanvas::placeColumn() {
       const int want = l->fontMetrics().horizontalAdvance(l->text()) + 2 * 8 + 4;
       const int wide = std::min({want, l->maximumWidth(), std::max(120, width() - 16)});
       l->resize(wide, l->heightForWidth(wide));
+    } else if (w->layout() && w->layout()->hasHeightForWidth()) {
+      // Wrapped texts inside: the height they need at the box's width.
+      w->layout()->activate();
+      w->resize(w->width(), w->layout()->totalHeightForWidth(w->width()));
     } else {
       w->adjustSize();
     }
-    w->move(8, y);
+    if (auto* box = qobject_cast<ui::DragToMove*>(w)) {
+      box->placeAt({8, y});  // keeps where the user dragged it
+    } else {
+      w->move(8, y);
+    }
     y += w->height() + 6;
   }
 }
@@ -688,6 +703,7 @@ void PrintCanvas::refreshChildren() {
   refreshSuggestion();
   refreshStockForms();
   refreshDepthForm();
+  typedBox_->refresh();
   placeColumn();
 
   // In CursorKind order: text, grab, grabbing, none, move, cross.
@@ -772,6 +788,7 @@ void PrintCanvas::refreshToolGroups() {
                                  "works on a PDF saved straight from CAD.");
     ui::setPressedLook(followBtn_, t.subTool() == SubTool::Follow);
     ui::setPressedLook(lineBtn_, t.subTool() == SubTool::Line);
+    ui::setPressedLook(arcBtn_, t.subTool() == SubTool::Arc);
     const auto op = layer ? estimate::effectiveMillOp(*layer) : std::nullopt;
     const bool contour = op && op->cut.value_or(model::MillCut::Contour) == model::MillCut::Contour;
     cutterRow_->setVisible(m == Mode::MillProfile && contour && t.subTool() == SubTool::Follow);
@@ -1028,6 +1045,8 @@ void PrintCanvas::mousePressEvent(QMouseEvent* e) {
   QWidget* focus = QApplication::focusWidget();
   if (focus != this && !keepsFocus(focus) && !(controller_->local().scaleDialog))
     setFocus(Qt::MouseFocusReason);
+  // A size being typed keeps the keyboard while the print is clicked.
+  typedBox_->keepFocus();
   if (const auto b = buttonOf(e->button()))
     controller_->press(viewPoint(e->position()), *b, modsOf(e->modifiers()));
 }

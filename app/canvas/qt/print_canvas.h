@@ -35,6 +35,8 @@ class DragToMove;
 
 namespace quorrel::canvas {
 
+class TypedSizeBox;
+
 class PrintCanvas : public QWidget, private CanvasUi {
   Q_OBJECT
  public:
@@ -104,6 +106,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QFrame* profileBar_ = nullptr;
   QPushButton* followBtn_ = nullptr;
   QPushButton* lineBtn_ = nullptr;
+  QPushButton* arcBtn_ = nullptr;
   QWidget* cutterRow_ = nullptr;
   QPushButton* sideAuto_ = nullptr;
   QPushButton* sideOut_ = nullptr;
@@ -115,6 +118,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QPushButton* allSize_ = nullptr;
   QPushButton* oneAtATime_ = nullptr;
   QPushButton* donePicking_ = nullptr;
+  TypedSizeBox* typedBox_ = nullptr;
   // Badge, measured box and empty state.
   QFrame* badge_ = nullptr;
   QLabel* badgeText_ = nullptr;

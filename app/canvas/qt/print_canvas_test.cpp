@@ -12,6 +12,9 @@
 #include <QWheelEvent>
 
 #include "app/canvas/core/canvas_test_page.h"
+#include "app/canvas/qt/typed_size_box.h"
+#include "app/print/pdf/pdf_reader.h"
+#include "app/print/test_fixtures.h"
 #include "app/quote/quote_data.h"
 #include "app/store/store_test_fixture.h"
 
@@ -289,6 +292,125 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   EXPECT_EQ(f.active()->lathe->profile->size(), 4u);
   EXPECT_EQ(f.st().mode, model::Mode::Pan);
   shot(window.get(), "lathe-profile");
+}
+
+TEST_F(PrintCanvasTest, TheTypedSizeBoxKeepsTheKeysWhenThePrintIsClicked) {
+  f.openCalibratedPrint();
+  f.s().setMode(model::Mode::MillProfile);
+  canvas->controller().switchSubTool(SubTool::Line);
+  clickPage({100, 100}, Qt::AltModifier);
+  clickPage({200, 100}, Qt::AltModifier);
+  QTest::keyClick(canvas, Qt::Key_A);
+  clickPage({300, 100}, Qt::AltModifier);  // the arc's end
+  auto* box = child<TypedSizeBox>("TypedSizeBox");
+  ASSERT_TRUE(box && box->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), box->field());
+  // A click on the print that adds nothing (in line with both ends) leaves
+  // the keys with the box once it has settled.
+  clickPage({250, 100}, Qt::AltModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), box->field());
+  // Only digits and the point stay; Enter draws the arc of that radius.
+  QTest::keyClicks(box->field(), "1x.5");
+  EXPECT_EQ(box->field()->text(), "1.5");
+  EXPECT_EQ(canvas->controller().local().typedText, "1.5");
+  QTest::keyClick(box->field(), Qt::Key_Return);
+  EXPECT_FALSE(box->isVisible());
+  const auto& chain = canvas->controller().tracer().chain();
+  ASSERT_GT(chain.size(), 10u);
+  EXPECT_EQ(chain.back(), (Point{300, 100}));
+  // B in the box takes the arc back, as on the print.
+  QTest::keyClick(canvas, Qt::Key_A);
+  clickPage({400, 100}, Qt::AltModifier);
+  QApplication::processEvents();
+  QTest::keyClick(box->field(), Qt::Key_B);
+  EXPECT_FALSE(canvas->controller().tracer().arcEnd());
+  EXPECT_FALSE(box->isVisible());
+}
+
+// The first page of a fixture print, rendered as the reader renders it.
+std::shared_ptr<print::PageRender> fixtureRender(const char* file) {
+  print::PdfEngine engine;
+  const std::string bytes = print::testing::fixtureBytes(std::string("prints/") + file);
+  auto opened = engine.open(std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()));
+  if (!opened.document) return nullptr;
+  auto r = engine.render(*opened.document, 1);
+  if (!r.ok) return nullptr;
+  auto out = std::make_shared<print::PageRender>();
+  out->page = 1;
+  out->width = r.page.width;
+  out->height = r.page.height;
+  out->text = std::move(r.page.text);
+  out->lines = std::move(r.page.lines);
+  out->canvas = print::toImage(std::move(r.page.canvas));
+  return out;
+}
+
+TEST_F(PrintCanvasTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
+  auto page = fixtureRender("Gripper.PDF");
+  ASSERT_TRUE(page);
+  window->resize(1100, 800);
+  canvas->setPage(page);
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);  // drawn full size
+  canvas->controller().setTransform({2.5, 5, -462});
+  auto& c = canvas->controller();
+  auto move = [&](Point p) { mouse(QEvent::MouseMove, c.transform().toView(p), Qt::NoButton, Qt::NoButton); };
+  // The slot as a pocket: two straight sides and two arcs, back to the start.
+  f.s().addLayer(f.st().activeSetupId);
+  f.s().setToolType(model::ToolType::EndMill);
+  f.s().patchLayer(f.active()->id, [](model::Layer& l) {
+    l.millOp = model::MillOp{};
+    l.millOp->cut = model::MillCut::Pocket;
+    l.tool.diameter = 0.125;
+  });
+  f.s().setMode(model::Mode::MillProfile);
+  c.switchSubTool(SubTool::Line);
+  clickPage({236.2, 325.89}, Qt::AltModifier);
+  clickPage({274.5, 325.89}, Qt::AltModifier);
+  QTest::keyClick(canvas, Qt::Key_A);
+  clickPage({274.5, 348.49}, Qt::AltModifier);
+  move({281, 337});
+  shot(window.get(), "draw-arc-pending");
+  clickPage({277.3, 337.19}, Qt::AltModifier);
+  clickPage({236.2, 348.49}, Qt::AltModifier);
+  QTest::keyClick(canvas, Qt::Key_A);
+  clickPage({236.5, 326.2});  // near the start: the arc closes the pocket
+  clickPage({233.4, 337.19}, Qt::AltModifier);
+  ASSERT_EQ(f.active()->features->size(), 1u);
+  EXPECT_TRUE(f.active()->features->at(0)->closed.value_or(false));
+  // The four bolt holes from one click on one of them.
+  f.s().addLayer(f.st().activeSetupId);
+  f.s().setToolType(model::ToolType::Drill);
+  f.s().updateTool([](model::Tool& t) { t.diameter = 0.257; });
+  f.s().setMode(model::Mode::Draw);
+  clickPage({168.4, 287.1 + 9.35});
+  EXPECT_EQ(f.active()->features->at(0)->points.size(), 4u);
+  move({330, 289});  // off the part, level with two holes
+  shot(window.get(), "draw-holes");
+  // Drawn paths: a circle of typed size round the part, a line and a box.
+  f.s().addLayer(f.st().activeSetupId);
+  f.s().setToolType(model::ToolType::EndMill);
+  f.s().setPathShape(model::PathShape::Circle);
+  f.s().setMode(model::Mode::Draw);
+  clickPage({218.48, 337.19}, Qt::AltModifier);
+  move({300, 400});
+  QTest::keyClicks(QApplication::focusWidget(), "2.9");
+  shot(window.get(), "draw-typed-diameter");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  f.s().setPathShape(model::PathShape::Line);
+  clickPage({120, 450}, Qt::AltModifier);
+  clickPage({320, 450}, Qt::AltModifier);
+  f.s().setPathShape(model::PathShape::Box);
+  clickPage({300, 230}, Qt::AltModifier);
+  move({340, 260});
+  shot(window.get(), "draw-box-preview");
+  clickPage({340, 260}, Qt::AltModifier);
+  ASSERT_EQ(f.active()->features->size(), 3u);
+  EXPECT_NEAR(f.active()->features->at(0)->shape->r, 2.9 / 2 * 72, 1e-9);
+  move({200, 250});
+  shot(window.get(), "draw-paths");
 }
 
 }  // namespace
