@@ -47,7 +47,7 @@ const std::vector<geometry::PrintLine>& print() {
   return lines;
 }
 
-TraceClick at(Point p) { return TraceClick{p, 1, false, false, true, true, false}; }
+TraceClick at(Point p) { return TraceClick{p, 1, false, false, true, true, false, {}}; }
 
 // Starts a chain on the outline and warms the net cache.
 void startChain(ProfileTracer& t) {

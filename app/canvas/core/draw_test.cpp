@@ -219,6 +219,42 @@ TEST_F(DrawTest, TypedSizeKeysReadoutAndCommonSize) {
   EXPECT_FALSE(c->typedSizeTarget());
 }
 
+TEST_F(DrawTest, AStockCircleTakesATypedDiameterToo) {
+  f.s().setMode(Mode::SkCircle);
+  click({200, 200});
+  type("1");
+  key(Key::Enter);
+  ASSERT_EQ(f.st().sketch->size(), 1u);
+  EXPECT_EQ(f.st().sketch->back()->c, (Point{200, 200}));
+  EXPECT_NEAR(f.st().sketch->back()->r, 18, 1e-9);
+}
+
+TEST_F(DrawTest, ProfileCornersLineUpWithTheLatheAxisStockAndOtherProfiles) {
+  f.s().addSetup(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {60, 400}, {560, 401});
+  f.s().setLatheStock(model::StockBox{{100, 400}, {500, 300}, {}});
+  // Another visible lathe layer's profile.
+  const std::string first = f.active()->id;
+  f.s().updateLathe([](model::LatheOp& l) { l.profile = std::vector<Point>{{220, 330}, {260, 330}}; });
+  f.s().addLayer(f.st().activeSetupId);
+  ASSERT_NE(f.active()->id, first);
+  f.s().setLatheStock(model::StockBox{{100, 400}, {500, 300}, {}});
+  f.s().setMode(Mode::LatheProfile);
+  c->switchSubTool(SubTool::Line);
+  struct Case {
+    Point click;
+    Point expect;
+  };
+  // The axis is squared to y 400; the box corners sit on it at x 100 and 500.
+  for (const Case k : {Case{{63, 350}, {60, 350}}, Case{{504, 360}, {500, 360}}, Case{{150, 397}, {150, 400}},
+                       Case{{223, 200}, {220, 200}}}) {
+    click(k.click);
+    EXPECT_EQ(c->tracer().chain().back(), k.expect) << k.click.x;
+    key(Key::Char, 'B');
+  }
+}
+
 TEST_F(DrawTest, ArcSubToolAddsAnArcAndReturnsToTheLastStraightTool) {
   lineChain({{100, 100}, {200, 100}});
   EXPECT_TRUE(key(Key::Char, 'A'));
