@@ -190,6 +190,15 @@ TEST_F(DrawTest, TypedSizesBecomeExactClicks) {
   }
 }
 
+TEST(TypedSizePoint, WithNoPointerEverTheArcBulgesToThePlusSide) {
+  const TypedSizeTarget target{"Radius", {100, 400}, Point{172, 400}};
+  // The normal of a to b turned a quarter: +y here.
+  const auto r = typedSizePoint(target, 1, 36, std::nullopt, model::Units::In);
+  ASSERT_TRUE(r.point);
+  EXPECT_NEAR(r.point->x, 136, 1e-9);
+  EXPECT_NEAR(r.point->y, 436, 1e-9);
+}
+
 TEST_F(DrawTest, TypedSizeKeysReadoutAndCommonSize) {
   draw(PathShape::Circle);
   EXPECT_FALSE(key(Key::Char, '5'));  // no target: not taken
