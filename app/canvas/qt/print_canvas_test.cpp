@@ -380,6 +380,11 @@ TEST_F(PrintCanvasTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
   clickPage({233.4, 337.19}, Qt::AltModifier);
   ASSERT_EQ(f.active()->features->size(), 1u);
   EXPECT_TRUE(f.active()->features->at(0)->closed.value_or(false));
+  // Follow offers the part's outline whole.
+  c.switchSubTool(SubTool::Follow);
+  move({218.48 + 99.9, 337.19});
+  EXPECT_TRUE(c.local().traceFollows);
+  shot(window.get(), "draw-follow-preview");
   // The four bolt holes from one click on one of them.
   f.s().addLayer(f.st().activeSetupId);
   f.s().setToolType(model::ToolType::Drill);
