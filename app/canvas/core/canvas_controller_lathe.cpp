@@ -1,0 +1,68 @@
+// The lathe stock box with its bar form, and laying a lathe DXF: the
+// controller's lathe clicks that do more than one store call.
+#include "app/canvas/core/canvas_controller.h"
+#include "app/canvas/core/lathe_import.h"
+#include "app/store/store_selectors.h"
+
+namespace quorrel::canvas {
+
+void CanvasController::clickLatheStock(Point p) {
+  // Two raw corners: the stock is drawn where clicked, unsnapped.
+  s_.clicks.push_back(p);
+  if (s_.clicks.size() < 2) return;
+  const model::StockBox box{s_.clicks[0], s_.clicks[1], {}};
+  s_.clicks.clear();
+  own([&] {
+    // A box without width or height is not kept.
+    if (box.a.x != box.b.x && box.a.y != box.b.y) store_.setLatheStock(box);
+    store_.setMode(Mode::Pan);
+  });
+  // After the mode change, which would close it again.
+  if (const auto at = barFormOpensAt(store(), t_.toView(p), view_)) s_.barForm = *at;
+}
+
+std::optional<BarFormFields> CanvasController::barForm() const {
+  if (!s_.barForm) return std::nullopt;
+  return barFormFields(store());
+}
+
+bool CanvasController::confirmBarStock(std::string_view diameter, std::string_view length) {
+  if (!barForm()) return false;
+  const auto box = barStockFromForm(store(), diameter, length);
+  if (!box) return false;
+  s_.barForm.reset();
+  own([&] { store_.setBarStock(*box); });
+  afterChange();
+  return true;
+}
+
+void CanvasController::skipBarStock() {
+  s_.barForm.reset();
+  afterChange();
+}
+
+void CanvasController::clickLatheDxf(Point p) {
+  const State& st = store();
+  const auto setup = model::activeSetup(st);
+  const auto layer = model::activeLayer(st);
+  // A centerline of another page gives no axis on this one.
+  if (!setup || !setup->centerline || setup->centerline->page != st.page || !st.latheImport ||
+      st.latheImport->empty()) {
+    own([&] { store_.setMode(Mode::Pan); });
+    return;
+  }
+  const model::Centerline cl = *setup->centerline;
+  const bool core =
+      st.latheImportCore && layer && layer->lathe && layer->lathe->cycle == model::LatheCycle::IdRough;
+  const Point zero = latheDxfZero(cl, p);
+  const LatheDxfLaid laid = importLatheDxf(cl, p, ppiAt(zero), *st.latheImport, core, st.units);
+  own([&] {
+    store_.batch([&] {
+      if (!laid.profile.empty()) store_.setStockOutline(laid.profile, laid.zero, laid.core, laid.coreOutline);
+      store_.setNotice(laid.notice);
+      store_.setMode(Mode::Pan);
+    });
+  });
+}
+
+}  // namespace quorrel::canvas
