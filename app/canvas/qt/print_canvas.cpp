@@ -501,6 +501,8 @@ void PrintCanvas::buildChildren() {
     connect(done, &QPushButton::clicked, this, enter);
   }
 
+  buildBarForm();
+
   depthTitle_ = new QLabel;
   depthForm_ = floating(this, "DepthForm", 260, depthTitle_);
   {
@@ -687,6 +689,7 @@ void PrintCanvas::refreshChildren() {
   refreshScaleDialog();
   refreshSuggestion();
   refreshStockForms();
+  refreshBarForm();
   refreshDepthForm();
   placeColumn();
 
@@ -928,6 +931,68 @@ void PrintCanvas::refreshStockForms() {
   if (first) ui::focusAndSelect(first);
 }
 
+// The bar variant of the stock size form: a lathe bar's diameter and length.
+void PrintCanvas::buildBarForm() {
+  auto* title = new QLabel("Bar stock: diameter x length");
+  barForm_ = floating(this, "BarStockForm", 320, title);
+  auto* lay = new QVBoxLayout(barForm_);
+  lay->setContentsMargins(12, 10, 12, 10);
+  title->setStyleSheet("font-weight: bold;");
+  auto* row = new QHBoxLayout;
+  barDiameter_ = new QLineEdit(barForm_);
+  barDiameter_->setObjectName("BarDiameter");
+  barDiameter_->setAccessibleName("Stock diameter");
+  barDiameter_->setPlaceholderText("Stock diameter");
+  barLength_ = new QLineEdit(barForm_);
+  barLength_->setObjectName("BarLength");
+  barLength_->setAccessibleName("Stock length");
+  barLength_->setPlaceholderText("Stock length");
+  barUnit_ = new QLabel(barForm_);
+  auto* done = new ui::PrimaryButton("Done", barForm_);
+  row->addWidget(barDiameter_, 1);
+  row->addWidget(new QLabel("x", barForm_));
+  row->addWidget(barLength_, 1);
+  row->addWidget(barUnit_);
+  row->addWidget(done);
+  auto* hint = wrapped(
+      "Diameter, then length. Type the bar's size, Tab between them, Enter when done. Esc keeps it as drawn.",
+      barForm_);
+  hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
+  lay->addWidget(titleRow(barForm_, title));
+  lay->addLayout(row);
+  lay->addWidget(hint);
+  auto enter = [this] { controller_->confirmBarStock(valueOf(barDiameter_), valueOf(barLength_)); };
+  connect(barDiameter_, &QLineEdit::returnPressed, this, enter);
+  connect(barLength_, &QLineEdit::returnPressed, this, enter);
+  connect(done, &QPushButton::clicked, this, enter);
+}
+
+void PrintCanvas::refreshBarForm() {
+  const auto fields = controller_->barForm();
+  if (!fields) {
+    barForm_->hide();
+    barForm_->resetOffset();
+    barFormOpen_ = false;
+    return;
+  }
+  if (barFormOpen_) return;
+  barFormOpen_ = true;
+  showValue(barDiameter_, qs(fields->diameterText), fields->diameter);
+  showValue(barLength_, qs(fields->lengthText), fields->length);
+  barUnit_->setText(qs(fields->unit));
+  barForm_->layout()->activate();
+  barForm_->resize(barForm_->width(), barForm_->layout()->totalHeightForWidth(barForm_->width()));
+  const Point at = *controller_->local().barForm;
+  barForm_->placeAt({static_cast<int>(at.x), static_cast<int>(at.y)});
+  barForm_->show();
+  barForm_->raise();
+  // Once more after the click that opened it has settled.
+  ui::focusAndSelect(barDiameter_);
+  QTimer::singleShot(0, barDiameter_, [this] {
+    if (barForm_->isVisible()) ui::focusAndSelect(barDiameter_);
+  });
+}
+
 // --- CanvasUi ------------------------------------------------------------------------------------
 
 void PrintCanvas::changed() {
@@ -1082,6 +1147,7 @@ bool PrintCanvas::eventFilter(QObject* watched, QEvent* event) {
   // Escape inside a form over the print belongs to the form.
   if (key->key == Key::Escape && keepsFocus(focus)) {
     if (sizeForm_->isAncestorOf(focus)) controller_->skipStockSize();
+    if (barForm_->isAncestorOf(focus)) controller_->skipBarStock();
     if (scaleDialog_->isAncestorOf(focus)) controller_->cancelScale();
     if (dimDialog_->isAncestorOf(focus)) controller_->cancelStockRequest();
     setFocus();

@@ -281,6 +281,12 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   f.s().setMode(model::Mode::LatheStock);
   clickPage({100, 400});
   clickPage({500, 300});
+  // The bar form takes the keys; Escape keeps the bar as drawn.
+  auto* diameter = child<QLineEdit>("BarDiameter");
+  ASSERT_TRUE(diameter && diameter->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+  QTest::keyClick(diameter, Qt::Key_Escape);
+  EXPECT_FALSE(diameter->isVisible());
   f.s().setMode(model::Mode::LatheProfile);
   canvas->controller().switchSubTool(SubTool::Line);
   for (Point p : {Point{100, 340}, Point{250, 340}, Point{250, 320}, Point{500, 320}}) clickPage(p);
@@ -289,6 +295,39 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   EXPECT_EQ(f.active()->lathe->profile->size(), 4u);
   EXPECT_EQ(f.st().mode, model::Mode::Pan);
   shot(window.get(), "lathe-profile");
+}
+
+TEST_F(PrintCanvasTest, TheBarFormSizesTheBarFromTypedDiameterAndLength) {
+  f.openCalibratedPrint();
+  f.s().addSetup(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {60, 400}, {560, 400});
+  f.s().setMode(model::Mode::LatheStock);
+  clickPage({500, 400});
+  clickPage({300, 364});
+  auto* form = child("BarStockForm");
+  auto* diameter = child<QLineEdit>("BarDiameter");
+  auto* length = child<QLineEdit>("BarLength");
+  ASSERT_TRUE(form && diameter && length);
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->pos(), QPoint(318, 382));
+  EXPECT_EQ(diameter->text(), "1.000");
+  EXPECT_EQ(length->text(), "2.778");
+  shot(window.get(), "lathe-bar-form");
+  // A click on the print leaves the keys with the form.
+  clickPage({200, 200});
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+  diameter->selectAll();
+  QTest::keyClicks(diameter, "2");
+  QTest::keyClick(diameter, Qt::Key_Tab);
+  length->selectAll();
+  QTest::keyClicks(length, "3");
+  QTest::keyClick(length, Qt::Key_Return);
+  EXPECT_FALSE(form->isVisible());
+  // 1 in from the axis, 3 in long from the main spindle's face (the right end).
+  const auto& box = *f.active()->lathe->stock;
+  EXPECT_EQ(box.a, (Point{500, 400}));
+  EXPECT_EQ(box.b, (Point{500 - 216, 400 - 72}));
 }
 
 }  // namespace
