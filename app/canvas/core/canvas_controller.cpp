@@ -400,6 +400,10 @@ std::string CanvasController::instruction() const {
       if (!pageCalibrated()) return "Calibrate this page first.";
       return n == 0 ? "Click a point on the part's centerline."
                     : "Click a second point on the centerline. It is squared to the page.";
+    case Mode::LatheFace:
+    case Mode::LatheDxf:
+    case Mode::LatheStock:
+      return latheInstruction();
     case Mode::SkBox:
     case Mode::SkLine:
     case Mode::SkCircle:

@@ -181,6 +181,7 @@ class CanvasController {
   void clickLatheCenter(Point p, Mods mods);
   void clickLatheStock(Point p);
   void clickLatheDxf(Point p);
+  std::string latheInstruction() const;
   void clickStockTool(Point p, Mods mods);
   void clickStockDim(Point p, Mods mods);
   void clickTrace(Point p, Mods mods);

@@ -65,4 +65,28 @@ void CanvasController::clickLatheDxf(Point p) {
   });
 }
 
+// Shown with or without a scale: only the centerline asks for one first.
+std::string CanvasController::latheInstruction() const {
+  const Mode m = store().mode;
+  if (m == Mode::LatheFace)
+    return "Click the face of the part this cut finishes. Only how far along the part it is matters.";
+  if (m == Mode::LatheDxf)
+    return "Click the part zero on the print: where the start face meets the centerline. The DXF's 0,0 goes "
+           "there.";
+  const auto layer = model::activeLayer(store());
+  const auto cycle = layer && layer->lathe ? std::optional(layer->lathe->cycle) : std::nullopt;
+  const bool first = s_.clicks.empty();
+  if (cycle == model::LatheCycle::Cutoff)
+    return first
+               ? "Click one corner of the cut, at the diameter it starts from."
+               : "Click the opposite corner, on the centerline for a solid bar, as wide as the cutoff blade.";
+  if (cycle == model::LatheCycle::Groove)
+    return first ? "Click one corner of the groove, at the diameter it starts from."
+                 : "Click the opposite corner, at the bottom of the groove and its other wall.";
+  return first ? "Click a corner of the bar on the centerline, at the start face."
+               : "Click the opposite corner, at the outside of the bar and its far end. The box's height "
+                 "from the "
+                 "centerline is the bar's radius.";
+}
+
 }  // namespace quorrel::canvas

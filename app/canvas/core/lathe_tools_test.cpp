@@ -222,7 +222,9 @@ TEST_F(LatheToolsTest, AClickLaysTheWaitingDxfOnThePartZero) {
   centerline();
   f.s().startLatheImport(kBar);
   ASSERT_EQ(f.st().mode, Mode::LatheDxf);
-  EXPECT_EQ(c->instruction().empty(), false);
+  EXPECT_EQ(c->instruction(),
+            "Click the part zero on the print: where the start face meets the centerline. The DXF's 0,0 goes "
+            "there.");
   click({460, 380});
   EXPECT_EQ(f.st().mode, Mode::Pan);
   const auto& op = stockOp();
@@ -279,6 +281,33 @@ TEST_F(LatheToolsTest, WithoutAnAxisOrShapesTheClickOnlyEndsTheMode) {
   EXPECT_FALSE(stockOp().stockOutline);
   ASSERT_TRUE(f.st().latheImport);
   EXPECT_EQ(f.st().latheImport->size(), 1u);
+}
+
+TEST_F(LatheToolsTest, TheBoxInstructionsFollowTheCycle) {
+  struct Case {
+    model::LatheCycle cycle;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {model::LatheCycle::OdRough, "Click a corner of the bar on the centerline, at the start face.",
+       "Click the opposite corner, at the outside of the bar and its far end. The box's height from the "
+       "centerline is the bar's radius."},
+      {model::LatheCycle::Groove, "Click one corner of the groove, at the diameter it starts from.",
+       "Click the opposite corner, at the bottom of the groove and its other wall."},
+      {model::LatheCycle::Cutoff, "Click one corner of the cut, at the diameter it starts from.",
+       "Click the opposite corner, on the centerline for a solid bar, as wide as the cutoff blade."},
+  };
+  for (const Case& k : cases) {
+    f.s().setLatheCycle(k.cycle);
+    f.s().setMode(Mode::LatheStock);
+    EXPECT_EQ(c->instruction(), k.first);
+    click({100, 100});
+    EXPECT_EQ(c->instruction(), k.second);
+    f.s().setMode(Mode::Pan);
+  }
+  f.s().setMode(Mode::LatheFace);
+  EXPECT_EQ(c->instruction(),
+            "Click the face of the part this cut finishes. Only how far along the part it is matters.");
 }
 
 TEST_F(LatheToolsTest, TheBarFormTypesTheDiameterAndLength) {

@@ -508,7 +508,7 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
         }
         const bool stockCycle =
             !(op.cycle == model::LatheCycle::Drill || grooveLike || isFinishCycle(op.cycle));
-        if (frame->stock && box && s.showStock && !stockModes && stockCycle) {
+        if (frame->stock && box && op.stock && s.showStock && !stockModes && stockCycle) {
           Style st = line(col, px(strong ? 1.75 : 1), {8, 5}, 1, true);
           if (op.stockOutline && op.stockOutline->size() >= 2) {
             auto zr = toZr(*frame, *op.stockOutline);

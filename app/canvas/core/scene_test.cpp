@@ -255,5 +255,22 @@ TEST_F(SceneTest, AThreadIsADashedBandOnItsMaterialSide) {
   EXPECT_TRUE(items(builder.build(*c), "lathe-thread").empty());
 }
 
+TEST_F(SceneTest, OnlyTheStockLayerDrawsTheSetupsStock) {
+  f.s().useMachineType(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {50, 300}, {500, 300});
+  f.s().setStockOutline({{400, 300}, {400, 250}, {300, 250}, {300, 260}, {100, 260}, {100, 300}},
+                        Point{400, 300}, false);
+  ASSERT_TRUE(f.active()->lathe->stockOutline);
+  // A second OD rough layer works from the same stock but has no box of its
+  // own: it must not draw the bar's rectangle over the shaped outline.
+  f.s().addOperation("l-od");
+  c->setTransform({1, 0, 0});
+  const Scene sc = builder.build(*c);
+  const auto stock = items(sc, "lathe-stock");
+  ASSERT_EQ(stock.size(), 1u);
+  EXPECT_EQ(stock[0]->paths.at(0).size(), 8u);  // the outline closed down to the axis
+}
+
 }  // namespace
 }  // namespace quorrel::canvas

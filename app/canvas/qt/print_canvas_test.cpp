@@ -7,12 +7,16 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "app/canvas/core/canvas_test_page.h"
+#include "app/canvas/core/scene.h"
+#include "app/print/test_fixtures.h"
 #include "app/quote/quote_data.h"
+#include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
 
 namespace quorrel::canvas {
@@ -328,6 +332,68 @@ TEST_F(PrintCanvasTest, TheBarFormSizesTheBarFromTypedDiameterAndLength) {
   const auto& box = *f.active()->lathe->stock;
   EXPECT_EQ(box.a, (Point{500, 400}));
   EXPECT_EQ(box.b, (Point{500 - 216, 400 - 72}));
+}
+
+// The first page of a fixture print, rendered by the print reader.
+print::PageRenderRef renderFixture(const char* name) {
+  print::PrintReader reader;
+  QSignalSpy opened(&reader, &print::PrintReader::pdfOpened);
+  const std::string bytes = print::testing::fixtureBytes(std::string("prints/") + name);
+  reader.openPdf(std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()));
+  if (!opened.wait(10000)) return nullptr;
+  QSignalSpy rendered(&reader, &print::PrintReader::pageRendered);
+  reader.renderPage(opened[0][1].toInt(), 1);
+  if (!rendered.wait(20000)) return nullptr;
+  return rendered[0][2].value<print::PageRenderRef>();
+}
+
+model::SketchShape dxfLine(Point a, Point b) {
+  model::SketchShape s;
+  s.kind = model::ShapeKind::Line;
+  s.a = a;
+  s.b = b;
+  return s;
+}
+
+// A block of a real print (its side view, 1:1) taken as a turned part: a
+// stock outline laid from a DXF, roughing of a stepped profile with its
+// finishing pass, and a thread on the small end.
+TEST_F(PrintCanvasTest, ALathePrintShowsItsStockOutlinePassesAndThread) {
+  const auto render = renderFixture("Halter.PDF");
+  ASSERT_TRUE(render);
+  window->resize(1100, 760);
+  canvas->setPage(render);
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+  f.s().addSetup(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {90, 332.5}, {300, 332.5});
+  // A forged blank drawn above its axis, 0,0 at the start face.
+  std::vector<model::SketchShape> blank;
+  const std::vector<Point> pts{{0, 0}, {0, -0.74}, {1.3, -0.74}, {1.45, -0.78}, {2.62, -0.78}, {2.62, 0}};
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) blank.push_back(dxfLine(pts[i], pts[i + 1]));
+  f.s().startLatheImport(blank);
+  clickPage({283, 330});
+  const auto stockLayer = f.active();
+  ASSERT_TRUE(stockLayer->lathe->stockOutline);
+  f.s().updateLathe([](model::LatheOp& op) {
+    op.profile = std::vector<Point>{{283, 300}, {232, 300}, {232, 283.5}, {100, 283.5}};
+  });
+  f.s().addOperation("l-thread");
+  f.s().updateLathe([](model::LatheOp& op) { op.profile = std::vector<Point>{{283, 300}, {246, 300}}; });
+  f.s().setNotice(std::nullopt);
+  f.s().setMode(model::Mode::Pan);
+  canvas->controller().setTransform({3.2, -120, -760});
+
+  SceneBuilder builder;
+  const Scene sc = builder.build(canvas->controller());
+  auto count = [&](std::string_view item) {
+    return std::count_if(sc.begin(), sc.end(), [&](const Prim& p) { return p.item == item; });
+  };
+  EXPECT_EQ(count("lathe-stock"), 1);  // the stock layer's outline only
+  EXPECT_GT(count("lathe-pass"), 2);
+  EXPECT_EQ(count("lathe-finish"), 1);
+  EXPECT_EQ(count("lathe-thread"), 1);
+  shot(window.get(), "lathe-print");
 }
 
 }  // namespace
