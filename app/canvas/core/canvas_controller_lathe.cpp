@@ -17,8 +17,10 @@ void CanvasController::clickLatheStock(Point p) {
     if (box.a.x != box.b.x && box.a.y != box.b.y) store_.setLatheStock(box);
     store_.setMode(Mode::Pan);
   });
-  // After the mode change, which would close it again.
-  if (const auto at = barFormOpensAt(store(), t_.toView(p), view_)) s_.barForm = *at;
+  // After the mode change, which would close it again; not at all while it
+  // could not show, or it would pop up later when a centerline is set.
+  const auto at = barFormOpensAt(store(), t_.toView(p), view_);
+  if (at && barFormFields(store())) s_.barForm = *at;
 }
 
 std::optional<BarFormFields> CanvasController::barForm() const {
@@ -58,8 +60,11 @@ void CanvasController::clickLatheDxf(Point p) {
   const LatheDxfLaid laid = importLatheDxf(cl, p, ppiAt(zero), *st.latheImport, core, st.units);
   own([&] {
     store_.batch([&] {
+      const auto before = store().setups;
       if (!laid.profile.empty()) store_.setStockOutline(laid.profile, laid.zero, laid.core, laid.coreOutline);
-      store_.setNotice(laid.notice);
+      // A setup with no layer to keep the outline on takes nothing: no
+      // notice then that claims it did.
+      if (laid.profile.empty() || store().setups != before) store_.setNotice(laid.notice);
       store_.setMode(Mode::Pan);
     });
   });

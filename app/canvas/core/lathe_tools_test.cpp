@@ -281,6 +281,15 @@ TEST_F(LatheToolsTest, WithoutAnAxisOrShapesTheClickOnlyEndsTheMode) {
   EXPECT_FALSE(stockOp().stockOutline);
   ASSERT_TRUE(f.st().latheImport);
   EXPECT_EQ(f.st().latheImport->size(), 1u);
+  // A setup with no face or OD rough layer has nowhere to keep a stock: no
+  // notice claims it was imported.
+  f.s().setNotice(std::nullopt);
+  f.s().setLatheCycle(model::LatheCycle::Groove);
+  f.s().startLatheImport(kBar);
+  click({200, 300});
+  EXPECT_EQ(f.st().mode, Mode::Pan);
+  EXPECT_FALSE(f.st().notice);
+  EXPECT_FALSE(f.active()->lathe->stockOutline);
 }
 
 TEST_F(LatheToolsTest, TheBoxInstructionsFollowTheCycle) {
@@ -347,7 +356,14 @@ TEST_F(LatheToolsTest, TheBarFormTypesTheDiameterAndLength) {
 }
 
 TEST_F(LatheToolsTest, TheBarFormOpensOnlyForTheStockLayersBox) {
+  // Without a centerline it cannot show, and it does not wait for one.
+  f.s().setMode(Mode::LatheStock);
+  click({460, 400});
+  click({424, 382});
+  ASSERT_TRUE(stockOp().stock);
+  EXPECT_FALSE(c->local().barForm);
   centerline();
+  EXPECT_FALSE(c->barForm());
   // Millimetres: two decimals.
   f.s().setUnits(model::Units::Mm);
   f.s().setMode(Mode::LatheStock);
