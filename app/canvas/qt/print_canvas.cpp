@@ -159,6 +159,15 @@ std::string valueOf(const QLineEdit* e) {
   return e->text().toStdString();
 }
 
+// A size form's two fields in the warning colour while either is not a
+// number above 0.
+void warnUnlessPositive(QLineEdit* a, QLineEdit* b) {
+  const bool bad = !parsePositive(a->text().toStdString()) || !parsePositive(b->text().toStdString());
+  const QString border = bad ? ui::hex(ui::Token::Warn) : ui::hex(ui::Token::Rule);
+  for (QLineEdit* e : {a, b})
+    e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }").arg(border));
+}
+
 QLabel* wrapped(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setWordWrap(true);
@@ -487,13 +496,7 @@ void PrintCanvas::buildChildren() {
     lay->addLayout(row);
     lay->addWidget(hint);
     auto enter = [this] { controller_->confirmStockSize(valueOf(sizeLength_), valueOf(sizeWidth_)); };
-    auto warn = [this] {
-      const bool bad = !parsePositive(sizeLength_->text().toStdString()) ||
-                       !parsePositive(sizeWidth_->text().toStdString());
-      const QString border = bad ? ui::hex(ui::Token::Warn) : ui::hex(ui::Token::Rule);
-      for (QLineEdit* e : {sizeLength_, sizeWidth_})
-        e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }").arg(border));
-    };
+    auto warn = [this] { warnUnlessPositive(sizeLength_, sizeWidth_); };
     connect(sizeLength_, &QLineEdit::textChanged, this, warn);
     connect(sizeWidth_, &QLineEdit::textChanged, this, warn);
     connect(sizeLength_, &QLineEdit::returnPressed, this, enter);
@@ -962,6 +965,9 @@ void PrintCanvas::buildBarForm() {
   lay->addLayout(row);
   lay->addWidget(hint);
   auto enter = [this] { controller_->confirmBarStock(valueOf(barDiameter_), valueOf(barLength_)); };
+  auto warn = [this] { warnUnlessPositive(barDiameter_, barLength_); };
+  connect(barDiameter_, &QLineEdit::textChanged, this, warn);
+  connect(barLength_, &QLineEdit::textChanged, this, warn);
   connect(barDiameter_, &QLineEdit::returnPressed, this, enter);
   connect(barLength_, &QLineEdit::returnPressed, this, enter);
   connect(done, &QPushButton::clicked, this, enter);

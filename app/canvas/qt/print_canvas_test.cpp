@@ -18,6 +18,7 @@
 #include "app/quote/quote_data.h"
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::canvas {
 namespace {
@@ -321,8 +322,15 @@ TEST_F(PrintCanvasTest, TheBarFormSizesTheBarFromTypedDiameterAndLength) {
   // A click on the print leaves the keys with the form.
   clickPage({200, 200});
   EXPECT_EQ(QApplication::focusWidget(), diameter);
+  // Zero is refused: the form stays, its fields in the warning colour.
+  diameter->selectAll();
+  QTest::keyClicks(diameter, "0");
+  QTest::keyClick(diameter, Qt::Key_Return);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(length->styleSheet().contains(ui::hex(ui::Token::Warn)));
   diameter->selectAll();
   QTest::keyClicks(diameter, "2");
+  EXPECT_FALSE(length->styleSheet().contains(ui::hex(ui::Token::Warn)));
   QTest::keyClick(diameter, Qt::Key_Tab);
   length->selectAll();
   QTest::keyClicks(length, "3");
