@@ -16,12 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
 #include "app/frame/frame_rules.h"
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
 #include "app/model/settings.h"
+#include "app/panels/setup/left_panel.h"
 #include "app/print/pdf/test_pdf.h"
+#include "app/print/test_fixtures.h"
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/overlay.h"
@@ -242,6 +245,78 @@ TEST(AppRoot, TheSetupPanelsSitInTheirPlaces) {
   close->click();
   EXPECT_FALSE(app->store().state().libraryOpen);
   EXPECT_FALSE(dialog->isOpen());
+  window.destroy();
+}
+
+// The stock DXF imports of the left panel end on the print: the mill one
+// placed at once in the middle of the view, the lathe one laid where the
+// part zero is clicked.
+TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
+  ui::applyTheme(*qApp);
+  MainWindow window;
+  auto settings = std::make_unique<model::MemorySettings>();
+  settings->write(frame::kTermsKey, frame::termsRecordText(0));
+  model::markWelcomed(*settings);
+  auto chooser = std::make_unique<Chooser>();
+  auto* choose = chooser.get();
+  auto* app = new AppRoot(window, std::move(settings), std::move(chooser));
+  window.setCentralWidget(app);
+  window.resize(1280, 800);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  choose->prints = {{"shaft.pdf", "application/pdf", drawing("SHAFT", 300)}};
+  findByAccessibleName<QPushButton>(&window, "Open print")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!app->session().busy() && app->session().renderIsCurrent(), 10000);
+  model::ProjectStore& store = app->store();
+  store.setCalibration(1, {72, 700}, {144, 700}, 1);
+
+  auto* panel = window.findChild<setuppanel::LeftPanel*>();
+  ASSERT_TRUE(panel);
+  std::string file;
+  panel->setFileChoice([&](QWidget*, const QString&) {
+    return setuppanel::ChosenFile{QString::fromStdString(file),
+                                  QByteArray::fromStdString(print::testing::fixtureBytes("dxf/" + file))};
+  });
+  auto importButton = [&] {
+    for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+      if (b->text() == "Import DXF" && b->isVisible()) return b;
+    }
+    return static_cast<QPushButton*>(nullptr);
+  };
+  auto* canvas = window.findChild<canvas::PrintCanvas*>();
+  ASSERT_TRUE(canvas);
+
+  file = "kin50.dxf";
+  ASSERT_TRUE(importButton());
+  importButton()->click();
+  ASSERT_FALSE(store.state().sketch->empty());
+  EXPECT_TRUE(store.state().sketch->front()->group);
+  EXPECT_FALSE(store.state().pendingImport);
+  EXPECT_EQ(store.state().mode, model::Mode::SkMove);
+  // Placed about the middle of the view.
+  const auto box = geometry::shapesBBox(std::span<const geometry::ShapeRef>(*store.state().sketch));
+  const auto& t = canvas->controller().transform();
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(t.toView({(box->x0 + box->x1) / 2, 0}).x, canvas->width() / 2.0, 1);
+  snap(&window, "9-mill-dxf");
+
+  // A lathe setup with its centerline: Import DXF, then the part zero.
+  store.addSetup(model::MachineType::Lathe);
+  store.setLatheCycle(model::LatheCycle::OdRough);
+  store.setCenterline(1, {100, 400}, {500, 400});
+  store.setMode(model::Mode::Pan);
+  QApplication::processEvents();
+  file = "screw.dxf";
+  ASSERT_TRUE(importButton());
+  importButton()->click();
+  EXPECT_EQ(store.state().mode, model::Mode::LatheDxf);
+  const model::Point zero = t.toView({450, 400});
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(int(zero.x), int(zero.y) - 5));
+  EXPECT_EQ(store.state().mode, model::Mode::Pan);
+  const auto stock = model::stockLayerIn(*model::activeSetup(store.state()));
+  ASSERT_TRUE(stock && stock->lathe->stockOutline);
+  EXPECT_NEAR(stock->lathe->stockZero->y, 400, 1e-9);
+  EXPECT_EQ(store.state().notice->rfind("Stock shape imported: 2.0000 in largest diameter", 0), 0u);
+  snap(&window, "10-lathe-dxf");
   window.destroy();
 }
 

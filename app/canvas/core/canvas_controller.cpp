@@ -94,6 +94,7 @@ void CanvasController::resetForPage() {
   s_.stockPicks.clear();
   s_.textMenu.reset();
   s_.stockSizeForm.reset();
+  s_.barForm.reset();
   s_.moveDrag.reset();
   centerlineFitPage_.reset();
 }
@@ -417,6 +418,10 @@ std::string CanvasController::instruction() const {
       if (!pageCalibrated()) return "Calibrate this page first.";
       return n == 0 ? "Click a point on the part's centerline."
                     : "Click a second point on the centerline. It is squared to the page.";
+    case Mode::LatheFace:
+    case Mode::LatheDxf:
+    case Mode::LatheStock:
+      return latheInstruction();
     case Mode::SkBox:
     case Mode::SkLine:
     case Mode::SkCircle:
@@ -632,16 +637,10 @@ void CanvasController::handlePageClick(Point p, Mods mods) {
       clickHole(p, mods);
       break;
     case Mode::LatheStock:
-      // Two raw corners: the stock is drawn where clicked, unsnapped.
-      s_.clicks.push_back(p);
-      if (s_.clicks.size() == 2) {
-        const model::StockBox box{s_.clicks[0], s_.clicks[1], {}};
-        s_.clicks.clear();
-        own([&] {
-          store_.setLatheStock(box);
-          store_.setMode(Mode::Pan);
-        });
-      }
+      clickLatheStock(p);
+      break;
+    case Mode::LatheDxf:
+      clickLatheDxf(p);
       break;
     default:
       break;

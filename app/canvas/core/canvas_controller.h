@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/canvas/core/bar_form.h"
 #include "app/canvas/core/canvas_state.h"
 #include "app/canvas/core/profile_tracer.h"
 #include "app/canvas/core/typed_size.h"
@@ -117,6 +118,11 @@ class CanvasController {
   // Values in sizeFields order; false when any is invalid.
   bool applyStockSize(const std::vector<std::string>& values);
   void cancelStockRequest();
+  // The bar stock form's fields while it shows.
+  std::optional<BarFormFields> barForm() const;
+  // Typed diameter and length in display units; false unless both are above 0.
+  bool confirmBarStock(std::string_view diameter, std::string_view length);
+  void skipBarStock();
 
   // --- tracing, drawing and the depth question ------------------------------------
   const ProfileTracer& tracer() const { return tracer_; }
@@ -209,6 +215,9 @@ class CanvasController {
   void clickCalView(Point p, Mods mods);
   void clickMeasure(Point p, Mods mods);
   void clickLatheCenter(Point p, Mods mods);
+  void clickLatheStock(Point p);
+  void clickLatheDxf(Point p);
+  std::string latheInstruction() const;
   void clickStockTool(Point p, Mods mods);
   void clickStockDim(Point p, Mods mods);
   void clickTrace(Point p, Mods mods);

@@ -135,6 +135,8 @@ struct CanvasState {
   std::optional<int> declinedCenterlinePage;
   bool circleScaleMode = false;
   std::optional<StockSizeFormState> stockSizeForm;
+  // The bar stock form of a lathe setup: where it opens, in view pixels.
+  std::optional<Point> barForm;
   std::optional<PanDrag> panDrag;
   std::optional<DepthFormState> depthForm;
   bool allThisSize = true;

@@ -501,9 +501,15 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
                               st, "lathe-plunge", true));
           }
         }
+        // A thread: a dashed band on the material side of its line, read as
+        // the pitch marks of the thread.
+        if (op.cycle == model::LatheCycle::Thread && profile.size() >= 2 && !tracingThis) {
+          sc.push_back(path(latheDisplayOffset(profile, 4 / scale, *frame, op.inside.value_or(false)),
+                            line(col, px(8), {1.5, 3}, 0.7), "lathe-thread"));
+        }
         const bool stockCycle =
             !(op.cycle == model::LatheCycle::Drill || grooveLike || isFinishCycle(op.cycle));
-        if (frame->stock && box && s.showStock && !stockModes && stockCycle) {
+        if (frame->stock && box && op.stock && s.showStock && !stockModes && stockCycle) {
           Style st = line(col, px(strong ? 1.75 : 1), {8, 5}, 1, true);
           if (op.stockOutline && op.stockOutline->size() >= 2) {
             auto zr = toZr(*frame, *op.stockOutline);

@@ -228,5 +228,49 @@ TEST_F(SceneTest, LatheSetupWithoutCenterlineShowsItsStockBoxesDashed) {
   EXPECT_EQ(items(after, "centerline").size(), 1u);
 }
 
+TEST_F(SceneTest, AThreadIsADashedBandOnItsMaterialSide) {
+  f.s().useMachineType(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::Thread);
+  f.s().setCenterline(1, {50, 300}, {500, 300});
+  // A thread drawn above the axis, 0.5 in from it.
+  f.s().updateLathe([](model::LatheOp& op) { op.profile = std::vector<Point>{{100, 264}, {300, 264}}; });
+  for (const double scale : {1.0, 2.0}) {
+    c->setTransform({scale, 0, 0});
+    const Scene sc = builder.build(*c);
+    const auto thread = items(sc, "lathe-thread");
+    ASSERT_EQ(thread.size(), 1u);
+    EXPECT_EQ(thread[0]->style.dashPx, (std::vector<double>{1.5, 3}));
+    EXPECT_EQ(thread[0]->style.width, px(8));
+    EXPECT_EQ(thread[0]->style.opacity, 0.7);
+    // An outside thread is cut into the bar: 4 px toward the axis.
+    for (const Point& p : thread[0]->paths.at(0)) EXPECT_NEAR(p.y, 264 + 4 / scale, 1e-9);
+    EXPECT_EQ(items(sc, "lathe-profile").size(), 1u);
+  }
+  // An inside thread is cut into the wall, away from the axis.
+  f.s().updateLathe([](model::LatheOp& op) { op.inside = true; });
+  const Scene inside = builder.build(*c);
+  for (const Point& p : items(inside, "lathe-thread").at(0)->paths.at(0)) EXPECT_NEAR(p.y, 264 - 2, 1e-9);
+  // Not while its own line is being traced.
+  f.s().setMode(Mode::LatheProfile);
+  EXPECT_TRUE(items(builder.build(*c), "lathe-thread").empty());
+}
+
+TEST_F(SceneTest, OnlyTheStockLayerDrawsTheSetupsStock) {
+  f.s().useMachineType(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {50, 300}, {500, 300});
+  f.s().setStockOutline({{400, 300}, {400, 250}, {300, 250}, {300, 260}, {100, 260}, {100, 300}},
+                        Point{400, 300}, false);
+  ASSERT_TRUE(f.active()->lathe->stockOutline);
+  // A second OD rough layer works from the same stock but has no box of its
+  // own: it must not draw the bar's rectangle over the shaped outline.
+  f.s().addOperation("l-od");
+  c->setTransform({1, 0, 0});
+  const Scene sc = builder.build(*c);
+  const auto stock = items(sc, "lathe-stock");
+  ASSERT_EQ(stock.size(), 1u);
+  EXPECT_EQ(stock[0]->paths.at(0).size(), 8u);  // the outline closed down to the axis
+}
+
 }  // namespace
 }  // namespace quorrel::canvas

@@ -312,6 +312,36 @@ TEST_F(HoleTest, DepthFormRefusesZeroAndTextAndStoresTheDepthInInches) {
   EXPECT_EQ(f.st().mode, Mode::Pan);
 }
 
+TEST_F(TracingTest, HolesPickedOnALinkedLayerReachEveryLayerOfItsGroup) {
+  f.s().addTappedHole();
+  ASSERT_EQ(f.st().mode, Mode::Draw);
+  const auto tap = f.active();
+  ASSERT_TRUE(tap->macro);
+  EXPECT_NE(c->instruction().find(" Its linked layers get the same holes."), std::string::npos);
+  auto holesOf = [&](const model::Layer& l) {
+    std::size_t n = 0;
+    for (const auto& x : *l.features) n += x->kind == model::FeatureKind::Holes ? x->points.size() : 0;
+    return n;
+  };
+  auto groupHoles = [&] {
+    std::vector<std::size_t> out;
+    for (const auto& l : *model::activeSetup(f.st())->layers) {
+      if (l->macro && l->macro->groupId == tap->macro->groupId) out.push_back(holesOf(*l));
+    }
+    return out;
+  };
+  click({190, 340});  // All this size: eight circles
+  EXPECT_EQ(groupHoles(), (std::vector<std::size_t>{8, 8, 8}));
+  click({232, 352});  // near a picked centre: off every layer
+  EXPECT_EQ(groupHoles(), (std::vector<std::size_t>{7, 7, 7}));
+  click({400, 60}, Mods{false, true, false});
+  EXPECT_EQ(groupHoles(), (std::vector<std::size_t>{8, 8, 8}));
+  // A linked layer's depth comes from its group: Done asks nothing.
+  key(Key::Enter);
+  EXPECT_EQ(c->depthFormLayer(), nullptr);
+  EXPECT_EQ(f.st().mode, Mode::Pan);
+}
+
 TEST_F(TracingTest, FreehandDragStoresTheStrokeAndShiftMakesItOneStraightSnappedLine) {
   f.s().setPathShape(model::PathShape::Freehand);
   f.s().setMode(Mode::Draw);

@@ -160,6 +160,15 @@ std::string valueOf(const QLineEdit* e) {
   return e->text().toStdString();
 }
 
+// A size form's two fields in the warning colour while either is not a
+// number above 0.
+void warnUnlessPositive(QLineEdit* a, QLineEdit* b) {
+  const bool bad = !parsePositive(a->text().toStdString()) || !parsePositive(b->text().toStdString());
+  const QString border = bad ? ui::hex(ui::Token::Warn) : ui::hex(ui::Token::Rule);
+  for (QLineEdit* e : {a, b})
+    e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }").arg(border));
+}
+
 QLabel* wrapped(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setWordWrap(true);
@@ -494,19 +503,15 @@ void PrintCanvas::buildChildren() {
     lay->addLayout(row);
     lay->addWidget(hint);
     auto enter = [this] { controller_->confirmStockSize(valueOf(sizeLength_), valueOf(sizeWidth_)); };
-    auto warn = [this] {
-      const bool bad = !parsePositive(sizeLength_->text().toStdString()) ||
-                       !parsePositive(sizeWidth_->text().toStdString());
-      const QString border = bad ? ui::hex(ui::Token::Warn) : ui::hex(ui::Token::Rule);
-      for (QLineEdit* e : {sizeLength_, sizeWidth_})
-        e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }").arg(border));
-    };
+    auto warn = [this] { warnUnlessPositive(sizeLength_, sizeWidth_); };
     connect(sizeLength_, &QLineEdit::textChanged, this, warn);
     connect(sizeWidth_, &QLineEdit::textChanged, this, warn);
     connect(sizeLength_, &QLineEdit::returnPressed, this, enter);
     connect(sizeWidth_, &QLineEdit::returnPressed, this, enter);
     connect(done, &QPushButton::clicked, this, enter);
   }
+
+  buildBarForm();
 
   depthTitle_ = new QLabel;
   depthForm_ = floating(this, "DepthForm", 260, depthTitle_);
@@ -702,6 +707,7 @@ void PrintCanvas::refreshChildren() {
   refreshScaleDialog();
   refreshSuggestion();
   refreshStockForms();
+  refreshBarForm();
   refreshDepthForm();
   typedBox_->refresh();
   placeColumn();
@@ -945,6 +951,71 @@ void PrintCanvas::refreshStockForms() {
   if (first) ui::focusAndSelect(first);
 }
 
+// The bar variant of the stock size form: a lathe bar's diameter and length.
+void PrintCanvas::buildBarForm() {
+  auto* title = new QLabel("Bar stock: diameter x length");
+  barForm_ = floating(this, "BarStockForm", 320, title);
+  auto* lay = new QVBoxLayout(barForm_);
+  lay->setContentsMargins(12, 10, 12, 10);
+  title->setStyleSheet("font-weight: bold;");
+  auto* row = new QHBoxLayout;
+  barDiameter_ = new QLineEdit(barForm_);
+  barDiameter_->setObjectName("BarDiameter");
+  barDiameter_->setAccessibleName("Stock diameter");
+  barDiameter_->setPlaceholderText("Stock diameter");
+  barLength_ = new QLineEdit(barForm_);
+  barLength_->setObjectName("BarLength");
+  barLength_->setAccessibleName("Stock length");
+  barLength_->setPlaceholderText("Stock length");
+  barUnit_ = new QLabel(barForm_);
+  auto* done = new ui::PrimaryButton("Done", barForm_);
+  row->addWidget(barDiameter_, 1);
+  row->addWidget(new QLabel("x", barForm_));
+  row->addWidget(barLength_, 1);
+  row->addWidget(barUnit_);
+  row->addWidget(done);
+  auto* hint = wrapped(
+      "Diameter, then length. Type the bar's size, Tab between them, Enter when done. Esc keeps it as drawn.",
+      barForm_);
+  hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
+  lay->addWidget(titleRow(barForm_, title));
+  lay->addLayout(row);
+  lay->addWidget(hint);
+  auto enter = [this] { controller_->confirmBarStock(valueOf(barDiameter_), valueOf(barLength_)); };
+  auto warn = [this] { warnUnlessPositive(barDiameter_, barLength_); };
+  connect(barDiameter_, &QLineEdit::textChanged, this, warn);
+  connect(barLength_, &QLineEdit::textChanged, this, warn);
+  connect(barDiameter_, &QLineEdit::returnPressed, this, enter);
+  connect(barLength_, &QLineEdit::returnPressed, this, enter);
+  connect(done, &QPushButton::clicked, this, enter);
+}
+
+void PrintCanvas::refreshBarForm() {
+  const auto fields = controller_->barForm();
+  if (!fields) {
+    barForm_->hide();
+    barForm_->resetOffset();
+    barFormOpen_ = false;
+    return;
+  }
+  if (barFormOpen_) return;
+  barFormOpen_ = true;
+  showValue(barDiameter_, qs(fields->diameterText), fields->diameter);
+  showValue(barLength_, qs(fields->lengthText), fields->length);
+  barUnit_->setText(qs(fields->unit));
+  barForm_->layout()->activate();
+  barForm_->resize(barForm_->width(), barForm_->layout()->totalHeightForWidth(barForm_->width()));
+  const Point at = *controller_->local().barForm;
+  barForm_->placeAt({static_cast<int>(at.x), static_cast<int>(at.y)});
+  barForm_->show();
+  barForm_->raise();
+  // Once more after the click that opened it has settled.
+  ui::focusAndSelect(barDiameter_);
+  QTimer::singleShot(0, barDiameter_, [this] {
+    if (barForm_->isVisible()) ui::focusAndSelect(barDiameter_);
+  });
+}
+
 // --- CanvasUi ------------------------------------------------------------------------------------
 
 void PrintCanvas::changed() {
@@ -1101,6 +1172,7 @@ bool PrintCanvas::eventFilter(QObject* watched, QEvent* event) {
   // Escape inside a form over the print belongs to the form.
   if (key->key == Key::Escape && keepsFocus(focus)) {
     if (sizeForm_->isAncestorOf(focus)) controller_->skipStockSize();
+    if (barForm_->isAncestorOf(focus)) controller_->skipBarStock();
     if (scaleDialog_->isAncestorOf(focus)) controller_->cancelScale();
     if (dimDialog_->isAncestorOf(focus)) controller_->cancelStockRequest();
     setFocus();

@@ -77,6 +77,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void refreshScaleDialog();
   void refreshSuggestion();
   void refreshStockForms();
+  void buildBarForm();
+  void refreshBarForm();
   void refreshDepthForm();
   void refreshToolGroups();
   void placeColumn();
@@ -151,6 +153,12 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QLineEdit* sizeWidth_ = nullptr;
   QLabel* sizeUnit_ = nullptr;
   std::optional<std::string> sizeFormFor_;
+  // The bar stock form of a lathe setup.
+  ui::DragToMove* barForm_ = nullptr;
+  QLineEdit* barDiameter_ = nullptr;
+  QLineEdit* barLength_ = nullptr;
+  QLabel* barUnit_ = nullptr;
+  bool barFormOpen_ = false;
   // The depth question.
   ui::DragToMove* depthForm_ = nullptr;
   QLabel* depthTitle_ = nullptr;

@@ -7,16 +7,20 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "app/canvas/core/canvas_test_page.h"
+#include "app/canvas/core/scene.h"
 #include "app/canvas/qt/typed_size_box.h"
 #include "app/print/pdf/pdf_reader.h"
 #include "app/print/test_fixtures.h"
 #include "app/quote/quote_data.h"
+#include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::canvas {
 namespace {
@@ -284,6 +288,12 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   f.s().setMode(model::Mode::LatheStock);
   clickPage({100, 400});
   clickPage({500, 300});
+  // The bar form takes the keys; Escape keeps the bar as drawn.
+  auto* diameter = child<QLineEdit>("BarDiameter");
+  ASSERT_TRUE(diameter && diameter->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+  QTest::keyClick(diameter, Qt::Key_Escape);
+  EXPECT_FALSE(diameter->isVisible());
   f.s().setMode(model::Mode::LatheProfile);
   canvas->controller().switchSubTool(SubTool::Line);
   for (Point p : {Point{100, 340}, Point{250, 340}, Point{250, 320}, Point{500, 320}}) clickPage(p);
@@ -416,6 +426,108 @@ TEST_F(PrintCanvasTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
   EXPECT_NEAR(f.active()->features->at(0)->shape->r, 2.9 / 2 * 72, 1e-9);
   move({200, 250});
   shot(window.get(), "draw-paths");
+}
+
+TEST_F(PrintCanvasTest, TheBarFormSizesTheBarFromTypedDiameterAndLength) {
+  f.openCalibratedPrint();
+  f.s().addSetup(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {60, 400}, {560, 400});
+  f.s().setMode(model::Mode::LatheStock);
+  clickPage({500, 400});
+  clickPage({300, 364});
+  auto* form = child("BarStockForm");
+  auto* diameter = child<QLineEdit>("BarDiameter");
+  auto* length = child<QLineEdit>("BarLength");
+  ASSERT_TRUE(form && diameter && length);
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->pos(), QPoint(318, 382));
+  EXPECT_EQ(diameter->text(), "1.000");
+  EXPECT_EQ(length->text(), "2.778");
+  shot(window.get(), "lathe-bar-form");
+  // A click on the print leaves the keys with the form.
+  clickPage({200, 200});
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+  // Zero is refused: the form stays, its fields in the warning colour.
+  diameter->selectAll();
+  QTest::keyClicks(diameter, "0");
+  QTest::keyClick(diameter, Qt::Key_Return);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(length->styleSheet().contains(ui::hex(ui::Token::Warn)));
+  diameter->selectAll();
+  QTest::keyClicks(diameter, "2");
+  EXPECT_FALSE(length->styleSheet().contains(ui::hex(ui::Token::Warn)));
+  QTest::keyClick(diameter, Qt::Key_Tab);
+  length->selectAll();
+  QTest::keyClicks(length, "3");
+  QTest::keyClick(length, Qt::Key_Return);
+  EXPECT_FALSE(form->isVisible());
+  // 1 in from the axis, 3 in long from the main spindle's face (the right end).
+  const auto& box = *f.active()->lathe->stock;
+  EXPECT_EQ(box.a, (Point{500, 400}));
+  EXPECT_EQ(box.b, (Point{500 - 216, 400 - 72}));
+}
+
+// The first page of a fixture print, rendered by the print reader.
+print::PageRenderRef renderFixture(const char* name) {
+  print::PrintReader reader;
+  QSignalSpy opened(&reader, &print::PrintReader::pdfOpened);
+  const std::string bytes = print::testing::fixtureBytes(std::string("prints/") + name);
+  reader.openPdf(std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()));
+  if (!opened.wait(10000)) return nullptr;
+  QSignalSpy rendered(&reader, &print::PrintReader::pageRendered);
+  reader.renderPage(opened[0][1].toInt(), 1);
+  if (!rendered.wait(20000)) return nullptr;
+  return rendered[0][2].value<print::PageRenderRef>();
+}
+
+model::SketchShape dxfLine(Point a, Point b) {
+  model::SketchShape s;
+  s.kind = model::ShapeKind::Line;
+  s.a = a;
+  s.b = b;
+  return s;
+}
+
+// A block of a real print (its side view, 1:1) taken as a turned part: a
+// stock outline laid from a DXF, roughing of a stepped profile with its
+// finishing pass, and a thread on the small end.
+TEST_F(PrintCanvasTest, ALathePrintShowsItsStockOutlinePassesAndThread) {
+  const auto render = renderFixture("Halter.PDF");
+  ASSERT_TRUE(render);
+  window->resize(1100, 760);
+  canvas->setPage(render);
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+  f.s().addSetup(model::MachineType::Lathe);
+  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().setCenterline(1, {90, 332.5}, {300, 332.5});
+  // A forged blank drawn above its axis, 0,0 at the start face.
+  std::vector<model::SketchShape> blank;
+  const std::vector<Point> pts{{0, 0}, {0, -0.74}, {1.3, -0.74}, {1.45, -0.78}, {2.62, -0.78}, {2.62, 0}};
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) blank.push_back(dxfLine(pts[i], pts[i + 1]));
+  f.s().startLatheImport(blank);
+  clickPage({283, 330});
+  const auto stockLayer = f.active();
+  ASSERT_TRUE(stockLayer->lathe->stockOutline);
+  f.s().updateLathe([](model::LatheOp& op) {
+    op.profile = std::vector<Point>{{283, 300}, {232, 300}, {232, 283.5}, {100, 283.5}};
+  });
+  f.s().addOperation("l-thread");
+  f.s().updateLathe([](model::LatheOp& op) { op.profile = std::vector<Point>{{283, 300}, {246, 300}}; });
+  f.s().setNotice(std::nullopt);
+  f.s().setMode(model::Mode::Pan);
+  canvas->controller().setTransform({3.2, -120, -760});
+
+  SceneBuilder builder;
+  const Scene sc = builder.build(canvas->controller());
+  auto count = [&](std::string_view item) {
+    return std::count_if(sc.begin(), sc.end(), [&](const Prim& p) { return p.item == item; });
+  };
+  EXPECT_EQ(count("lathe-stock"), 1);  // the stock layer's outline only
+  EXPECT_GT(count("lathe-pass"), 2);
+  EXPECT_EQ(count("lathe-finish"), 1);
+  EXPECT_EQ(count("lathe-thread"), 1);
+  shot(window.get(), "lathe-print");
 }
 
 }  // namespace

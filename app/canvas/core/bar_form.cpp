@@ -1,0 +1,70 @@
+#include "app/canvas/core/bar_form.h"
+
+#include "app/base/numbers.h"
+#include "app/canvas/core/canvas_tools.h"
+#include "app/estimate/lathe_frame.h"
+#include "app/model/units.h"
+#include "app/store/store_selectors.h"
+
+namespace quorrel::canvas {
+
+namespace {
+
+constexpr double kFormWidth = 330;
+
+struct BarContext {
+  model::Centerline centerline;
+  model::StockBox box;
+  double ppi = 0;
+  estimate::LatheStock stock;
+};
+
+std::optional<BarContext> barContext(const model::State& s) {
+  const auto setup = model::activeSetup(s);
+  if (!setup || !setup->centerline) return std::nullopt;
+  const auto layer = model::stockLayerIn(*setup);
+  if (!layer || !layer->lathe || !layer->lathe->stock) return std::nullopt;
+  const model::Centerline& cl = *setup->centerline;
+  const double ppi = model::ppiAt(*s.calibrations, *s.views, cl.page, cl.a);
+  if (!(ppi > 0)) return std::nullopt;
+  const auto frame = estimate::latheFrame(cl, ppi, layer->lathe->stock);
+  if (!frame || !frame->stock) return std::nullopt;
+  return BarContext{cl, *layer->lathe->stock, ppi, *frame->stock};
+}
+
+}  // namespace
+
+std::optional<Point> barFormOpensAt(const model::State& s, Point clickView, ViewSize view) {
+  const auto setup = model::activeSetup(s);
+  const auto active = model::activeLayer(s);
+  const auto stock = setup ? model::stockLayerIn(*setup) : nullptr;
+  if (!stock || !active || stock->id != active->id || !stock->lathe->stock || stock->lathe->stockOutline)
+    return std::nullopt;
+  return clampBox({clickView.x + 18, clickView.y + 18}, 8, view.w - kFormWidth, 48, view.h - 110);
+}
+
+std::optional<BarFormFields> barFormFields(const model::State& s) {
+  const auto ctx = barContext(s);
+  if (!ctx) return std::nullopt;
+  const auto& unit = model::unitOf(model::QuantityKind::Length, s.units);
+  const int dp = readoutDecimals(s.units);
+  BarFormFields f;
+  f.diameter = 2 * ctx->stock.r * unit.factor;
+  f.length = ctx->stock.len * unit.factor;
+  f.diameterText = base::fixedText(f.diameter, dp);
+  f.lengthText = base::fixedText(f.length, dp);
+  f.unit = std::string(unit.label);
+  return f;
+}
+
+std::optional<model::StockBox> barStockFromForm(const model::State& s, std::string_view diameter,
+                                                std::string_view length) {
+  const auto ctx = barContext(s);
+  const auto d = parsePositive(diameter);
+  const auto l = parsePositive(length);
+  if (!ctx || !d || !l) return std::nullopt;
+  const double factor = model::unitOf(model::QuantityKind::Length, s.units).factor;
+  return estimate::stockBoxFromSize(ctx->centerline, ctx->ppi, ctx->box, *d / factor / 2, *l / factor);
+}
+
+}  // namespace quorrel::canvas

@@ -1,0 +1,43 @@
+#pragma once
+// The bar stock form of a lathe setup: after a bar box is drawn on the stock
+// layer, the bar's diameter and length are typed instead of clicked. Plain
+// rules over the store's state; the widget only shows them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/canvas/core/view_transform.h"
+#include "app/records/records.h"
+#include "app/store/store_state.h"
+
+namespace quorrel::canvas {
+
+using model::Point;
+
+// Where the form opens after a `lathe-stock` box whose second corner was
+// clicked at `clickView` (view pixels): 18 px right of and below it, kept
+// inside the view. None unless the setup's stock layer is the active layer
+// and has a stock box but no stock outline.
+std::optional<Point> barFormOpensAt(const model::State& s, Point clickView, ViewSize view);
+
+// What the form shows: the bar's diameter and length in display units, as
+// the fields start (rounded) and exactly.
+struct BarFormFields {
+  std::string diameterText;
+  std::string lengthText;
+  double diameter = 0;
+  double length = 0;
+  std::string unit;
+};
+// None while the form may not show: no centerline, no stock box on the stock
+// layer, no scale at the centerline, or no bar stock read from the box.
+std::optional<BarFormFields> barFormFields(const model::State& s);
+
+// The stock box of a typed diameter and length (display units), keeping the
+// old box's face end and side; none unless both are numbers above 0 and the
+// form may show.
+std::optional<model::StockBox> barStockFromForm(const model::State& s, std::string_view diameter,
+                                                std::string_view length);
+
+}  // namespace quorrel::canvas

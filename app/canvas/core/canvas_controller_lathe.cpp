@@ -1,0 +1,97 @@
+// The lathe stock box with its bar form, and laying a lathe DXF: the
+// controller's lathe clicks that do more than one store call.
+#include "app/canvas/core/canvas_controller.h"
+#include "app/canvas/core/lathe_import.h"
+#include "app/store/store_selectors.h"
+
+namespace quorrel::canvas {
+
+void CanvasController::clickLatheStock(Point p) {
+  // Two raw corners: the stock is drawn where clicked, unsnapped.
+  s_.clicks.push_back(p);
+  if (s_.clicks.size() < 2) return;
+  const model::StockBox box{s_.clicks[0], s_.clicks[1], {}};
+  s_.clicks.clear();
+  own([&] {
+    // A box without width or height is not kept.
+    if (box.a.x != box.b.x && box.a.y != box.b.y) store_.setLatheStock(box);
+    store_.setMode(Mode::Pan);
+  });
+  // After the mode change, which would close it again; not at all while it
+  // could not show, or it would pop up later when a centerline is set.
+  const auto at = barFormOpensAt(store(), t_.toView(p), view_);
+  if (at && barFormFields(store())) s_.barForm = *at;
+}
+
+std::optional<BarFormFields> CanvasController::barForm() const {
+  if (!s_.barForm) return std::nullopt;
+  return barFormFields(store());
+}
+
+bool CanvasController::confirmBarStock(std::string_view diameter, std::string_view length) {
+  if (!barForm()) return false;
+  const auto box = barStockFromForm(store(), diameter, length);
+  if (!box) return false;
+  s_.barForm.reset();
+  own([&] { store_.setBarStock(*box); });
+  afterChange();
+  return true;
+}
+
+void CanvasController::skipBarStock() {
+  s_.barForm.reset();
+  afterChange();
+}
+
+void CanvasController::clickLatheDxf(Point p) {
+  const State& st = store();
+  const auto setup = model::activeSetup(st);
+  const auto layer = model::activeLayer(st);
+  // A centerline of another page gives no axis on this one.
+  if (!setup || !setup->centerline || setup->centerline->page != st.page || !st.latheImport ||
+      st.latheImport->empty()) {
+    own([&] { store_.setMode(Mode::Pan); });
+    return;
+  }
+  const model::Centerline cl = *setup->centerline;
+  const bool core =
+      st.latheImportCore && layer && layer->lathe && layer->lathe->cycle == model::LatheCycle::IdRough;
+  const Point zero = latheDxfZero(cl, p);
+  const LatheDxfLaid laid = importLatheDxf(cl, p, ppiAt(zero), *st.latheImport, core, st.units);
+  own([&] {
+    store_.batch([&] {
+      const auto before = store().setups;
+      if (!laid.profile.empty()) store_.setStockOutline(laid.profile, laid.zero, laid.core, laid.coreOutline);
+      // A setup with no layer to keep the outline on takes nothing: no
+      // notice then that claims it did.
+      if (laid.profile.empty() || store().setups != before) store_.setNotice(laid.notice);
+      store_.setMode(Mode::Pan);
+    });
+  });
+}
+
+// Shown with or without a scale: only the centerline asks for one first.
+std::string CanvasController::latheInstruction() const {
+  const Mode m = store().mode;
+  if (m == Mode::LatheFace)
+    return "Click the face of the part this cut finishes. Only how far along the part it is matters.";
+  if (m == Mode::LatheDxf)
+    return "Click the part zero on the print: where the start face meets the centerline. The DXF's 0,0 goes "
+           "there.";
+  const auto layer = model::activeLayer(store());
+  const auto cycle = layer && layer->lathe ? std::optional(layer->lathe->cycle) : std::nullopt;
+  const bool first = s_.clicks.empty();
+  if (cycle == model::LatheCycle::Cutoff)
+    return first
+               ? "Click one corner of the cut, at the diameter it starts from."
+               : "Click the opposite corner, on the centerline for a solid bar, as wide as the cutoff blade.";
+  if (cycle == model::LatheCycle::Groove)
+    return first ? "Click one corner of the groove, at the diameter it starts from."
+                 : "Click the opposite corner, at the bottom of the groove and its other wall.";
+  return first ? "Click a corner of the bar on the centerline, at the start face."
+               : "Click the opposite corner, at the outside of the bar and its far end. The box's height "
+                 "from the "
+                 "centerline is the bar's radius.";
+}
+
+}  // namespace quorrel::canvas
