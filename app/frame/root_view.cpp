@@ -340,7 +340,8 @@ void RootView::refreshStore() {
   place(Place::RightPanel)->setFixedWidth(static_cast<int>(st.panelSize.right));
   bottom_->setVisible(st.panels.table);
   tableSplit_->setVisible(st.panels.table);
-  bottom_->setFixedHeight(static_cast<int>(st.panelSize.bottom));
+  // The table under its tabs is the stored height; the tabs come on top.
+  tables_->setFixedHeight(static_cast<int>(st.panelSize.bottom));
   const bool quote = st.bottomTab == BottomTab::Quote;
   tables_->setCurrentIndex(quote ? 1 : 0);
   ui::setStyleProperty(opsTab_, "selected", !quote);

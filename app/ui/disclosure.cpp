@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/ui/elided_label.h"
 #include "app/ui/readouts.h"
@@ -48,6 +49,11 @@ void FoldingBlock::setOpen(bool open) {
   showState();
 }
 
+void FoldingBlock::buildOnFirstOpen(std::function<void()> build) {
+  build_ = std::move(build);
+  if (open_) showState();
+}
+
 void FoldingBlock::setTitle(const QString& title) {
   title_ = title;
   header_->setAccessibleName(title);
@@ -55,6 +61,7 @@ void FoldingBlock::setTitle(const QString& title) {
 }
 
 void FoldingBlock::showState() {
+  if (open_ && build_) std::exchange(build_, nullptr)();
   header_->setText((open_ ? openGlyph_ : closedGlyph_) + QLatin1Char(' ') + title_);
   bodyBox_->setVisible(open_);
 }

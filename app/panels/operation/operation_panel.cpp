@@ -61,7 +61,6 @@ OperationPanel::OperationPanel(model::StoreHub& hub, QWidget* parent)
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   buildHeader(content);
-  lathe_ = new LatheSection(hub_);
   mill_ = new MillSection(hub_);
   paths_ = new PathListSection(hub_);
   buildHoles();
@@ -70,8 +69,9 @@ OperationPanel::OperationPanel(model::StoreHub& hub, QWidget* parent)
   cut_ = new CutSettingsSection(hub_);
   buildSpeeds();
   buildDescription();
-  for (QWidget* w : std::initializer_list<QWidget*>{header_, lathe_, mill_, paths_, holes_, tool_, depth_,
-                                                    cut_, speedsFrame_, description_}) {
+  // The lathe block goes after the header when a lathe layer first shows.
+  for (QWidget* w : std::initializer_list<QWidget*>{header_, mill_, paths_, holes_, tool_, depth_, cut_,
+                                                    speedsFrame_, description_}) {
     col->addWidget(w);
   }
   col->addStretch(1);
@@ -230,7 +230,7 @@ void OperationPanel::refresh() {
   if (layerId != shownLayerId_) {
     // Another layer: its lathe block starts over.
     shownLayerId_ = layerId;
-    lathe_->resetLocalState();
+    if (lathe_) lathe_->resetLocalState();
   }
 
   // Header.
@@ -246,7 +246,13 @@ void OperationPanel::refresh() {
   if (vm.hint) setText(hint_, qs(*vm.hint));
   showIf(locked_, vm.locked);
 
-  showIf(lathe_, vm.lathe);
+  if (vm.lathe && !lathe_) {
+    // Made on first use: most panels never show a lathe layer.
+    lathe_ = new LatheSection(hub_, content());
+    relaxWidths(lathe_);
+    static_cast<QVBoxLayout*>(content()->layout())->insertWidget(1, lathe_);
+  }
+  if (lathe_) showIf(lathe_, vm.lathe);
   if (vm.lathe) lathe_->refresh(s, timing);
   showIf(mill_, vm.showMill());
   if (vm.showMill()) mill_->refresh(s);
