@@ -147,9 +147,19 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
+  // One sheet for both views, set before they are made: a sheet on each,
+  // or a view made elsewhere and moved in, would style them all again.
+  setStyleSheet(QString("QTableView { background: #ffffff; gridline-color: %1; border: none; "
+                        "selection-background-color: %2; selection-color: %3; }"
+                        " QTableView#timeColumn { border-left: 1px solid %1; }"
+                        " QHeaderView::section { background: %4; color: %3; border: none; "
+                        "border-bottom: 1px solid %1; border-right: 1px solid %1; padding: 0px 8px 0px 4px; "
+                        "font-size: 11px; font-weight: 600; }")
+                    .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink),
+                         ui::hex(ui::Token::Plate)));
   auto* tables = new QHBoxLayout;
   tables->setSpacing(0);
-  table_ = new QTableWidget(0, static_cast<int>(kOpsColumnCount));
+  table_ = new QTableWidget(0, static_cast<int>(kOpsColumnCount), this);
   table_->setAccessibleName("Operations");
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -165,20 +175,12 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setWordWrap(false);
   table_->setColumnHidden(static_cast<int>(kTimeColumn), true);
-  table_->setStyleSheet(
-      QString("QTableView { background: #ffffff; gridline-color: %1; border: none; "
-              "selection-background-color: %2; "
-              "selection-color: %3; } QHeaderView::section { background: %4; color: %3; border: none; "
-              "border-bottom: 1px solid %1; border-right: 1px solid %1; padding: 0px 8px 0px 4px; font-size: "
-              "11px; "
-              "font-weight: 600; }")
-          .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink),
-               ui::hex(ui::Token::Plate)));
   tables->addWidget(table_, 1);
 
   // The Time column stays at the right edge while the table scrolls
   // sideways: a second view of the same model, showing that column alone.
-  frozen_ = new QTableView;
+  frozen_ = new QTableView(this);
+  frozen_->setObjectName("timeColumn");
   frozen_->setModel(table_->model());
   frozen_->setSelectionModel(table_->selectionModel());
   frozen_->setAccessibleName("Time");
@@ -191,9 +193,6 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frozen_->setStyleSheet(
-      table_->styleSheet() +
-      QString(" QTableView { border: none; border-left: 1px solid %1; }").arg(ui::hex(ui::Token::Rule)));
   for (std::size_t c = 0; c < kTimeColumn; ++c) frozen_->setColumnHidden(static_cast<int>(c), true);
   tables->addWidget(frozen_);
   outer->addLayout(tables, 1);
