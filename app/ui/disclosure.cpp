@@ -17,9 +17,9 @@ FoldingBlock::FoldingBlock(const QString& title, const char* role, bool open, co
       openGlyph_(openGlyph),
       closedGlyph_(closedGlyph),
       open_(open),
-      header_(new QToolButton),
+      header_(new QToolButton(this)),
       headRow_(new QHBoxLayout),
-      bodyBox_(new QWidget),
+      bodyBox_(new QWidget(this)),
       body_(new QVBoxLayout(bodyBox_)) {
   header_->setProperty("role", role);
   header_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -82,7 +82,7 @@ HowThisWorks::HowThisWorks(const QString& label, QWidget* parent) : Disclosure(l
 
 CollapsibleSection::CollapsibleSection(const QString& title, QWidget* parent)
     : FoldingBlock(title, "collapsible", true, QStringLiteral("▼"), QStringLiteral("▶"), parent),
-      summary_(new ElidedLabel) {
+      summary_(new ElidedLabel({}, this)) {
   summary_->setProperty("role", "soft");
   summary_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

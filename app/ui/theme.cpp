@@ -213,6 +213,9 @@ void applyTheme(QApplication& app) {
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
   if (!widget || widget->property(name) == value) return;
   widget->setProperty(name, value);
+  // A widget not styled yet takes the value when it first is; styling it
+  // here would only be done again then.
+  if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
   widget->update();
