@@ -127,8 +127,6 @@ bool insideForm(const QWidget* w) {
 RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
   setObjectName("root");
   setAcceptDrops(true);
-  // One sheet for the frame's own rules, set before any child is polished.
-  setStyleSheet(frameStyle(ui::UiScale{}));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -138,6 +136,10 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   // The top block, drawn at the interface zoom.
   top_ = new QWidget(this);
   top_->setObjectName("topBlock");
+  // The frame's own rules only on the two blocks they style, set before
+  // their children are made: every sheet above a widget adds to the cost of
+  // styling it, and the panels and the canvas need none of these.
+  top_->setStyleSheet(frameStyle(ui::UiScale{}));
   auto* topCol = new QVBoxLayout(top_);
   topCol->setContentsMargins(0, 0, 0, 0);
   topCol->setSpacing(0);
@@ -216,6 +218,7 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   // The bottom table with its tabs, also at the interface zoom.
   bottom_ = new QWidget(this);
   bottom_->setObjectName("bottomTables");
+  bottom_->setStyleSheet(frameStyle(ui::UiScale{}));
   auto* bottomCol = new QVBoxLayout(bottom_);
   bottomCol->setContentsMargins(0, 0, 0, 0);
   bottomCol->setSpacing(0);
@@ -321,9 +324,9 @@ void RootView::applyZoom(double zoom) {
   if (zoom == zoom_) return;
   zoom_ = zoom;
   const ui::UiScale scale(zoom);
-  // At zoom 1 the application's sheet and the root's hold; a sheet of the
-  // subtree is set only for another zoom (setting one costs start-up time).
-  const QString sheet = zoom == 1 ? QString() : ui::styleSheet(scale) + frameStyle(scale);
+  // At zoom 1 the application's sheet holds; the kit's rules at another
+  // zoom are set only then (setting a sheet costs start-up time).
+  const QString sheet = (zoom == 1 ? QString() : ui::styleSheet(scale)) + frameStyle(scale);
   if (top_->styleSheet() != sheet) top_->setStyleSheet(sheet);
   if (bottom_->styleSheet() != sheet) bottom_->setStyleSheet(sheet);
   toolbar_->setIconPixels(scale.px(12 * 1.05));
@@ -340,7 +343,8 @@ void RootView::refreshStore() {
   place(Place::RightPanel)->setFixedWidth(static_cast<int>(st.panelSize.right));
   bottom_->setVisible(st.panels.table);
   tableSplit_->setVisible(st.panels.table);
-  bottom_->setFixedHeight(static_cast<int>(st.panelSize.bottom));
+  // The table under its tabs is the stored height; the tabs come on top.
+  tables_->setFixedHeight(static_cast<int>(st.panelSize.bottom));
   const bool quote = st.bottomTab == BottomTab::Quote;
   tables_->setCurrentIndex(quote ? 1 : 0);
   ui::setStyleProperty(opsTab_, "selected", !quote);

@@ -146,6 +146,10 @@ TEST_F(RootTest, SplittersDragClampAndReset) {
   }
   QApplication::processEvents();
   EXPECT_EQ(root->findChild<QWidget*>("leftPanelPlace")->width(), 184);
+  // The stored height is the table's own, under its tabs.
+  EXPECT_EQ(root->findChild<QWidget*>("opsTablePlace")->height(), 170);
+  EXPECT_EQ(root->findChild<QWidget*>("bottomTables")->height(),
+            170 + root->findChild<QWidget*>("tableTabs")->height());
 }
 
 TEST_F(RootTest, HiddenPanelsLeaveTheCanvasAlone) {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/ui/elided_label.h"
 #include "app/ui/readouts.h"
@@ -16,9 +17,9 @@ FoldingBlock::FoldingBlock(const QString& title, const char* role, bool open, co
       openGlyph_(openGlyph),
       closedGlyph_(closedGlyph),
       open_(open),
-      header_(new QToolButton),
+      header_(new QToolButton(this)),
       headRow_(new QHBoxLayout),
-      bodyBox_(new QWidget),
+      bodyBox_(new QWidget(this)),
       body_(new QVBoxLayout(bodyBox_)) {
   header_->setProperty("role", role);
   header_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -48,6 +49,11 @@ void FoldingBlock::setOpen(bool open) {
   showState();
 }
 
+void FoldingBlock::buildOnFirstOpen(std::function<void()> build) {
+  build_ = std::move(build);
+  if (open_) showState();
+}
+
 void FoldingBlock::setTitle(const QString& title) {
   title_ = title;
   header_->setAccessibleName(title);
@@ -55,6 +61,7 @@ void FoldingBlock::setTitle(const QString& title) {
 }
 
 void FoldingBlock::showState() {
+  if (open_ && build_) std::exchange(build_, nullptr)();
   header_->setText((open_ ? openGlyph_ : closedGlyph_) + QLatin1Char(' ') + title_);
   bodyBox_->setVisible(open_);
 }
@@ -75,7 +82,7 @@ HowThisWorks::HowThisWorks(const QString& label, QWidget* parent) : Disclosure(l
 
 CollapsibleSection::CollapsibleSection(const QString& title, QWidget* parent)
     : FoldingBlock(title, "collapsible", true, QStringLiteral("▼"), QStringLiteral("▶"), parent),
-      summary_(new ElidedLabel) {
+      summary_(new ElidedLabel({}, this)) {
   summary_->setProperty("role", "soft");
   summary_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "app/ui/scaled_panel.h"
 
@@ -27,6 +28,11 @@ class FoldingBlock : public Scaled<QWidget> {
   void setOpen(bool open);
   void setTitle(const QString& title);
   QToolButton* header() const { return header_; }
+  // Fills the body the first time the block opens (at once when it is open
+  // now): a block that starts closed then costs nothing to build or style
+  // until the user wants it.
+  void buildOnFirstOpen(std::function<void()> build);
+  bool built() const { return !build_; }
 
   void applyScale(const UiScale& scale) override;
 
@@ -41,6 +47,7 @@ class FoldingBlock : public Scaled<QWidget> {
  private:
   void showState();
 
+  std::function<void()> build_;
   QString title_;
   QString openGlyph_;
   QString closedGlyph_;

@@ -22,7 +22,7 @@ QVBoxLayout* stackedLayout(QWidget* owner, const QString& label) {
   auto* layout = new QVBoxLayout(owner);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
-  layout->addWidget(makeLabel(label, "soft"));
+  layout->addWidget(makeLabel(label, "soft", owner));
   return layout;
 }
 
@@ -34,14 +34,15 @@ QValidator::State NumberPrefixValidator::validate(QString& input, int&) const {
 
 NumberField::NumberField(const QString& label, QWidget* parent)
     : Scaled<QWidget>(parent), model_(std::nullopt, NumberFieldOptions{}) {
-  label_ = makeLabel(label, "soft");
+  // Made in place: a kit widget moved into its parent is styled again.
+  label_ = makeLabel(label, "soft", this);
   label_->setWordWrap(true);
-  box_ = new QLineEdit;
+  box_ = new QLineEdit(this);
   box_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   box_->setValidator(new NumberPrefixValidator(box_));
   box_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   box_->setAccessibleName(label);
-  unit_ = makeLabel({}, "unit");
+  unit_ = makeLabel({}, "unit", this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -178,7 +179,7 @@ void LooseNumberEdit::focusOutEvent(QFocusEvent* event) {
 
 void LooseNumberEdit::applyScale(const UiScale& scale) { setFixedWidth(scale.px(baseWidth_)); }
 
-TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent), box_(new QLineEdit) {
+TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent), box_(new QLineEdit(this)) {
   box_->setAccessibleName(label);
   stackedLayout(this, label)->addWidget(box_);
   connect(box_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -192,7 +193,7 @@ void TextField::setValue(const QString& value) {
 
 void TextField::setPlaceholder(const QString& placeholder) { box_->setPlaceholderText(placeholder); }
 
-SelectField::SelectField(const QString& label, QWidget* parent) : QWidget(parent), box_(new QComboBox) {
+SelectField::SelectField(const QString& label, QWidget* parent) : QWidget(parent), box_(new QComboBox(this)) {
   box_->setAccessibleName(label);
   stackedLayout(this, label)->addWidget(box_);
   connect(box_, &QComboBox::activated, this, [this](int index) {
@@ -223,7 +224,8 @@ void SelectField::setValue(const QString& value) {
 
 QString SelectField::value() const { return value_; }
 
-CheckField::CheckField(const QString& label, QWidget* parent) : QWidget(parent), box_(new QCheckBox(label)) {
+CheckField::CheckField(const QString& label, QWidget* parent)
+    : QWidget(parent), box_(new QCheckBox(label, this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(box_);
@@ -237,7 +239,7 @@ void CheckField::setChecked(bool checked) {
 }
 
 TextArea::TextArea(const QString& label, QWidget* parent)
-    : Scaled<QWidget>(parent), box_(new QPlainTextEdit) {
+    : Scaled<QWidget>(parent), box_(new QPlainTextEdit(this)) {
   box_->setAccessibleName(label);
   box_->setTabChangesFocus(true);
   stackedLayout(this, label)->addWidget(box_);

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -251,6 +252,30 @@ TEST(Disclosures, OpenByClickAndReportOnlyClicks) {
   ASSERT_EQ(heard.count(), 1);
   EXPECT_TRUE(heard.at(0).at(0).toBool());
   EXPECT_EQ(section.header()->text(), "▼ Tool");
+}
+
+TEST(Disclosures, ABodyBuiltOnFirstOpenIsBuiltOnce) {
+  CollapsibleSection section("Stock");
+  section.setOpen(false);
+  int built = 0;
+  section.buildOnFirstOpen([&] {
+    ++built;
+    section.addWidget(new QLabel("Draw the stock"));
+  });
+  section.show();
+  EXPECT_EQ(built, 0);
+  EXPECT_FALSE(section.built());
+  QTest::mouseClick(section.header(), Qt::LeftButton);  // the user's click
+  EXPECT_EQ(built, 1);
+  EXPECT_TRUE(section.body()->itemAt(0)->widget()->isVisible());
+  section.setOpen(false);
+  section.setOpen(true);  // the view's
+  EXPECT_EQ(built, 1);
+
+  // An open block is built at once.
+  CollapsibleSection open("Scale");
+  open.buildOnFirstOpen([&] { ++built; });
+  EXPECT_EQ(built, 2);
 }
 
 }  // namespace

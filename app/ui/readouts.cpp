@@ -32,7 +32,7 @@ QString spansToHtml(const Spans& spans) {
 
 PanelSection::PanelSection(const QString& title, QWidget* parent) : Scaled<QFrame>(parent) {
   setProperty("role", "section");
-  title_ = makeLabel(title, "heading");
+  title_ = makeLabel(title, "heading", this);
   title_->setAccessibleName(title);
   outer_ = new QVBoxLayout(this);
   outer_->addWidget(title_);
@@ -68,7 +68,7 @@ Readout::Readout(const QString& label, QWidget* parent) : Scaled<QWidget>(parent
   warn_->hide();
 
   // The warning runs under the whole line, right-aligned under the value.
-  valueRow_ = new QWidget;
+  valueRow_ = new QWidget(this);
   auto* row = new QHBoxLayout(valueRow_);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(label_);

@@ -1,5 +1,6 @@
 #include "app/ui/scaled_panel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QResizeEvent>
@@ -13,7 +14,21 @@ namespace quorrel::ui {
 
 namespace {
 constexpr const char* kScaleProperty = "uiScale";
+
+// The kit's sheet for a subtree at `scale`, or none where the application's
+// sheet already gives the same rules: every sheet on a subtree makes each
+// widget below it match all the rules once more when it is polished.
+QString subtreeSheet(const UiScale& scale) {
+  QString sheet = styleSheet(scale);
+  if (qApp && qApp->styleSheet() == sheet) return {};
+  return sheet;
 }
+
+void setSheet(QWidget* root, const QString& sheet) {
+  // Setting even the same sheet again restyles the whole subtree.
+  if (root->styleSheet() != sheet) root->setStyleSheet(sheet);
+}
+}  // namespace
 
 UiScale scaleOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -32,7 +47,7 @@ void rescaleSubtree(QWidget* root) {
 
 void setSubtreeScale(QWidget* root, const UiScale& scale) {
   root->setProperty(kScaleProperty, scale.factor());
-  root->setStyleSheet(styleSheet(scale));
+  setSheet(root, subtreeSheet(scale));
   rescaleSubtree(root);
 }
 
@@ -45,7 +60,7 @@ ScaledPanel::ScaledPanel(int baseWidth, QWidget* parent)
   // Styled at the base scale from the start, so the panel's first size, which
   // is usually its base width, restyles nothing that was just polished.
   content_->setProperty(kScaleProperty, scale_.factor());
-  content_->setStyleSheet(ui::styleSheet(scale_));
+  setSheet(content_, subtreeSheet(scale_));
   content_->installEventFilter(this);
   throttle_.setSingleShot(true);
   throttle_.setInterval(16);

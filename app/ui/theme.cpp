@@ -1,6 +1,7 @@
 #include "app/ui/theme.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStringList>
 #include <QStyle>
 #include <QVariant>
@@ -116,9 +117,26 @@ std::optional<Token> tokenNamed(std::string_view name) {
   return std::nullopt;
 }
 
+QStringList uiFamilies() {
+  // Only the installed ones: a family the system lacks costs a slow
+  // fallback search on every start. DejaVu Sans is the Debian default.
+  static const QStringList families = [] {
+    const QStringList wanted{"Segoe UI", "Helvetica Neue", "Arial", "DejaVu Sans"};
+    // The list itself, not hasFamily(), which looks for aliases of a
+    // missing family: the very search this avoids.
+    const QStringList installed = QFontDatabase::families();
+    QStringList out;
+    for (const QString& family : wanted) {
+      if (installed.contains(family, Qt::CaseInsensitive)) out << family;
+    }
+    return out.isEmpty() ? wanted : out;
+  }();
+  return families;
+}
+
 QFont uiFont(int pixelSize) {
   QFont font;
-  font.setFamilies({"Segoe UI", "Helvetica Neue", "Arial", "DejaVu Sans"});
+  font.setFamilies(uiFamilies());
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize > 0 ? pixelSize : kBaseFontPx);
   return font;
@@ -195,6 +213,9 @@ void applyTheme(QApplication& app) {
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
   if (!widget || widget->property(name) == value) return;
   widget->setProperty(name, value);
+  // A widget not styled yet takes the value when it first is; styling it
+  // here would only be done again then.
+  if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
   widget->update();

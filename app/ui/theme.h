@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string_view>
 
@@ -43,6 +44,8 @@ inline constexpr QRgb kWhite = 0xffffffff;
 inline constexpr QRgb kCloseHover = 0xffe81123;
 inline constexpr int kBaseFontPx = 12;
 
+// The usual UI families that are installed, in order of preference.
+QStringList uiFamilies();
 // The UI font at a pixel size: the first installed of the usual UI families.
 QFont uiFont(int pixelSize = kBaseFontPx);
 QPalette uiPalette();

@@ -104,40 +104,53 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   // The setup panels: the left column, the "Operations" tab and the library.
   root_->setView(Place::LeftPanel, new setuppanel::LeftPanel(*p_->hub, in(Place::LeftPanel)));
   root_->setView(Place::OpsTable, new setuppanel::OperationsTable(*p_->hub, in(Place::OpsTable)));
-  // The library dialog is made the first time it opens: most starts never
-  // show it, and it is the largest view.
-  auto makeLibrary = [this, hostBridge = &host] {
-    if (root_->view(Place::LibraryDialog) || !p_->store->state().libraryOpen) return;
-    root_->setView(Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, hostBridge, root_));
-  };
-  connect(p_->hub.get(), &model::StoreHub::changed, this, makeLibrary);
-  makeLibrary();
-
   // The quote's views share one set of quote queries.
   p_->queries = std::make_unique<quote::QuoteQueries>(*p_->store, &p_->capture);
   p_->preview = std::make_unique<quote_panels::ReaderPreviewRenderer>(p_->reader);
-  quote_panels::QuotePanelServices quote;
-  quote.hub = p_->hub.get();
-  quote.settings = p_->settings.get();
-  quote.materials = &p_->materials;
-  quote.queries = p_->queries.get();
-  quote.renderer = p_->preview.get();
-  quote.host = &host;
-  root_->setView(Place::QuoteTab, new quote_panels::QuotePanel(quote, in(Place::QuoteTab)));
   auto* steps = new frame::StepsBar(*p_->hub, *p_->queries, in(Place::StepsBar));
   steps->setOnOpen([this] { root_->choosePrints(); });
   steps->setOnNextPart([this] { p_->session->nextPart(); });
   root_->setView(Place::StepsBar, steps);
-  // The review covers the whole window, so it is an overlay of the window
-  // that follows the store's review flag itself rather than a view in the
-  // place over the canvas.
-  p_->review = new quote_panels::ReviewDialog(root_, *p_->hub, *p_->settings, p_->materials, *p_->queries);
   if (QWidget* canvas = root_->view(Place::Canvas)) {
     new frame::SetupAskBox(*p_->hub, canvas->parentWidget());
   }
 
+  // The views that start hidden are made the first time the store shows
+  // them: building and styling them would only delay the first frame. The
+  // store change that shows one makes it at once, so it is there (with the
+  // request that opened it) before anything looks for it.
+  connect(p_->hub.get(), &model::StoreHub::changed, this, [this, &host] { makeShownViews(host); });
+  makeShownViews(host);
+
   // The window may outlive this view (and, closing, it is torn down first).
   host.setCloseGuard([self = QPointer<AppRoot>(this)] { return !self || self->p_->session->allowClose(); });
+}
+
+void AppRoot::makeShownViews(ui::HostBridge& host) {
+  using frame::Place;
+  const model::State& st = p_->store->state();
+  // The library dialog, while it is open.
+  if (st.libraryOpen && !root_->view(Place::LibraryDialog)) {
+    root_->setView(Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, &host, root_));
+  }
+  // The "Quote" tab, while the table shows it.
+  if (st.panels.table && st.bottomTab == model::BottomTab::Quote && !root_->view(Place::QuoteTab)) {
+    quote_panels::QuotePanelServices quote;
+    quote.hub = p_->hub.get();
+    quote.settings = p_->settings.get();
+    quote.materials = &p_->materials;
+    quote.queries = p_->queries.get();
+    quote.renderer = p_->preview.get();
+    quote.host = &host;
+    QWidget* place = root_->placeWidget(Place::QuoteTab);
+    root_->setView(Place::QuoteTab, new quote_panels::QuotePanel(quote, place));
+  }
+  // The review covers the whole window, so it is an overlay of the window
+  // that follows the store's review flag itself rather than a view in the
+  // place over the canvas.
+  if (st.reviewOpen && !p_->review) {
+    p_->review = new quote_panels::ReviewDialog(root_, *p_->hub, *p_->settings, p_->materials, *p_->queries);
+  }
 }
 
 AppRoot::~AppRoot() {

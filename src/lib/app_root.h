@@ -35,6 +35,9 @@ class AppRoot : public QWidget {
   model::ProjectStore& store() const;
 
  private:
+  // Makes the views that start hidden once the store shows them.
+  void makeShownViews(ui::HostBridge& host);
+
   struct Parts;
   std::unique_ptr<Parts> p_;
   frame::RootView* root_ = nullptr;

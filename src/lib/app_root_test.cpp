@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
@@ -221,12 +222,27 @@ TEST(AppRoot, TheSetupPanelsSitInTheirPlaces) {
   window.resize(1280, 800);
   ASSERT_TRUE(ui::testing::showActive(&window));
 
+  // The setups list is in the left panel's "Operations" section, made when
+  // the section first opens.
+  auto* left = findByAccessibleName<QWidget>(&window, "Left panel");
+  ASSERT_TRUE(left);
+  EXPECT_FALSE(findByAccessibleName<QLineEdit>(left, "Setup name"));
+  QTest::mouseClick(findByAccessibleName<QToolButton>(left, "Operations"), Qt::LeftButton);
   ui::testing::typeInto(findByAccessibleName<QLineEdit>(&window, "Setup name"), "Op 10");
   EXPECT_EQ(app->store().state().setups->front()->name, "Op 10");
   auto* table = findByAccessibleName<QWidget>(&window, "Operations table");
   ASSERT_TRUE(table);
   EXPECT_TRUE(table->isVisible());
   snap(&window, "7-setup-panels");
+
+  // The "Quote" tab is made when it is first shown, with what the store holds.
+  EXPECT_FALSE(window.findChild<QWidget*>("quotePanel"));
+  QTest::mouseClick(findByAccessibleName<QPushButton>(&window, "Quote"), Qt::LeftButton);
+  auto* quote = window.findChild<QWidget*>("quotePanel");
+  ASSERT_TRUE(quote);
+  EXPECT_TRUE(quote->isVisible());
+  QTest::mouseClick(findByAccessibleName<QPushButton>(&window, "Operations"), Qt::LeftButton);
+  EXPECT_TRUE(table->isVisible());
 
   QPushButton* library = nullptr;
   for (QPushButton* b : window.findChildren<QPushButton*>()) {

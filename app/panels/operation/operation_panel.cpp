@@ -61,17 +61,19 @@ OperationPanel::OperationPanel(model::StoreHub& hub, QWidget* parent)
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   buildHeader(content);
-  lathe_ = new LatheSection(hub_);
-  mill_ = new MillSection(hub_);
-  paths_ = new PathListSection(hub_);
+  // Each block is made in the panel: a block moved in from outside is
+  // styled over again, all of it.
+  mill_ = new MillSection(hub_, content);
+  paths_ = new PathListSection(hub_, content);
   buildHoles();
-  tool_ = new ToolSection(hub_);
+  tool_ = new ToolSection(hub_, content);
   buildDepth();
-  cut_ = new CutSettingsSection(hub_);
+  cut_ = new CutSettingsSection(hub_, content);
   buildSpeeds();
   buildDescription();
-  for (QWidget* w : std::initializer_list<QWidget*>{header_, lathe_, mill_, paths_, holes_, tool_, depth_,
-                                                    cut_, speedsFrame_, description_}) {
+  // The lathe block goes after the header when a lathe layer first shows.
+  for (QWidget* w : std::initializer_list<QWidget*>{header_, mill_, paths_, holes_, tool_, depth_, cut_,
+                                                    speedsFrame_, description_}) {
     col->addWidget(w);
   }
   col->addStretch(1);
@@ -114,7 +116,7 @@ void OperationPanel::buildHeader(QWidget* content) {
 }
 
 void OperationPanel::buildHoles() {
-  holes_ = new ui::PanelSection("Holes");
+  holes_ = new ui::PanelSection("Holes", content());
   holesScale_ = new ui::WarnLabel(qs(kScaleFirst));
   holesScale_->setStyleSheet("font-weight: 600;");
   pickHoles_ = new ui::PlainButton("Pick holes");
@@ -133,7 +135,7 @@ void OperationPanel::buildHoles() {
 }
 
 void OperationPanel::buildDepth() {
-  depth_ = new ui::PanelSection("Depth");
+  depth_ = new ui::PanelSection("Depth", content());
   model::ProjectStore& store = hub_.store();
   holeDepth_ = lengthField("Hole depth");
   holeDepth_->setOnChange([&store](std::optional<double> v) { editHoleDepth(store, v); });
@@ -165,7 +167,7 @@ void OperationPanel::buildDepth() {
 }
 
 void OperationPanel::buildSpeeds() {
-  auto* frame = new ui::PanelSection("Speeds and feeds");
+  auto* frame = new ui::PanelSection("Speeds and feeds", content());
   speedsFrame_ = frame;
   frame->title()->hide();
   auto* fold = new SpeedsFold;
@@ -206,7 +208,7 @@ void OperationPanel::buildSpeeds() {
 }
 
 void OperationPanel::buildDescription() {
-  description_ = new ui::PanelSection("Description");
+  description_ = new ui::PanelSection("Description", content());
   layerName_ = new ui::TextField("Shown in the operations list");
   layerName_->box()->setAccessibleName("Shown in the operations list");
   layerName_->setOnChange([this](const QString& text) { editLayerName(hub_.store(), text.toStdString()); });
@@ -230,7 +232,7 @@ void OperationPanel::refresh() {
   if (layerId != shownLayerId_) {
     // Another layer: its lathe block starts over.
     shownLayerId_ = layerId;
-    lathe_->resetLocalState();
+    if (lathe_) lathe_->resetLocalState();
   }
 
   // Header.
@@ -246,7 +248,13 @@ void OperationPanel::refresh() {
   if (vm.hint) setText(hint_, qs(*vm.hint));
   showIf(locked_, vm.locked);
 
-  showIf(lathe_, vm.lathe);
+  if (vm.lathe && !lathe_) {
+    // Made on first use: most panels never show a lathe layer.
+    lathe_ = new LatheSection(hub_, content());
+    relaxWidths(lathe_);
+    static_cast<QVBoxLayout*>(content()->layout())->insertWidget(1, lathe_);
+  }
+  if (lathe_) showIf(lathe_, vm.lathe);
   if (vm.lathe) lathe_->refresh(s, timing);
   showIf(mill_, vm.showMill());
   if (vm.showMill()) mill_->refresh(s);

@@ -43,6 +43,7 @@ class OperationPanel : public ui::ScaledPanel {
   // Copies the store and the active layer's timing onto the panel.
   void refresh();
 
+  // None until a lathe layer has been shown.
   LatheSection* latheSection() const { return lathe_; }
   ToolSection* toolSection() const { return tool_; }
 
@@ -62,7 +63,7 @@ class OperationPanel : public ui::ScaledPanel {
   ui::NoteLabel* hint_;
   ui::WarnLabel* locked_;
 
-  LatheSection* lathe_;
+  LatheSection* lathe_ = nullptr;  // made when a lathe layer first shows
   MillSection* mill_;
   PathListSection* paths_;
   ToolSection* tool_;

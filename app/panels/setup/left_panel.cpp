@@ -73,44 +73,12 @@ LeftPanel::LeftPanel(model::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
     connect(s, &ui::FoldingBlock::toggled, this, [this, k](bool) {
       const bool wasOpen = open_.isOpen(k);
       open_ = toggleSection(open_, k);
-      if (k == Section::Stock && !wasOpen) stockPanel_->resetOffset();
+      if (k == Section::Stock && !wasOpen && stockPanel_) stockPanel_->resetOffset();
       applyOpen();
     });
-    auto* box = new QWidget;
-    s->addWidget(box);
-    auto* body = bodyLayout(box);
-    switch (key) {
-      case Section::Scale:
-        buildScale(body);
-        break;
-      case Section::Setup:
-        working_ = new ui::RichLine;
-        working_->setWordWrap(true);
-        body->addWidget(working_);
-        body->addWidget(new MaterialMachinePanel(hub_));
-        break;
-      case Section::Center:
-        buildCenter(body);
-        break;
-      case Section::Stock:
-        buildStock(body);
-        break;
-      case Section::Ops:
-        body->addWidget(new SetupList(hub_));
-        break;
-      case Section::More: {
-        auto* mill = new ui::PlainButton("Add mill setup");
-        auto* lathe = new ui::PlainButton("Add lathe setup");
-        connect(mill, &QPushButton::clicked, this,
-                [this] { hub_.store().addSetup(model::MachineType::Mill); });
-        connect(lathe, &QPushButton::clicked, this,
-                [this] { hub_.store().addSetup(model::MachineType::Lathe); });
-        body->addWidget(row({mill, lathe}));
-        body->addWidget(
-            new ui::NoteLabel("For a second side, or a part that goes from the lathe to the mill."));
-        break;
-      }
-    }
+    // A section's body is made when it first opens; most start closed.
+    s->setOpen(false);
+    s->buildOnFirstOpen([this, s, k] { buildBody(k, s); });
   }
   column->addStretch(1);
 
@@ -121,9 +89,49 @@ LeftPanel::LeftPanel(model::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
   refresh();
 }
 
+void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
+  auto* box = new QWidget(section);
+  auto* body = bodyLayout(box);
+  switch (key) {
+    case Section::Scale:
+      buildScale(body);
+      break;
+    case Section::Setup:
+      working_ = new ui::RichLine;
+      working_->setWordWrap(true);
+      body->addWidget(working_);
+      body->addWidget(new MaterialMachinePanel(hub_));
+      break;
+    case Section::Center:
+      buildCenter(body);
+      break;
+    case Section::Stock:
+      buildStock(body);
+      stockToolbar_->setFileChoice(choice_);
+      break;
+    case Section::Ops:
+      body->addWidget(new SetupList(hub_));
+      break;
+    case Section::More: {
+      auto* mill = new ui::PlainButton("Add mill setup");
+      auto* lathe = new ui::PlainButton("Add lathe setup");
+      connect(mill, &QPushButton::clicked, this, [this] { hub_.store().addSetup(model::MachineType::Mill); });
+      connect(lathe, &QPushButton::clicked, this,
+              [this] { hub_.store().addSetup(model::MachineType::Lathe); });
+      body->addWidget(row({mill, lathe}));
+      body->addWidget(
+          new ui::NoteLabel("For a second side, or a part that goes from the lathe to the mill."));
+      break;
+    }
+  }
+  section->addWidget(box);
+  // A body made after the panel's refresh shows the store at once.
+  if (refreshed_) refreshBodies();
+}
+
 void LeftPanel::setFileChoice(FileChoice choice) {
   choice_ = choice;
-  stockToolbar_->setFileChoice(std::move(choice));
+  if (stockToolbar_) stockToolbar_->setFileChoice(std::move(choice));
 }
 
 void LeftPanel::buildScale(QVBoxLayout* body) {
@@ -276,10 +284,13 @@ void LeftPanel::refresh() {
   open_ = updateSections(open_, currentStep(f), s.mode, activeCycleIsGrooveOrCutoff(s));
   if (s.activeSetupId != lastSetupId_) {
     lastSetupId_ = s.activeSetupId;
-    if (!f.lathe) stockPanel_->resetOffset();
+    if (!f.lathe && stockPanel_) stockPanel_->resetOffset();
   }
-  if (!wasStockOpen && open_.isOpen(Section::Stock)) stockPanel_->resetOffset();
+  if (!wasStockOpen && open_.isOpen(Section::Stock) && stockPanel_) stockPanel_->resetOffset();
+  // A body that opening a section makes is refreshed below with the rest.
+  refreshed_ = false;
   applyOpen();
+  refreshed_ = true;
 
   const SectionSummaries sum = sectionSummaries(s, materialsOf(hub_));
   const std::pair<Section, const Summary*> summaries[] = {{Section::Scale, &sum.scale},
@@ -294,13 +305,21 @@ void LeftPanel::refresh() {
   }
   sections_[Section::Center]->setVisible(f.lathe);
 
-  refreshScale(s, f);
+  refreshBodies();
+}
+
+void LeftPanel::refreshBodies() {
+  const model::State& s = hub_.state();
+  const LeftFacts f = leftFacts(s);
+  if (noPrint_) refreshScale(s, f);
   const model::Ref<model::Setup> setup = model::activeSetup(s);
-  working_->setSpans({{"Working in ", false, ""},
-                      {setup ? setup->name : std::string(), true, ""},
-                      {s.setups->size() > 1 ? ". Click a layer below to switch setups." : ".", false, ""}});
-  refreshCenter(s, f);
-  refreshStock(s, f);
+  if (working_) {
+    working_->setSpans({{"Working in ", false, ""},
+                        {setup ? setup->name : std::string(), true, ""},
+                        {s.setups->size() > 1 ? ". Click a layer below to switch setups." : ".", false, ""}});
+  }
+  if (setCenter_) refreshCenter(s, f);
+  if (showStock_) refreshStock(s, f);
 }
 
 void LeftPanel::applyOpen() {

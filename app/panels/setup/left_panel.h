@@ -42,10 +42,13 @@ class LeftPanel : public ui::ScaledPanel {
   const OpenSections& openSections() const { return open_; }
 
  private:
+  void buildBody(Section key, ui::CollapsibleSection* section);
   void buildScale(QVBoxLayout* body);
   void buildCenter(QVBoxLayout* body);
   void buildStock(QVBoxLayout* body);
   void refresh();
+  // The section bodies made so far.
+  void refreshBodies();
   void refreshScale(const model::State& s, const LeftFacts& f);
   void refreshCenter(const model::State& s, const LeftFacts& f);
   void refreshStock(const model::State& s, const LeftFacts& f);
@@ -56,42 +59,43 @@ class LeftPanel : public ui::ScaledPanel {
   std::map<Section, ui::CollapsibleSection*> sections_;
   OpenSections open_;
   std::string lastSetupId_;
+  bool refreshed_ = false;
 
   // Scale.
-  QLabel* noPrint_;
-  ui::ElidedLabel* pdfName_;
-  QWidget* pages_;
+  QLabel* noPrint_ = nullptr;
+  ui::ElidedLabel* pdfName_ = nullptr;
+  QWidget* pages_ = nullptr;
   int pageButtons_ = -1;
-  ui::ModeToggleButton* calibrate_;
-  ui::ModeToggleButton* calView_;
-  ui::NoteLabel* scaleNote_;
-  QWidget* viewsBox_;
-  QVBoxLayout* viewsLayout_;
+  ui::ModeToggleButton* calibrate_ = nullptr;
+  ui::ModeToggleButton* calView_ = nullptr;
+  ui::NoteLabel* scaleNote_ = nullptr;
+  QWidget* viewsBox_ = nullptr;
+  QVBoxLayout* viewsLayout_ = nullptr;
   model::Ref<model::ViewList> shownViews_;
   int shownViewsPage_ = 0;
   // Setup.
-  ui::RichLine* working_;
+  ui::RichLine* working_ = nullptr;
   // Centerline.
-  ui::ModeToggleButton* setCenter_;
-  QLabel* centerPage_;
-  ui::SegmentedGroup* spindle_;
-  ui::NoteLabel* spindleNote_;
+  ui::ModeToggleButton* setCenter_ = nullptr;
+  QLabel* centerPage_ = nullptr;
+  ui::SegmentedGroup* spindle_ = nullptr;
+  ui::NoteLabel* spindleNote_ = nullptr;
   // Stock.
-  QPushButton* showStock_;
-  QWidget* millStock_;
-  StockToolbar* stockToolbar_;
-  StockSketchPanel* stockPanel_;
-  QWidget* latheStock_;
-  QPushButton* drawBar_;
-  QPushButton* traceShape_;
-  QPushButton* importDxf_;
-  ui::NumberField* diameter_;
-  ui::NumberField* length_;
-  QPushButton* flip_;
-  QPushButton* deleteStock_;
-  ui::NoteLabel* shapedText_;
-  ui::NoteLabel* coredText_;
-  ui::WarnLabel* noCenterline_;
+  QPushButton* showStock_ = nullptr;
+  QWidget* millStock_ = nullptr;
+  StockToolbar* stockToolbar_ = nullptr;
+  StockSketchPanel* stockPanel_ = nullptr;
+  QWidget* latheStock_ = nullptr;
+  QPushButton* drawBar_ = nullptr;
+  QPushButton* traceShape_ = nullptr;
+  QPushButton* importDxf_ = nullptr;
+  ui::NumberField* diameter_ = nullptr;
+  ui::NumberField* length_ = nullptr;
+  QPushButton* flip_ = nullptr;
+  QPushButton* deleteStock_ = nullptr;
+  ui::NoteLabel* shapedText_ = nullptr;
+  ui::NoteLabel* coredText_ = nullptr;
+  ui::WarnLabel* noCenterline_ = nullptr;
 };
 
 }  // namespace quorrel::setuppanel

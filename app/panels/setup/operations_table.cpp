@@ -147,9 +147,19 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
+  // One sheet for both views, set before they are made: a sheet on each,
+  // or a view made elsewhere and moved in, would style them all again.
+  setStyleSheet(QString("QTableView { background: #ffffff; gridline-color: %1; border: none; "
+                        "selection-background-color: %2; selection-color: %3; }"
+                        " QTableView#timeColumn { border-left: 1px solid %1; }"
+                        " QHeaderView::section { background: %4; color: %3; border: none; "
+                        "border-bottom: 1px solid %1; border-right: 1px solid %1; padding: 0px 8px 0px 4px; "
+                        "font-size: 11px; font-weight: 600; }")
+                    .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink),
+                         ui::hex(ui::Token::Plate)));
   auto* tables = new QHBoxLayout;
   tables->setSpacing(0);
-  table_ = new QTableWidget(0, static_cast<int>(kOpsColumnCount));
+  table_ = new QTableWidget(0, static_cast<int>(kOpsColumnCount), this);
   table_->setAccessibleName("Operations");
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -165,20 +175,12 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setWordWrap(false);
   table_->setColumnHidden(static_cast<int>(kTimeColumn), true);
-  table_->setStyleSheet(
-      QString("QTableView { background: #ffffff; gridline-color: %1; border: none; "
-              "selection-background-color: %2; "
-              "selection-color: %3; } QHeaderView::section { background: %4; color: %3; border: none; "
-              "border-bottom: 1px solid %1; border-right: 1px solid %1; padding: 0px 8px 0px 4px; font-size: "
-              "11px; "
-              "font-weight: 600; }")
-          .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink),
-               ui::hex(ui::Token::Plate)));
   tables->addWidget(table_, 1);
 
   // The Time column stays at the right edge while the table scrolls
   // sideways: a second view of the same model, showing that column alone.
-  frozen_ = new QTableView;
+  frozen_ = new QTableView(this);
+  frozen_->setObjectName("timeColumn");
   frozen_->setModel(table_->model());
   frozen_->setSelectionModel(table_->selectionModel());
   frozen_->setAccessibleName("Time");
@@ -191,9 +193,6 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frozen_->setStyleSheet(
-      table_->styleSheet() +
-      QString(" QTableView { border: none; border-left: 1px solid %1; }").arg(ui::hex(ui::Token::Rule)));
   for (std::size_t c = 0; c < kTimeColumn; ++c) frozen_->setColumnHidden(static_cast<int>(c), true);
   tables->addWidget(frozen_);
   outer->addLayout(tables, 1);
@@ -202,7 +201,12 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
           &QScrollBar::setValue);
   connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
           &QScrollBar::setValue);
-  connect(table_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { placeGrips(); });
+  // A new interface zoom changes the header's height: the Time column's
+  // header follows, so its rows stay level with the table's.
+  connect(table_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] {
+    placeFrozen();
+    placeGrips();
+  });
   connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeGrips(); });
   connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeGrips(); });
   connect(table_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFrozen(); });
@@ -222,19 +226,6 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
     grip->installEventFilter(this);
     grips_.push_back(grip);
   }
-
-  checks_ = new QWidget;
-  checks_->setAccessibleName("Check list");
-  auto* cl = new QVBoxLayout(checks_);
-  cl->setContentsMargins(8, 6, 8, 6);
-  cl->setSpacing(2);
-  checkHeading_ = ui::makeLabel({});
-  checkHeading_->setStyleSheet(QString("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn)));
-  cl->addWidget(checkHeading_);
-  checkLines_ = new QVBoxLayout;
-  checkLines_->setSpacing(1);
-  cl->addLayout(checkLines_);
-  outer->addWidget(checks_);
 
   applyWidths();
   connect(&hub_, &model::StoreHub::changed, this, [this] { refresh(); });
@@ -272,7 +263,7 @@ void OperationsTable::refresh() {
       grips_[c]->setAccessibleName(QString("%1 column width").arg(operationsTableColumns[c].heading));
     }
   }
-  if (shapeOf(rows) != shapeOf(rows_)) rebuild(rows);
+  if (!checks_ || shapeOf(rows) != shapeOf(rows_)) rebuild(rows);
   if (rows != rows_) fill(rows);
   rows_ = std::move(rows);
   refreshChecks();
@@ -281,7 +272,7 @@ void OperationsTable::refresh() {
 void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
   table_->clearSpans();
   table_->setRowCount(0);
-  table_->setRowCount(static_cast<int>(rows.size()));
+  table_->setRowCount(static_cast<int>(rows.size()) + 1);
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const OpsRow& r = rows[static_cast<std::size_t>(i)];
     switch (r.kind) {
@@ -318,6 +309,26 @@ void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
         break;
     }
   }
+  // The part's check list is the last row, across the table, so it scrolls
+  // under the headings after the rows rather than taking their room.
+  const int last = static_cast<int>(rows.size());
+  table_->setSpan(last, 0, 1, static_cast<int>(kTimeColumn));
+  checks_ = new QWidget;
+  checks_->setAccessibleName("Check list");
+  checks_->setAttribute(Qt::WA_NoMousePropagation);  // a click on it selects no row
+  auto* cl = new QVBoxLayout(checks_);
+  cl->setContentsMargins(8, 6, 8, 6);
+  cl->setSpacing(2);
+  checkHeading_ = ui::makeLabel({});
+  checkHeading_->setStyleSheet(QString("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn)));
+  cl->addWidget(checkHeading_);
+  checkLines_ = new QVBoxLayout;
+  checkLines_->setSpacing(1);
+  cl->addLayout(checkLines_);
+  table_->setCellWidget(last, 0, checks_);
+  checks_->installEventFilter(this);  // its row follows its height
+  itemAt(table_, last, static_cast<int>(kTimeColumn))->setFlags(Qt::ItemIsEnabled);
+  shownChecks_ = {};
   rows_.clear();
 }
 
@@ -402,7 +413,6 @@ void OperationsTable::refreshChecks() {
     delete item->widget();
     delete item;
   }
-  checks_->setVisible(!v.heading.empty());
   checkHeading_->setText(qs(v.heading));
   for (const auto& item : v.items) {
     if (item.layerId) {
@@ -418,28 +428,56 @@ void OperationsTable::refreshChecks() {
         });
       });
       checkLines_->addWidget(link, 0, Qt::AlignLeft);
+      link->show();  // counted in the row's height at once
     } else {
       auto* text = ui::makeLabel(qs(item.text));
       text->setWordWrap(true);
       checkLines_->addWidget(text);
+      text->show();
     }
+  }
+  placeChecks();
+}
+
+void OperationsTable::placeChecks() {
+  if (!checks_) return;
+  const int row = table_->rowCount() - 1;
+  const bool none = shownChecks_.heading.empty();
+  int height = 0;
+  if (!none) {
+    int width = 0;
+    for (std::size_t c = 0; c < kTimeColumn; ++c) width += shown_[c];
+    QLayout* l = checks_->layout();
+    l->activate();
+    height = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+  }
+  // Both views keep the same rows, so they scroll together.
+  for (QTableView* view : {static_cast<QTableView*>(table_), frozen_}) {
+    view->setRowHidden(row, none);
+    if (!none && view->rowHeight(row) != height) view->setRowHeight(row, height);
   }
 }
 
 void OperationsTable::applyWidths() {
+  // The room for the columns: the panel less the Time column's rule and the
+  // scroll bar beside it.
+  const int room = width() - 1 - frozen_->verticalScrollBar()->sizeHint().width();
+  shown_ = fittedWidths(widths_, room);
   for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
     if (c == kTimeColumn) {
-      frozen_->setColumnWidth(static_cast<int>(c), widths_[c]);
-    } else if (table_->columnWidth(static_cast<int>(c)) != widths_[c]) {
-      table_->setColumnWidth(static_cast<int>(c), widths_[c]);
+      if (frozen_->columnWidth(static_cast<int>(c)) != shown_[c])
+        frozen_->setColumnWidth(static_cast<int>(c), shown_[c]);
+    } else if (table_->columnWidth(static_cast<int>(c)) != shown_[c]) {
+      table_->setColumnWidth(static_cast<int>(c), shown_[c]);
     }
   }
   placeFrozen();
   placeGrips();
+  placeChecks();
 }
 
 void OperationsTable::placeFrozen() {
-  frozen_->setFixedWidth(widths_[kTimeColumn] + 1 + frozen_->verticalScrollBar()->sizeHint().width());
+  frozen_->setFixedWidth(shown_[kTimeColumn] + 1 + frozen_->verticalScrollBar()->sizeHint().width());
   frozen_->horizontalHeader()->setFixedHeight(table_->horizontalHeader()->height());
   // Keep the rows level with the table's when its sideways bar shows.
   frozen_->setContentsMargins(
@@ -488,11 +526,11 @@ void OperationsTable::resetColumn(std::size_t column) {
 
 void OperationsTable::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  placeFrozen();
-  placeGrips();
+  applyWidths();
 }
 
 bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == checks_ && event->type() == QEvent::LayoutRequest) placeChecks();
   if (event->type() == QEvent::MouseButtonRelease) {
     for (ui::SplitterHandle* g : grips_) {
       if (watched == g) dragEnded();

@@ -34,6 +34,8 @@ class OperationsTable : public QWidget {
   void refresh();
   QTableWidget* table() const { return table_; }
   const std::array<int, kOpsColumnCount>& widths() const { return widths_; }
+  // The widths as shown: the same, or spread to fill a wider panel.
+  const std::array<int, kOpsColumnCount>& shownWidths() const { return shown_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -46,6 +48,7 @@ class OperationsTable : public QWidget {
   void applyWidths();
   void placeFrozen();
   void placeGrips();
+  void placeChecks();
   void dragTo(std::size_t column, int width);
   void dragEnded();
   void selectRowOf(int row);
@@ -57,12 +60,14 @@ class OperationsTable : public QWidget {
   std::vector<ui::SplitterHandle*> grips_;
   std::map<std::string, double> stored_;
   std::array<int, kOpsColumnCount> widths_{};
+  std::array<int, kOpsColumnCount> shown_{};
   std::vector<OpsRow> rows_;
   model::Units units_ = model::Units::In;
   bool dragMoved_ = false;
-  QWidget* checks_;
-  QLabel* checkHeading_;
-  QVBoxLayout* checkLines_;
+  // The check list's row, made again with the rows.
+  QWidget* checks_ = nullptr;
+  QLabel* checkHeading_ = nullptr;
+  QVBoxLayout* checkLines_ = nullptr;
   CheckListView shownChecks_;
 };
 

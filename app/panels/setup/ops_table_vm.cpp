@@ -171,6 +171,23 @@ int draggedWidth(std::size_t column, int startWidth, double dx) {
   return std::max(minColumnWidth, static_cast<int>(base::roundHalfUp(std::min(w, 1e6))));
 }
 
+std::array<int, kOpsColumnCount> fittedWidths(const std::array<int, kOpsColumnCount>& widths, int room) {
+  long total = 0;
+  for (int w : widths) total += w;
+  if (total <= 0 || room <= total) return widths;
+  // Running sums rounded, so the shares add up to the room exactly.
+  std::array<int, kOpsColumnCount> out{};
+  long before = 0;
+  int placed = 0;
+  for (std::size_t i = 0; i < kOpsColumnCount; ++i) {
+    before += widths[i];
+    const int edge = static_cast<int>(base::roundHalfUp(static_cast<double>(before) * room / total));
+    out[i] = edge - placed;
+    placed = edge;
+  }
+  return out;
+}
+
 std::map<std::string, double> storeWidths(const std::map<std::string, double>& stored,
                                           const std::array<int, kOpsColumnCount>& widths) {
   std::map<std::string, double> out = stored;

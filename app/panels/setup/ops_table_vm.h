@@ -78,6 +78,11 @@ std::array<int, kOpsColumnCount> columnWidths(const std::map<std::string, double
 // The width after dragging a grip by dx: the Time column's grip is on its
 // left edge, so it grows leftward.
 int draggedWidth(std::size_t column, int startWidth, double dx);
+// The widths as the table shows them in `room` pixels: when they add up to
+// less, each column takes its share of the rest in proportion to its width,
+// so the columns fill the panel and the Time column follows the others.
+// Wider tables keep their widths and scroll.
+std::array<int, kOpsColumnCount> fittedWidths(const std::array<int, kOpsColumnCount>& widths, int room);
 // The stored entries with the table's widths set; keys that are no column
 // are carried along.
 std::map<std::string, double> storeWidths(const std::map<std::string, double>& stored,

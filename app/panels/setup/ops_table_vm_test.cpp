@@ -155,6 +155,22 @@ TEST(OpsColumns, WidthsDragsAndStorage) {
   EXPECT_EQ(damaged[kTimeColumn], 81);
 }
 
+TEST(OpsColumns, FittedWidthsFillTheRoomInProportion) {
+  const auto w = columnWidths({});  // 1080 in all
+  EXPECT_EQ(fittedWidths(w, 1080), w);
+  EXPECT_EQ(fittedWidths(w, 700), w);  // narrower: the table scrolls
+  const auto doubled = fittedWidths(w, 2160);
+  for (std::size_t i = 0; i < kOpsColumnCount; ++i) EXPECT_EQ(doubled[i], 2 * w[i]);
+  // An uneven share still adds up to the room, each column near its share.
+  const auto fitted = fittedWidths(w, 1263);
+  int sum = 0;
+  for (std::size_t i = 0; i < kOpsColumnCount; ++i) {
+    sum += fitted[i];
+    EXPECT_NEAR(fitted[i], w[i] * 1263.0 / 1080, 1.0);
+  }
+  EXPECT_EQ(sum, 1263);
+}
+
 TEST(OpsChecks, LayerChecksLinkToTheirLayer) {
   StoreFixture f;
   f.openCalibratedPrint();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -250,7 +251,9 @@ TEST(OperationsTableWidget, EditsReachTheStore) {
   table.resize(1100, 400);
   table.show();
   QTableWidget* t = table.table();
-  ASSERT_EQ(t->rowCount(), 8);  // heading, 2 layers, total; heading, 1 layer, total; part: nothing timed
+  // Heading, 2 layers, total; heading, 1 layer, total; part (nothing timed);
+  // then the check list's row.
+  ASSERT_EQ(t->rowCount(), 9);
   auto* desc = findByAccessibleName<QLineEdit>(&table, "Description");
   ASSERT_TRUE(desc);
   typeInto(desc, "Face top");
@@ -295,8 +298,9 @@ TEST(OperationsTableWidget, ColumnWidthsDragResetAndPersist) {
   TableFixture f;
   f.settings.values[std::string(model::settings_keys::kOpsColumns)] = R"({"legacy": 9, "rpm": "wide"})";
   {
+    // Narrower than the columns, so they keep their own widths.
     OperationsTable table(f.h());
-    table.resize(1100, 400);
+    table.resize(900, 400);
     table.show();
     auto* cut = findByAccessibleName<ui::SplitterHandle>(&table, "Cut column width");
     auto* time = findByAccessibleName<ui::SplitterHandle>(&table, "Time column width");
@@ -319,6 +323,31 @@ TEST(OperationsTableWidget, ColumnWidthsDragResetAndPersist) {
   const auto stored = model::loadOpsColumnWidths(f.settings);
   EXPECT_EQ(stored.count("description"), 0u);
   EXPECT_EQ(stored.at("legacy"), 9);
+}
+
+TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheRows) {
+  TableFixture f;
+  OperationsTable table(f.h());
+  table.resize(1280, 170);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  QTableWidget* t = table.table();
+  // The columns fill the width: the Time column starts where Rapid ends.
+  const int rapid = static_cast<int>(kTimeColumn) - 1;
+  const QWidget* time = findByAccessibleName<QWidget>(&table, "Time");
+  ASSERT_TRUE(time);
+  EXPECT_EQ(t->horizontalHeader()->sectionViewportPosition(rapid) + t->columnWidth(rapid),
+            t->viewport()->width());
+  EXPECT_EQ(t->geometry().right() + 1, time->geometry().left());
+  EXPECT_GT(t->columnWidth(1), table.widths()[1]);
+  EXPECT_EQ(table.widths()[1], 230);  // what is stored stays
+  // The check list is the last row: every table row keeps its room.
+  auto* checks = findByAccessibleName<QWidget>(&table, "Check list");
+  ASSERT_TRUE(checks);
+  const int last = t->rowCount() - 1;
+  EXPECT_EQ(t->cellWidget(last, 0), checks);
+  EXPECT_FALSE(t->isRowHidden(last));
+  EXPECT_GE(t->rowHeight(last), checks->sizeHint().height());
+  for (int r = 0; r < last; ++r) EXPECT_EQ(t->rowHeight(r), t->rowHeight(0));
 }
 
 TEST(OperationsTableWidget, CheckLinksGoToTheirLayer) {
