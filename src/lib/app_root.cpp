@@ -43,7 +43,6 @@ struct AppRoot::Parts {
   std::unique_ptr<frame::PrintSession> session;
   std::unique_ptr<quote::QuoteQueries> queries;
   std::unique_ptr<quote_panels::ReaderPreviewRenderer> preview;
-  QPointer<QWidget> review;  // a child of the window, which may outlive this view
 };
 
 AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> settings,
@@ -128,10 +127,15 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   steps->setOnOpen([this] { root_->choosePrints(); });
   steps->setOnNextPart([this] { p_->session->nextPart(); });
   root_->setView(Place::StepsBar, steps);
-  // The review covers the whole window, so it is an overlay of the window
-  // that follows the store's review flag itself rather than a view in the
-  // place over the canvas.
-  p_->review = new quote_panels::ReviewDialog(root_, *p_->hub, *p_->settings, p_->materials, *p_->queries);
+  // The review, like the library, is made the first time it opens.
+  auto makeReview = [this, in] {
+    if (root_->view(Place::ReviewDialog) || !p_->store->state().reviewOpen) return;
+    root_->setView(Place::ReviewDialog,
+                   new quote_panels::ReviewDialog(in(Place::ReviewDialog), *p_->hub, *p_->settings,
+                                                  p_->materials, *p_->queries));
+  };
+  connect(p_->hub.get(), &model::StoreHub::changed, this, makeReview);
+  makeReview();
   if (QWidget* canvas = root_->view(Place::Canvas)) {
     new frame::SetupAskBox(*p_->hub, canvas->parentWidget());
   }
@@ -143,7 +147,6 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
 AppRoot::~AppRoot() {
   // The views go before the session and the store they watch.
   p_->session->unsubscribe(pageToken_);
-  delete p_->review.data();
   delete root_;
   root_ = nullptr;
 }
