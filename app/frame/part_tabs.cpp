@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "app/quote/checks.h"
+#include "app/quote/quote_queries.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/theme.h"
 
@@ -46,7 +47,6 @@ std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
                                         const tooling::MaterialTable& materials, const model::Rates& rates) {
   const model::State& s = store.state();
   const model::Project live = store.toProject();
-  const auto shared = model::sharedQuoteFields(live.quote.get());
   std::vector<PartTabModel> out;
   for (std::size_t i = 0; i < s.parts->size(); ++i) {
     const model::Part& part = (*s.parts)[i];
@@ -58,10 +58,7 @@ std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
       m.ready = quote::isPartReady(live, materials, rates);
     } else {
       m.title = model::partTitle(*part.project, static_cast<int>(i));
-      model::Project other = *part.project;
-      other.quote = model::makeRef(
-          model::withSharedQuoteFields(other.quote ? *other.quote : model::defaultQuoteSettings(), shared));
-      m.ready = quote::isPartReady(other, materials, rates);
+      m.ready = quote::isPartReady(quote::quotedPartProject(part, live), materials, rates);
     }
     out.push_back(std::move(m));
   }

@@ -185,8 +185,6 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   canvasArea_ = new QWidget(mainRow);
   canvasArea_->setObjectName("canvasArea");
   places_[static_cast<int>(Place::Canvas)] = placeBox(canvasArea_, "canvasPlace");
-  places_[static_cast<int>(Place::ReviewDialog)] = placeBox(canvasArea_, "reviewPlace");
-  places_[static_cast<int>(Place::ReviewDialog)]->hide();
   auto* canvasLayout = new QVBoxLayout(canvasArea_);
   canvasLayout->setContentsMargins(0, 0, 0, 0);
   canvasLayout->addWidget(places_[static_cast<int>(Place::Canvas)]);
@@ -277,6 +275,9 @@ RootView::~RootView() {
   delete choice_.data();
   delete terms_.data();
   delete welcome_.data();
+  for (int i = 0; i < kPlaceCount; ++i) {
+    if (isOverlayPlace(static_cast<Place>(i))) delete views_[i].data();
+  }
   s_.session->unsubscribe(sessionToken_);
 }
 
@@ -286,10 +287,13 @@ void RootView::setView(Place place, QWidget* view) {
   if (place == Place::Canvas && view != picture_) picture_ = nullptr;
   views_[i] = view;
   if (!view) return;
-  if (place == Place::LibraryDialog) {
-    // A dialog of its own; shown while the library is open.
-    if (!qobject_cast<ui::ModalOverlay*>(view)) view->setParent(this);
-    view->hide();
+  if (isOverlayPlace(place)) {
+    // A dialog of its own; shown while its store flag is set. An overlay
+    // starts hidden and may have opened itself on that flag already.
+    if (!qobject_cast<ui::ModalOverlay*>(view)) {
+      view->setParent(this);
+      view->hide();
+    }
   } else {
     places_[i]->layout()->addWidget(view);
     view->show();
@@ -300,7 +304,7 @@ void RootView::setView(Place place, QWidget* view) {
 QWidget* RootView::view(Place place) const { return views_[static_cast<int>(place)]; }
 
 QWidget* RootView::placeWidget(Place place) const {
-  return place == Place::LibraryDialog ? const_cast<RootView*>(this) : places_[static_cast<int>(place)];
+  return isOverlayPlace(place) ? const_cast<RootView*>(this) : places_[static_cast<int>(place)];
 }
 
 bool RootView::termsShown() const { return terms_ && terms_->isOpen(); }
@@ -352,17 +356,15 @@ void RootView::refreshStore() {
   applyZoom(st.uiZoom);
   notice_->setMessage(st.notice);
 
-  if (QWidget* review = views_[static_cast<int>(Place::ReviewDialog)]) {
-    place(Place::ReviewDialog)->setVisible(st.reviewOpen);
-    review->setVisible(st.reviewOpen);
-    if (st.reviewOpen) place(Place::ReviewDialog)->raise();
-  }
-  if (QWidget* library = views_[static_cast<int>(Place::LibraryDialog)]) {
-    if (auto* overlay = qobject_cast<ui::ModalOverlay*>(library)) {
-      if (st.libraryOpen && !overlay->isOpen()) overlay->open();
-      if (!st.libraryOpen && overlay->isOpen()) overlay->close();
+  for (const auto& [overlayPlace, open] :
+       {std::pair{Place::LibraryDialog, st.libraryOpen}, std::pair{Place::ReviewDialog, st.reviewOpen}}) {
+    QWidget* dialog = views_[static_cast<int>(overlayPlace)];
+    if (!dialog) continue;
+    if (auto* overlay = qobject_cast<ui::ModalOverlay*>(dialog)) {
+      if (open && !overlay->isOpen()) overlay->open();
+      if (!open && overlay->isOpen()) overlay->close();
     } else {
-      library->setVisible(st.libraryOpen);
+      dialog->setVisible(open);
     }
   }
 }
@@ -393,8 +395,6 @@ void RootView::placeOverCanvas() {
   badge_->adjustSize();
   badge_->move(8, canvasArea_->height() - badge_->height() - 8);
   badge_->raise();
-  QWidget* review = places_[static_cast<int>(Place::ReviewDialog)];
-  review->setGeometry(canvasArea_->rect());
 }
 
 void RootView::resizeEvent(QResizeEvent* event) {

@@ -54,8 +54,13 @@ enum class Place {
   OpsTable,       // the bottom "Operations" tab
   QuoteTab,       // the bottom "Quote" tab
   LibraryDialog,  // shown while the library is open
-  ReviewDialog,   // over the canvas while the review is open
+  ReviewDialog,   // over the window while the review is open
 };
+// The places whose view is an overlay of the window (a ui::ModalOverlay),
+// opened and closed with its store flag.
+inline constexpr bool isOverlayPlace(Place place) {
+  return place == Place::LibraryDialog || place == Place::ReviewDialog;
+}
 inline constexpr int kPlaceCount = 9;
 
 // Chooses files to open; the real one shows the system's file dialog.
@@ -96,11 +101,13 @@ class RootView : public QWidget {
   explicit RootView(RootServices services, QWidget* parent = nullptr);
   ~RootView() override;
 
-  // Puts a view in its place; the place's earlier view is deleted.
+  // Puts a view in its place; the place's earlier view is deleted. An
+  // overlay place's view goes with the root, though the window holds it.
   void setView(Place place, QWidget* view);
   QWidget* view(Place place) const;
-  // The widget a place's view sits in. A view made as its child from the
-  // start is not restyled when it is put in its place.
+  // The widget a place's view sits in (the root for an overlay place). A
+  // view made as its child from the start is not restyled when it is put in
+  // its place.
   QWidget* placeWidget(Place place) const;
 
   // The file operations of the toolbar and the canvas.

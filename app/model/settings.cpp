@@ -142,6 +142,23 @@ void rememberShopRate(SettingsStore& store, std::string_view key, double rate) {
   writeSetting(store, keys::kRates, out);
 }
 
+void forgetClearedRate(SettingsStore& store, const Machine& machine) {
+  const auto shown =
+      machine.hourlyRate ? machine.hourlyRate : rateForMachine(loadShopRates(store), machine.name);
+  if (!shown || !(*shown > 0)) return;
+  auto j = readSetting(store, keys::kRates);
+  if (!j || !j->is_object()) return;
+  bool changed = false;
+  for (std::string_view key : {std::string_view(machine.name), shopRateKey}) {
+    const auto it = j->find(std::string(key));
+    if (it != j->end() && it->is_number() && it->get<double>() == *shown) {
+      j->erase(it);
+      changed = true;
+    }
+  }
+  if (changed) writeSetting(store, keys::kRates, *j);
+}
+
 PanelSizes loadPanelSizes(const SettingsStore& store) {
   PanelSizes sizes;
   const auto j = readSetting(store, keys::kPanels);

@@ -123,6 +123,40 @@ TEST(Settings, RememberShopRateStoresOnlyRatesAboveZero) {
   EXPECT_EQ(loadShopRates(s), (Rates{{"Mill", 105}, {"shop", 90}}));
 }
 
+TEST(Settings, AnEmptiedRateIsForgottenWhereMemoryStillHoldsIt) {
+  struct Case {
+    const char* what;
+    std::optional<double> own;  // the machine's rate when emptied
+    Rates before;
+    Rates after;
+  };
+  const Case cases[] = {
+      {"typed, so remembered under both keys",
+       125,
+       {{"Mill", 125}, {"shop", 125}, {"labor", 60}},
+       {{"labor", 60}}},
+      {"its own rate differs from memory", 125, {{"Mill", 100}, {"shop", 90}}, {{"Mill", 100}, {"shop", 90}}},
+      {"no rate of its own: the remembered one it showed",
+       std::nullopt,
+       {{"Mill", 110}, {"shop", 85}},
+       {{"shop", 85}}},
+      {"no rate of its own, nothing under its name",
+       std::nullopt,
+       {{"Lathe", 70}, {"shop", 85}},
+       {{"Lathe", 70}}},
+      {"nothing shown", std::nullopt, {{"Lathe", 70}}, {{"Lathe", 70}}},
+  };
+  for (const Case& c : cases) {
+    MemorySettings s;
+    for (const auto& [key, rate] : c.before) rememberShopRate(s, key, rate);
+    Machine mill;
+    mill.name = "Mill";
+    mill.hourlyRate = c.own;
+    forgetClearedRate(s, mill);
+    EXPECT_EQ(loadShopRates(s), c.after) << c.what;
+  }
+}
+
 TEST(Settings, PanelSizesAreNotHeldToTheirRanges) {
   MemorySettings s;
   s.values[std::string(keys::kPanels)] = R"({"left":1000,"bottom":"tall"})";

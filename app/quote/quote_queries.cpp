@@ -62,7 +62,6 @@ std::vector<QuotePartEntry> QuoteQueries::allEntries(std::optional<QuotePdfKind>
                                                      const QuoteContext& context) const {
   const model::State& s = store_.state();
   const model::Project current = store_.toProject();
-  const auto shared = model::sharedQuoteFields(current.quote.get());
   const bool shop = kind == QuotePdfKind::Shop;
   std::vector<QuotePartEntry> entries;
   for (const model::Part& part : *s.parts) {
@@ -75,10 +74,8 @@ std::vector<QuotePartEntry> QuoteQueries::allEntries(std::optional<QuotePdfKind>
       if (shop && s.pdfName && capture_) partContext.image = capture_->capturePrintImage();
       entry.data = quoteData(current, partContext, materialsOf(store_));
     } else {
-      model::Project project = storedPartProject(part);
-      project.quote = model::makeRef(model::withSharedQuoteFields(*project.quote, shared));
       if (shop) partContext.image = part.picture;
-      entry.data = quoteData(project, partContext, materialsOf(store_));
+      entry.data = quoteData(quotedPartProject(part, current), partContext, materialsOf(store_));
     }
     entries.push_back(std::move(entry));
   }
@@ -149,6 +146,34 @@ PrintCheckInputs printCheckInputsOf(const model::State& s) {
   for (const auto& setup : *s.setups) in.anySetupHasLayer = in.anySetupHasLayer || !setup->layers->empty();
   in.quote = s.quote.get();
   return in;
+}
+
+model::Project quotedPartProject(const model::Part& part, const model::Project& live) {
+  model::Project project = part.project ? *part.project : model::Project{};
+  project.units = live.units;
+  const model::QuoteSettings& own = project.quote ? *project.quote
+                                    : live.quote  ? *live.quote
+                                                  : model::defaultQuoteSettings();
+  project.quote =
+      model::makeRef(model::withSharedQuoteFields(own, model::sharedQuoteFields(live.quote.get())));
+  return project;
+}
+
+std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Project& live,
+                                        const tooling::MaterialTable& materials, const model::Rates& rates) {
+  std::vector<PartChecks> parts;
+  const bool several = s.parts->size() > 1;
+  for (std::size_t i = 0; i < s.parts->size(); ++i) {
+    const model::Part& part = (*s.parts)[i];
+    PartChecks pc;
+    pc.active = part.id == s.activePartId;
+    const model::Project project = pc.active ? live : quotedPartProject(part, live);
+    if (several) pc.title = model::partTitle(project, static_cast<int>(i));
+    pc.checks = projectChecks(project, materials, rates);
+    parts.push_back(std::move(pc));
+  }
+  if (parts.empty()) parts.push_back({"", true, projectChecks(live, materials, rates)});
+  return parts;
 }
 
 }  // namespace quorrel::quote

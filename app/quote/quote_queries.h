@@ -86,4 +86,15 @@ class QuoteQueries {
 // What the print checks read of the current page and project in the store.
 PrintCheckInputs printCheckInputsOf(const model::State& s);
 
+// A stored part as the quote sees it: in the current display units, with its
+// own quote (the live one when it has none) under the shared quote fields of
+// the part being edited, so a customer typed there is this part's too.
+model::Project quotedPartProject(const model::Part& part, const model::Project& live);
+
+// The checks of every part tab, in tab order, for the quote's check list:
+// the part being edited on the live project, every other one as quoted.
+// Titles are given only when there are several parts.
+std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Project& live,
+                                        const tooling::MaterialTable& materials, const model::Rates& rates);
+
 }  // namespace quorrel::quote

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
 
@@ -109,6 +111,60 @@ TEST(QuoteQueries, StoredPartsTakeTheSharedQuoteFieldsOfTheActivePart) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].data.customer, "Acme");
   EXPECT_EQ(entries[1].data.partNo, "B-2");  // not shared: the part keeps its own
+}
+
+TEST(QuoteQueries, TheCheckListOfAnotherPartSeesTheSharedFieldsOfTheActivePart) {
+  using Q = model::QuoteSettings;
+  struct Case {
+    std::optional<std::string> Q::*field;
+    std::string missing;
+    bool shared;
+  };
+  const Case cases[] = {
+      {&Q::customer, "No customer.", true},
+      {&Q::quoteNo, "No quote number.", true},
+      {&Q::leadTime, "No lead time.", true},
+      {&Q::shipping, "No shipping terms.", true},
+      {&Q::partNo, "No part number.", false},
+      {&Q::description, "No description. It is the title of the part on the quote.", false},
+  };
+  const auto listed = [](const PartChecks& part, const std::string& text) {
+    return std::any_of(part.checks.begin(), part.checks.end(),
+                       [&](const CheckItem& c) { return c.text == text; });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    QuoteFixture f;
+    const auto otherChecks = [&](std::optional<std::string> own) {
+      model::Project other = f.s().toProject();
+      Q quote;
+      quote.*c.field = std::move(own);
+      other.quote = model::makeRef(quote);
+      f.s().setParts(
+          {QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other)}, "p1");
+      const auto parts = quotePartChecks(f.s().state(), f.s().toProject(), f.materials, {});
+      EXPECT_EQ(parts.size(), 2u);
+      EXPECT_TRUE(parts.at(0).active);
+      return parts.at(1);
+    };
+    // Filled on the active part only: a shared field is filled on the other.
+    f.s().setQuote([&](Q& q) { q.*c.field = "typed on the active part"; });
+    EXPECT_EQ(listed(otherChecks(std::nullopt), c.missing), !c.shared);
+    // Left empty on the active part, a shared field is empty on every part.
+    f.s().setQuote([&](Q& q) { q.*c.field = std::nullopt; });
+    EXPECT_EQ(listed(otherChecks("its own"), c.missing), c.shared);
+  }
+
+  // The other part's own quote missing: the live quote stands in for it.
+  QuoteFixture f;
+  model::Project bare = f.s().toProject();
+  bare.quote = nullptr;
+  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", bare)},
+                 "p1");
+  f.s().setQuote([](Q& q) { q.partNo = "A-1"; });
+  const auto parts = quotePartChecks(f.s().state(), f.s().toProject(), f.materials, {});
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_FALSE(listed(parts[1], "No part number."));
 }
 
 TEST(QuoteQueries, ReviewIsConfirmedUntilATimeMoves) {

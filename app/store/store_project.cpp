@@ -303,6 +303,8 @@ void ProjectStore::patchSetupQuote(const std::string& setupId, const SetupQuoteP
     rememberShopRate(*env_.settings, setup->machine.name, **patch.hourlyRate);
     rememberShopRate(*env_.settings, shopRateKey, **patch.hourlyRate);
   }
+  if (patch.hourlyRate && !*patch.hourlyRate && env_.settings)
+    forgetClearedRate(*env_.settings, setup->machine);
   State d = s_;
   d.setups = editSetup(d.setups, setupId, [&](Setup& s) {
     if (patch.hourlyRate) s.machine.hourlyRate = *patch.hourlyRate;

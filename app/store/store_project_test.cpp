@@ -438,6 +438,9 @@ TEST(StoreProject, QuoteRatesAreRemembered) {
   f.s().patchSetupQuote(f.setup()->id, clear);
   EXPECT_FALSE(f.setup()->machine.hourlyRate);
   EXPECT_FALSE(f.setup()->setupHours);
+  // The emptied rate does not come back from the memory that typing it made.
+  EXPECT_EQ(loadShopRates(f.settings), (Rates{{"labor", 70}}));
+  EXPECT_FALSE(f.s().toProject().setups->front()->machine.hourlyRate);
 }
 
 TEST(StoreProject, MaterialsTableChangesRaiseTheLibraryRevision) {

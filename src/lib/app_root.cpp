@@ -43,7 +43,6 @@ struct AppRoot::Parts {
   std::unique_ptr<frame::PrintSession> session;
   std::unique_ptr<quote::QuoteQueries> queries;
   std::unique_ptr<quote_panels::ReaderPreviewRenderer> preview;
-  QPointer<QWidget> review;  // a child of the window, which may outlive this view
 };
 
 AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> settings,
@@ -145,18 +144,17 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
     QWidget* place = root_->placeWidget(Place::QuoteTab);
     root_->setView(Place::QuoteTab, new quote_panels::QuotePanel(quote, place));
   }
-  // The review covers the whole window, so it is an overlay of the window
-  // that follows the store's review flag itself rather than a view in the
-  // place over the canvas.
-  if (st.reviewOpen && !p_->review) {
-    p_->review = new quote_panels::ReviewDialog(root_, *p_->hub, *p_->settings, p_->materials, *p_->queries);
+  // The review, while it is open, in the frame's overlay place.
+  if (st.reviewOpen && !root_->view(Place::ReviewDialog)) {
+    root_->setView(Place::ReviewDialog,
+                   new quote_panels::ReviewDialog(root_->placeWidget(Place::ReviewDialog), *p_->hub,
+                                                  *p_->settings, p_->materials, *p_->queries));
   }
 }
 
 AppRoot::~AppRoot() {
   // The views go before the session and the store they watch.
   p_->session->unsubscribe(pageToken_);
-  delete p_->review.data();
   delete root_;
   root_ = nullptr;
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtGlobal>
+#include <algorithm>
 #include <exception>
 
 #include "app/frame/quote_gaps.h"
@@ -46,7 +47,10 @@ QLabel* muted(const QString& text, QWidget* parent = nullptr) {
 }
 
 void setTextIfIdle(QLineEdit* box, const QString& text) {
-  if (!box->hasFocus() && box->text() != text) box->setText(text);
+  if (!box->hasFocus() && box->text() != text) {
+    box->setText(text);
+    box->setCursorPosition(0);  // a text longer than the box shows its start
+  }
 }
 
 void setPlainIfIdle(QPlainTextEdit* box, const QString& text) {
@@ -60,6 +64,20 @@ void ring(QWidget* w, bool on) {
     ui::setStyleProperty(w, "attention", on);
     w->setStyleSheet(on ? QStringLiteral("border: 2px solid %1;").arg(ui::hex(ui::Token::Path)) : QString());
   }
+}
+
+// Lets a label wrap at its blanks only ("$/hr" stays whole).
+void wrapAtSpaces(QLabel* label) {
+  label->setWordWrap(true);
+  // Measured in bold, as headings are, before the style sheet applies; the
+  // sides leave room for the cell's padding.
+  QFont bold = label->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  int widest = 0;
+  for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    widest = std::max(widest, metrics.horizontalAdvance(word));
+  label->setMinimumWidth(widest + 12);
 }
 
 const char* const kShippingTerms[] = {"FOB Origin",      "FOB Destination", "Prepaid and add",
@@ -150,6 +168,8 @@ void QuotePanel::build() {
 
 QWidget* QuotePanel::buildLeft() {
   auto* left = new QWidget;
+  // The inputs need no more; the prices beside take what is left.
+  left->setMaximumWidth(460);
   auto* col = new QVBoxLayout(left);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(6);
@@ -167,6 +187,7 @@ QWidget* QuotePanel::buildLeft() {
   for (int c = 0; c < 6; ++c) {
     QLabel* h = ui::makeLabel(QString::fromUtf8(heads[c]), "heading", table);
     h->setStyleSheet(QStringLiteral("padding: 2px 4px;"));
+    wrapAtSpaces(h);  // the table narrows to leave the prices room
     h->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     setupGrid_->addWidget(h, 0, c);
   }
@@ -184,6 +205,9 @@ QWidget* QuotePanel::buildLeft() {
   auto* materialRow = new QHBoxLayout;
   material_ = new QComboBox(left);
   material_->setAccessibleName("Material");
+  // A long material name must not widen the block.
+  material_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  material_->setMinimumContentsLength(16);
   frame::markGap(material_, GapKey::Material);
   watchGap(material_, GapKey::Material);
   materialOk_ = new ui::PlainButton(QStringLiteral("OK"), left);
@@ -671,6 +695,7 @@ void QuotePanel::refreshSetups() {
       SetupRow row;
       row.name = ui::makeLabel({}, nullptr, table);
       row.name->setTextFormat(Qt::RichText);
+      row.name->setWordWrap(true);
       row.cycle = ui::makeLabel({}, nullptr, table);
       row.cycle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       row.load = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
@@ -760,6 +785,7 @@ void QuotePanel::refreshPrices() {
             : cell;
     QLabel* label = ui::makeLabel(qs(row.label), nullptr, host);
     label->setStyleSheet(look);
+    label->setWordWrap(true);  // long labels take two lines before the table outgrows the tab
     priceGrid_->addWidget(label, static_cast<int>(r) + 1, 0);
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
       QLabel* v = ui::makeLabel(qs(row.cells[c]), nullptr, host);
@@ -768,6 +794,9 @@ void QuotePanel::refreshPrices() {
       priceGrid_->addWidget(v, static_cast<int>(r) + 1, static_cast<int>(c) + 1);
     }
   }
+  // The money keeps its width; the labels take what is left, so they wrap
+  // only when the tab is narrow.
+  for (int c = 0; c < priceGrid_->columnCount(); ++c) priceGrid_->setColumnStretch(c, c == 0 ? 1 : 0);
   toolingLine_->setSpans(table.toolingLine);
   toolingLine_->setVisible(!table.toolingLine.empty());
 }

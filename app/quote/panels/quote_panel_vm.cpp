@@ -146,18 +146,7 @@ QuoteCheckList quoteCheckList(const model::State& s, const model::Project& activ
                               const tooling::MaterialTable& materials, const model::Rates& rates) {
   const quote::PrintCheckInputs in = quote::printCheckInputsOf(s);
 
-  std::vector<quote::PartChecks> parts;
-  const bool several = s.parts->size() > 1;
-  for (std::size_t i = 0; i < s.parts->size(); ++i) {
-    const model::Part& part = (*s.parts)[i];
-    quote::PartChecks pc;
-    pc.active = part.id == s.activePartId;
-    const model::Project& project = pc.active ? active : *part.project;
-    if (several) pc.title = model::partTitle(project, static_cast<int>(i));
-    pc.checks = quote::projectChecks(project, materials, rates);
-    parts.push_back(std::move(pc));
-  }
-  if (parts.empty()) parts.push_back({"", true, quote::projectChecks(active, materials, rates)});
+  const std::vector<quote::PartChecks> parts = quote::quotePartChecks(s, active, materials, rates);
   QuoteCheckList out;
   for (const auto& g : quote::checkListGroups(quote::CheckScope::Quote, quote::printCheckItems(in), parts)) {
     for (const auto& item : g.items) {

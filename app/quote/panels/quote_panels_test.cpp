@@ -358,10 +358,10 @@ TEST_F(Review, TheTickWaitsForATimeAndARate) {
   EXPECT_TRUE(review->tick()->isEnabled());
   QTest::mouseClick(review->tick(), Qt::LeftButton, {}, QPoint(8, review->tick()->height() / 2));
   EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
-  // A typed rate is remembered for the machine; without that memory an
-  // emptied cell leaves the setup without a rate.
-  settings.write(model::settings_keys::kRates, "{}");
+  // The typed rate was remembered for the machine, yet emptying the cell
+  // leaves the setup without a rate.
   typeInto(rate, "");
+  EXPECT_EQ(rate->text(), "");
   EXPECT_FALSE(review->tick()->isEnabled());
   EXPECT_FALSE(queries.quoteReviewStatus().confirmed);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/base/numbers.h"
+#include "app/model/settings.h"
 #include "app/store/store_selectors.h"
 
 namespace quorrel::quote_panels {
@@ -80,6 +81,15 @@ model::Project editStoredProject(const model::Project& project, const ReviewEdit
 void applyReviewEdit(model::ProjectStore& store, const std::string& partId, const ReviewEdit& edit) {
   const bool active = partId.empty() || partId == store.state().activePartId;
   if (!active) {
+    // An emptied rate must not come back from memory here either.
+    const auto* setupEdit = std::get_if<ReviewSetupEdit>(&edit);
+    if (setupEdit && setupEdit->patch.hourlyRate && !*setupEdit->patch.hourlyRate && store.env().settings) {
+      for (const model::Part& part : *store.state().parts) {
+        if (part.id != partId || !part.project) continue;
+        if (auto setup = model::findSetup(*part.project->setups, setupEdit->setupId))
+          model::forgetClearedRate(*store.env().settings, setup->machine);
+      }
+    }
     store.patchPart(partId, [&edit](const model::Project& p) { return editStoredProject(p, edit); });
     return;
   }

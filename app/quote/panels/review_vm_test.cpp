@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/settings.h"
 #include "app/quote/testing/projects.h"
 #include "app/store/store_test_fixture.h"
 
@@ -66,6 +67,38 @@ TEST_F(ReviewStoreEdits, AnEditOfAnotherPartIsAnUnsavedChangeOutsideUndo) {
   EXPECT_EQ((*st().parts)[1].project->quote->marginPct, 12);
   EXPECT_TRUE(s().isDirty());  // else the close guard would let it go unsaved
   EXPECT_EQ(st().canUndo, couldUndo);
+}
+
+TEST_F(ReviewStoreEdits, AnEmptiedRateStaysEmptyOnEveryPart) {
+  using namespace quote::testing;
+  model::Part other;
+  other.id = "p2";
+  other.project = model::makeRef(projectOf({setupOf("s9", {drillLayer("l9", 2)}, 80.0)}));
+  model::PartList parts = *st().parts;
+  parts.push_back(other);
+  s().setParts(parts, st().activePartId);
+  const std::string mine = st().setups->front()->id;
+  const std::string machine = st().setups->front()->machine.name;
+
+  // Typed on the part being edited, the rate is remembered; emptied, it is
+  // gone from the setup and from memory alike.
+  model::SetupQuotePatch typed;
+  typed.hourlyRate = 80.0;
+  applyReviewEdit(s(), "", ReviewSetupEdit{mine, typed});
+  EXPECT_EQ(model::rateForMachine(model::loadShopRates(settings), machine), 80);
+  model::SetupQuotePatch emptied;
+  emptied.hourlyRate.emplace();
+  applyReviewEdit(s(), "", ReviewSetupEdit{mine, emptied});
+  EXPECT_EQ(model::rateForMachine(model::loadShopRates(settings), machine), std::nullopt);
+  EXPECT_EQ(s().toProject().setups->front()->machine.hourlyRate, std::nullopt);
+
+  // The other part's 80 is remembered again by the typing above; emptying
+  // it there leaves it empty too.
+  applyReviewEdit(s(), "", ReviewSetupEdit{mine, typed});
+  applyReviewEdit(s(), "p2", ReviewSetupEdit{"s9", emptied});
+  const auto& stored = *(*st().parts)[1].project->setups->front();
+  EXPECT_EQ(stored.machine.hourlyRate, std::nullopt);
+  EXPECT_EQ(model::rateForMachine(model::loadShopRates(settings), stored.machine.name), std::nullopt);
 }
 
 TEST(ReviewCells, SpeedChipFeedAndCycleRules) {
