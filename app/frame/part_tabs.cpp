@@ -37,12 +37,6 @@ QString partTabsStyle() {
            ui::hex(Token::Stock), ui::hex(Token::Layout));
 }
 
-QString plainTip(const QString& text) {
-  // A tooltip that looks like markup is read as markup: a part number
-  // holding "<b>" must show as typed.
-  return Qt::mightBeRichText(text) ? "<qt>" + text.toHtmlEscaped() + "</qt>" : text;
-}
-
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
                                         const tooling::MaterialTable& materials, const model::Rates& rates) {
   const model::State& s = store.state();

@@ -11,6 +11,7 @@
 #include "app/frame/print_session.h"
 #include "app/model/settings.h"
 #include "app/store/store_hub.h"
+#include "app/ui/readouts.h"
 
 class QHBoxLayout;
 class QPushButton;
@@ -36,8 +37,7 @@ struct PartTabModel {
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
                                         const tooling::MaterialTable& materials, const model::Rates& rates);
 
-// A tooltip text shown as typed, even when it holds markup.
-QString plainTip(const QString& text);
+using ui::plainTip;
 
 // The strip's style rules, for the style sheet of the view that holds it.
 QString partTabsStyle();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "app/ui/theme.h"
@@ -13,6 +14,10 @@ QLabel* makeLabel(const QString& text, const char* role, QWidget* parent) {
   label->setTextFormat(Qt::PlainText);
   if (role) label->setProperty("role", role);
   return label;
+}
+
+QString plainTip(const QString& text) {
+  return Qt::mightBeRichText(text) ? "<qt>" + text.toHtmlEscaped() + "</qt>" : text;
 }
 
 QString spansToHtml(const Spans& spans) {

@@ -20,6 +20,10 @@ QLabel* makeLabel(const QString& text, const char* role = nullptr, QWidget* pare
 // The HTML of a line of spans; every span's text is escaped.
 QString spansToHtml(const Spans& spans);
 
+// A tooltip holding user text: one that looks like markup is escaped, so a
+// name holding "<b>" shows as typed.
+QString plainTip(const QString& text);
+
 // A titled block of a side panel: a 12-px semibold heading, the children
 // under it, 8 px of space at the sides and 6 px at top and bottom, and a
 // rule-coloured line under the block.

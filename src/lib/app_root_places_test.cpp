@@ -93,6 +93,9 @@ TEST_F(ComposedRoot, EveryPlaceHoldsItsViewAndTheOverlaysComeWhenFirstOpened) {
       {Place::StepsBar, "Steps of the quote"}, {Place::OperationBar, "Add an operation"},
       {Place::OpsTable, "Operations table"},   {Place::QuoteTab, "Quote"},
   };
+  // The quote tab is made when it is first shown.
+  EXPECT_FALSE(root().view(Place::QuoteTab));
+  store().setBottomTab(model::BottomTab::Quote);
   for (const auto& [place, name] : views) {
     QWidget* view = root().view(place);
     ASSERT_TRUE(view) << name.toStdString();

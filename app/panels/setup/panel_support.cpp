@@ -10,10 +10,6 @@
 
 namespace quorrel::setuppanel {
 
-QString plainTip(const QString& text) {
-  return Qt::mightBeRichText(text) ? "<qt>" + text.toHtmlEscaped() + "</qt>" : text;
-}
-
 std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& filter) {
   const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
   if (path.isEmpty()) return std::nullopt;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/ui/readouts.h"
+
 class QWidget;
 
 namespace quorrel::model {
@@ -25,9 +27,7 @@ inline QString qs(std::string_view text) {
 }
 inline std::string us(const QString& text) { return text.toStdString(); }
 
-// A tooltip holding user text: one that looks like markup is escaped, so a
-// layer named "<b>" shows as typed.
-QString plainTip(const QString& text);
+using ui::plainTip;
 
 struct ChosenFile {
   QString name;  // the file name without its folder

@@ -572,7 +572,7 @@ void QuotePanel::refresh() {
     if (i >= bar.chips.size()) continue;
     const NeedsChip& c = bar.chips[i];
     chip->setText(qs(c.text));
-    chip->setToolTip(qs(c.tooltip));
+    chip->setToolTip(ui::plainTip(qs(c.tooltip)));
     chip->setAccessibleName(qs(c.text));
     const QString colour = ui::hex(c.done ? ui::Token::Stock : ui::Token::Path);
     chip->setStyleSheet(
