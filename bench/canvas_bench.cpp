@@ -13,6 +13,7 @@
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/estimate/mill_path.h"
+#include "app/geometry/sketch_geometry.h"
 #include "app/store/store_test_fixture.h"
 
 namespace quorrel::canvas {
@@ -134,12 +135,14 @@ void BM_Repaint(benchmark::State& state) {
     benchmark::DoNotOptimize(target.constBits());
   }
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A repaint after the view moved: a pan by a pixel (arg 0); a wheel step in
 // and out (arg 1), shown stretched while the wheel turns; and the view drawn
-// afresh at a new scale (arg 2), as once the wheel rests (run before the
-// wheel steps, whose settling timer never fires here).
+// afresh at a new scale (arg 2), as once the wheel rests; and after a
+// project edit, one step of a stock drag (arg 3). Both run before the wheel
+// steps, whose settling timer never fires here. The layers are drawn on the
+// pool's threads: the time is the wall clock, the CPU that of all threads.
 void BM_RepaintAfterViewChange(benchmark::State& state) {
   auto& fx = fixture();
   fx.f.s().setMode(model::Mode::Pan);
@@ -156,14 +159,24 @@ void BM_RepaintAfterViewChange(benchmark::State& state) {
                         {0, (i++ % 2 == 0) ? 120 : -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                         false);
       QApplication::sendEvent(fx.canvas.get(), &wheel);
-    } else {
+    } else if (state.range(0) == 2) {
       c.wheel({640, 400}, (i++ % 2 == 0) ? 1 : -1);
+    } else {
+      const auto& box = *(*fx.f.st().sketch)[0];
+      fx.f.s().replaceSketch(box.id, geometry::moveShape(box, (i++ % 2 == 0) ? 2 : -2, 0));
     }
     fx.canvas->render(&target);
     benchmark::DoNotOptimize(target.constBits());
   }
 }
-BENCHMARK(BM_RepaintAfterViewChange)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAfterViewChange)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void sendMove(PrintCanvas& c, QPointF at, Qt::MouseButtons buttons) {
   QMouseEvent e(QEvent::MouseMove, at, c.mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);

@@ -2,8 +2,15 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include "app/ui/theme.h"
 
@@ -82,14 +89,15 @@ void PageImage::setImage(const QImage& image) {
   if (!image.isNull() && image.cacheKey() == key_) return;
   key_ = image.isNull() ? 0 : image.cacheKey();
   levels_.clear();
-  scaled_ = QPixmap();
-  if (!image.isNull()) levels_.push_back(QPixmap::fromImage(image));
+  scaled_ = QImage();
+  // In the format of the view's picture, so that drawing it is a copy.
+  if (!image.isNull()) levels_.push_back(image.convertToFormat(QImage::Format_RGB32));
 }
 
-const QPixmap& PageImage::levelFor(int width) {
+const QImage& PageImage::levelFor(int width) {
   // The smallest halved copy still at least as wide as wanted.
   while (levels_.back().width() / 2 >= width && levels_.back().width() > 1) {
-    const QPixmap& last = levels_.back();
+    const QImage& last = levels_.back();
     levels_.push_back(last.scaled(last.width() / 2, std::max(1, last.height() / 2), Qt::IgnoreAspectRatio,
                                   Qt::SmoothTransformation));
   }
@@ -99,62 +107,99 @@ const QPixmap& PageImage::levelFor(int width) {
   return levels_.back();
 }
 
-void PageImage::draw(QPainter& p, double pageW, double pageH, double scale, bool cache) {
+namespace {
+
+QSize shownSize(double pageW, double pageH, double scale, double dpr) {
+  return {std::max(1, static_cast<int>(std::lround(pageW * scale * dpr))),
+          std::max(1, static_cast<int>(std::lround(pageH * scale * dpr)))};
+}
+
+}  // namespace
+
+void PageImage::prepare(double pageW, double pageH, double scale, double dpr) {
+  if (levels_.empty()) return;
+  const QSize want = shownSize(pageW, pageH, scale, dpr);
+  const QImage& full = levels_.front();
+  if (want.width() > full.width() || want == full.size() || scaled_.size() == want) return;
+  scaled_ = levelFor(want.width()).scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void PageImage::draw(QPainter& p, double pageW, double pageH, double scale, const QRectF& view, bool cache) {
   if (levels_.empty()) return;
   const double dpr = p.device()->devicePixelRatioF();
-  // Drawn in device space: a pixmap of the shown size is a plain copy, not
+  // Drawn in device space: an image of the shown size is a plain copy, not
   // a scaled draw through the world transform.
   const QRectF shown = p.worldTransform().mapRect(QRectF(0, 0, pageW, pageH));
-  const int wantW = std::max(1, static_cast<int>(std::lround(pageW * scale * dpr)));
-  const int wantH = std::max(1, static_cast<int>(std::lround(pageH * scale * dpr)));
-  const QPixmap& full = levels_.front();
+  const QSize want = shownSize(pageW, pageH, scale, dpr);
+  const QImage& full = levels_.front();
   p.save();
   p.resetTransform();
-  if (wantW > full.width()) {
-    // Zoomed past the bitmap: only the part in view, pixels enlarged.
-    const QRectF view = QRectF(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height()) / dpr);
+  if (want.width() > full.width()) {
+    // Zoomed past the bitmap: only the part in view, pixels enlarged. The
+    // part is taken from the whole view, not the painted area, so that
+    // areas painted apart pick the same pixels.
     const QRectF part = shown.intersected(view);
     if (!part.isEmpty()) {
       const double k = full.width() / shown.width();
       const QRectF source((part.left() - shown.left()) * k, (part.top() - shown.top()) * k, part.width() * k,
                           part.height() * k);
       p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-      p.drawPixmap(part, full, source);
+      p.drawImage(part, full, source);
     }
     p.restore();
     return;
   }
-  const QPointF at(std::round(shown.left() * dpr) / dpr, std::round(shown.top() * dpr) / dpr);
-  QPixmap one;
-  const QPixmap* pm = &full;
-  if (wantW != full.width() || wantH != full.height()) {
+  // Halves round up alike on both sides of zero, so that areas painted
+  // apart (at other origins) put the page on the same pixels.
+  const QPointF at(std::floor(shown.left() * dpr + 0.5) / dpr, std::floor(shown.top() * dpr + 0.5) / dpr);
+  QImage one;
+  const QImage* img = &full;
+  if (want != full.size()) {
     if (cache) {
-      if (scaled_.width() != wantW || scaled_.height() != wantH) {
-        scaled_ = levelFor(wantW).scaled(wantW, wantH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      }
-      pm = &scaled_;
+      prepare(pageW, pageH, scale, dpr);
+      img = &scaled_;
     } else {
-      one = levelFor(wantW).scaled(wantW, wantH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      pm = &one;
+      one = levelFor(want.width()).scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      img = &one;
     }
   }
-  p.drawPixmap(QRectF(at, QSizeF(pm->width(), pm->height()) / dpr), *pm, QRectF(pm->rect()));
+  p.drawImage(QRectF(at, QSizeF(img->width(), img->height()) / dpr), *img, QRectF(img->rect()));
   p.restore();
 }
 
 static void paintPrims(QPainter& p, const Scene& scene, const ViewTransform& t, PageImage& page, double pageW,
-                       double pageH, bool cachePage, const QRectF& area) {
+                       double pageH, bool cachePage, const QRectF& area, const QRectF& view) {
   const QTransform world(t.scale, 0, 0, t.scale, t.x, t.y);
   const double s = t.scale;
-  for (const Prim& prim : scene) {
+  // The page bitmap is opaque: what lies under it (its shadow) is painted
+  // only around it, not over the whole view to be covered again.
+  const auto image = std::find_if(scene.begin(), scene.end(),
+                                  [](const Prim& prim) { return prim.kind == Prim::Kind::Image; });
+  QRegion aroundPage;
+  if (image != scene.begin() && image != scene.end() && !page.empty()) {
+    const QRectF shown = world.mapRect(QRectF(0, 0, pageW, pageH));
+    // A pixel inside its edges, so that no pixel it only partly covers is left out.
+    const QRect inside(
+        QPoint(static_cast<int>(std::ceil(shown.left())) + 1, static_cast<int>(std::ceil(shown.top())) + 1),
+        QPoint(static_cast<int>(std::floor(shown.right())) - 2,
+               static_cast<int>(std::floor(shown.bottom())) - 2));
+    aroundPage = QRegion(area.toAlignedRect()).subtracted(QRegion(inside));
+  }
+  for (auto it = scene.begin(); it != scene.end(); ++it) {
+    const Prim& prim = *it;
     // Only what can reach the area is drawn: the rest costs stroking and
     // rasterizing for nothing.
     if (!viewBounds(prim, t).intersects(area)) continue;
+    if (it < image && !aroundPage.isEmpty()) {
+      p.resetTransform();
+      p.setClipRegion(aroundPage);
+    }
     p.setWorldTransform(world);
     switch (prim.kind) {
       case Prim::Kind::Image:
+        p.setClipping(false);
         p.setOpacity(1);
-        page.draw(p, pageW, pageH, s, cachePage);
+        page.draw(p, pageW, pageH, s, view, cachePage);
         break;
       case Prim::Kind::Path: {
         QPainterPath path;
@@ -211,19 +256,140 @@ void paintScene(QPainter& p, const Scene& scene, const ViewTransform& t, QSize v
   p.fillRect(QRect(QPoint(0, 0), view), ui::color(ui::Token::Table));
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  paintPrims(p, scene, t, page, pageW, pageH, cachePage, QRectF(QPointF(0, 0), QSizeF(view)));
+  const QRectF all(QPointF(0, 0), QSizeF(view));
+  paintPrims(p, scene, t, page, pageW, pageH, cachePage, all, all);
   p.restore();
 }
+
+namespace {
+
+class Job : public QRunnable {
+ public:
+  Job(std::function<void()> work, QSemaphore& done) : work_(std::move(work)), done_(done) {
+    setAutoDelete(false);
+  }
+  void run() override {
+    work_();
+    done_.release();
+  }
+
+ private:
+  std::function<void()> work_;
+  QSemaphore& done_;
+};
+
+// Runs the work on the pool's threads and waits for all of it. Work the
+// pool has not started after a short wait (its threads busy elsewhere) is
+// taken back and done here.
+void runOnPool(std::vector<std::function<void()>> work) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  QSemaphore done;
+  std::vector<std::unique_ptr<Job>> jobs;
+  for (auto& w : work) {
+    jobs.push_back(std::make_unique<Job>(std::move(w), done));
+    pool->start(jobs.back().get());
+  }
+  const int n = static_cast<int>(jobs.size());
+  while (!done.tryAcquire(n, 10)) {
+    for (auto& j : jobs) {
+      if (pool->tryTake(j.get())) j->run();
+    }
+  }
+}
+
+// Paints the areas (device pixels of `target`) with the primitives. Each
+// band of rows is painted on a pool thread, through an image over the
+// target's own pixels. Besides using the cores, this spares the fills a
+// cost: from the GUI thread, Qt hands every larger fill to the pool in
+// pieces and waits for them, and on a scene of many translucent bands that
+// waiting costs more than the filling; a pool thread fills by itself.
+void paintAreas(QImage& target, const std::vector<QRect>& areas, const Scene& scene, const ViewTransform& t,
+                QSize view, PageImage& page, double pageW, double pageH) {
+  const double dpr = target.devicePixelRatio();
+  page.prepare(pageW, pageH, t.scale, dpr);
+  const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+  uchar* bits = target.bits();
+  const qsizetype stride = target.bytesPerLine();
+  const int depth = target.depth() / 8;
+  std::vector<std::function<void()>> work;
+  for (const QRect& a : areas) {
+    const int rows = std::max(48, (a.height() + threads - 1) / threads);
+    for (int y = a.top(); y <= a.bottom(); y += rows) {
+      const QRect band(a.left(), y, a.width(), std::min(rows, a.bottom() + 1 - y));
+      work.push_back([=, &scene, &page] {
+        QImage part(bits + band.y() * stride + band.x() * depth, band.width(), band.height(), stride,
+                    target.format());
+        part.setDevicePixelRatio(dpr);
+        // The band's own origin: the view moved up and left by its offset.
+        const double ox = band.x() / dpr;
+        const double oy = band.y() / dpr;
+        const ViewTransform bt{t.scale, t.x - ox, t.y - oy};
+        const QRectF area(QPointF(0, 0), QSizeF(band.size()) / dpr);
+        QPainter bp(&part);
+        bp.fillRect(area, ui::color(ui::Token::Table));
+        bp.setRenderHint(QPainter::Antialiasing, true);
+        bp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        paintPrims(bp, scene, bt, page, pageW, pageH, true, area, QRectF(QPointF(-ox, -oy), QSizeF(view)));
+      });
+    }
+  }
+  runOnPool(std::move(work));
+}
+
+// Moves the picture by whole device pixels; returns the strips it uncovers.
+std::vector<QRect> scrollImage(QImage& image, int dx, int dy) {
+  const int w = image.width();
+  const int h = image.height();
+  const int depth = image.depth() / 8;
+  const qsizetype stride = image.bytesPerLine();
+  uchar* bits = image.bits();
+  const int rowBytes = (w - std::abs(dx)) * depth;
+  const int from = dx < 0 ? -dx * depth : 0;
+  const int to = dx > 0 ? dx * depth : 0;
+  auto moveRow = [&](int src, int dst) {
+    std::memmove(bits + dst * stride + to, bits + src * stride + from, rowBytes);
+  };
+  if (dy > 0) {
+    for (int y = h - 1; y >= dy; --y) moveRow(y - dy, y);
+  } else {
+    for (int y = 0; y < h + dy; ++y) moveRow(y - dy, y);
+  }
+  std::vector<QRect> exposed;
+  if (dy > 0) exposed.emplace_back(0, 0, w, dy);
+  if (dy < 0) exposed.emplace_back(0, h + dy, w, -dy);
+  const int top = std::max(dy, 0);
+  const int rest = h - std::abs(dy);
+  if (dx > 0) exposed.emplace_back(0, top, dx, rest);
+  if (dx < 0) exposed.emplace_back(w + dx, top, -dx, rest);
+  return exposed;
+}
+
+void paintLive(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
+               double pageW, double pageH) {
+  Scene live;
+  for (const auto& prim : scene) {
+    if (prim.live) live.push_back(prim);
+  }
+  if (live.empty()) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF all(QPointF(0, 0), QSizeF(view));
+  paintPrims(p, live, t, page, pageW, pageH, true, all, all);
+  p.restore();
+}
+
+}  // namespace
 
 void SceneCache::paint(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
                        double pageW, double pageH) {
   Scene base;
-  Scene live;
-  for (const auto& prim : scene) (prim.live ? live : base).push_back(prim);
+  for (const auto& prim : scene) {
+    if (!prim.live) base.push_back(prim);
+  }
   const qreal dpr = p.device()->devicePixelRatioF();
   const QSize device(static_cast<int>(std::ceil(view.width() * dpr)),
                      static_cast<int>(std::ceil(view.height() * dpr)));
-  const bool same = !pixmap_.isNull() && base == base_ && view == view_ && dpr == dpr_;
+  const bool same = !image_.isNull() && base == base_ && view == view_ && dpr == dpr_;
   if (!same || !(t == t_)) {
     // A pan by whole pixels moves the picture and draws only the strips it
     // uncovers; anything else draws the whole view again.
@@ -231,57 +397,35 @@ void SceneCache::paint(QPainter& p, const Scene& scene, const ViewTransform& t, 
     const double dy = (t.y - t_.y) * dpr;
     const bool scroll = same && t.scale == t_.scale && dx == std::round(dx) && dy == std::round(dy) &&
                         std::abs(dx) < device.width() && std::abs(dy) < device.height();
-    QRegion exposed;
+    std::vector<QRect> exposed;
     if (scroll) {
-      pixmap_.scroll(static_cast<int>(dx), static_cast<int>(dy), pixmap_.rect(), &exposed);
+      exposed = scrollImage(image_, static_cast<int>(dx), static_cast<int>(dy));
     } else {
-      if (pixmap_.size() != device) pixmap_ = QPixmap(device);
-      pixmap_.setDevicePixelRatio(dpr);
-      exposed = QRegion(pixmap_.rect());
+      if (image_.size() != device) image_ = QImage(device, QImage::Format_RGB32);
+      image_.setDevicePixelRatio(dpr);
+      exposed = {image_.rect()};
     }
-    QPainter cp(&pixmap_);
-    for (const QRect& r : exposed) {
-      // The region is in device pixels; the painter works in view pixels.
-      const QRectF area(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr);
-      cp.save();
-      cp.setClipRect(area);
-      cp.fillRect(area, ui::color(ui::Token::Table));
-      cp.setRenderHint(QPainter::Antialiasing, true);
-      cp.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      paintPrims(cp, base, t, page, pageW, pageH, true, area);
-      cp.restore();
-    }
+    paintAreas(image_, exposed, base, t, view, page, pageW, pageH);
     base_ = std::move(base);
     t_ = t;
     view_ = view;
     dpr_ = dpr;
   }
-  p.drawPixmap(QPointF(0, 0), pixmap_);
-  if (live.empty()) return;
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  paintPrims(p, live, t, page, pageW, pageH, true, QRectF(QPointF(0, 0), QSizeF(view)));
-  p.restore();
+  p.drawImage(QPointF(0, 0), image_);
+  paintLive(p, scene, t, view, page, pageW, pageH);
 }
 
 bool SceneCache::paintStretched(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view,
                                 PageImage& page, double pageW, double pageH) {
-  if (pixmap_.isNull() || view != view_ || !(t_.scale > 0)) return false;
+  if (image_.isNull() || view != view_ || !(t_.scale > 0)) return false;
   const double k = t.scale / t_.scale;
   p.save();
   p.fillRect(QRect(QPoint(0, 0), view), ui::color(ui::Token::Table));
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.setTransform(QTransform(k, 0, 0, k, t.x - t_.x * k, t.y - t_.y * k));
-  p.drawPixmap(QPointF(0, 0), pixmap_);
+  p.drawImage(QPointF(0, 0), image_);
   p.restore();
-  Scene live;
-  for (const auto& prim : scene) {
-    if (prim.live) live.push_back(prim);
-  }
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  paintPrims(p, live, t, page, pageW, pageH, true, QRectF(QPointF(0, 0), QSizeF(view)));
-  p.restore();
+  paintLive(p, scene, t, view, page, pageW, pageH);
   return true;
 }
 

@@ -1,0 +1,158 @@
+#include "app/canvas/qt/scene_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+namespace quorrel::canvas {
+namespace {
+
+Prim pathPrim(std::vector<std::vector<Point>> paths, Style style, bool closed = false, bool live = false) {
+  Prim p;
+  p.kind = Prim::Kind::Path;
+  p.paths = std::move(paths);
+  p.closed = closed;
+  p.style = std::move(style);
+  p.live = live;
+  return p;
+}
+
+Style band(Rgba color, double widthPage) {
+  Style s;
+  s.stroke = color;
+  s.width = pageLen(widthPage);
+  s.opacity = 0.3;
+  s.round = true;
+  return s;
+}
+
+// A page with shadow and bitmap, translucent tool bands crossing each
+// other, an even-odd fill with an island, dashed and px-wide lines, discs
+// and a label: everything the layers draw, over a bitmap whose pixels all
+// differ, so a shifted or resampled page shows.
+Scene sampleScene(Rgba bandColor) {
+  Scene sc;
+  Prim shadow;
+  shadow.kind = Prim::Kind::Rect;
+  shadow.c = {2, 2};
+  shadow.c2 = {202, 152};
+  shadow.style.fill = Rgba{0, 0, 0, 0x40};
+  sc.push_back(shadow);
+  Prim page;
+  page.kind = Prim::Kind::Image;
+  page.c2 = {200, 150};
+  sc.push_back(page);
+  sc.push_back(pathPrim({{{20, 20}, {180, 30}, {170, 130}, {30, 120}, {20, 20}}}, band(bandColor, 14)));
+  sc.push_back(pathPrim({{{10, 140}, {190, 10}}}, band(bandColor, 22)));
+  Style fill;
+  fill.fill = Rgba{200, 40, 40, 71};
+  fill.evenOdd = true;
+  sc.push_back(
+      pathPrim({{{60, 40}, {140, 40}, {140, 110}, {60, 110}}, {{80, 60}, {120, 60}, {120, 90}, {80, 90}}},
+               fill, true));
+  Style dashed;
+  dashed.stroke = Rgba{0x1f, 0x4e, 0x8c, 255};
+  dashed.width = px(1.5);
+  dashed.dashPx = {9, 5};
+  sc.push_back(pathPrim({{{5, 75}, {195, 80}}}, dashed));
+  Prim disc;
+  disc.kind = Prim::Kind::Circle;
+  disc.c = {100, 75};
+  disc.r = pageLen(9);
+  disc.style.fill = bandColor;
+  disc.style.opacity = 0.3;
+  sc.push_back(disc);
+  Prim label;
+  label.kind = Prim::Kind::Label;
+  label.c = {40, 60};
+  label.text = "12";
+  label.sizePx = 11;
+  label.bold = true;
+  label.style.fill = Rgba{255, 255, 255, 255};
+  sc.push_back(label);
+  Style guide = dashed;
+  guide.dashPx = {};
+  sc.push_back(pathPrim({{{0, 0}, {200, 150}}}, guide, false, true));
+  return sc;
+}
+
+QImage pageBitmap(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB888);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) img.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, (x * y) % 256));
+  }
+  return img;
+}
+
+QImage canvasImage(QSize view, double dpr) {
+  QImage img(QSize(static_cast<int>(view.width() * dpr), static_cast<int>(view.height() * dpr)),
+             QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  img.fill(Qt::black);
+  return img;
+}
+
+// The largest difference of one colour channel between two pictures.
+int maxDifference(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  int most = 0;
+  for (int r = 0; r < x.height(); ++r) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+    for (int c = 0; c < x.width(); ++c) {
+      most = std::max({most, std::abs(qRed(p[c]) - qRed(q[c])), std::abs(qGreen(p[c]) - qGreen(q[c])),
+                       std::abs(qBlue(p[c]) - qBlue(q[c]))});
+    }
+  }
+  return most;
+}
+
+// The cached view is painted in bands of rows on the pool's threads, and a
+// pan only paints the strips it uncovers: the picture must be the one the
+// whole scene painted at once gives (what the capture draws), at every
+// zoom, on screens with a pixel ratio, after a pan and after an edit.
+TEST(SceneCacheTest, BandsAndPansPaintWhatTheWholeSceneGives) {
+  struct Case {
+    const char* what;
+    ViewTransform t;
+    double dpr;
+    ViewTransform panned;  // a second frame after the first
+  };
+  const Case cases[] = {
+      {"page at its own size, pan by whole pixels", {1, 10, 12}, 1, {1, 17, 7}},
+      {"scaled down, fractional origin, pan both ways", {0.8, 13.25, 30.5}, 1, {0.8, 2.25, 41.5}},
+      {"zoomed past the bitmap, pan", {3.3, -90.4, -60.7}, 1, {3.3, -85.4, -71.7}},
+      {"pixel ratio 1.5, zoom", {1.7, 5.5, 9.25}, 1.5, {2.2, -20, -10}},
+  };
+  const QSize view(260, 330);  // tall enough for several bands
+  const QImage bitmap = pageBitmap(200, 150);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageImage cachedPage;
+    cachedPage.setImage(bitmap);
+    SceneCache cache;
+    for (const auto& [t, scene] : {std::pair{c.t, sampleScene({30, 120, 200, 255})},
+                                   std::pair{c.panned, sampleScene({30, 120, 200, 255})},
+                                   std::pair{c.panned, sampleScene({200, 120, 30, 255})}}) {
+      QImage cached = canvasImage(view, c.dpr);
+      {
+        QPainter p(&cached);
+        cache.paint(p, scene, t, view, cachedPage, 200, 150);
+      }
+      PageImage wholePage;
+      wholePage.setImage(bitmap);
+      QImage whole = canvasImage(view, c.dpr);
+      {
+        QPainter p(&whole);
+        paintScene(p, scene, t, view, wholePage, 200, 150, true);
+      }
+      EXPECT_LE(maxDifference(cached, whole), 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorrel::canvas
