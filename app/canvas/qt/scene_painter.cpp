@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/ui/theme.h"
 
@@ -81,6 +82,204 @@ void applyStyle(QPainter& p, const Style& s, double scale) {
   p.setPen(s.stroke ? penFor(s, scale) : QPen(Qt::NoPen));
   p.setBrush(s.fill ? QBrush(qcolor(*s.fill)) : QBrush(Qt::NoBrush));
   p.setOpacity(s.opacity);
+}
+
+// The stretch of segment a-b inside `r`, as fractions of it; none when it
+// misses.
+std::optional<std::pair<double, double>> clipSegment(const Point& a, const Point& b, const QRectF& r) {
+  double t0 = 0;
+  double t1 = 1;
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - r.left(), r.right() - a.x, a.y - r.top(), r.bottom() - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return std::nullopt;
+      continue;
+    }
+    const double u = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, u);
+    } else {
+      t1 = std::min(t1, u);
+    }
+  }
+  if (t0 > t1) return std::nullopt;
+  return std::pair{t0, t1};
+}
+
+// Adds the dashes of a polyline that lie in `reach` to `out`, each as a
+// piece of the line (a dash round a corner keeps its join). The pattern
+// (page units, on and off) runs from the start of the line, and is found
+// by arithmetic at each stretch in reach, so that the dashes are the same
+// whatever part of the view is painted, and a long line zoomed far in
+// costs only what shows.
+void addDashes(QPainterPath& out, const std::vector<Point>& pts, bool closed,
+               const std::vector<double>& pattern, const QRectF& reach) {
+  // Where each element of the pattern ends, from the start of a cycle.
+  std::vector<double> cum{0};
+  for (double d : pattern) cum.push_back(cum.back() + d);
+  const double total = cum.back();
+  const std::size_t n = pts.size();
+  const std::size_t m = n - 1 + (closed && n > 1 ? 1 : 0);
+  // Enough for any view; a bound for patterns of almost nothing.
+  constexpr long kMostPieces = 1'000'000;
+  long pieces = 0;
+  double pos = 0;
+  bool open = false;  // a dash runs on from the previous segment
+  for (std::size_t i = 0; i < m; ++i) {
+    const Point& a = pts[i];
+    const Point& b = pts[(i + 1) % n];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const auto in = clipSegment(a, b, reach);
+    if (!in || !(length > 0) || !(total > 0)) {
+      open = open && length == 0;
+      pos += length;
+      continue;
+    }
+    auto at = [&](double u) {
+      return QPointF(a.x + (b.x - a.x) * u / length, a.y + (b.y - a.y) * u / length);
+    };
+    double u = in->first * length;
+    const double end = in->second * length;
+    if (u > 0) open = false;
+    // The pattern element at u. Its ends are reckoned from the start of
+    // the line, never from u, so that every part of the view puts them on
+    // the same points to the last bit.
+    double cycle = std::floor((pos + u) / total);
+    std::size_t k = 0;
+    while (k + 1 < pattern.size() && pos + u >= cycle * total + cum[k + 1]) ++k;
+    while (u < end && pieces < kMostPieces) {
+      const double boundary = cycle * total + cum[k + 1] - pos;
+      const double next = std::min(boundary, end);
+      if (k % 2 == 0 && next > u) {
+        if (!open) out.moveTo(at(u));
+        out.lineTo(at(next));
+        open = true;
+        ++pieces;
+      }
+      if (next < boundary) break;
+      u = next;
+      if (++k == pattern.size()) {
+        k = 0;
+        cycle += 1;
+      }
+      if (k % 2 == 1) open = false;
+    }
+    if (end < length) open = false;
+    pos += length;
+  }
+}
+
+// A stretch of a polyline to stroke.
+struct Run {
+  std::vector<QPointF> pts;
+  bool closed = false;
+};
+
+void addRun(QPainterPath& path, const Run& r) {
+  path.moveTo(r.pts.front());
+  for (std::size_t i = 1; i < r.pts.size(); ++i) path.lineTo(r.pts[i]);
+  if (r.closed) path.closeSubpath();
+}
+
+// The stretches of a solid polyline that can reach `reach`. Stroking a long
+// outline of which a few pixels show costs as much as the whole. A stretch
+// keeps one segment more at each end, so that it is cut only at points
+// outside, where its end differs from the join of the whole line. False
+// when all of it is kept.
+bool addRuns(std::vector<Run>& runs, const std::vector<Point>& pts, bool closed, const QRectF& reach) {
+  const std::size_t n = pts.size();
+  const std::size_t m = n - 1 + (closed && n > 1 ? 1 : 0);
+  std::vector<char> keep(m);
+  for (std::size_t i = 0; i < m; ++i) keep[i] = clipSegment(pts[i], pts[(i + 1) % n], reach).has_value();
+  std::vector<char> near(m);
+  bool all = true;
+  for (std::size_t i = 0; i < m; ++i) {
+    const bool before = i > 0 ? keep[i - 1] : (closed && keep[m - 1]);
+    const bool after = i + 1 < m ? keep[i + 1] : (closed && keep[0]);
+    near[i] = keep[i] || before || after;
+    all = all && near[i];
+  }
+  if (all) {
+    Run r;
+    for (const auto& q : pts) r.pts.emplace_back(q.x, q.y);
+    r.closed = closed;
+    runs.push_back(std::move(r));
+    return false;
+  }
+  // A closed line is walked from a stretch left out, so that none is cut
+  // where it closes.
+  std::size_t first = 0;
+  if (closed) {
+    while (near[first]) ++first;
+  }
+  bool open = false;
+  for (std::size_t k = 0; k < m; ++k) {
+    const std::size_t i = (first + k) % m;
+    if (near[i]) {
+      if (!open) runs.push_back({{QPointF(pts[i].x, pts[i].y)}, false});
+      open = true;
+      runs.back().pts.emplace_back(pts[(i + 1) % n].x, pts[(i + 1) % n].y);
+    } else {
+      open = false;
+    }
+  }
+  return true;
+}
+
+// Fills and strokes a path primitive, stroking only what can reach `reach`
+// (page units).
+void drawPathPrim(QPainter& p, const Prim& prim, double scale, const QRectF& reach) {
+  applyStyle(p, prim.style, scale);
+  QPainterPath whole;
+  whole.setFillRule(prim.style.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  for (const auto& pts : prim.paths) {
+    if (pts.empty()) continue;
+    whole.moveTo(pts[0].x, pts[0].y);
+    for (std::size_t i = 1; i < pts.size(); ++i) whole.lineTo(pts[i].x, pts[i].y);
+    if (prim.closed) whole.closeSubpath();
+  }
+  if (!prim.style.stroke) {
+    p.drawPath(whole);
+    return;
+  }
+  QPainterPath stroke;
+  if (!prim.style.dashPx.empty()) {
+    // Dashed by hand: Qt's dasher skips the dashes outside the device by an
+    // estimate that moves the rest, so that parts of the view painted apart
+    // would not meet.
+    std::vector<double> pattern;
+    for (double d : prim.style.dashPx) pattern.push_back(std::max(d, 0.0) / scale);
+    if (pattern.size() % 2 == 1) pattern.push_back(pattern.back());
+    for (const auto& pts : prim.paths) {
+      if (!pts.empty()) addDashes(stroke, pts, prim.closed, pattern, reach);
+    }
+  } else {
+    std::vector<Run> runs;
+    bool cut = false;
+    for (const auto& pts : prim.paths) {
+      if (!pts.empty()) cut = addRuns(runs, pts, prim.closed, reach) || cut;
+    }
+    if (!cut) {
+      p.drawPath(whole);
+      return;
+    }
+    // One path: where stretches meet (outside), the stroke is not laid twice.
+    for (const auto& r : runs) addRun(stroke, r);
+  }
+  if (prim.style.fill) {
+    const QPen pen = p.pen();
+    p.setPen(Qt::NoPen);
+    p.drawPath(whole);
+    p.setPen(pen);
+  }
+  QPen pen = p.pen();
+  pen.setStyle(Qt::SolidLine);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(stroke);
 }
 
 }  // namespace
@@ -175,7 +374,7 @@ static void paintPrims(QPainter& p, const Scene& scene, const ViewTransform& t, 
   // only around it, not over the whole view to be covered again.
   const auto image = std::find_if(scene.begin(), scene.end(),
                                   [](const Prim& prim) { return prim.kind == Prim::Kind::Image; });
-  QRegion aroundPage;
+  QRegion aroundPage = QRegion(area.toAlignedRect());
   if (image != scene.begin() && image != scene.end() && !page.empty()) {
     const QRectF shown = world.mapRect(QRectF(0, 0, pageW, pageH));
     // A pixel inside its edges, so that no pixel it only partly covers is left out.
@@ -185,12 +384,20 @@ static void paintPrims(QPainter& p, const Scene& scene, const ViewTransform& t, 
                static_cast<int>(std::floor(shown.bottom())) - 2));
     aroundPage = QRegion(area.toAlignedRect()).subtracted(QRegion(inside));
   }
+  // How far a stroke reaches past its line, miter joins included (twice
+  // the width at most), around the area, in page units.
+  auto reachOf = [&](const Prim& prim) {
+    const double margin = prim.style.width.page(s) * 3 + 2 / s;
+    return QRectF(QPointF((area.left() - t.x) / s - margin, (area.top() - t.y) / s - margin),
+                  QPointF((area.right() - t.x) / s + margin, (area.bottom() - t.y) / s + margin));
+  };
   for (auto it = scene.begin(); it != scene.end(); ++it) {
     const Prim& prim = *it;
     // Only what can reach the area is drawn: the rest costs stroking and
     // rasterizing for nothing.
     if (!viewBounds(prim, t).intersects(area)) continue;
-    if (it < image && !aroundPage.isEmpty()) {
+    if (it < image) {
+      if (aroundPage.isEmpty()) continue;
       p.resetTransform();
       p.setClipRegion(aroundPage);
     }
@@ -201,19 +408,9 @@ static void paintPrims(QPainter& p, const Scene& scene, const ViewTransform& t, 
         p.setOpacity(1);
         page.draw(p, pageW, pageH, s, view, cachePage);
         break;
-      case Prim::Kind::Path: {
-        QPainterPath path;
-        path.setFillRule(prim.style.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-        for (const auto& pts : prim.paths) {
-          if (pts.empty()) continue;
-          path.moveTo(pts[0].x, pts[0].y);
-          for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i].x, pts[i].y);
-          if (prim.closed) path.closeSubpath();
-        }
-        applyStyle(p, prim.style, s);
-        p.drawPath(path);
+      case Prim::Kind::Path:
+        drawPathPrim(p, prim, s, reachOf(prim));
         break;
-      }
       case Prim::Kind::Circle: {
         applyStyle(p, prim.style, s);
         const double r = prim.r.page(s);
@@ -225,6 +422,13 @@ static void paintPrims(QPainter& p, const Scene& scene, const ViewTransform& t, 
         const QRectF r(QPointF(prim.c.x, prim.c.y), QPointF(prim.c2.x, prim.c2.y));
         if (prim.cornerPx > 0) {
           p.drawRoundedRect(r, prim.cornerPx / s, prim.cornerPx / s);
+        } else if (prim.style.stroke && !prim.style.dashPx.empty()) {
+          // Dashed as a path is, clockwise from the top left corner.
+          Prim box = prim;
+          box.kind = Prim::Kind::Path;
+          box.closed = true;
+          box.paths = {{prim.c, {prim.c2.x, prim.c.y}, prim.c2, {prim.c.x, prim.c2.y}}};
+          drawPathPrim(p, box, s, reachOf(prim));
         } else {
           p.drawRect(r);
         }
@@ -364,6 +568,78 @@ std::vector<QRect> scrollImage(QImage& image, int dx, int dy) {
   return exposed;
 }
 
+// Where a path drawn as `was` and as `now` can differ, in view pixels, when
+// its points moved but its polylines kept their sizes and its style: the
+// sweep of each moved segment (a moved fill's edge sweeps all the area
+// that changes sides), and on a dashed line every segment after a moved
+// one, whose dashes may have slid.
+bool addMovedSegments(const Prim& was, const Prim& now, const ViewTransform& t, std::vector<QRectF>& out) {
+  if (was.kind != Prim::Kind::Path || now.kind != Prim::Kind::Path || !(was.style == now.style) ||
+      was.closed != now.closed || was.paths.size() != now.paths.size())
+    return false;
+  for (std::size_t k = 0; k < was.paths.size(); ++k) {
+    if (was.paths[k].size() != now.paths[k].size()) return false;
+  }
+  const double s = t.scale;
+  const double margin = (now.style.stroke ? now.style.width.page(s) * 3 * s : 0) + 2;
+  const bool dashed = now.style.stroke && !now.style.dashPx.empty();
+  for (std::size_t k = 0; k < was.paths.size(); ++k) {
+    const auto& a = was.paths[k];
+    const auto& b = now.paths[k];
+    const std::size_t n = a.size();
+    if (n == 1 && !(a[0] == b[0])) {
+      out.push_back(viewBounds(was, t));
+      out.push_back(viewBounds(now, t));
+      continue;
+    }
+    const std::size_t segments = n - 1 + (now.closed && n > 1 ? 1 : 0);
+    bool slid = false;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const std::size_t j = (i + 1) % n;
+      const bool moved = !(a[i] == b[i]) || !(a[j] == b[j]);
+      slid = slid || (dashed && moved);
+      if (!moved && !slid) continue;
+      const double x0 = std::min({a[i].x, a[j].x, b[i].x, b[j].x});
+      const double y0 = std::min({a[i].y, a[j].y, b[i].y, b[j].y});
+      const double x1 = std::max({a[i].x, a[j].x, b[i].x, b[j].x});
+      const double y1 = std::max({a[i].y, a[j].y, b[i].y, b[j].y});
+      out.emplace_back(QPointF(t.x + x0 * s - margin, t.y + y0 * s - margin),
+                       QPointF(t.x + x1 * s + margin, t.y + y1 * s + margin));
+    }
+  }
+  return true;
+}
+
+// Where the pictures of two scenes at one transform can differ, in view
+// pixels; none when too scattered to be worth drawing apart.
+std::optional<std::vector<QRectF>> changedAreas(const Scene& was, const Scene& now, const ViewTransform& t) {
+  std::size_t head = 0;
+  while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < was.size() - head && tail < now.size() - head &&
+         was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+    ++tail;
+  const std::size_t wasEnd = was.size() - tail;
+  const std::size_t nowEnd = now.size() - tail;
+  std::vector<QRectF> out;
+  const bool paired = wasEnd - head == nowEnd - head;
+  for (std::size_t i = head; i < std::max(wasEnd, nowEnd); ++i) {
+    const bool inWas = i < wasEnd;
+    const bool inNow = i < nowEnd;
+    if (paired && was[i] == now[i]) continue;
+    if (paired && addMovedSegments(was[i], now[i], t, out)) continue;
+    if (inWas) out.push_back(viewBounds(was[i], t));
+    if (inNow) out.push_back(viewBounds(now[i], t));
+  }
+  // The page itself (a new bitmap) or too many pieces: all of it.
+  constexpr std::size_t kMostAreas = 64;
+  for (const auto& r : out) {
+    if (r.width() > 1e8 || r.height() > 1e8) return std::nullopt;
+  }
+  if (out.size() > kMostAreas) return std::nullopt;
+  return out;
+}
+
 void paintLive(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
                double pageW, double pageH) {
   Scene live;
@@ -389,17 +665,28 @@ void SceneCache::paint(QPainter& p, const Scene& scene, const ViewTransform& t, 
   const qreal dpr = p.device()->devicePixelRatioF();
   const QSize device(static_cast<int>(std::ceil(view.width() * dpr)),
                      static_cast<int>(std::ceil(view.height() * dpr)));
-  const bool same = !image_.isNull() && base == base_ && view == view_ && dpr == dpr_;
+  const bool kept = !image_.isNull() && view == view_ && dpr == dpr_ && page.key() == pageKey_;
+  const bool same = kept && base == base_;
   if (!same || !(t == t_)) {
     // A pan by whole pixels moves the picture and draws only the strips it
-    // uncovers; anything else draws the whole view again.
+    // uncovers; an edit draws only where the primitives it changed were
+    // or are now; anything else draws the whole view again.
     const double dx = (t.x - t_.x) * dpr;
     const double dy = (t.y - t_.y) * dpr;
     const bool scroll = same && t.scale == t_.scale && dx == std::round(dx) && dy == std::round(dy) &&
                         std::abs(dx) < device.width() && std::abs(dy) < device.height();
     std::vector<QRect> exposed;
+    std::optional<std::vector<QRectF>> changed;
+    if (kept && !same && t == t_) changed = changedAreas(base_, base, t);
     if (scroll) {
       exposed = scrollImage(image_, static_cast<int>(dx), static_cast<int>(dy));
+    } else if (changed) {
+      QRegion region;
+      for (const QRectF& r : *changed) {
+        const QRectF d(r.left() * dpr, r.top() * dpr, r.width() * dpr, r.height() * dpr);
+        region += d.toAlignedRect().intersected(image_.rect());
+      }
+      exposed.assign(region.begin(), region.end());
     } else {
       if (image_.size() != device) image_ = QImage(device, QImage::Format_RGB32);
       image_.setDevicePixelRatio(dpr);
@@ -410,6 +697,7 @@ void SceneCache::paint(QPainter& p, const Scene& scene, const ViewTransform& t, 
     t_ = t;
     view_ = view;
     dpr_ = dpr;
+    pageKey_ = page.key();
   }
   p.drawImage(QPointF(0, 0), image_);
   paintLive(p, scene, t, view, page, pageW, pageH);

@@ -21,6 +21,8 @@ class PageImage {
  public:
   void setImage(const QImage& image);
   bool empty() const { return levels_.empty(); }
+  // Tells one bitmap from another.
+  qint64 key() const { return key_; }
   // Makes the copy for view scale `scale` ready, so that draw() with
   // `cache` then only reads and may run on several threads at once.
   void prepare(double pageW, double pageH, double scale, double dpr);
@@ -55,6 +57,7 @@ class SceneCache {
   ViewTransform t_;
   QSize view_;
   qreal dpr_ = 0;
+  qint64 pageKey_ = 0;
   QImage image_;
 };
 
