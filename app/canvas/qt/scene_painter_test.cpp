@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+
+#include "app/canvas/qt/print_canvas.h"
+#include "app/estimate/mill_path.h"
+#include "app/geometry/sketch_geometry.h"
+#include "app/print/pdf/pdf_reader.h"
+#include "app/print/test_fixtures.h"
+#include "app/store/store_test_fixture.h"
 
 namespace quorrel::canvas {
 namespace {
@@ -113,6 +122,11 @@ QImage canvasImage(QSize view, double dpr) {
   return img;
 }
 
+// Qt rounds the coverage of an edge pixel a little differently when it
+// rasterizes at another origin (a band, a strip): a few levels on a few
+// pixels of thin dashes. A part drawn wrong or left stale differs by far more.
+constexpr int kEdgeRounding = 6;
+
 // The largest difference of one colour channel between two pictures.
 int maxDifference(const QImage& a, const QImage& b) {
   const QImage x = a.convertToFormat(QImage::Format_RGB32);
@@ -171,10 +185,112 @@ TEST(SceneCacheTest, BandsAndPansPaintWhatTheWholeSceneGives) {
         QPainter p(&whole);
         paintScene(p, scene, t, view, wholePage, 200, 150, true);
       }
-      // Qt may round the coverage of an edge pixel a little differently
-      // when it rasterizes into a smaller image.
-      EXPECT_LE(maxDifference(cached, whole), 4);
+      EXPECT_LE(maxDifference(cached, whole), kEdgeRounding);
     }
+  }
+}
+
+// The first page of a print of the repository, as the reader gives it.
+std::shared_ptr<print::PageRender> printPage(const std::string& name) {
+  const std::string bytes = print::testing::fixtureBytes("prints/" + name);
+  print::PdfEngine engine;
+  auto opened = engine.open(std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()));
+  if (!opened.document) return nullptr;
+  auto r = engine.render(*opened.document, 1);
+  if (!r.ok) return nullptr;
+  auto page = std::make_shared<print::PageRender>();
+  page->page = 1;
+  page->width = r.page.width;
+  page->height = r.page.height;
+  page->canvas = print::toImage(std::move(r.page.canvas));
+  page->text = std::move(r.page.text);
+  page->lines = std::move(r.page.lines);
+  return page;
+}
+
+// A stock box and layers of each kind over the page: contours with side
+// passes, pockets, drilled holes.
+void traceLayers(ProjectStore& s, double w, double h) {
+  s.setPdf("print.pdf", 1, false);
+  s.setCalibration(1, {w * 0.1, h * 0.1}, {w * 0.1 + 72, h * 0.1}, 1);
+  s.addSketch(1, model::testing::boxShape({w * 0.06, h * 0.08}, {w * 0.94, h * 0.9}));
+  for (int i = 0; i < 6; ++i) {
+    const int kind = i % 3;
+    if (i > 0) s.addLayer(s.state().setups->front()->id);
+    s.updateLayer([&](model::Layer& l) {
+      l.tool.type = kind == 2 ? model::ToolType::Drill : model::ToolType::EndMill;
+      l.tool.diameter = kind == 2 ? 0.3 : 0.25;
+      if (kind != 2) {
+        auto op = estimate::defaultMillOp();
+        op.cut = kind == 0 ? model::MillCut::Contour : model::MillCut::Pocket;
+        op.sidePasses = 2;
+        l.millOp = op;
+      }
+    });
+    const double x = w * (0.12 + 0.27 * (i % 3));
+    const double y = h * (0.15 + 0.4 * (i / 3));
+    if (kind == 2) {
+      std::vector<Point> holes;
+      for (int k = 0; k < 6; ++k) holes.push_back({x + (k % 3) * w * 0.07, y + (k / 3) * h * 0.12});
+      s.addHolePoints(1, holes);
+    } else {
+      for (int k = 0; k < 2; ++k) {
+        model::Feature f;
+        const double o = k * w * 0.03;
+        f.points = {{x + o, y + o},
+                    {x + w * 0.2 - o, y + o},
+                    {x + w * 0.2 - o, y + h * 0.25 - o},
+                    {x + o, y + h * 0.25 - o},
+                    {x + o, y + o}};
+        s.addFeature(f);
+      }
+    }
+  }
+}
+
+QImage picture(QWidget& w) {
+  QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
+  w.render(&img);
+  return img;
+}
+
+// On real prints with every kind of layer: a view that got where it is by
+// a zoom, a pan and a stock drag (each drawing only part of its picture
+// again) shows what a canvas drawing it afresh shows.
+TEST(PrintCanvasPictureTest, AViewAfterZoomPanAndEditShowsWhatAFreshViewShows) {
+  for (const std::string name : {"Halter.PDF", "Aufspannung.PDF"}) {
+    SCOPED_TRACE(name);
+    const auto page = printPage(name);
+    ASSERT_TRUE(page);
+    model::testing::StoreFixture f;
+    traceLayers(f.s(), page->width, page->height);
+    PrintCanvas canvas(f.s());
+    canvas.resize(900, 640);
+    canvas.show();
+    canvas.setPage(page);
+    canvas.controller().fitPage();
+    picture(canvas);
+    const QByteArray dir = qgetenv("QUORREL_SHOTS");
+    const QString base = QString::fromUtf8(dir) + "/" + QString::fromStdString(name).section('.', 0, 0);
+    if (!dir.isEmpty()) canvas.grab().save(base + "-fit.png");
+    canvas.controller().wheel({450, 300}, 3);
+    picture(canvas);
+    ViewTransform t = canvas.controller().transform();
+    t.x -= 37;
+    t.y += 21;
+    canvas.controller().setTransform(t);
+    picture(canvas);
+    const auto& box = *f.st().sketch->front();
+    f.s().replaceSketch(box.id, geometry::moveShape(box, 9, -4));
+    const QImage shown = picture(canvas);
+    if (!dir.isEmpty()) canvas.grab().save(base + "-zoom.png");
+
+    PrintCanvas fresh(f.s());
+    fresh.resize(900, 640);
+    fresh.show();
+    fresh.setPage(page);
+    fresh.controller().setTransform(canvas.controller().transform());
+    EXPECT_LE(maxDifference(shown, picture(fresh)), kEdgeRounding);
   }
 }
 
