@@ -315,6 +315,42 @@ QSize shownSize(double pageW, double pageH, double scale, double dpr) {
 
 }  // namespace
 
+namespace {
+
+// Draws the part of the page shown at `shown` (view units) into a 32-bit
+// image, each pixel the bitmap's pixel under its centre: Qt's scaled draw
+// does the same at several times the cost, and zoomed in this is most of
+// the view. The bitmap is opaque, so its pixels are copied. False when the
+// image is of another kind.
+bool enlargeInto(QImage& device, const QImage& bitmap, const QRectF& shown, const QRectF& part, double dpr) {
+  const auto f = device.format();
+  if (bitmap.format() != QImage::Format_RGB32 ||
+      (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32))
+    return false;
+  // Device pixels whose centres lie in the part.
+  const int x0 = std::max(0, static_cast<int>(std::ceil(part.left() * dpr - 0.5)));
+  const int y0 = std::max(0, static_cast<int>(std::ceil(part.top() * dpr - 0.5)));
+  const int x1 = std::min(device.width(), static_cast<int>(std::ceil(part.right() * dpr - 0.5)));
+  const int y1 = std::min(device.height(), static_cast<int>(std::ceil(part.bottom() * dpr - 0.5)));
+  if (x0 >= x1 || y0 >= y1) return true;
+  const double kx = bitmap.width() / (shown.width() * dpr);
+  const double ky = bitmap.height() / (shown.height() * dpr);
+  const double left = shown.left() * dpr;
+  const double top = shown.top() * dpr;
+  std::vector<int> column(static_cast<std::size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x)
+    column[x - x0] = std::clamp(static_cast<int>(std::floor((x + 0.5 - left) * kx)), 0, bitmap.width() - 1);
+  for (int y = y0; y < y1; ++y) {
+    const int sy = std::clamp(static_cast<int>(std::floor((y + 0.5 - top) * ky)), 0, bitmap.height() - 1);
+    const auto* src = reinterpret_cast<const QRgb*>(bitmap.constScanLine(sy));
+    auto* dst = reinterpret_cast<QRgb*>(device.scanLine(y)) + x0;
+    for (int x = 0; x < x1 - x0; ++x) dst[x] = src[column[x]] | 0xff000000u;
+  }
+  return true;
+}
+
+}  // namespace
+
 void PageImage::prepare(double pageW, double pageH, double scale, double dpr) {
   if (levels_.empty()) return;
   const QSize want = shownSize(pageW, pageH, scale, dpr);
@@ -338,7 +374,10 @@ void PageImage::draw(QPainter& p, double pageW, double pageH, double scale, cons
     // part is taken from the whole view, not the painted area, so that
     // areas painted apart pick the same pixels.
     const QRectF part = shown.intersected(view);
-    if (!part.isEmpty()) {
+    auto* device = dynamic_cast<QImage*>(p.device());
+    if (!part.isEmpty() && device && enlargeInto(*device, full, shown, part, dpr)) {
+      // Done by hand.
+    } else if (!part.isEmpty()) {
       const double k = full.width() / shown.width();
       const QRectF source((part.left() - shown.left()) * k, (part.top() - shown.top()) * k, part.width() * k,
                           part.height() * k);
@@ -515,14 +554,17 @@ void paintAreas(QImage& target, const std::vector<QRect>& areas, const Scene& sc
   uchar* bits = target.bits();
   const qsizetype stride = target.bytesPerLine();
   const int depth = target.depth() / 8;
+  const QImage::Format format = target.format();
   std::vector<std::function<void()>> work;
   for (const QRect& a : areas) {
-    const int rows = std::max(48, (a.height() + threads - 1) / threads);
+    // A band per thread, none under some 64k pixels: a strip a pan
+    // uncovers is one piece of work.
+    const int bands = std::clamp(a.width() * a.height() / 65536, 1, threads);
+    const int rows = std::max(48, (a.height() + bands - 1) / bands);
     for (int y = a.top(); y <= a.bottom(); y += rows) {
       const QRect band(a.left(), y, a.width(), std::min(rows, a.bottom() + 1 - y));
       work.push_back([=, &scene, &page] {
-        QImage part(bits + band.y() * stride + band.x() * depth, band.width(), band.height(), stride,
-                    target.format());
+        QImage part(bits + band.y() * stride + band.x() * depth, band.width(), band.height(), stride, format);
         part.setDevicePixelRatio(dpr);
         // The band's own origin: the view moved up and left by its offset.
         const double ox = band.x() / dpr;
