@@ -273,7 +273,7 @@ TEST(PrintCanvasPictureTest, AViewAfterZoomPanAndEditShowsWhatAFreshViewShows) {
     const QByteArray dir = qgetenv("QUORREL_SHOTS");
     const QString base = QString::fromUtf8(dir) + "/" + QString::fromStdString(name).section('.', 0, 0);
     if (!dir.isEmpty()) canvas.grab().save(base + "-fit.png");
-    canvas.controller().wheel({450, 300}, 3);
+    canvas.controller().wheel({450, 300}, 14);
     picture(canvas);
     ViewTransform t = canvas.controller().transform();
     t.x -= 37;
