@@ -340,10 +340,18 @@ bool enlargeInto(QImage& device, const QImage& bitmap, const QRectF& shown, cons
   std::vector<int> column(static_cast<std::size_t>(x1 - x0));
   for (int x = x0; x < x1; ++x)
     column[x - x0] = std::clamp(static_cast<int>(std::floor((x + 0.5 - left) * kx)), 0, bitmap.width() - 1);
+  int last = -1;
   for (int y = y0; y < y1; ++y) {
     const int sy = std::clamp(static_cast<int>(std::floor((y + 0.5 - top) * ky)), 0, bitmap.height() - 1);
-    const auto* src = reinterpret_cast<const QRgb*>(bitmap.constScanLine(sy));
     auto* dst = reinterpret_cast<QRgb*>(device.scanLine(y)) + x0;
+    if (sy == last) {
+      // Zoomed in, rows repeat: a copy of the row above.
+      std::memcpy(dst, reinterpret_cast<const QRgb*>(device.constScanLine(y - 1)) + x0,
+                  sizeof(QRgb) * static_cast<std::size_t>(x1 - x0));
+      continue;
+    }
+    last = sy;
+    const auto* src = reinterpret_cast<const QRgb*>(bitmap.constScanLine(sy));
     for (int x = 0; x < x1 - x0; ++x) dst[x] = src[column[x]] | 0xff000000u;
   }
   return true;
