@@ -190,6 +190,37 @@ TEST(SceneCacheTest, BandsAndPansPaintWhatTheWholeSceneGives) {
   }
 }
 
+// Another page of the same size, over the same layers, is another picture:
+// the cached one of the page before must not stay.
+TEST(SceneCacheTest, ANewPageBitmapOfTheSameSizeIsDrawnAgain) {
+  const QSize view(260, 200);
+  const ViewTransform t{1, 10, 12};
+  const Scene scene = sampleScene({30, 120, 200, 255});
+  PageImage page;
+  page.setImage(pageBitmap(200, 150));
+  SceneCache cache;
+  QImage first = canvasImage(view, 1);
+  {
+    QPainter p(&first);
+    cache.paint(p, scene, t, view, page, 200, 150);
+  }
+  QImage plain(200, 150, QImage::Format_RGB888);
+  plain.fill(Qt::white);
+  page.setImage(plain);
+  QImage cached = canvasImage(view, 1);
+  {
+    QPainter p(&cached);
+    cache.paint(p, scene, t, view, page, 200, 150);
+  }
+  QImage whole = canvasImage(view, 1);
+  {
+    QPainter p(&whole);
+    paintScene(p, scene, t, view, page, 200, 150, true);
+  }
+  EXPECT_GT(maxDifference(first, whole), 100);
+  EXPECT_LE(maxDifference(cached, whole), kEdgeRounding);
+}
+
 // The first page of a print of the repository, as the reader gives it.
 std::shared_ptr<print::PageRender> printPage(const std::string& name) {
   const std::string bytes = print::testing::fixtureBytes("prints/" + name);
