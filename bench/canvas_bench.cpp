@@ -13,6 +13,7 @@
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/estimate/mill_path.h"
+#include "app/geometry/sketch_geometry.h"
 #include "app/store/store_test_fixture.h"
 
 namespace quorrel::canvas {
@@ -134,16 +135,25 @@ void BM_Repaint(benchmark::State& state) {
     benchmark::DoNotOptimize(target.constBits());
   }
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A repaint after the view moved: a pan by a pixel (arg 0); a wheel step in
 // and out (arg 1), shown stretched while the wheel turns; and the view drawn
-// afresh at a new scale (arg 2), as once the wheel rests (run before the
-// wheel steps, whose settling timer never fires here).
+// afresh at a new scale (arg 2), as once the wheel rests; and after a
+// project edit: one step of a stock drag (arg 3; the box's edges are out of
+// view) and a traced contour moved by a step (arg 4). These run before the
+// wheel steps, whose settling timer never fires here. The layers are drawn
+// on the pool's threads: the time is the wall clock, the CPU that of all
+// threads.
 void BM_RepaintAfterViewChange(benchmark::State& state) {
   auto& fx = fixture();
   fx.f.s().setMode(model::Mode::Pan);
   auto& c = fx.canvas->controller();
+  // The contour layer in the middle of the view.
+  const auto& layers = *(*fx.f.st().setups)[0]->layers;
+  const std::string wasActive = fx.f.st().activeLayerId;
+  if (state.range(0) == 4) fx.f.s().selectLayer(layers[6]->id);
+  const std::string feature = (*layers[6]->features)[0]->id;
   QImage target(fx.canvas->size(), QImage::Format_ARGB32_Premultiplied);
   int i = 0;
   for (auto _ : state) {
@@ -156,14 +166,31 @@ void BM_RepaintAfterViewChange(benchmark::State& state) {
                         {0, (i++ % 2 == 0) ? 120 : -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                         false);
       QApplication::sendEvent(fx.canvas.get(), &wheel);
-    } else {
+    } else if (state.range(0) == 2) {
       c.wheel({640, 400}, (i++ % 2 == 0) ? 1 : -1);
+    } else if (state.range(0) == 3) {
+      const auto& box = *(*fx.f.st().sketch)[0];
+      fx.f.s().replaceSketch(box.id, geometry::moveShape(box, (i++ % 2 == 0) ? 2 : -2, 0));
+    } else {
+      const double d = (i++ % 2 == 0) ? 2 : -2;
+      fx.f.s().patchFeature(feature, [&](model::Feature& f) {
+        for (auto& q : f.points) q.x += d;
+      });
     }
     fx.canvas->render(&target);
     benchmark::DoNotOptimize(target.constBits());
   }
+  fx.f.s().selectLayer(wasActive);
 }
-BENCHMARK(BM_RepaintAfterViewChange)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAfterViewChange)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void sendMove(PrintCanvas& c, QPointF at, Qt::MouseButtons buttons) {
   QMouseEvent e(QEvent::MouseMove, at, c.mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
