@@ -1,0 +1,284 @@
+// The main road through the real window with the real print reader: a print
+// opened, scaled, stocked, traced, tooled and priced, saved as both quote
+// PDFs and a quote file, and the quote file reopened in a fresh window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "app/canvas/qt/print_canvas.h"
+#include "app/frame/print_session.h"
+#include "app/frame/root_view.h"
+#include "app/print/pdf/pdf_reader.h"
+#include "app/quote/panels/pdf_preview.h"
+#include "app/store/store.h"
+#include "app/store/store_hub.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/overlay.h"
+#include "app/ui/testing/widget_testing.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using testing::RoadDriver;
+namespace facts = testing::pagefacts;
+using ui::testing::findByAccessibleName;
+
+quote_panels::PdfPreview* shownPreview(RoadDriver& road) {
+  for (auto* p : road.window().findChildren<quote_panels::PdfPreview*>()) {
+    if (p->isOpen()) return p;
+  }
+  return nullptr;
+}
+
+// A layer as the quote file must give it back.
+struct LayerFacts {
+  std::string name;
+  std::string tool;
+  double diameter = 0;
+  double totalDepth = 0;
+  double holeDepth = 0;
+  std::vector<std::vector<model::Point>> paths;
+  friend bool operator==(const LayerFacts&, const LayerFacts&) = default;
+};
+
+std::vector<LayerFacts> layerFacts(const model::State& st) {
+  std::vector<LayerFacts> out;
+  for (const auto& setup : *st.setups) {
+    for (const auto& l : *setup->layers) {
+      LayerFacts f{l->name, l->tool.name, l->tool.diameter, l->totalDepth, l->holeDepth, {}};
+      for (const auto& feature : *l->features) f.paths.push_back(feature->points);
+      out.push_back(std::move(f));
+    }
+  }
+  return out;
+}
+
+// Every setup's cycle minutes, then every layer's.
+std::vector<double> timesOf(RoadDriver& road) {
+  std::vector<double> out;
+  const auto timings = road.app().hub().setupTimings();
+  for (const auto& s : *timings) out.push_back(s.totalMin);
+  for (const auto& s : *timings) {
+    for (const auto& l : s.layers) out.push_back(l.totalTimeMin);
+  }
+  return out;
+}
+
+// The texts of the price table on the Quote tab, row by row.
+QStringList priceTable(RoadDriver& road) {
+  QStringList out;
+  auto* table = road.window().findChild<QWidget*>("priceTable");
+  auto* grid = table ? qobject_cast<QGridLayout*>(table->layout()) : nullptr;
+  if (!grid) return out;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    for (int c = 0; c < grid->columnCount(); ++c) {
+      QLayoutItem* item = grid->itemAtPosition(r, c);
+      auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+      out.push_back(label ? label->text() : QString());
+    }
+    out.push_back(QStringLiteral("\n"));
+  }
+  return out;
+}
+
+// The cells after the row's label, up to the row's end.
+QStringList rowOf(const QStringList& table, const QString& label) {
+  QStringList out;
+  const auto at = table.indexOf(label);
+  if (at < 0) return out;
+  for (auto i = at + 1; i < table.size() && table[i] != "\n"; ++i) {
+    if (!table[i].isEmpty()) out.push_back(table[i]);
+  }
+  return out;
+}
+
+// Every text run of every page of a PDF file, as MuPDF reads them.
+std::string pdfText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  auto blob = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+  print::PdfEngine engine;
+  auto opened = engine.open(blob);
+  if (!opened.document) return {};
+  std::string out;
+  for (int p = 1; p <= opened.document->pageCount(); ++p) {
+    const auto page = engine.render(*opened.document, p);
+    for (const auto& t : page.page.text) out += t.str + "\n";
+  }
+  return out;
+}
+
+std::size_t pointCount(const model::Layer& layer) {
+  std::size_t n = 0;
+  for (const auto& f : *layer.features) n += f->points.size();
+  return n;
+}
+
+TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Gripper.PDF")}));
+  const model::ProjectStore& store = road.app().store();
+  const print::PageRender& page = road.page();
+
+  // The material and the machine, in the box over the print.
+  QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
+  ASSERT_TRUE(ask && ask->isVisible());
+  auto* material = findByAccessibleName<QComboBox>(ask, "Material");
+  material->setFocus();
+  QTest::keyClicks(material, "Alu");
+  ASSERT_TRUE(road.click("Mill", ask));
+  EXPECT_EQ(store.state().materialId, "aluminum");
+  EXPECT_FALSE(ask->isVisible());
+
+  // The print is in millimetres; its four holes are called out "4x 6.60".
+  ASSERT_TRUE(road.click("Metric"));
+  const auto callout = facts::textsEqual(page, "4x");
+  ASSERT_EQ(callout.size(), 1u);
+  const auto hole = facts::circleNearest(page, {callout[0].x1, callout[0].y1});
+  ASSERT_TRUE(hole);
+  // Answered, the print asks for its scale.
+  ASSERT_EQ(store.state().mode, model::Mode::Calibrate);
+  ASSERT_TRUE(road.click("A circle"));
+  road.clickPage({hole->c.x + hole->r, hole->c.y});
+  ASSERT_TRUE(road.type("ScaleValue", "6.6", true));
+  EXPECT_GT(store.state().calibrations->count(1), 0u);
+
+  // The stock: a box round the part's outline, its size typed.
+  const geometry::PrintLine* outline = facts::largestCircle(page);
+  ASSERT_TRUE(outline);
+  const geometry::PrintCircle rim = *outline->circle;
+  ASSERT_EQ(store.state().mode, model::Mode::SkBox);
+  road.clickPage({rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
+  road.clickPage({rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
+  ASSERT_TRUE(road.type("StockLength", "80"));
+  ASSERT_TRUE(road.type("StockWidth", "80", true));
+
+  // Four holes of the callout's size at once, and their depth.
+  ASSERT_TRUE(road.click("Drill"));
+  ASSERT_TRUE(road.type("Drill: which size?: type a size", "6.6", true));
+  ASSERT_EQ(store.state().mode, model::Mode::Draw);
+  ASSERT_TRUE(road.click("All this size"));
+  road.clickPage({hole->c.x + hole->r, hole->c.y});
+  EXPECT_EQ(pointCount(*model::activeLayer(store.state())), facts::circlesOfRadius(page, hole->r).size());
+  road.key(Qt::Key_Return);
+  ASSERT_TRUE(road.type("DepthValue", "12", true));
+  EXPECT_EQ(store.state().mode, model::Mode::Pan);
+  EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->holeDepth, 12 / 25.4);
+
+  // The pocket: its outline is the one straight-sided shape inside the rim,
+  // taken whole by one Follow click on its edge.
+  const auto pocket = facts::straightOutlineInside(page, rim, outline->w);
+  ASSERT_TRUE(pocket);
+  ASSERT_TRUE(road.click("Pocket"));
+  ASSERT_TRUE(road.click("Follow (F)"));
+  road.clickPage({(pocket->x0 + pocket->x1) / 2, pocket->y0});
+  road.key(Qt::Key_Return);
+  ASSERT_TRUE(road.type("DepthValue", "5", true));
+  {
+    const model::Layer& layer = *model::activeLayer(store.state());
+    ASSERT_EQ(layer.features->size(), 1u);
+    EXPECT_TRUE(layer.features->front()->closed.value_or(false));
+    EXPECT_DOUBLE_EQ(layer.totalDepth, 5 / 25.4);
+  }
+
+  // The pocket's cutter, from the tool list by its size.
+  ASSERT_TRUE(road.type("Tool name", "1/4"));
+  ASSERT_TRUE(road.pickRow("Tool list", "1/4\" end mill"));
+
+  // The quote: every field it asks for, in its order.
+  ASSERT_TRUE(road.click("Next step"));
+  for (auto [name, text] : {std::pair{"Customer", "Acme Robotics"},
+                            {"Part number", "UR10-29.20"},
+                            {"Description", "Gripper cam adapter"},
+                            {"Quote number", "Q-1019"},
+                            {"Lead time", "3 weeks"},
+                            {"Shipping", "FOB Origin"}}) {
+    ASSERT_TRUE(road.type(name, text, true)) << name;
+  }
+  // "Mill" in the question confirmed the material too.
+  EXPECT_TRUE(store.state().quote->materialOk.value_or(false));
+  ASSERT_TRUE(road.type("Material cost per part", "14.50", true));
+  ASSERT_TRUE(road.type("Lot sizes", "10, 50", true));
+  // The shop rate: "Next step" takes the cursor to the box.
+  ASSERT_EQ(road.hint(), "Fill in the shop rate, then press Enter.");
+  ASSERT_TRUE(road.click("Next step"));
+  road.settle(100);
+  ASSERT_TRUE(road.typeHere("95", true));
+
+  // The review, then both documents downloaded from their previews.
+  ASSERT_TRUE(road.click("Next step"));
+  auto* review = findByAccessibleName(&road.window(), "Review before pricing");
+  ASSERT_TRUE(review && review->isVisible());
+  ASSERT_TRUE(road.tick("These times and settings look right to me.", review));
+  ASSERT_TRUE(road.click("Customer PDF \u25b8", review));
+  quote_panels::PdfPreview* preview = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (preview = shownPreview(road)) && preview->shownPages() > 0; }, 20000));
+  ASSERT_TRUE(road.click("Download PDF", preview));
+  const QString customerPdf = road.lastSaved();
+  ASSERT_TRUE(road.click("Close", preview));
+  // The shop copy with its dollars.
+  ASSERT_TRUE(road.tick("Show dollars on the shop copy"));
+  ASSERT_TRUE(store.state().quote->shopDollars.value_or(false));
+  ASSERT_TRUE(road.click("Preview shop PDF"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (preview = shownPreview(road)) && preview->shownPages() > 0; }, 20000));
+  ASSERT_TRUE(road.click("Download PDF", preview));
+  const QString shopPdf = road.lastSaved();
+  ASSERT_TRUE(road.click("Close", preview));
+  EXPECT_TRUE(customerPdf.endsWith("Q-1019_quote.pdf"));
+  EXPECT_TRUE(shopPdf.endsWith("Q-1019_shop_copy.pdf"));
+  road.key(Qt::Key_S, Qt::ControlModifier);
+  const QString quoteFile = road.lastSaved();
+  ASSERT_TRUE(quoteFile.endsWith(".qplan") && QFile::exists(quoteFile));
+
+  // What the quote holds, as the window shows it and as the store keeps it.
+  const std::vector<LayerFacts> layers = layerFacts(store.state());
+  const std::vector<double> times = timesOf(road);
+  const QStringList prices = priceTable(road);
+  ASSERT_EQ(layers.size(), 2u);
+  ASSERT_GT(times.front(), 0);
+  const QStringList lotTotals = rowOf(prices, "Lot total");
+  const QStringList eachPrices = rowOf(prices, "Price per part");
+  ASSERT_EQ(lotTotals.size(), 2);
+  for (const QString& price : lotTotals + eachPrices) EXPECT_TRUE(price.startsWith("$")) << qPrintable(price);
+
+  // A fresh window opens the quote file: the same layers, times and prices.
+  QTemporaryDir dir2;
+  RoadDriver again(dir2.path());
+  ASSERT_TRUE(again.openQuote(quoteFile));
+  EXPECT_EQ(layerFacts(again.app().store().state()), layers);
+  EXPECT_EQ(timesOf(again), times);
+  EXPECT_EQ(priceTable(again), prices);
+
+  // Both documents read back with those prices.
+  const std::string customerText = pdfText(customerPdf);
+  const std::string shopText = pdfText(shopPdf);
+  for (const QString& price : lotTotals + eachPrices) {
+    EXPECT_NE(customerText.find(price.toStdString()), std::string::npos) << qPrintable(price);
+  }
+  for (const QString& price : eachPrices) {
+    EXPECT_NE(shopText.find(price.toStdString()), std::string::npos) << qPrintable(price);
+  }
+  EXPECT_NE(customerText.find("UR10-29.20"), std::string::npos);
+  EXPECT_NE(shopText.find("Gripper cam adapter"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorrel::host
