@@ -37,11 +37,21 @@ using testing::RoadDriver;
 namespace facts = testing::pagefacts;
 using ui::testing::findByAccessibleName;
 
-quote_panels::PdfPreview* shownPreview(RoadDriver& road) {
-  for (auto* p : road.window().findChildren<quote_panels::PdfPreview*>()) {
-    if (p->isOpen()) return p;
-  }
-  return nullptr;
+// Waits for the open document preview to draw, downloads it and closes it;
+// the saved path, or nothing when a step failed.
+QString downloadPreview(RoadDriver& road) {
+  quote_panels::PdfPreview* preview = nullptr;
+  const bool drawn = QTest::qWaitFor(
+      [&] {
+        for (auto* p : road.window().findChildren<quote_panels::PdfPreview*>()) {
+          if (p->isOpen()) preview = p;
+        }
+        return preview && preview->shownPages() > 0;
+      },
+      20000);
+  if (!drawn || !road.click("Download PDF", preview) || !preview->savedLabel()->isVisible()) return {};
+  const QString saved = road.lastSaved();
+  return road.click("Close", preview) ? saved : QString();
 }
 
 // A layer as the quote file must give it back.
@@ -131,133 +141,132 @@ std::size_t pointCount(const model::Layer& layer) {
 
 TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
   QTemporaryDir dir;
-  RoadDriver road(dir.path());
-  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Gripper.PDF")}));
-  const model::ProjectStore& store = road.app().store();
-  const print::PageRender& page = road.page();
-
-  // The material and the machine, in the box over the print.
-  QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
-  ASSERT_TRUE(ask && ask->isVisible());
-  auto* material = findByAccessibleName<QComboBox>(ask, "Material");
-  material->setFocus();
-  QTest::keyClicks(material, "Alu");
-  ASSERT_TRUE(road.click("Mill", ask));
-  EXPECT_EQ(store.state().materialId, "aluminum");
-  EXPECT_FALSE(ask->isVisible());
-
-  // The print is in millimetres; its four holes are called out "4x 6.60".
-  ASSERT_TRUE(road.click("Metric"));
-  const auto callout = facts::textsEqual(page, "4x");
-  ASSERT_EQ(callout.size(), 1u);
-  const auto hole = facts::circleNearest(page, {callout[0].x1, callout[0].y1});
-  ASSERT_TRUE(hole);
-  // Answered, the print asks for its scale.
-  ASSERT_EQ(store.state().mode, model::Mode::Calibrate);
-  ASSERT_TRUE(road.click("A circle"));
-  road.clickPage({hole->c.x + hole->r, hole->c.y});
-  ASSERT_TRUE(road.type("ScaleValue", "6.6", true));
-  EXPECT_GT(store.state().calibrations->count(1), 0u);
-
-  // The stock: a box round the part's outline, its size typed.
-  const geometry::PrintLine* outline = facts::largestCircle(page);
-  ASSERT_TRUE(outline);
-  const geometry::PrintCircle rim = *outline->circle;
-  ASSERT_EQ(store.state().mode, model::Mode::SkBox);
-  road.clickPage({rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
-  road.clickPage({rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
-  ASSERT_TRUE(road.type("StockLength", "80"));
-  ASSERT_TRUE(road.type("StockWidth", "80", true));
-
-  // Four holes of the callout's size at once, and their depth.
-  ASSERT_TRUE(road.click("Drill"));
-  ASSERT_TRUE(road.type("Drill: which size?: type a size", "6.6", true));
-  ASSERT_EQ(store.state().mode, model::Mode::Draw);
-  ASSERT_TRUE(road.click("All this size"));
-  road.clickPage({hole->c.x + hole->r, hole->c.y});
-  EXPECT_EQ(pointCount(*model::activeLayer(store.state())), facts::circlesOfRadius(page, hole->r).size());
-  road.key(Qt::Key_Return);
-  ASSERT_TRUE(road.type("DepthValue", "12", true));
-  EXPECT_EQ(store.state().mode, model::Mode::Pan);
-  EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->holeDepth, 12 / 25.4);
-
-  // The pocket: its outline is the one straight-sided shape inside the rim,
-  // taken whole by one Follow click on its edge.
-  const auto pocket = facts::straightOutlineInside(page, rim, outline->w);
-  ASSERT_TRUE(pocket);
-  ASSERT_TRUE(road.click("Pocket"));
-  ASSERT_TRUE(road.click("Follow (F)"));
-  road.clickPage({(pocket->x0 + pocket->x1) / 2, pocket->y0});
-  road.key(Qt::Key_Return);
-  ASSERT_TRUE(road.type("DepthValue", "5", true));
+  QString customerPdf, shopPdf, quoteFile;
+  std::vector<LayerFacts> layers;
+  std::vector<double> times;
+  QStringList prices, lotTotals, eachPrices;
   {
-    const model::Layer& layer = *model::activeLayer(store.state());
-    ASSERT_EQ(layer.features->size(), 1u);
-    EXPECT_TRUE(layer.features->front()->closed.value_or(false));
-    EXPECT_DOUBLE_EQ(layer.totalDepth, 5 / 25.4);
-  }
+    RoadDriver road(dir.path());
+    ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Gripper.PDF")}));
+    const model::ProjectStore& store = road.app().store();
+    const print::PageRender& page = road.page();
 
-  // The pocket's cutter, from the tool list by its size.
-  ASSERT_TRUE(road.type("Tool name", "1/4"));
-  ASSERT_TRUE(road.pickRow("Tool list", "1/4\" end mill"));
+    // The material and the machine, in the box over the print.
+    QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
+    ASSERT_TRUE(ask && ask->isVisible());
+    auto* material = findByAccessibleName<QComboBox>(ask, "Material");
+    material->setFocus();
+    QTest::keyClicks(material, "Alu");
+    ASSERT_TRUE(road.click("Mill", ask));
+    EXPECT_EQ(store.state().materialId, "aluminum");
+    EXPECT_FALSE(ask->isVisible());
 
-  // The quote: every field it asks for, in its order.
-  ASSERT_TRUE(road.click("Next step"));
-  for (auto [name, text] : {std::pair{"Customer", "Acme Robotics"},
-                            {"Part number", "UR10-29.20"},
-                            {"Description", "Gripper cam adapter"},
-                            {"Quote number", "Q-1019"},
-                            {"Lead time", "3 weeks"},
-                            {"Shipping", "FOB Origin"}}) {
-    ASSERT_TRUE(road.type(name, text, true)) << name;
-  }
-  // "Mill" in the question confirmed the material too.
-  EXPECT_TRUE(store.state().quote->materialOk.value_or(false));
-  ASSERT_TRUE(road.type("Material cost per part", "14.50", true));
-  ASSERT_TRUE(road.type("Lot sizes", "10, 50", true));
-  // The shop rate: "Next step" takes the cursor to the box.
-  ASSERT_EQ(road.hint(), "Fill in the shop rate, then press Enter.");
-  ASSERT_TRUE(road.click("Next step"));
-  road.settle(100);
-  ASSERT_TRUE(road.typeHere("95", true));
+    // The print is in millimetres; its four holes are called out "4x 6.60".
+    ASSERT_TRUE(road.click("Metric"));
+    const auto callout = facts::textsEqual(page, "4x");
+    ASSERT_EQ(callout.size(), 1u);
+    const auto hole = facts::circleNearest(page, {callout[0].x1, callout[0].y1});
+    ASSERT_TRUE(hole);
+    // Answered, the print asks for its scale.
+    ASSERT_EQ(store.state().mode, model::Mode::Calibrate);
+    ASSERT_TRUE(road.click("A circle"));
+    road.clickPage({hole->c.x + hole->r, hole->c.y});
+    ASSERT_TRUE(road.type("ScaleValue", "6.6", true));
+    EXPECT_GT(store.state().calibrations->count(1), 0u);
 
-  // The review, then both documents downloaded from their previews.
-  ASSERT_TRUE(road.click("Next step"));
-  auto* review = findByAccessibleName(&road.window(), "Review before pricing");
-  ASSERT_TRUE(review && review->isVisible());
-  ASSERT_TRUE(road.tick("These times and settings look right to me.", review));
-  ASSERT_TRUE(road.click("Customer PDF \u25b8", review));
-  quote_panels::PdfPreview* preview = nullptr;
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return (preview = shownPreview(road)) && preview->shownPages() > 0; }, 20000));
-  ASSERT_TRUE(road.click("Download PDF", preview));
-  const QString customerPdf = road.lastSaved();
-  ASSERT_TRUE(road.click("Close", preview));
-  // The shop copy with its dollars.
-  ASSERT_TRUE(road.tick("Show dollars on the shop copy"));
-  ASSERT_TRUE(store.state().quote->shopDollars.value_or(false));
-  ASSERT_TRUE(road.click("Preview shop PDF"));
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return (preview = shownPreview(road)) && preview->shownPages() > 0; }, 20000));
-  ASSERT_TRUE(road.click("Download PDF", preview));
-  const QString shopPdf = road.lastSaved();
-  ASSERT_TRUE(road.click("Close", preview));
-  EXPECT_TRUE(customerPdf.endsWith("Q-1019_quote.pdf"));
-  EXPECT_TRUE(shopPdf.endsWith("Q-1019_shop_copy.pdf"));
-  road.key(Qt::Key_S, Qt::ControlModifier);
-  const QString quoteFile = road.lastSaved();
-  ASSERT_TRUE(quoteFile.endsWith(".qplan") && QFile::exists(quoteFile));
+    // The stock: a box round the part's outline, its size typed.
+    const geometry::PrintLine* outline = facts::largestCircle(page);
+    ASSERT_TRUE(outline);
+    const geometry::PrintCircle rim = *outline->circle;
+    ASSERT_EQ(store.state().mode, model::Mode::SkBox);
+    road.clickPage({rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
+    road.clickPage({rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
+    ASSERT_TRUE(road.type("StockLength", "80"));
+    ASSERT_TRUE(road.type("StockWidth", "80", true));
 
-  // What the quote holds, as the window shows it and as the store keeps it.
-  const std::vector<LayerFacts> layers = layerFacts(store.state());
-  const std::vector<double> times = timesOf(road);
-  const QStringList prices = priceTable(road);
-  ASSERT_EQ(layers.size(), 2u);
-  ASSERT_GT(times.front(), 0);
-  const QStringList lotTotals = rowOf(prices, "Lot total");
-  const QStringList eachPrices = rowOf(prices, "Price per part");
-  ASSERT_EQ(lotTotals.size(), 2);
-  for (const QString& price : lotTotals + eachPrices) EXPECT_TRUE(price.startsWith("$")) << qPrintable(price);
+    // Four holes of the callout's size at once, and their depth.
+    ASSERT_TRUE(road.click("Drill"));
+    ASSERT_TRUE(road.type("Drill: which size?: type a size", "6.6", true));
+    ASSERT_EQ(store.state().mode, model::Mode::Draw);
+    ASSERT_TRUE(road.click("All this size"));
+    road.clickPage({hole->c.x + hole->r, hole->c.y});
+    EXPECT_EQ(pointCount(*model::activeLayer(store.state())), facts::circlesOfRadius(page, hole->r).size());
+    road.key(Qt::Key_Return);
+    ASSERT_TRUE(road.type("DepthValue", "12", true));
+    EXPECT_EQ(store.state().mode, model::Mode::Pan);
+    EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->holeDepth, 12 / 25.4);
+
+    // The pocket: its outline is the one straight-sided shape inside the rim,
+    // taken whole by one Follow click on its edge.
+    const auto pocket = facts::straightOutlineInside(page, rim, outline->w);
+    ASSERT_TRUE(pocket);
+    ASSERT_TRUE(road.click("Pocket"));
+    ASSERT_TRUE(road.click("Follow (F)"));
+    road.clickPage({(pocket->x0 + pocket->x1) / 2, pocket->y0});
+    road.key(Qt::Key_Return);
+    ASSERT_TRUE(road.type("DepthValue", "5", true));
+    {
+      const model::Layer& layer = *model::activeLayer(store.state());
+      ASSERT_EQ(layer.features->size(), 1u);
+      EXPECT_TRUE(layer.features->front()->closed.value_or(false));
+      EXPECT_DOUBLE_EQ(layer.totalDepth, 5 / 25.4);
+    }
+
+    // The pocket's cutter, from the tool list by its size.
+    ASSERT_TRUE(road.type("Tool name", "1/4"));
+    ASSERT_TRUE(road.pickRow("Tool list", "1/4\" end mill"));
+
+    // The quote: every field it asks for, in its order.
+    ASSERT_TRUE(road.click("Next step"));
+    for (auto [name, text] : {std::pair{"Customer", "Acme Robotics"},
+                              {"Part number", "UR10-29.20"},
+                              {"Description", "Gripper cam adapter"},
+                              {"Quote number", "Q-1019"},
+                              {"Lead time", "3 weeks"},
+                              {"Shipping", "FOB Origin"}}) {
+      ASSERT_TRUE(road.type(name, text, true)) << name;
+    }
+    // "Mill" in the question confirmed the material too.
+    EXPECT_TRUE(store.state().quote->materialOk.value_or(false));
+    ASSERT_TRUE(road.type("Material cost per part", "14.50", true));
+    ASSERT_TRUE(road.type("Lot sizes", "10, 50", true));
+    // The shop rate: "Next step" takes the cursor to the box.
+    ASSERT_EQ(road.hint(), "Fill in the shop rate, then press Enter.");
+    ASSERT_TRUE(road.click("Next step"));
+    road.settle(100);
+    ASSERT_TRUE(road.typeHere("95", true));
+
+    // The review, then both documents downloaded from their previews.
+    ASSERT_TRUE(road.click("Next step"));
+    auto* review = findByAccessibleName(&road.window(), "Review before pricing");
+    ASSERT_TRUE(review && review->isVisible());
+    ASSERT_TRUE(road.tick("These times and settings look right to me.", review));
+    ASSERT_TRUE(road.click("Customer PDF \u25b8", review));
+    customerPdf = downloadPreview(road);
+    // The shop copy with its dollars.
+    ASSERT_TRUE(road.tick("Show dollars on the shop copy"));
+    ASSERT_TRUE(store.state().quote->shopDollars.value_or(false));
+    ASSERT_TRUE(road.click("Preview shop PDF"));
+    shopPdf = downloadPreview(road);
+    EXPECT_TRUE(customerPdf.endsWith("Q-1019_quote.pdf"));
+    EXPECT_TRUE(shopPdf.endsWith("Q-1019_shop_copy.pdf"));
+    road.key(Qt::Key_S, Qt::ControlModifier);
+    quoteFile = road.lastSaved();
+    ASSERT_TRUE(quoteFile.endsWith(".qplan") && QFile::exists(quoteFile));
+
+    // What the quote holds, as the window shows it and as the store keeps it.
+    layers = layerFacts(store.state());
+    times = timesOf(road);
+    prices = priceTable(road);
+    ASSERT_EQ(layers.size(), 2u);
+    ASSERT_GT(times.front(), 0);
+    lotTotals = rowOf(prices, "Lot total");
+    eachPrices = rowOf(prices, "Price per part");
+    ASSERT_EQ(lotTotals.size(), 2);
+    for (const QString& price : lotTotals + eachPrices)
+      EXPECT_TRUE(price.startsWith("$")) << qPrintable(price);
+
+  }  // the first window closes
 
   // A fresh window opens the quote file: the same layers, times and prices.
   QTemporaryDir dir2;
