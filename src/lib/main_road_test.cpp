@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/canvas/qt/print_canvas.h"
@@ -287,6 +288,76 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
   }
   EXPECT_NE(customerText.find("UR10-29.20"), std::string::npos);
   EXPECT_NE(shopText.find("Gripper cam adapter"), std::string::npos);
+}
+
+// The names on the part tabs, left to right.
+QStringList partTabs(RoadDriver& road) {
+  QWidget* tabs = findByAccessibleName(&road.window(), "Parts in this quote");
+  std::vector<std::pair<int, QString>> found;
+  for (auto* b : tabs->findChildren<QPushButton*>()) {
+    const QString name = b->accessibleName();
+    if (!b->isVisible() || !name.startsWith("Remove ") || !name.endsWith(" from the quote")) continue;
+    found.emplace_back(b->mapTo(tabs, QPoint()).x(), name.mid(7, name.size() - 7 - 15));
+  }
+  std::sort(found.begin(), found.end());
+  QStringList out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+TEST(MainRoad, ThreePrintsDroppedWorkedSwitchedSavedAndReopened) {
+  QTemporaryDir dir;
+  const QString prints = QStringLiteral(QUORREL_FIXTURES_DIR "/prints/");
+  QString quoteFile;
+  double gripperWidth = 0;
+  {
+    RoadDriver road(dir.path());
+    const model::ProjectStore& store = road.app().store();
+    ASSERT_TRUE(road.dropFiles({prints + "Gripper.PDF", prints + "Halter.PDF", prints + "Aufspannung.PDF"}));
+    ASSERT_EQ(partTabs(road), (QStringList{"Gripper", "Halter", "Aufspannung"}));
+    // The first print dropped is the one shown.
+    EXPECT_EQ(store.state().pdfName, "Gripper.PDF");
+    gripperWidth = road.page().width;
+
+    // Work the second part: its machine, and a pocket with its depth.
+    ASSERT_TRUE(road.click("Halter"));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(store.state().pdfName, "Halter.PDF");
+    QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
+    ASSERT_TRUE(ask && ask->isVisible());
+    ASSERT_TRUE(road.click("Mill", ask));
+    ASSERT_TRUE(road.click("Pocket"));
+    ASSERT_TRUE(
+        road.type("Total depth", "0.3", true, findByAccessibleName(&road.window(), "This operation")));
+    EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->totalDepth, 0.3);
+
+    // Away and back: each part keeps its own print and work.
+    ASSERT_TRUE(road.click("Aufspannung"));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(store.state().pdfName, "Aufspannung.PDF");
+    EXPECT_NE(model::activeLayer(store.state())->op, "pocket");
+    ASSERT_TRUE(road.click("Halter"));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(model::activeLayer(store.state())->op, "pocket");
+
+    road.key(Qt::Key_S, Qt::ControlModifier);
+    quoteFile = road.lastSaved();
+    ASSERT_TRUE(QFile::exists(quoteFile));
+  }
+
+  RoadDriver again(dir.path());
+  const model::ProjectStore& store = again.app().store();
+  ASSERT_TRUE(again.openQuote(quoteFile));
+  ASSERT_EQ(partTabs(again), (QStringList{"Gripper", "Halter", "Aufspannung"}));
+  ASSERT_TRUE(again.click("Halter"));
+  ASSERT_TRUE(again.waitForPage());
+  EXPECT_EQ(store.state().pdfName, "Halter.PDF");
+  EXPECT_EQ(model::activeLayer(store.state())->op, "pocket");
+  EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->totalDepth, 0.3);
+  ASSERT_TRUE(again.click("Gripper"));
+  ASSERT_TRUE(again.waitForPage());
+  EXPECT_EQ(store.state().pdfName, "Gripper.PDF");
+  EXPECT_DOUBLE_EQ(again.page().width, gripperWidth);
 }
 
 }  // namespace
