@@ -1,6 +1,7 @@
 // The main road through the real window with the real print reader: a print
 // opened, scaled, stocked, traced, tooled and priced, saved as both quote
 // PDFs and a quote file, and the quote file reopened in a fresh window.
+// With QUORREL_SCREENSHOT naming a PNG file, the priced window is saved there.
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,13 @@
 #include "app/ui/testing/widget_testing.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
+#include "src/lib/testing/gripper_road.h"
 #include "src/lib/testing/road_driver.h"
 
 namespace quorrel::host {
 namespace {
 
+using testing::GripperRoad;
 using testing::RoadDriver;
 namespace facts = testing::pagefacts;
 using ui::testing::findByAccessibleName;
@@ -148,100 +151,31 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
   QStringList prices, lotTotals, eachPrices;
   {
     RoadDriver road(dir.path());
-    ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Gripper.PDF")}));
+    ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
     const model::ProjectStore& store = road.app().store();
     const print::PageRender& page = road.page();
 
-    // The material and the machine, in the box over the print.
-    QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
-    ASSERT_TRUE(ask && ask->isVisible());
-    auto* material = findByAccessibleName<QComboBox>(ask, "Material");
-    material->setFocus();
-    QTest::keyClicks(material, "Alu");
-    ASSERT_TRUE(road.click("Mill", ask));
-    EXPECT_EQ(store.state().materialId, "aluminum");
-    EXPECT_FALSE(ask->isVisible());
-
-    // The print is in millimetres; its four holes are called out "4x 6.60".
-    ASSERT_TRUE(road.click("Metric"));
-    const auto callout = facts::textsEqual(page, "4x");
-    ASSERT_EQ(callout.size(), 1u);
-    const auto hole = facts::circleNearest(page, {callout[0].x1, callout[0].y1});
-    ASSERT_TRUE(hole);
-    // Answered, the print asks for its scale.
-    ASSERT_EQ(store.state().mode, model::Mode::Calibrate);
-    ASSERT_TRUE(road.click("A circle"));
-    road.clickPage({hole->c.x + hole->r, hole->c.y});
-    ASSERT_TRUE(road.type("ScaleValue", "6.6", true));
-    EXPECT_GT(store.state().calibrations->count(1), 0u);
-
-    // The stock: a box round the part's outline, its size typed.
-    const geometry::PrintLine* outline = facts::largestCircle(page);
-    ASSERT_TRUE(outline);
-    const geometry::PrintCircle rim = *outline->circle;
-    ASSERT_EQ(store.state().mode, model::Mode::SkBox);
-    road.clickPage({rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
-    road.clickPage({rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
-    ASSERT_TRUE(road.type("StockLength", "80"));
-    ASSERT_TRUE(road.type("StockWidth", "80", true));
-
-    // Four holes of the callout's size at once, and their depth.
-    ASSERT_TRUE(road.click("Drill"));
-    ASSERT_TRUE(road.type("Drill: which size?: type a size", "6.6", true));
-    ASSERT_EQ(store.state().mode, model::Mode::Draw);
-    ASSERT_TRUE(road.click("All this size"));
-    road.clickPage({hole->c.x + hole->r, hole->c.y});
-    EXPECT_EQ(pointCount(*model::activeLayer(store.state())), facts::circlesOfRadius(page, hole->r).size());
-    road.key(Qt::Key_Return);
-    ASSERT_TRUE(road.type("DepthValue", "12", true));
-    EXPECT_EQ(store.state().mode, model::Mode::Pan);
-    EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->holeDepth, 12 / 25.4);
-
-    // The pocket: its outline is the one straight-sided shape inside the rim,
-    // taken whole by one Follow click on its edge.
-    const auto pocket = facts::straightOutlineInside(page, rim, outline->w);
-    ASSERT_TRUE(pocket);
-    ASSERT_TRUE(road.click("Pocket"));
-    ASSERT_TRUE(road.click("Follow (F)"));
-    road.clickPage({(pocket->x0 + pocket->x1) / 2, pocket->y0});
-    road.key(Qt::Key_Return);
-    ASSERT_TRUE(road.type("DepthValue", "5", true));
-    {
-      const model::Layer& layer = *model::activeLayer(store.state());
-      ASSERT_EQ(layer.features->size(), 1u);
-      EXPECT_TRUE(layer.features->front()->closed.value_or(false));
-      EXPECT_DOUBLE_EQ(layer.totalDepth, 5 / 25.4);
-    }
-
-    // The pocket's cutter, from the tool list by its size.
-    ASSERT_TRUE(road.type("Tool name", "1/4"));
-    ASSERT_TRUE(road.pickRow("Tool list", "1/4\" end mill"));
-
-    // The quote: every field it asks for, in its order.
-    ASSERT_TRUE(road.click("Next step"));
-    for (auto [name, text] : {std::pair{"Customer", "Acme Robotics"},
-                              {"Part number", "UR10-29.20"},
-                              {"Description", "Gripper cam adapter"},
-                              {"Quote number", "Q-1019"},
-                              {"Lead time", "3 weeks"},
-                              {"Shipping", "FOB Origin"}}) {
-      ASSERT_TRUE(road.type(name, text, true)) << name;
-    }
-    // "Mill" in the question confirmed the material too.
+    ASSERT_EQ(testing::priceGripper(road), "");
+    // What the road left: "Mill" confirmed the material too; every hole of
+    // the callout's size drilled to depth; the pocket closed, at its depth.
     EXPECT_TRUE(store.state().quote->materialOk.value_or(false));
-    ASSERT_TRUE(road.type("Material cost per part", "14.50", true));
-    ASSERT_TRUE(road.type("Lot sizes", "10, 50", true));
-    // The shop rate: "Next step" takes the cursor to the box.
-    ASSERT_EQ(road.hint(), "Fill in the shop rate, then press Enter.");
-    ASSERT_TRUE(road.click("Next step"));
-    road.settle(100);
-    ASSERT_TRUE(road.typeHere("95", true));
+    const auto callout = facts::textsEqual(page, "4x");
+    const auto hole = facts::circleNearest(page, {callout[0].x1, callout[0].y1});
+    const model::Setup& setup = *store.state().setups->front();
+    ASSERT_EQ(setup.layers->size(), 2u);
+    const model::Layer& holes = *setup.layers->at(0);
+    const model::Layer& pocket = *setup.layers->at(1);
+    EXPECT_EQ(pointCount(holes), facts::circlesOfRadius(page, hole->r).size());
+    EXPECT_EQ(pointCount(holes), 4u);
+    EXPECT_DOUBLE_EQ(holes.holeDepth, GripperRoad::kHoleDepthMm / 25.4);
+    ASSERT_EQ(pocket.features->size(), 1u);
+    EXPECT_TRUE(pocket.features->front()->closed.value_or(false));
+    EXPECT_DOUBLE_EQ(pocket.totalDepth, GripperRoad::kPocketDepthMm / 25.4);
+    EXPECT_EQ(pocket.tool.diameter, 0.25);
+    EXPECT_EQ(store.state().sketch->size(), 1u);
 
-    // The review, then both documents downloaded from their previews.
-    ASSERT_TRUE(road.click("Next step"));
-    auto* review = findByAccessibleName(&road.window(), "Review before pricing");
-    ASSERT_TRUE(review && review->isVisible());
-    ASSERT_TRUE(road.tick("These times and settings look right to me.", review));
+    // Both documents downloaded from their previews.
+    QWidget* review = findByAccessibleName(&road.window(), "Review before pricing");
     ASSERT_TRUE(road.click("Customer PDF \u25b8", review));
     customerPdf = downloadPreview(road);
     // The shop copy with its dollars.
@@ -249,6 +183,11 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     ASSERT_TRUE(store.state().quote->shopDollars.value_or(false));
     ASSERT_TRUE(road.click("Preview shop PDF"));
     shopPdf = downloadPreview(road);
+    // scripts/screenshot takes the window here: traced, priced, both PDFs out.
+    if (const QByteArray to = qgetenv("QUORREL_SCREENSHOT"); !to.isEmpty()) {
+      RoadDriver::settle(200);
+      ASSERT_TRUE(road.window().grab().save(QString::fromLocal8Bit(to)));
+    }
     EXPECT_TRUE(customerPdf.endsWith("Q-1019_quote.pdf"));
     EXPECT_TRUE(shopPdf.endsWith("Q-1019_shop_copy.pdf"));
     road.key(Qt::Key_S, Qt::ControlModifier);
