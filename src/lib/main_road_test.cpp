@@ -173,6 +173,7 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     EXPECT_DOUBLE_EQ(pocket.totalDepth, GripperRoad::kPocketDepthMm / 25.4);
     EXPECT_EQ(pocket.tool.diameter, 0.25);
     EXPECT_EQ(store.state().sketch->size(), 1u);
+    EXPECT_EQ(store.state().quote->lots, (std::vector<double>{10, 50}));
 
     // Both documents downloaded from their previews.
     QWidget* review = findByAccessibleName(&road.window(), "Review before pricing");

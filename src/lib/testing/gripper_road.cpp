@@ -1,7 +1,9 @@
 #include "src/lib/testing/gripper_road.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
+#include <cmath>
 
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
@@ -43,7 +45,13 @@ std::string priceGripper(RoadDriver& road) {
   const geometry::PrintCircle rim = *outline->circle;
   road.clickPage({rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
   road.clickPage({rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
-  if (!road.type("StockLength", "80") || !road.type("StockWidth", "80", true)) return "the stock size";
+  // Typed as bar sizes: the drawn size up to the next 5 mm.
+  for (const char* side : {"StockLength", "StockWidth"}) {
+    QLineEdit* size = road.box(side);
+    const double drawn = size ? size->text().toDouble() : 0;
+    if (!(drawn > 0) || !road.type(side, QString::number(std::ceil(drawn / 5) * 5), side[5] == 'W'))
+      return "the stock size";
+  }
 
   // Every hole of the callout's size at once, and their depth.
   if (!road.click("Drill") ||

@@ -164,6 +164,7 @@ QLineEdit* RoadDriver::box(const QString& name, QWidget* within) {
 bool RoadDriver::type(const QString& name, const QString& text, bool enter, QWidget* within) {
   QLineEdit* e = box(name, within);
   if (!e || !e->isEnabled()) return false;
+  if (e->window() == window_.get()) activate();
   scrollIntoView(e);
   ui::testing::typeInto(e, text);
   closeCompletions(e);
@@ -183,6 +184,15 @@ bool RoadDriver::typeHere(const QString& text, bool enter) {
   if (enter) QTest::keyClick(e, Qt::Key_Return);
   settle();
   return true;
+}
+
+void RoadDriver::activate() {
+  // A popup that closed offscreen can leave no window active; a user's
+  // window is active when they type, and the views read focus from it.
+  if (QApplication::activePopupWidget() || QApplication::activeWindow() == window_.get()) return;
+  QApplication::setActiveWindow(window_.get());
+  window_->activateWindow();
+  (void)QTest::qWaitForWindowActive(window_.get(), 1000);
 }
 
 void RoadDriver::scrollIntoView(QWidget* w) {

@@ -94,6 +94,7 @@ class RoadDriver {
  private:
   void closeCompletions(QWidget* box);
   void scrollIntoView(QWidget* w);
+  void activate();
 
   struct Chooser;
   std::unique_ptr<MainWindow> window_;
