@@ -159,14 +159,16 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     // What the road left: "Mill" confirmed the material too; every hole of
     // the callout's size drilled to depth; the pocket closed, at its depth.
     EXPECT_TRUE(store.state().quote->materialOk.value_or(false));
-    const auto callout = facts::textsEqual(page, "4x");
-    const auto hole = facts::circleNearest(page, {callout[0].x1, callout[0].y1});
+    const auto hole = facts::holeOfCount(page, *facts::largestCircle(page)->circle, 4);
     const model::Setup& setup = *store.state().setups->front();
     ASSERT_EQ(setup.layers->size(), 2u);
     const model::Layer& holes = *setup.layers->at(0);
     const model::Layer& pocket = *setup.layers->at(1);
     EXPECT_EQ(pointCount(holes), facts::circlesOfRadius(page, hole->r).size());
     EXPECT_EQ(pointCount(holes), 4u);
+    // The scale came from those holes: the rim is drawn at full size, 70.5 mm
+    // across as its dimension says.
+    EXPECT_NEAR(store.state().calibrations->at(1).ppi, 72, 0.05);
     EXPECT_DOUBLE_EQ(holes.holeDepth, GripperRoad::kHoleDepthMm / 25.4);
     ASSERT_EQ(pocket.features->size(), 1u);
     EXPECT_TRUE(pocket.features->front()->closed.value_or(false));

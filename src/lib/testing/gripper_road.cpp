@@ -27,11 +27,13 @@ std::string priceGripper(RoadDriver& road) {
   QTest::keyClicks(material, "Alu");
   if (!road.click("Mill", ask) || store.state().materialId != "aluminum") return "Mill, of aluminum";
 
-  // The print is in millimetres; its holes are called out "4x 6.60". The
-  // answer leaves the print waiting for its scale.
-  const auto callout = pagefacts::textsEqual(page, "4x");
-  if (callout.size() != 1) return "the hole callout";
-  const auto hole = pagefacts::circleNearest(page, {callout[0].x1, callout[0].y1});
+  // The print is in millimetres; its holes are called out "4x 6.60": the
+  // four circles of one size inside the part's rim. The answer leaves the
+  // print waiting for its scale.
+  const geometry::PrintLine* outline = pagefacts::largestCircle(page);
+  if (!outline) return "the part's rim";
+  const geometry::PrintCircle rim = *outline->circle;
+  const auto hole = pagefacts::holeOfCount(page, rim, 4);
   if (!hole || !road.click("Metric") || store.state().mode != model::Mode::Calibrate) return "metric";
   if (!road.click("A circle")) return "A circle";
   road.clickPage({hole->c.x + hole->r, hole->c.y});
@@ -40,9 +42,7 @@ std::string priceGripper(RoadDriver& road) {
     return "the scale";
 
   // The stock: a box round the part's outline, its size typed.
-  const geometry::PrintLine* outline = pagefacts::largestCircle(page);
-  if (!outline || store.state().mode != model::Mode::SkBox) return "the stock tool";
-  const geometry::PrintCircle rim = *outline->circle;
+  if (store.state().mode != model::Mode::SkBox) return "the stock tool";
   road.clickPage({rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
   road.clickPage({rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
   // Typed as bar sizes: the drawn size up to the next 5 mm.

@@ -286,28 +286,6 @@ void RoadDriver::settle(int ms) {
 
 namespace pagefacts {
 
-std::vector<print::TextItem> textsEqual(const print::PageRender& page, const std::string& text) {
-  std::vector<print::TextItem> out;
-  for (const auto& t : page.text) {
-    if (t.str == text) out.push_back(t);
-  }
-  return out;
-}
-
-std::optional<geometry::PrintCircle> circleNearest(const print::PageRender& page, Point p) {
-  std::optional<geometry::PrintCircle> best;
-  double bestDist = 0;
-  for (const auto& l : page.lines) {
-    if (!l.circle) continue;
-    const double d = std::hypot(l.circle->c.x - p.x, l.circle->c.y - p.y);
-    if (!best || d < bestDist) {
-      best = l.circle;
-      bestDist = d;
-    }
-  }
-  return best;
-}
-
 const geometry::PrintLine* largestCircle(const print::PageRender& page) {
   const geometry::PrintLine* best = nullptr;
   for (const auto& l : page.lines) {
@@ -326,6 +304,20 @@ std::vector<geometry::PrintCircle> circlesOfRadius(const print::PageRender& page
     if (!seen) out.push_back(*l.circle);
   }
   return out;
+}
+
+std::optional<geometry::PrintCircle> holeOfCount(const print::PageRender& page,
+                                                 const geometry::PrintCircle& within, std::size_t count) {
+  std::optional<geometry::PrintCircle> best;
+  for (const auto& l : page.lines) {
+    if (!l.circle || (best && l.circle->r >= best->r)) continue;
+    const auto same = circlesOfRadius(page, l.circle->r);
+    const auto inside = std::count_if(same.begin(), same.end(), [&](const geometry::PrintCircle& c) {
+      return std::hypot(c.c.x - within.c.x, c.c.y - within.c.y) + c.r < within.r;
+    });
+    if (static_cast<std::size_t>(inside) == count && same.size() == count) best = l.circle;
+  }
+  return best;
 }
 
 std::optional<model::PageBox> straightOutlineInside(const print::PageRender& page,

@@ -108,12 +108,12 @@ class RoadDriver {
 // into the tests.
 namespace pagefacts {
 
-// The text runs whose text is exactly `text`.
-std::vector<print::TextItem> textsEqual(const print::PageRender& page, const std::string& text);
-// The full circle nearest to a page point, of any size.
-std::optional<geometry::PrintCircle> circleNearest(const print::PageRender& page, Point p);
 // The line of the largest full circle on the page, null when none.
 const geometry::PrintLine* largestCircle(const print::PageRender& page);
+// The smallest size of which exactly `count` full circles lie wholly inside
+// `within`, one per centre: the holes a callout "<count>x" gives.
+std::optional<geometry::PrintCircle> holeOfCount(const print::PageRender& page,
+                                                 const geometry::PrintCircle& within, std::size_t count);
 // Every full circle of this radius (within 2%), one per centre.
 std::vector<geometry::PrintCircle> circlesOfRadius(const print::PageRender& page, double r);
 // The box round the straight lines of the given stroke width that lie wholly
