@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
@@ -43,6 +44,9 @@ void BM_DepthEditToPrices(benchmark::State& state) {
   if (const std::string failed = host::testing::priceGripper(road); !failed.empty()) {
     return state.SkipWithError(("the road stopped at " + failed).c_str());
   }
+  // The review the road ends in lies over the window; closed, the panel takes keys.
+  QWidget* review = ui::testing::findByAccessibleName(&road.window(), "Review before pricing");
+  if (!road.click("Close", review)) return state.SkipWithError("the review did not close");
   QWidget* panel = ui::testing::findByAccessibleName(&road.window(), "This operation");
   auto* depth = ui::testing::findByAccessibleName<QLineEdit>(panel, "Total depth");
   if (!depth) return state.SkipWithError("no depth box");
@@ -57,7 +61,10 @@ void BM_DepthEditToPrices(benchmark::State& state) {
     QTest::keyClick(depth, digit);
     QApplication::processEvents();
   }
-  state.SetLabel(model::activeLayer(road.app().store().state())->name);
+  // The last digit typed must have reached the layer, or nothing was timed.
+  const double typed = (digit == '5' ? 0.15 : 0.16) / 25.4;
+  const double stored = model::activeLayer(road.app().store().state())->totalDepth;
+  if (std::abs(stored - typed) > 1e-9) state.SkipWithError("the typed depth did not reach the layer");
 }
 BENCHMARK(BM_DepthEditToPrices)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -188,6 +188,7 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     shopPdf = downloadPreview(road);
     // scripts/screenshot takes the window here: traced, priced, both PDFs out.
     if (const QByteArray to = qgetenv("QUORREL_SCREENSHOT"); !to.isEmpty()) {
+      road.scrollIntoView(road.window().findChild<QWidget*>("priceTable"));
       RoadDriver::settle(200);
       ASSERT_TRUE(road.window().grab().save(QString::fromLocal8Bit(to)));
     }

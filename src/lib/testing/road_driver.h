@@ -78,6 +78,8 @@ class RoadDriver {
   // Clicks the first row holding `text` in the visible list with this
   // accessible name; false when there is none.
   bool pickRow(const QString& listName, const QString& text);
+  // Scrolls every scroll area round the widget to show it, as a user would.
+  void scrollIntoView(QWidget* w);
   // Presses a key on the focused widget.
   void key(int key, int modifiers = 0);
 
@@ -93,7 +95,6 @@ class RoadDriver {
 
  private:
   void closeCompletions(QWidget* box);
-  void scrollIntoView(QWidget* w);
   void activate();
 
   struct Chooser;
