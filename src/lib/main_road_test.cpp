@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -188,7 +190,12 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     shopPdf = downloadPreview(road);
     // scripts/screenshot takes the window here: traced, priced, both PDFs out.
     if (const QByteArray to = qgetenv("QUORREL_SCREENSHOT"); !to.isEmpty()) {
-      road.scrollIntoView(road.window().findChild<QWidget*>("priceTable"));
+      // Down to the prices, the Quote tab's left edge kept in view.
+      QWidget* prices = road.window().findChild<QWidget*>("priceTable");
+      road.scrollIntoView(prices);
+      for (QWidget* p = prices; p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->horizontalScrollBar()->setValue(0);
+      }
       RoadDriver::settle(200);
       ASSERT_TRUE(road.window().grab().save(QString::fromLocal8Bit(to)));
     }
