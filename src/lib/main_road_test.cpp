@@ -240,6 +240,82 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
   EXPECT_NE(shopText.find("Gripper cam adapter"), std::string::npos);
 }
 
+TEST(MainRoad, ALatheOnAPicturePrintTimedAndPriced) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  const model::ProjectStore& store = road.app().store();
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Candle_holder.jpg")}));
+  const print::PageRender& page = road.page();
+  ASSERT_TRUE(page.lines.empty());  // a picture: only its pixels to go by
+
+  QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
+  ASSERT_TRUE(ask && ask->isVisible());
+  ASSERT_TRUE(road.click("Lathe", ask));
+  ASSERT_TRUE(road.click("Metric"));
+  ASSERT_EQ(store.state().mode, model::Mode::Calibrate);
+
+  // The side view, left of the page's middle: the body's two edges across
+  // its middle are the "Ø38" below it, and its axis runs down between them.
+  const double w = page.width, h = page.height;
+  const auto across = facts::darkEnds(page, {0.17 * w, 0.46 * h}, {0.44 * w, 0.46 * h});
+  ASSERT_TRUE(across);
+  const double left = across->first.x, right = across->second.x, axis = (left + right) / 2;
+  const auto down =
+      facts::darkEnds(page, {axis + 0.3 * (right - axis), 0.37 * h}, {axis + 0.3 * (right - axis), 0.56 * h});
+  ASSERT_TRUE(down);
+  const double top = down->first.y, bottom = down->second.y;
+  road.clickPage({left, 0.46 * h});
+  road.clickPage({right, 0.46 * h});
+  ASSERT_TRUE(road.type("ScaleValue", "38", true));
+  ASSERT_GT(store.state().calibrations->count(1), 0u);
+  const double mm = store.state().calibrations->at(1).ppi / 25.4;
+
+  // The centerline, then the bar from it out past the body.
+  ASSERT_EQ(store.state().mode, model::Mode::LatheCenter);
+  road.clickPage({axis, top - 3 * mm});
+  road.clickPage({axis, bottom + 3 * mm});
+  ASSERT_EQ(store.state().mode, model::Mode::LatheStock);
+  road.clickPage({axis, top - 1 * mm});
+  road.clickPage({right + 2 * mm, bottom + 1 * mm});
+  EXPECT_EQ(store.state().mode, model::Mode::Pan);
+
+  // Turned outside, rough and finish, on a profile traced down the side.
+  ASSERT_TRUE(road.click("Turn OD"));
+  ASSERT_EQ(store.state().mode, model::Mode::LatheProfile);
+  ASSERT_TRUE(road.click("Line (L)"));
+  // Down the side from the start face, then in to the groove at the foot,
+  // zoomed in there: its step is a millimetre.
+  road.clickPage({right, top});
+  const model::Point groove{right, bottom - 5 * mm};
+  road.wheelPage(groove, 10);
+  for (model::Point p : {groove, model::Point{right - mm, groove.y}, model::Point{right - mm, bottom}}) {
+    road.clickPage(p);
+  }
+  road.key(Qt::Key_Return);
+
+  EXPECT_EQ(store.state().mode, model::Mode::Pan);
+
+  // The face the bar drawing gave, and the pair: each layer timed.
+  const model::Setup& setup = *store.state().setups->front();
+  ASSERT_EQ(setup.machine.type, model::MachineType::Lathe);
+  ASSERT_EQ(setup.layers->size(), 3u);
+  // The profile is traced once, on the roughing layer; the finish follows it.
+  const auto& rough = *setup.layers->at(1);
+  ASSERT_TRUE(rough.lathe && rough.lathe->profile);
+  EXPECT_EQ(rough.lathe->profile->size(), 4u);
+  std::vector<std::string> names;
+  for (const auto& l : *setup.layers) names.push_back(l->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Face", "OD rough", "OD finish"}));
+  const auto timings = road.app().hub().setupTimings();
+  for (const auto& layer : timings->front().layers) EXPECT_GT(layer.totalTimeMin, 0);
+
+  // Priced.
+  ASSERT_EQ(testing::fillQuote(road), "");
+  const QStringList totals = rowOf(priceTable(road), "Lot total");
+  ASSERT_EQ(totals.size(), 2);
+  for (const QString& price : totals) EXPECT_TRUE(price.startsWith("$")) << qPrintable(price);
+}
+
 // The names on the part tabs, left to right.
 QStringList partTabs(RoadDriver& road) {
   QWidget* tabs = findByAccessibleName(&road.window(), "Parts in this quote");

@@ -73,6 +73,10 @@ std::string priceGripper(RoadDriver& road) {
   // Its cutter, from the tool list by its size.
   if (!road.type("Tool name", "1/4") || !road.pickRow("Tool list", "1/4\" end mill")) return "the end mill";
 
+  return fillQuote(road);
+}
+
+std::string fillQuote(RoadDriver& road) {
   // The quote: every field it asks for, in its order.
   if (!road.click("Next step")) return "Done, price it";
   for (auto [name, text] : {std::pair{"Customer", "Acme Robotics"},

@@ -25,4 +25,8 @@ struct GripperRoad {
 // through, else the step that did not.
 std::string priceGripper(RoadDriver& road);
 
+// From "Done, price it" to the review ticked: every quote field filled, in
+// the order the steps bar asks for them. Empty when every step went through.
+std::string fillQuote(RoadDriver& road);
+
 }  // namespace quorrel::host::testing

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -265,6 +267,15 @@ void RoadDriver::hoverPage(Point p) {
   settle();
 }
 
+void RoadDriver::wheelPage(Point p, int notches) {
+  canvas::PrintCanvas& c = canvas();
+  const QPointF at = viewPoint(c, p);
+  QWheelEvent wheel(at, c.mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&c, &wheel);
+  settle();
+}
+
 void RoadDriver::dragPage(Point from, Point to) {
   canvas::PrintCanvas& c = canvas();
   const QPointF a = viewPoint(c, from);
@@ -338,6 +349,24 @@ std::optional<model::PageBox> straightOutlineInside(const print::PageRender& pag
     }
   }
   return box;
+}
+
+std::optional<std::pair<Point, Point>> darkEnds(const print::PageRender& page, Point a, Point b) {
+  const QImage& img = page.canvas;
+  if (img.isNull() || !(page.width > 0)) return std::nullopt;
+  const double px = img.width() / page.width;
+  const int steps = static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) * px);
+  std::optional<Point> first, last;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = steps ? static_cast<double>(i) / steps : 0;
+    const Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    const int x = static_cast<int>(p.x * px), y = static_cast<int>(p.y * px);
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height() || qGray(img.pixel(x, y)) > 110) continue;
+    if (!first) first = p;
+    last = p;
+  }
+  if (!first) return std::nullopt;
+  return std::pair{*first, *last};
 }
 
 }  // namespace pagefacts

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/print/pdf/print_reader.h"
@@ -87,6 +88,8 @@ class RoadDriver {
   void clickPage(Point p);
   // The pointer moved over the print to a page point, no button held.
   void hoverPage(Point p);
+  // Wheel notches over a page point: above 0 zooms in about it.
+  void wheelPage(Point p, int notches);
   // A left drag on the print from one page point to another.
   void dragPage(Point from, Point to);
 
@@ -122,6 +125,10 @@ std::vector<geometry::PrintCircle> circlesOfRadius(const print::PageRender& page
 // circles.
 std::optional<model::PageBox> straightOutlineInside(const print::PageRender& page,
                                                     const geometry::PrintCircle& within, double strokeWidth);
+
+// On a picture print, which has no lines: the first and the last dark pixel
+// met going from `a` to `b` across the drawn page, in page units.
+std::optional<std::pair<Point, Point>> darkEnds(const print::PageRender& page, Point a, Point b);
 
 }  // namespace pagefacts
 
