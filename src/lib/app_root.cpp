@@ -163,4 +163,6 @@ frame::PrintSession& AppRoot::session() const { return *p_->session; }
 
 model::ProjectStore& AppRoot::store() const { return *p_->store; }
 
+model::StoreHub& AppRoot::hub() const { return *p_->hub; }
+
 }  // namespace quorrel::host

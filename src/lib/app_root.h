@@ -13,7 +13,8 @@
 
 namespace quorrel::model {
 class ProjectStore;
-}
+class StoreHub;
+}  // namespace quorrel::model
 
 namespace quorrel::canvas {
 class PrintCanvas;
@@ -33,6 +34,7 @@ class AppRoot : public QWidget {
   frame::RootView& root() const { return *root_; }
   frame::PrintSession& session() const;
   model::ProjectStore& store() const;
+  model::StoreHub& hub() const;
 
  private:
   // Makes the views that start hidden once the store shows them.

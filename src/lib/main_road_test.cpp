@@ -1,0 +1,390 @@
+// The main road through the real window with the real print reader: a print
+// opened, scaled, stocked, traced, tooled and priced, saved as both quote
+// PDFs and a quote file, and the quote file reopened in a fresh window.
+// With QUORREL_SCREENSHOT naming a PNG file, the priced window is saved there.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/canvas/qt/print_canvas.h"
+#include "app/frame/print_session.h"
+#include "app/frame/root_view.h"
+#include "app/print/pdf/pdf_reader.h"
+#include "app/quote/panels/pdf_preview.h"
+#include "app/store/store.h"
+#include "app/store/store_hub.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/overlay.h"
+#include "app/ui/testing/widget_testing.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/gripper_road.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using testing::GripperRoad;
+using testing::RoadDriver;
+namespace facts = testing::pagefacts;
+using ui::testing::findByAccessibleName;
+
+// Waits for the open document preview to draw, downloads it and closes it;
+// the saved path, or nothing when a step failed.
+QString downloadPreview(RoadDriver& road) {
+  quote_panels::PdfPreview* preview = nullptr;
+  const bool drawn = QTest::qWaitFor(
+      [&] {
+        for (auto* p : road.window().findChildren<quote_panels::PdfPreview*>()) {
+          if (p->isOpen()) preview = p;
+        }
+        return preview && preview->shownPages() > 0;
+      },
+      20000);
+  if (!drawn || !road.click("Download PDF", preview) || !preview->savedLabel()->isVisible()) return {};
+  const QString saved = road.lastSaved();
+  return road.click("Close", preview) ? saved : QString();
+}
+
+// A layer as the quote file must give it back.
+struct LayerFacts {
+  std::string name;
+  std::string tool;
+  double diameter = 0;
+  double totalDepth = 0;
+  double holeDepth = 0;
+  std::vector<std::vector<model::Point>> paths;
+  friend bool operator==(const LayerFacts&, const LayerFacts&) = default;
+};
+
+std::vector<LayerFacts> layerFacts(const model::State& st) {
+  std::vector<LayerFacts> out;
+  for (const auto& setup : *st.setups) {
+    for (const auto& l : *setup->layers) {
+      LayerFacts f{l->name, l->tool.name, l->tool.diameter, l->totalDepth, l->holeDepth, {}};
+      for (const auto& feature : *l->features) f.paths.push_back(feature->points);
+      out.push_back(std::move(f));
+    }
+  }
+  return out;
+}
+
+// Every setup's cycle minutes, then every layer's.
+std::vector<double> timesOf(RoadDriver& road) {
+  std::vector<double> out;
+  const auto timings = road.app().hub().setupTimings();
+  for (const auto& s : *timings) out.push_back(s.totalMin);
+  for (const auto& s : *timings) {
+    for (const auto& l : s.layers) out.push_back(l.totalTimeMin);
+  }
+  return out;
+}
+
+// The texts of the price table on the Quote tab, row by row.
+QStringList priceTable(RoadDriver& road) {
+  QStringList out;
+  auto* table = road.window().findChild<QWidget*>("priceTable");
+  auto* grid = table ? qobject_cast<QGridLayout*>(table->layout()) : nullptr;
+  if (!grid) return out;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    for (int c = 0; c < grid->columnCount(); ++c) {
+      QLayoutItem* item = grid->itemAtPosition(r, c);
+      auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+      out.push_back(label ? label->text() : QString());
+    }
+    out.push_back(QStringLiteral("\n"));
+  }
+  return out;
+}
+
+// The cells after the row's label, up to the row's end.
+QStringList rowOf(const QStringList& table, const QString& label) {
+  QStringList out;
+  const auto at = table.indexOf(label);
+  if (at < 0) return out;
+  for (auto i = at + 1; i < table.size() && table[i] != "\n"; ++i) {
+    if (!table[i].isEmpty()) out.push_back(table[i]);
+  }
+  return out;
+}
+
+// Every text run of every page of a PDF file, as MuPDF reads them.
+std::string pdfText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  auto blob = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+  print::PdfEngine engine;
+  auto opened = engine.open(blob);
+  if (!opened.document) return {};
+  std::string out;
+  for (int p = 1; p <= opened.document->pageCount(); ++p) {
+    const auto page = engine.render(*opened.document, p);
+    for (const auto& t : page.page.text) out += t.str + "\n";
+  }
+  return out;
+}
+
+std::size_t pointCount(const model::Layer& layer) {
+  std::size_t n = 0;
+  for (const auto& f : *layer.features) n += f->points.size();
+  return n;
+}
+
+TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
+  QTemporaryDir dir;
+  QString customerPdf, shopPdf, quoteFile;
+  std::vector<LayerFacts> layers;
+  std::vector<double> times;
+  QStringList prices, lotTotals, eachPrices;
+  {
+    RoadDriver road(dir.path());
+    ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
+    const model::ProjectStore& store = road.app().store();
+    const print::PageRender& page = road.page();
+
+    ASSERT_EQ(testing::priceGripper(road), "");
+    // What the road left: "Mill" confirmed the material too; every hole of
+    // the callout's size drilled to depth; the pocket closed, at its depth.
+    EXPECT_TRUE(store.state().quote->materialOk.value_or(false));
+    const auto hole = facts::holeOfCount(page, *facts::largestCircle(page)->circle, 4);
+    const model::Setup& setup = *store.state().setups->front();
+    ASSERT_EQ(setup.layers->size(), 2u);
+    const model::Layer& holes = *setup.layers->at(0);
+    const model::Layer& pocket = *setup.layers->at(1);
+    EXPECT_EQ(pointCount(holes), facts::circlesOfRadius(page, hole->r).size());
+    EXPECT_EQ(pointCount(holes), 4u);
+    // The scale came from those holes: the rim is drawn at full size, 70.5 mm
+    // across as its dimension says.
+    EXPECT_NEAR(store.state().calibrations->at(1).ppi, 72, 0.05);
+    EXPECT_DOUBLE_EQ(holes.holeDepth, GripperRoad::kHoleDepthMm / 25.4);
+    ASSERT_EQ(pocket.features->size(), 1u);
+    EXPECT_TRUE(pocket.features->front()->closed.value_or(false));
+    EXPECT_DOUBLE_EQ(pocket.totalDepth, GripperRoad::kPocketDepthMm / 25.4);
+    EXPECT_EQ(pocket.tool.diameter, 0.25);
+    EXPECT_EQ(store.state().sketch->size(), 1u);
+    EXPECT_EQ(store.state().quote->lots, (std::vector<double>{10, 50}));
+
+    // Both documents downloaded from their previews.
+    QWidget* review = findByAccessibleName(&road.window(), "Review before pricing");
+    ASSERT_TRUE(road.click("Customer PDF \u25b8", review));
+    customerPdf = downloadPreview(road);
+    // The shop copy with its dollars.
+    ASSERT_TRUE(road.tick("Show dollars on the shop copy"));
+    ASSERT_TRUE(store.state().quote->shopDollars.value_or(false));
+    ASSERT_TRUE(road.click("Preview shop PDF"));
+    shopPdf = downloadPreview(road);
+    // scripts/screenshot takes the window here: traced, priced, both PDFs out.
+    if (const QByteArray to = qgetenv("QUORREL_SCREENSHOT"); !to.isEmpty()) {
+      // Down to the prices, the Quote tab's left edge kept in view.
+      QWidget* prices = road.window().findChild<QWidget*>("priceTable");
+      road.scrollIntoView(prices);
+      for (QWidget* p = prices; p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->horizontalScrollBar()->setValue(0);
+      }
+      RoadDriver::settle(200);
+      ASSERT_TRUE(road.window().grab().save(QString::fromLocal8Bit(to)));
+    }
+    EXPECT_TRUE(customerPdf.endsWith("Q-1019_quote.pdf"));
+    EXPECT_TRUE(shopPdf.endsWith("Q-1019_shop_copy.pdf"));
+    road.key(Qt::Key_S, Qt::ControlModifier);
+    quoteFile = road.lastSaved();
+    ASSERT_TRUE(quoteFile.endsWith(".qplan") && QFile::exists(quoteFile));
+
+    // What the quote holds, as the window shows it and as the store keeps it.
+    layers = layerFacts(store.state());
+    times = timesOf(road);
+    prices = priceTable(road);
+    ASSERT_EQ(layers.size(), 2u);
+    ASSERT_GT(times.front(), 0);
+    lotTotals = rowOf(prices, "Lot total");
+    eachPrices = rowOf(prices, "Price per part");
+    ASSERT_EQ(lotTotals.size(), 2);
+    for (const QString& price : lotTotals + eachPrices)
+      EXPECT_TRUE(price.startsWith("$")) << qPrintable(price);
+
+  }  // the first window closes
+
+  // A fresh window opens the quote file: the same layers, times and prices.
+  QTemporaryDir dir2;
+  RoadDriver again(dir2.path());
+  ASSERT_TRUE(again.openQuote(quoteFile));
+  EXPECT_EQ(layerFacts(again.app().store().state()), layers);
+  EXPECT_EQ(timesOf(again), times);
+  EXPECT_EQ(priceTable(again), prices);
+
+  // Both documents read back with those prices.
+  const std::string customerText = pdfText(customerPdf);
+  const std::string shopText = pdfText(shopPdf);
+  for (const QString& price : lotTotals + eachPrices) {
+    EXPECT_NE(customerText.find(price.toStdString()), std::string::npos) << qPrintable(price);
+  }
+  for (const QString& price : eachPrices) {
+    EXPECT_NE(shopText.find(price.toStdString()), std::string::npos) << qPrintable(price);
+  }
+  EXPECT_NE(customerText.find("UR10-29.20"), std::string::npos);
+  EXPECT_NE(shopText.find("Gripper cam adapter"), std::string::npos);
+}
+
+TEST(MainRoad, ALatheOnAPicturePrintTimedAndPriced) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  const model::ProjectStore& store = road.app().store();
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Candle_holder.jpg")}));
+  const print::PageRender& page = road.page();
+  ASSERT_TRUE(page.lines.empty());  // a picture: only its pixels to go by
+
+  QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
+  ASSERT_TRUE(ask && ask->isVisible());
+  ASSERT_TRUE(road.click("Lathe", ask));
+  ASSERT_TRUE(road.click("Metric"));
+  ASSERT_EQ(store.state().mode, model::Mode::Calibrate);
+
+  // The side view, left of the page's middle: the body's two edges across
+  // its middle are the "Ø38" below it, and its axis runs down between them.
+  const double w = page.width, h = page.height;
+  const auto across = facts::darkEnds(page, {0.17 * w, 0.46 * h}, {0.44 * w, 0.46 * h});
+  ASSERT_TRUE(across);
+  const double left = across->first.x, right = across->second.x, axis = (left + right) / 2;
+  const auto down =
+      facts::darkEnds(page, {axis + 0.3 * (right - axis), 0.37 * h}, {axis + 0.3 * (right - axis), 0.56 * h});
+  ASSERT_TRUE(down);
+  const double top = down->first.y, bottom = down->second.y;
+  road.clickPage({left, 0.46 * h});
+  road.clickPage({right, 0.46 * h});
+  ASSERT_TRUE(road.type("ScaleValue", "38", true));
+  ASSERT_GT(store.state().calibrations->count(1), 0u);
+  const double mm = store.state().calibrations->at(1).ppi / 25.4;
+
+  // The centerline, then the bar from it out past the body.
+  ASSERT_EQ(store.state().mode, model::Mode::LatheCenter);
+  road.clickPage({axis, top - 3 * mm});
+  road.clickPage({axis, bottom + 3 * mm});
+  ASSERT_EQ(store.state().mode, model::Mode::LatheStock);
+  road.clickPage({axis, top - 1 * mm});
+  road.clickPage({right + 2 * mm, bottom + 1 * mm});
+  EXPECT_EQ(store.state().mode, model::Mode::Pan);
+
+  // Turned outside, rough and finish, on a profile traced down the side.
+  ASSERT_TRUE(road.click("Turn OD"));
+  ASSERT_EQ(store.state().mode, model::Mode::LatheProfile);
+  ASSERT_TRUE(road.click("Line (L)"));
+  // Down the side from the start face, then in to the groove at the foot,
+  // zoomed in there: its step is a millimetre.
+  road.clickPage({right, top});
+  const model::Point groove{right, bottom - 5 * mm};
+  road.wheelPage(groove, 10);
+  for (model::Point p : {groove, model::Point{right - mm, groove.y}, model::Point{right - mm, bottom}}) {
+    road.clickPage(p);
+  }
+  road.key(Qt::Key_Return);
+
+  EXPECT_EQ(store.state().mode, model::Mode::Pan);
+
+  // The face the bar drawing gave, and the pair: each layer timed.
+  const model::Setup& setup = *store.state().setups->front();
+  ASSERT_EQ(setup.machine.type, model::MachineType::Lathe);
+  ASSERT_EQ(setup.layers->size(), 3u);
+  // The profile is traced once, on the roughing layer; the finish follows it.
+  const auto& rough = *setup.layers->at(1);
+  ASSERT_TRUE(rough.lathe && rough.lathe->profile);
+  EXPECT_EQ(rough.lathe->profile->size(), 4u);
+  std::vector<std::string> names;
+  for (const auto& l : *setup.layers) names.push_back(l->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Face", "OD rough", "OD finish"}));
+  const auto timings = road.app().hub().setupTimings();
+  for (const auto& layer : timings->front().layers) EXPECT_GT(layer.totalTimeMin, 0);
+
+  // Priced.
+  ASSERT_EQ(testing::fillQuote(road), "");
+  const QStringList totals = rowOf(priceTable(road), "Lot total");
+  ASSERT_EQ(totals.size(), 2);
+  for (const QString& price : totals) EXPECT_TRUE(price.startsWith("$")) << qPrintable(price);
+}
+
+// The names on the part tabs, left to right.
+QStringList partTabs(RoadDriver& road) {
+  QWidget* tabs = findByAccessibleName(&road.window(), "Parts in this quote");
+  std::vector<std::pair<int, QString>> found;
+  for (auto* b : tabs->findChildren<QPushButton*>()) {
+    const QString name = b->accessibleName();
+    if (!b->isVisible() || !name.startsWith("Remove ") || !name.endsWith(" from the quote")) continue;
+    found.emplace_back(b->mapTo(tabs, QPoint()).x(), name.mid(7, name.size() - 7 - 15));
+  }
+  std::sort(found.begin(), found.end());
+  QStringList out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+TEST(MainRoad, ThreePrintsDroppedWorkedSwitchedSavedAndReopened) {
+  QTemporaryDir dir;
+  const QString prints = QStringLiteral(QUORREL_FIXTURES_DIR "/prints/");
+  QString quoteFile;
+  double gripperWidth = 0;
+  {
+    RoadDriver road(dir.path());
+    const model::ProjectStore& store = road.app().store();
+    ASSERT_TRUE(road.dropFiles({prints + "Gripper.PDF", prints + "Halter.PDF", prints + "Aufspannung.PDF"}));
+    ASSERT_EQ(partTabs(road), (QStringList{"Gripper", "Halter", "Aufspannung"}));
+    // The first print dropped is the one shown.
+    EXPECT_EQ(store.state().pdfName, "Gripper.PDF");
+    gripperWidth = road.page().width;
+
+    // Work the second part: its machine, and a pocket with its depth.
+    ASSERT_TRUE(road.click("Halter"));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(store.state().pdfName, "Halter.PDF");
+    QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
+    ASSERT_TRUE(ask && ask->isVisible());
+    ASSERT_TRUE(road.click("Mill", ask));
+    ASSERT_TRUE(road.click("Pocket"));
+    ASSERT_TRUE(
+        road.type("Total depth", "0.3", true, findByAccessibleName(&road.window(), "This operation")));
+    EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->totalDepth, 0.3);
+
+    // Away and back: each part keeps its own print and work.
+    ASSERT_TRUE(road.click("Aufspannung"));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(store.state().pdfName, "Aufspannung.PDF");
+    EXPECT_NE(model::activeLayer(store.state())->op, "pocket");
+    ASSERT_TRUE(road.click("Halter"));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(model::activeLayer(store.state())->op, "pocket");
+
+    road.key(Qt::Key_S, Qt::ControlModifier);
+    quoteFile = road.lastSaved();
+    ASSERT_TRUE(QFile::exists(quoteFile));
+  }
+
+  RoadDriver again(dir.path());
+  const model::ProjectStore& store = again.app().store();
+  ASSERT_TRUE(again.openQuote(quoteFile));
+  ASSERT_EQ(partTabs(again), (QStringList{"Gripper", "Halter", "Aufspannung"}));
+  ASSERT_TRUE(again.click("Halter"));
+  ASSERT_TRUE(again.waitForPage());
+  EXPECT_EQ(store.state().pdfName, "Halter.PDF");
+  EXPECT_EQ(model::activeLayer(store.state())->op, "pocket");
+  EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->totalDepth, 0.3);
+  ASSERT_TRUE(again.click("Gripper"));
+  ASSERT_TRUE(again.waitForPage());
+  EXPECT_EQ(store.state().pdfName, "Gripper.PDF");
+  EXPECT_DOUBLE_EQ(again.page().width, gripperWidth);
+}
+
+}  // namespace
+}  // namespace quorrel::host
