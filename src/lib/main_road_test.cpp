@@ -225,6 +225,7 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
   ASSERT_TRUE(again.openQuote(quoteFile));
   EXPECT_EQ(layerFacts(again.app().store().state()), layers);
   EXPECT_EQ(timesOf(again), times);
+  ASSERT_TRUE(again.click("Quote"));  // the tab is made when first shown
   EXPECT_EQ(priceTable(again), prices);
 
   // Both documents read back with those prices.
