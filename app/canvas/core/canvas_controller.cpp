@@ -1026,12 +1026,20 @@ void CanvasController::placePendingImport() {
 
 // --- keys -------------------------------------------------------------------------------------
 
-bool CanvasController::nothingInProgress() const { return s_.clicks.empty() && s_.stockPicks.empty(); }
+// A tracing chain (with its arc end) and a freehand stroke are gestures as
+// much as the clicks are: the first Escape drops them and keeps the tool.
+bool CanvasController::nothingInProgress() const {
+  return s_.clicks.empty() && s_.stockPicks.empty() && tracer_.chain().empty() && !tracer_.arcEnd() &&
+         !s_.stroke;
+}
 
 bool CanvasController::escape() {
   const bool idle = nothingInProgress();
   s_.clicks.clear();
   s_.stockPicks.clear();
+  s_.stroke.reset();
+  tracer_.clear();
+  updateTracePreview({});
   s_.textMenu.reset();
   if (idle && store().mode != Mode::Pan) {
     store_.setMode(Mode::Pan);
