@@ -1134,18 +1134,21 @@ void CanvasController::clickTrace(Point p, Mods mods) {
   const Mode m = store().mode;
   const auto layer = model::activeLayer(store());
   const auto extra = alignCandidates();
-  TraceClick c{p, tol(1), mods.alt, mods.shift || s_.shiftHeld, m == Mode::MillProfile, false, false, extra};
-  if (m == Mode::MillProfile && layer) {
-    if (const auto op = estimate::effectiveMillOp(*layer)) {
-      c.contour = op->cut.value_or(model::MillCut::Contour) == model::MillCut::Contour;
-      c.flip = op->flip.value_or(false);
-    }
-  }
+  const auto [contour, flip] = traceContour();
+  TraceClick c{p, tol(1), mods.alt, mods.shift || s_.shiftHeld, m == Mode::MillProfile, contour, flip, extra};
   std::optional<std::string> note;
   const auto done = tracer_.click(c, note);
   if (note) setMessage(*note);
   if (done) storeTrace(*done);
   updateTracePreview(mods);
+}
+
+std::pair<bool, bool> CanvasController::traceContour() const {
+  const auto layer = model::activeLayer(store());
+  if (store().mode != Mode::MillProfile || !layer) return {false, false};
+  const auto op = estimate::effectiveMillOp(*layer);
+  if (!op) return {false, false};
+  return {estimate::millCutOf(*op) == model::MillCut::Contour, op->flip.value_or(false)};
 }
 
 void CanvasController::storeTrace(const TraceFinish& done) {
@@ -1330,12 +1333,21 @@ void CanvasController::updateTracePreview(Mods mods) {
   s_.tracePreview.clear();
   s_.traceAligned.reset();
   s_.traceFollows = false;
+  s_.traceCutterInside.reset();
   const Mode m = store().mode;
   if (!isTraceMode(m) || !s_.pointer || !pageCalibrated()) return;
   const auto& chain = tracer_.chain();
   const Point p = *s_.pointer;
-  if (tracer_.subTool() == SubTool::Follow && !mods.alt && !mods.shift) {
+  // While the print can be dragged a click pans, so Follow offers nothing.
+  const bool shift = mods.shift || s_.shiftHeld;
+  if (tracer_.subTool() == SubTool::Follow && !mods.alt && !shift && !sceneDraggable()) {
     if (auto step = tracer_.followTo(p, tol(1), m == Mode::MillProfile)) {
+      if (step->close && step->net && traceContour().first) {
+        // The loop as the click would store it, for the side it is cut on.
+        std::vector<Point> loop = chain;
+        loop.insert(loop.end(), step->pts.begin() + (chain.empty() ? 0 : 1), step->pts.end());
+        s_.traceCutterInside = std::pair{tracer_.loopSide(loop, *step->net) == CutterSide::In, loop.front()};
+      }
       s_.tracePreview = std::move(step->pts);
       s_.traceFollows = true;
       if (step->close) {
@@ -1350,7 +1362,7 @@ void CanvasController::updateTracePreview(Mods mods) {
     return;
   }
   Point q = p;
-  if (mods.shift && !chain.empty()) {
+  if (shift && !chain.empty()) {
     q = geometry::angleSnap(chain.back(), p);
   } else if (!mods.alt) {
     s_.traceAligned = tracer_.alignToEarlier(p, tol(1), alignCandidates());
