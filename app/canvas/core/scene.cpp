@@ -594,6 +594,11 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
       const auto seg = estimate::axisAlignedSegment(l.clicks[0], *l.pointer);
       sc.push_back(path({seg.first, seg.second}, line(kGuide, px(1.5)), "centerline-preview"));
     }
+    // The box's corners are taken as clicked, so the preview is not snapped.
+    if (mode == Mode::LatheStock && l.clicks.size() == 1 && l.pointer && activeLayer) {
+      sc.push_back(
+          rect(l.clicks[0], *l.pointer, line(layerColor(*activeLayer), px(1.5), {8, 5}), "box-preview"));
+    }
   }
 
   // Scale: circle under a circle-scale click, detail views, suggestions.
@@ -756,6 +761,7 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
                                              "measure",
                                              "measure-dot",
                                              "centerline-preview",
+                                             "box-preview",
                                              "contour-preview",
                                              "trace-preview",
                                              "follow-ring",

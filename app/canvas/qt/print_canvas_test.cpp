@@ -41,6 +41,8 @@ std::shared_ptr<print::PageRender> renderOf(const CanvasPage& page) {
 class PrintCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The app's look, so pressed buttons and fonts show as a user sees them.
+    ui::applyTheme(*qApp);
     window = std::make_unique<QWidget>();
     auto* lay = new QVBoxLayout(window.get());
     field = new QLineEdit(window.get());
@@ -426,6 +428,43 @@ TEST_F(PrintCanvasTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
   EXPECT_NEAR(f.active()->features->at(0)->shape->r, 2.9 / 2 * 72, 1e-9);
   move({200, 250});
   shot(window.get(), "draw-paths");
+}
+
+TEST_F(PrintCanvasTest, APocketFollowedOnARealPrintShowsTheCutterPathAndItsSide) {
+  auto page = fixtureRender("Gripper.PDF");
+  ASSERT_TRUE(page);
+  window->resize(1100, 800);
+  canvas->setPage(page);
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);  // drawn full size
+  canvas->controller().setTransform({4, -600, -1050});
+  auto& c = canvas->controller();
+  auto move = [&](Point p) { mouse(QEvent::MouseMove, c.transform().toView(p), Qt::NoButton, Qt::NoButton); };
+  f.s().addLayer(f.st().activeSetupId);
+  f.s().setToolType(model::ToolType::EndMill);
+  f.s().patchLayer(f.active()->id, [](model::Layer& l) {
+    l.millOp = model::MillOp{};
+    l.tool.diameter = 0.125;
+  });
+  f.s().setMode(model::Mode::MillProfile);
+  // One Follow click would take the slot whole: start it with a corner,
+  // then follow anticlockwise on the screen, so the cutter runs inside.
+  c.switchSubTool(SubTool::Line);
+  clickPage({260, 325.89}, Qt::AltModifier);
+  c.switchSubTool(SubTool::Follow);
+  clickPage({233.4, 337});
+  ASSERT_GE(c.tracer().chain().size(), 3u);
+  move({261.2, 326.1});  // back by the start: Follow would close the loop
+  ASSERT_TRUE(c.local().traceCutterInside);
+  EXPECT_TRUE(c.local().traceCutterInside->first);
+  auto* bar = child("ProfileToolbar");
+  ASSERT_TRUE(bar && bar->isVisible());
+  const auto labels = bar->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [](const QLabel* l) { return l->isVisible() && l->text() == "Cutter:"; }));
+  shot(window.get(), "trace-pocket-contour");
+  clickPage({261.2, 326.1});
+  ASSERT_EQ(f.active()->features->size(), 1u);
+  EXPECT_TRUE(f.active()->features->at(0)->closed.value_or(false));
 }
 
 TEST_F(PrintCanvasTest, TheBarFormSizesTheBarFromTypedDiameterAndLength) {
