@@ -360,15 +360,26 @@ std::shared_ptr<print::PageRender> fixtureRender(const char* file) {
   return out;
 }
 
-TEST_F(PrintCanvasTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
-  auto page = fixtureRender("Gripper.PDF");
-  ASSERT_TRUE(page);
-  window->resize(1100, 800);
-  canvas->setPage(page);
-  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);  // drawn full size
-  canvas->controller().setTransform({2.5, 5, -462});
+// The gripper print drawn full size in a larger window, for the shots.
+class RealPrintTest : public PrintCanvasTest {
+ protected:
+  bool showGripper(const ViewTransform& t) {
+    auto page = fixtureRender("Gripper.PDF");
+    if (!page) return false;
+    window->resize(1100, 800);
+    canvas->setPage(page);
+    f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+    canvas->controller().setTransform(t);
+    return true;
+  }
+  void move(Point p) {
+    mouse(QEvent::MouseMove, canvas->controller().transform().toView(p), Qt::NoButton, Qt::NoButton);
+  }
+};
+
+TEST_F(RealPrintTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
+  ASSERT_TRUE(showGripper({2.5, 5, -462}));
   auto& c = canvas->controller();
-  auto move = [&](Point p) { mouse(QEvent::MouseMove, c.transform().toView(p), Qt::NoButton, Qt::NoButton); };
   // The slot as a pocket: two straight sides and two arcs, back to the start.
   f.s().addLayer(f.st().activeSetupId);
   f.s().setToolType(model::ToolType::EndMill);
@@ -430,15 +441,9 @@ TEST_F(PrintCanvasTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
   shot(window.get(), "draw-paths");
 }
 
-TEST_F(PrintCanvasTest, APocketFollowedOnARealPrintShowsTheCutterPathAndItsSide) {
-  auto page = fixtureRender("Gripper.PDF");
-  ASSERT_TRUE(page);
-  window->resize(1100, 800);
-  canvas->setPage(page);
-  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);  // drawn full size
-  canvas->controller().setTransform({4, -600, -1050});
+TEST_F(RealPrintTest, APocketFollowedOnARealPrintShowsTheCutterPathAndItsSide) {
+  ASSERT_TRUE(showGripper({4, -600, -1050}));
   auto& c = canvas->controller();
-  auto move = [&](Point p) { mouse(QEvent::MouseMove, c.transform().toView(p), Qt::NoButton, Qt::NoButton); };
   f.s().addLayer(f.st().activeSetupId);
   f.s().setToolType(model::ToolType::EndMill);
   f.s().patchLayer(f.active()->id, [](model::Layer& l) {
