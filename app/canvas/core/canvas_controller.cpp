@@ -434,7 +434,8 @@ std::string CanvasController::instruction() const {
     case Mode::MillProfile:
     case Mode::LatheProfile:
     case Mode::LatheOutline:
-      if (!pageCalibrated()) return "Calibrate this page before drawing.";
+      // Without a scale the clicks do nothing, but the instruction still
+      // tells what the mode is for.
       return traceInstruction();
     case Mode::Draw:
       if (!pageCalibrated()) return "Calibrate this page before drawing.";
