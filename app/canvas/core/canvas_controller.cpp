@@ -95,6 +95,11 @@ void CanvasController::resetForPage() {
   s_.textMenu.reset();
   s_.stockSizeForm.reset();
   s_.barForm.reset();
+  s_.depthForm.reset();
+  s_.stroke.reset();
+  s_.tracePreview.clear();
+  s_.traceAligned.reset();
+  s_.traceCutterInside.reset();
   s_.moveDrag.reset();
   centerlineFitPage_.reset();
 }

@@ -432,6 +432,24 @@ TEST_F(HoleTest, DepthFormRefusesZeroAndTextAndStoresTheDepthInInches) {
   EXPECT_EQ(f.st().mode, Mode::Pan);
 }
 
+TEST_F(HoleTest, ANewPageClosesTheDepthFormAndDropsAFreehandStroke) {
+  click({150, 350}, Mods{false, true, false});
+  key(Key::Enter);
+  ASSERT_NE(c->depthFormLayer(), nullptr);
+  usePage(branchedPage());
+  EXPECT_EQ(c->depthFormLayer(), nullptr);
+  f.s().setToolType(model::ToolType::EndMill);
+  f.s().setPathShape(model::PathShape::Freehand);
+  f.s().setMode(Mode::Draw);
+  const std::size_t before = features().size();
+  c->press({100, 100}, Button::Left, {});
+  c->move({140, 100}, {});
+  usePage(testing::testPage());
+  EXPECT_FALSE(c->local().stroke);
+  c->release({140, 100}, Button::Left, {});
+  EXPECT_EQ(features().size(), before);
+}
+
 TEST_F(TracingTest, HolesPickedOnALinkedLayerReachEveryLayerOfItsGroup) {
   f.s().addTappedHole();
   ASSERT_EQ(f.st().mode, Mode::Draw);
