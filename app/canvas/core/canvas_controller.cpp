@@ -467,12 +467,16 @@ void CanvasController::press(Point at, Button button, Mods mods) {
   }
   const Mode mode = store().mode;
   if (button == Button::Right) {
-    if (isTraceMode(mode) || mode == Mode::Draw) {
-      if (pageCalibrated()) isTraceMode(mode) ? finishTrace() : doneTracing();
-    } else if (page_) {
-      if (const auto* item = pickTextItem(page_->text, p, tol(3))) {
-        openTextMenu(at, print::readTextRun(*item, page_->text, page_->lines));
-      }
+    // A chain in progress is finished first; else text under the pointer
+    // opens its menu, in any mode; else a tracing or drawing tool is done.
+    const auto* item = page_ ? pickTextItem(page_->text, p, tol(3)) : nullptr;
+    const bool tool = (isTraceMode(mode) || mode == Mode::Draw) && pageCalibrated();
+    if (tool && isTraceMode(mode) && !tracer_.chain().empty()) {
+      finishTrace();
+    } else if (item) {
+      openTextMenu(at, print::readTextRun(*item, page_->text, page_->lines));
+    } else if (tool) {
+      isTraceMode(mode) ? finishTrace() : doneTracing();
     }
     afterChange();
     return;

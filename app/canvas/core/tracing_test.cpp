@@ -432,6 +432,30 @@ TEST_F(HoleTest, DepthFormRefusesZeroAndTextAndStoresTheDepthInInches) {
   EXPECT_EQ(f.st().mode, Mode::Pan);
 }
 
+TEST_F(HoleTest, ARightClickOnTextOpensItsMenuUnlessAChainIsInProgress) {
+  click({150, 350}, Mods{false, true, false});
+  // On the print's text: its menu, and the tool goes on.
+  c->press({104, 105}, Button::Right, {});
+  ASSERT_TRUE(c->local().textMenu);
+  EXPECT_EQ(c->depthFormLayer(), nullptr);
+  EXPECT_EQ(f.st().mode, Mode::Draw);
+  // Away from text: done, so the depth is asked.
+  c->press({300, 600}, Button::Right, {});
+  EXPECT_FALSE(c->local().textMenu);
+  EXPECT_NE(c->depthFormLayer(), nullptr);
+  // A chain in progress is finished even over text.
+  c->cancelDepth();
+  f.s().setToolType(model::ToolType::EndMill);
+  f.s().setMode(Mode::MillProfile);
+  c->switchSubTool(SubTool::Line);
+  click({20, 20}, Mods{false, true, false});
+  click({104, 60}, Mods{false, true, false});
+  c->press({104, 105}, Button::Right, {});
+  EXPECT_FALSE(c->local().textMenu);
+  EXPECT_TRUE(c->tracer().chain().empty());
+  EXPECT_EQ(features().size(), 2u);
+}
+
 TEST_F(HoleTest, ANewPageClosesTheDepthFormAndDropsAFreehandStroke) {
   click({150, 350}, Mods{false, true, false});
   key(Key::Enter);
