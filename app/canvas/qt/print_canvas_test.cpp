@@ -298,7 +298,9 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   EXPECT_FALSE(diameter->isVisible());
   f.s().setMode(model::Mode::LatheProfile);
   canvas->controller().switchSubTool(SubTool::Line);
-  for (Point p : {Point{100, 340}, Point{250, 340}, Point{250, 320}, Point{500, 320}}) clickPage(p);
+  // From the free end (the right, with the spindle on the left), stepping
+  // up toward the chuck, so the passes reach both diameters.
+  for (Point p : {Point{500, 340}, Point{250, 340}, Point{250, 320}, Point{100, 320}}) clickPage(p);
   QTest::keyClick(canvas, Qt::Key_Return);
   ASSERT_TRUE(f.active()->lathe->profile);
   EXPECT_EQ(f.active()->lathe->profile->size(), 4u);
