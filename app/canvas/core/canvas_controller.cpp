@@ -1220,6 +1220,7 @@ void CanvasController::switchSubTool(SubTool sub) {
 
 void CanvasController::setCutterSide(CutterSide side) {
   tracer_.setSide(side);
+  updateTracePreview({});
   afterChange();
 }
 
@@ -1349,8 +1350,11 @@ void CanvasController::updateTracePreview(Mods mods) {
   const auto& chain = tracer_.chain();
   const Point p = *s_.pointer;
   // While the print can be dragged a click pans, so Follow offers nothing.
+  // Keys held at the last pointer move count too, for the previews worked
+  // out after a click or a key.
   const bool shift = mods.shift || s_.shiftHeld;
-  if (tracer_.subTool() == SubTool::Follow && !mods.alt && !shift && !sceneDraggable()) {
+  const bool alt = mods.alt || s_.altAtMove;
+  if (tracer_.subTool() == SubTool::Follow && !alt && !shift && !sceneDraggable()) {
     if (auto step = tracer_.followTo(p, tol(1), m == Mode::MillProfile)) {
       if (step->close && step->net && traceContour().first) {
         // The loop as the click would store it, for the side it is cut on.
@@ -1374,7 +1378,7 @@ void CanvasController::updateTracePreview(Mods mods) {
   Point q = p;
   if (shift && !chain.empty()) {
     q = geometry::angleSnap(chain.back(), p);
-  } else if (!mods.alt) {
+  } else if (!alt) {
     s_.traceAligned = tracer_.alignToEarlier(p, tol(1), alignCandidates());
     q = s_.traceAligned->p;
   }

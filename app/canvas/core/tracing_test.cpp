@@ -203,6 +203,7 @@ TEST_F(TracingTest, AClosingFollowPreviewNamesTheCutterSideOfAContourLoop) {
       {"pocket cut", model::MillCut::Pocket, CutterSide::Auto, {250, 151}, {}, false, ""},
       {"shift held", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {.shift = true}, false, ""},
       {"print draggable", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {}, true, ""},
+      {"alt held", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {.alt = true}, false, ""},
   };
   for (const auto& k : cases) {
     f.s().patchLayer(f.active()->id, [&](model::Layer& l) {
@@ -212,17 +213,29 @@ TEST_F(TracingTest, AClosingFollowPreviewNamesTheCutterSideOfAContourLoop) {
     f.s().setMode(Mode::MillProfile);
     c->setCutterSide(k.side);
     if (k.space) key(Key::Space);
+    if (k.mods.shift) key(Key::Shift);
     c->move(k.pointer, k.mods);
     EXPECT_EQ(labelText(), k.label) << k.name;
     // No Follow stretch is offered while a click would pan or go straight.
-    EXPECT_EQ(c->local().traceFollows, !k.space && !k.mods.shift) << k.name;
+    EXPECT_EQ(c->local().traceFollows, !k.space && !k.mods.shift && !k.mods.alt) << k.name;
+    // A key pressed or a click made without moving keeps what the last
+    // move held.
+    c->setCutterSide(k.side);
+    EXPECT_EQ(c->local().traceFollows, !k.space && !k.mods.shift && !k.mods.alt) << k.name;
     if (!k.label.empty()) {
       // Anchored on the loop's first point, where the click stores it.
       EXPECT_EQ(c->local().traceCutterInside->second, c->local().tracePreview.front()) << k.name;
     }
     if (k.space) c->key(KeyEvent{Key::Space, 0, {}, true}, FocusKind::None);
+    if (k.mods.shift) c->key(KeyEvent{Key::Shift, 0, {}, true}, FocusKind::None);
     c->move({500, 500}, {});
   }
+  // O over the pocket: the label turns at once.
+  c->setCutterSide(CutterSide::Auto);
+  c->move({250, 151}, {});
+  EXPECT_EQ(labelText(), "Cutter inside");
+  EXPECT_TRUE(key(Key::Char, 'O'));
+  EXPECT_EQ(labelText(), "Cutter outside");
 }
 
 TEST_F(TracingTest, TheContourPreviewRunsBesideTheChainOnTheCuttersSideAsWideAsTheTool) {
