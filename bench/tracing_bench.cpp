@@ -69,6 +69,27 @@ void BM_FollowPointerMove(benchmark::State& state) {
 }
 BENCHMARK(BM_FollowPointerMove)->Unit(benchmark::kMillisecond);
 
+// The pointer back by the start: the stretch closes the loop round the
+// outline, and the preview names the side the cutter runs on.
+void BM_ClosingPointerMove(benchmark::State& state) {
+  ProfileTracer t;
+  t.setPage(print());
+  startChain(t);
+  std::optional<std::string> note;
+  t.click(at(onOutline(0.5)), note);
+  for (auto _ : state) {
+    auto step = t.followTo(onOutline(0.0012), 1, true);
+    if (!step || !step->close || !step->net) {
+      state.SkipWithError("the stretch did not close");
+      break;
+    }
+    std::vector<Point> loop = t.chain();
+    loop.insert(loop.end(), step->pts.begin() + 1, step->pts.end());
+    benchmark::DoNotOptimize(t.loopSide(loop, *step->net));
+  }
+}
+BENCHMARK(BM_ClosingPointerMove)->Unit(benchmark::kMillisecond);
+
 void BM_ClickClosesLoop(benchmark::State& state) {
   ProfileTracer t;
   t.setPage(print());

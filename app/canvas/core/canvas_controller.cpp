@@ -95,6 +95,11 @@ void CanvasController::resetForPage() {
   s_.textMenu.reset();
   s_.stockSizeForm.reset();
   s_.barForm.reset();
+  s_.depthForm.reset();
+  s_.stroke.reset();
+  s_.tracePreview.clear();
+  s_.traceAligned.reset();
+  s_.traceCutterInside.reset();
   s_.moveDrag.reset();
   centerlineFitPage_.reset();
 }
@@ -434,7 +439,8 @@ std::string CanvasController::instruction() const {
     case Mode::MillProfile:
     case Mode::LatheProfile:
     case Mode::LatheOutline:
-      if (!pageCalibrated()) return "Calibrate this page before drawing.";
+      // Without a scale the clicks do nothing, but the instruction still
+      // tells what the mode is for.
       return traceInstruction();
     case Mode::Draw:
       if (!pageCalibrated()) return "Calibrate this page before drawing.";
@@ -461,12 +467,16 @@ void CanvasController::press(Point at, Button button, Mods mods) {
   }
   const Mode mode = store().mode;
   if (button == Button::Right) {
-    if (isTraceMode(mode) || mode == Mode::Draw) {
-      if (pageCalibrated()) isTraceMode(mode) ? finishTrace() : doneTracing();
-    } else if (page_) {
-      if (const auto* item = pickTextItem(page_->text, p, tol(3))) {
-        openTextMenu(at, print::readTextRun(*item, page_->text, page_->lines));
-      }
+    // A chain in progress is finished first; else text under the pointer
+    // opens its menu, in any mode; else a tracing or drawing tool is done.
+    const auto* item = page_ ? pickTextItem(page_->text, p, tol(3)) : nullptr;
+    const bool tool = (isTraceMode(mode) || mode == Mode::Draw) && pageCalibrated();
+    if (tool && isTraceMode(mode) && !tracer_.chain().empty()) {
+      finishTrace();
+    } else if (item) {
+      openTextMenu(at, print::readTextRun(*item, page_->text, page_->lines));
+    } else if (tool) {
+      isTraceMode(mode) ? finishTrace() : doneTracing();
     }
     afterChange();
     return;
@@ -1026,12 +1036,20 @@ void CanvasController::placePendingImport() {
 
 // --- keys -------------------------------------------------------------------------------------
 
-bool CanvasController::nothingInProgress() const { return s_.clicks.empty() && s_.stockPicks.empty(); }
+// A tracing chain (with its arc end) and a freehand stroke are gestures as
+// much as the clicks are: the first Escape drops them and keeps the tool.
+bool CanvasController::nothingInProgress() const {
+  return s_.clicks.empty() && s_.stockPicks.empty() && tracer_.chain().empty() && !tracer_.arcEnd() &&
+         !s_.stroke;
+}
 
 bool CanvasController::escape() {
   const bool idle = nothingInProgress();
   s_.clicks.clear();
   s_.stockPicks.clear();
+  s_.stroke.reset();
+  tracer_.clear();
+  updateTracePreview({});
   s_.textMenu.reset();
   if (idle && store().mode != Mode::Pan) {
     store_.setMode(Mode::Pan);
@@ -1126,18 +1144,21 @@ void CanvasController::clickTrace(Point p, Mods mods) {
   const Mode m = store().mode;
   const auto layer = model::activeLayer(store());
   const auto extra = alignCandidates();
-  TraceClick c{p, tol(1), mods.alt, mods.shift || s_.shiftHeld, m == Mode::MillProfile, false, false, extra};
-  if (m == Mode::MillProfile && layer) {
-    if (const auto op = estimate::effectiveMillOp(*layer)) {
-      c.contour = op->cut.value_or(model::MillCut::Contour) == model::MillCut::Contour;
-      c.flip = op->flip.value_or(false);
-    }
-  }
+  const auto [contour, flip] = traceContour();
+  TraceClick c{p, tol(1), mods.alt, mods.shift || s_.shiftHeld, m == Mode::MillProfile, contour, flip, extra};
   std::optional<std::string> note;
   const auto done = tracer_.click(c, note);
   if (note) setMessage(*note);
   if (done) storeTrace(*done);
   updateTracePreview(mods);
+}
+
+std::pair<bool, bool> CanvasController::traceContour() const {
+  const auto layer = model::activeLayer(store());
+  if (store().mode != Mode::MillProfile || !layer) return {false, false};
+  const auto op = estimate::effectiveMillOp(*layer);
+  if (!op) return {false, false};
+  return {estimate::millCutOf(*op) == model::MillCut::Contour, op->flip.value_or(false)};
 }
 
 void CanvasController::storeTrace(const TraceFinish& done) {
@@ -1199,6 +1220,7 @@ void CanvasController::switchSubTool(SubTool sub) {
 
 void CanvasController::setCutterSide(CutterSide side) {
   tracer_.setSide(side);
+  updateTracePreview({});
   afterChange();
 }
 
@@ -1322,12 +1344,24 @@ void CanvasController::updateTracePreview(Mods mods) {
   s_.tracePreview.clear();
   s_.traceAligned.reset();
   s_.traceFollows = false;
+  s_.traceCutterInside.reset();
   const Mode m = store().mode;
   if (!isTraceMode(m) || !s_.pointer || !pageCalibrated()) return;
   const auto& chain = tracer_.chain();
   const Point p = *s_.pointer;
-  if (tracer_.subTool() == SubTool::Follow && !mods.alt && !mods.shift) {
+  // While the print can be dragged a click pans, so Follow offers nothing.
+  // Keys held at the last pointer move count too, for the previews worked
+  // out after a click or a key.
+  const bool shift = mods.shift || s_.shiftHeld;
+  const bool alt = mods.alt || s_.altAtMove;
+  if (tracer_.subTool() == SubTool::Follow && !alt && !shift && !sceneDraggable()) {
     if (auto step = tracer_.followTo(p, tol(1), m == Mode::MillProfile)) {
+      if (step->close && step->net && traceContour().first) {
+        // The loop as the click would store it, for the side it is cut on.
+        std::vector<Point> loop = chain;
+        loop.insert(loop.end(), step->pts.begin() + (chain.empty() ? 0 : 1), step->pts.end());
+        s_.traceCutterInside = std::pair{tracer_.loopSide(loop, *step->net) == CutterSide::In, loop.front()};
+      }
       s_.tracePreview = std::move(step->pts);
       s_.traceFollows = true;
       if (step->close) {
@@ -1342,9 +1376,9 @@ void CanvasController::updateTracePreview(Mods mods) {
     return;
   }
   Point q = p;
-  if (mods.shift && !chain.empty()) {
+  if (shift && !chain.empty()) {
     q = geometry::angleSnap(chain.back(), p);
-  } else if (!mods.alt) {
+  } else if (!alt) {
     s_.traceAligned = tracer_.alignToEarlier(p, tol(1), alignCandidates());
     q = s_.traceAligned->p;
   }

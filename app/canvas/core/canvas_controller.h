@@ -232,6 +232,9 @@ class CanvasController {
   void endStroke();
   bool profileKey(char c);
   void updateTracePreview(Mods mods);
+  // Whether a closed Follow loop takes a cutter side on the active layer
+  // (a mill profile cut as a contour), and whether its mill op flips it.
+  std::pair<bool, bool> traceContour() const;
   std::string traceInstruction() const;
   std::string holeInstruction() const;
   void pressStockMove(Point p);

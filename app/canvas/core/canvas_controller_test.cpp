@@ -653,13 +653,35 @@ TEST_F(CanvasTest, ImportedOutlineLandsCentredAtTheScaleThere) {
   EXPECT_FALSE(st().pendingImport);
 }
 
-TEST_F(CanvasTest, StockToolsNeedAScale) {
-  mode(Mode::SkBox);
-  EXPECT_EQ(c->instruction(), "Calibrate this page before drawing stock.");
-  click({10, 10});
-  click({100, 100});
-  EXPECT_EQ(shapeCount(), 0u);
-  EXPECT_TRUE(c->local().clicks.empty());
+TEST_F(CanvasTest, ToolsOnAPageWithoutAScaleSayWhyOrKeepTheirInstructionAndTakeNoClick) {
+  // The profile modes and the one-click lathe modes keep their own
+  // instruction; the others say the page needs a scale.
+  struct Case {
+    Mode mode;
+    const char* text;
+  } cases[] = {
+      {Mode::SkBox, "Calibrate this page before drawing stock."},
+      {Mode::Draw, "Calibrate this page before drawing."},
+      {Mode::LatheCenter, "Calibrate this page first."},
+      {Mode::MillProfile,
+       "Follow: click the part line. A closed shape, such as a pocket, is taken whole in one click. "
+       "Otherwise "
+       "click where to start, then where to end."},
+      {Mode::LatheFace,
+       "Click the face of the part this cut finishes. Only how far along the part it is matters."},
+  };
+  for (const Case& k : cases) {
+    mode(k.mode);
+    EXPECT_EQ(c->instruction(), k.text) << model::modeName(k.mode);
+    click({10, 10});
+    click({100, 100});
+    EXPECT_EQ(shapeCount(), 0u);
+    EXPECT_TRUE(c->local().clicks.empty()) << model::modeName(k.mode);
+    EXPECT_TRUE(c->tracer().chain().empty()) << model::modeName(k.mode);
+    EXPECT_TRUE(f.active()->features->empty()) << model::modeName(k.mode);
+    EXPECT_EQ(st().mode, k.mode) << model::modeName(k.mode);
+    mode(Mode::Pan);
+  }
 }
 
 }  // namespace

@@ -147,6 +147,9 @@ struct CanvasState {
   std::optional<std::vector<Point>> stroke;  // a hole click takes every print hole of its size
   // The preview is the stretch Follow would take.
   bool traceFollows = false;
+  // When the Follow preview closes a contour loop: whether the cutter would
+  // run inside it, and the loop's first point, where the label goes.
+  std::optional<std::pair<bool, Point>> traceCutterInside;
   // The pointer lined up with earlier corners, and what it lined up with.
   std::optional<Aligned> traceAligned;
   // A size typed for the current target, and why the last one was refused;

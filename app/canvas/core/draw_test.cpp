@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "app/canvas/core/canvas_controller.h"
 #include "app/canvas/core/canvas_test_page.h"
@@ -356,6 +357,70 @@ TEST_F(DrawTest, TheCursorIsTheCuttingCircleAndGuidesShowWhatAPointLinesUpWith) 
     if (p.item == "align-guide" || p.item == "tool-circle") {
       EXPECT_TRUE(p.live) << p.item;
     }
+  }
+}
+
+TEST_F(DrawTest, EscapeDropsAChainAnArcEndAStrokeOrPendingClicksBeforeLeavingTheTool) {
+  // Each gesture in progress: the first Escape drops it (and what was typed
+  // for it) and keeps the tool; the second returns to pan.
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    Mode mode;
+  };
+  const std::vector<Case> cases = {
+      {"traced chain",
+       [&] {
+         lineChain({{10, 10}, {60, 10}});
+       },
+       Mode::MillProfile},
+      {"lathe chain of one point",
+       [&] {
+         f.s().setMode(Mode::LatheProfile);
+         click({10, 10}, {.alt = true});
+       },
+       Mode::LatheProfile},
+      {"arc end with a typed radius",
+       [&] {
+         lineChain({{10, 10}});
+         c->switchSubTool(SubTool::Arc);
+         click({82, 10}, {.alt = true});
+         type("2");
+       },
+       Mode::MillProfile},
+      {"circle centre with a typed diameter",
+       [&] {
+         draw(PathShape::Circle);
+         click({200, 200}, {.alt = true});
+         type("1");
+       },
+       Mode::Draw},
+      {"freehand stroke under the button",
+       [&] {
+         draw(PathShape::Freehand);
+         c->press({100, 100}, Button::Left, {});
+         c->move({130, 100}, {});
+       },
+       Mode::Draw},
+  };
+  for (const auto& k : cases) {
+    f.s().setMode(Mode::Pan);
+    const std::size_t before = features().size();
+    k.start();
+    ASSERT_EQ(f.st().mode, k.mode) << k.name;
+    EXPECT_TRUE(key(Key::Escape));
+    EXPECT_EQ(f.st().mode, k.mode) << k.name;
+    EXPECT_TRUE(c->tracer().chain().empty()) << k.name;
+    EXPECT_FALSE(c->tracer().arcEnd()) << k.name;
+    EXPECT_TRUE(c->local().clicks.empty()) << k.name;
+    EXPECT_FALSE(c->local().stroke) << k.name;
+    EXPECT_TRUE(c->local().typedText.empty()) << k.name;
+    EXPECT_TRUE(c->local().tracePreview.empty()) << k.name;
+    // A release after the stroke was dropped stores nothing.
+    c->release({130, 100}, Button::Left, {});
+    EXPECT_EQ(features().size(), before) << k.name;
+    key(Key::Escape);
+    EXPECT_EQ(f.st().mode, Mode::Pan) << k.name;
   }
 }
 

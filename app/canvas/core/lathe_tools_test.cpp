@@ -9,6 +9,7 @@
 #include "app/canvas/core/canvas_controller.h"
 #include "app/canvas/core/canvas_test_page.h"
 #include "app/canvas/core/lathe_import.h"
+#include "app/canvas/core/scene.h"
 #include "app/estimate/lathe_frame.h"
 #include "app/print/dxf.h"
 #include "app/print/test_fixtures.h"
@@ -317,6 +318,39 @@ TEST_F(LatheToolsTest, TheBoxInstructionsFollowTheCycle) {
   f.s().setMode(Mode::LatheFace);
   EXPECT_EQ(c->instruction(),
             "Click the face of the part this cut finishes. Only how far along the part it is matters.");
+}
+
+TEST_F(LatheToolsTest, TheFirstClickOfAnAxisOrABoxIsPreviewedToThePointer) {
+  struct Case {
+    Mode mode;
+    const char* item;
+    std::vector<Point> expect;  // the preview's points, or a box's corners
+  } cases[] = {
+      // The axis is squared level; the box takes the pointer as it is.
+      {Mode::LatheCenter, "centerline-preview", {{100, 400}, {300, 404}}},
+      {Mode::LatheStock, "box-preview", {{100, 400}, {300, 404}}},
+  };
+  for (const auto& k : cases) {
+    f.s().setMode(k.mode);
+    click({100, 400});
+    c->move({300, 404}, {});
+    SceneBuilder b;
+    const Scene sc = b.build(*c);
+    const auto it = std::find_if(sc.begin(), sc.end(), [&](const Prim& p) { return p.item == k.item; });
+    ASSERT_NE(it, sc.end()) << k.item;
+    EXPECT_TRUE(it->live);
+    if (it->kind == Prim::Kind::Rect) {
+      EXPECT_EQ(it->c, k.expect[0]);
+      EXPECT_EQ(it->c2, k.expect[1]);
+      EXPECT_EQ(it->style.dashPx, (std::vector<double>{8, 5}));
+      EXPECT_EQ(it->style.stroke, cssColor(f.active()->color));
+    } else {
+      EXPECT_EQ(it->paths.front().front(), k.expect[0]);
+      EXPECT_NEAR(it->paths.front().back().x, 300, 1e-9);
+      EXPECT_NEAR(it->paths.front().back().y, 400, 1e-9);
+    }
+    f.s().setMode(Mode::Pan);
+  }
 }
 
 TEST_F(LatheToolsTest, TheBarFormTypesTheDiameterAndLength) {

@@ -179,10 +179,14 @@ std::vector<Point> ProfileTracer::arcThrough(Point through) const {
   return pts;
 }
 
+CutterSide ProfileTracer::loopSide(const std::vector<Point>& loop, const geometry::PrintNet& net) const {
+  if (side_ != CutterSide::Auto) return side_;
+  return geometry::loopIsInside(net, loop) ? CutterSide::In : CutterSide::Out;
+}
+
 std::vector<Point> ProfileTracer::orientLoop(std::vector<Point> loop, const geometry::PrintNet& net,
                                              bool flip) const {
-  CutterSide side = side_;
-  if (side == CutterSide::Auto) side = geometry::loopIsInside(net, loop) ? CutterSide::In : CutterSide::Out;
+  const CutterSide side = loopSide(loop, net);
   // The cutter runs left of travel; on screen (y down) a clockwise loop keeps
   // it outside.
   const bool clockwise = geometry::shoelaceSum(loop) > 0;

@@ -107,6 +107,9 @@ class ProfileTracer {
   // The pending arc from the chain's last point through `through` to the
   // chosen end; empty without an end.
   std::vector<Point> arcThrough(Point through) const;
+  // The side a closed loop is cut on: the setting, or for Auto inside when
+  // the loop sits within another print outline (a pocket).
+  CutterSide loopSide(const std::vector<Point>& loop, const geometry::PrintNet& net) const;
   // The loop's order for its cutter side; the first point stays first.
   std::vector<Point> orientLoop(std::vector<Point> loop, const geometry::PrintNet& net, bool flip) const;
 

@@ -29,6 +29,7 @@ const Rgba kStock{0x1d, 0x7a, 0x5a, 255};
 const Rgba kGuide{0x1f, 0x4e, 0x8c, 255};
 const Rgba kOrange{0xe8, 0x72, 0x0c, 255};
 const Rgba kWhite{255, 255, 255, 255};
+const Rgba kCutterSide{0xb4, 0x53, 0x0a, 255};
 
 Rgba alpha(Rgba c, double a) {
   c.a = static_cast<std::uint8_t>(std::clamp(a, 0.0, 1.0) * 255 + 0.5);
@@ -593,6 +594,11 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
       const auto seg = estimate::axisAlignedSegment(l.clicks[0], *l.pointer);
       sc.push_back(path({seg.first, seg.second}, line(kGuide, px(1.5)), "centerline-preview"));
     }
+    // The box's corners are taken as clicked, so the preview is not snapped.
+    if (mode == Mode::LatheStock && l.clicks.size() == 1 && l.pointer && activeLayer) {
+      sc.push_back(
+          rect(l.clicks[0], *l.pointer, line(layerColor(*activeLayer), px(1.5), {8, 5}), "box-preview"));
+    }
   }
 
   // Scale: circle under a circle-scale click, detail views, suggestions.
@@ -654,18 +660,39 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
   const Rgba activeColor = activeLayer ? layerColor(*activeLayer) : kOrange;
   if (mode == Mode::MillProfile || mode == Mode::LatheProfile || mode == Mode::LatheOutline) {
     const auto& chain = c.tracer().chain();
+    // Where the cutter's centre would run beside the chain, as wide as the
+    // tool: offset to the cutter's side for a contour, on the line without
+    // a mill op.
+    if (mode == Mode::MillProfile && chain.size() >= 2 && activeLayer && !activeLayer->isLathe() &&
+        !model::isHoleLayer(*activeLayer)) {
+      const auto op = estimate::effectiveMillOp(*activeLayer);
+      if (!op || estimate::millCutOf(*op) == model::MillCut::Contour) {
+        const double ppi = c.ppiAt(chain.front());
+        const double tool = activeLayer->tool.diameter;
+        const auto band =
+            op ? estimate::offsetPath(chain, false,
+                                      std::max(0.0, tool / 2 + estimate::stockToLeaveOf(*op)) * ppi,
+                                      op->flip.value_or(false))
+               : chain;
+        if (band.size() >= 2 && ppi > 0)
+          sc.push_back(path(band, line(activeColor, pageLen(tool * ppi), {}, 0.3, true), "contour-preview"));
+      }
+    }
     const Style traced = line(activeColor, px(2), {}, 1, true);
     if (chain.size() >= 2) sc.push_back(path(chain, traced, "trace-chain"));
     if (!chain.empty()) sc.push_back(dot(chain.front(), 5, kOrange, "trace-start"));
     if (const auto end = c.tracer().arcEnd()) sc.push_back(dot(*end, 4, kGuide, "click"));
     const auto& pre = l.tracePreview;
+    if (pre.size() >= 2) sc.push_back(path(pre, traced, "trace-preview"));
     if (pre.size() >= 2 && l.traceFollows) {
       sc.push_back(path(pre, line(kOrange, px(5), {}, 0.55, true), "trace-preview"));
       // A closing stretch ends back on the chain's start, so the ring marks
       // the start then.
       sc.push_back(circle(pre.back(), px(5), line(kOrange, px(2)), "follow-ring"));
-    } else if (pre.size() >= 2) {
-      sc.push_back(path(pre, traced, "trace-preview"));
+    }
+    if (const auto& side = l.traceCutterInside) {
+      sc.push_back(label(side->second, side->first ? "Cutter inside" : "Cutter outside", 13, kCutterSide,
+                         "cutter-label", 10, -22, true));
     }
     if (const auto& a = l.traceAligned; a && (a->byX || a->byY)) {
       for (const auto& from : {a->byX, a->byY}) {
@@ -734,8 +761,11 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
                                              "measure",
                                              "measure-dot",
                                              "centerline-preview",
+                                             "box-preview",
+                                             "contour-preview",
                                              "trace-preview",
                                              "follow-ring",
+                                             "cutter-label",
                                              "align-guide",
                                              "align-ring",
                                              "hole-pick",

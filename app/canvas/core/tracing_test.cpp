@@ -157,6 +157,139 @@ TEST_F(TracingTest, ThePreviewFollowsThePrintToThePointerAndIsDrawnLive) {
       std::none_of(after.begin(), after.end(), [](const Prim& p) { return p.item.starts_with("trace"); }));
 }
 
+// An outline with a pocket inside it, and a line on its own.
+std::shared_ptr<CanvasPage> pocketPage() {
+  auto page = std::make_shared<CanvasPage>();
+  page->width = 612;
+  page->height = 792;
+  geometry::PrintLine outer;
+  outer.pts = {{100, 100}, {400, 100}, {400, 300}, {100, 300}, {100, 100}};
+  outer.w = 1;
+  geometry::PrintLine pocket;
+  pocket.pts = {{200, 150}, {300, 150}, {300, 250}, {200, 250}, {200, 150}};
+  pocket.w = 1;
+  page->lines = {outer, pocket};
+  return page;
+}
+
+TEST_F(TracingTest, AClosingFollowPreviewNamesTheCutterSideOfAContourLoop) {
+  usePage(pocketPage());
+  const auto labelText = [&]() -> std::string {
+    SceneBuilder b;
+    for (const auto& p : b.build(*c)) {
+      if (p.item == "cutter-label") return p.text;
+    }
+    return "";
+  };
+  struct Case {
+    const char* name;
+    model::MillCut cut;
+    CutterSide side;
+    Point pointer;
+    Mods mods;
+    bool space;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"pocket, auto", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {}, false, "Cutter inside"},
+      {"outline, auto", model::MillCut::Contour, CutterSide::Auto, {250, 301}, {}, false, "Cutter outside"},
+      {"outline, inside chosen",
+       model::MillCut::Contour,
+       CutterSide::In,
+       {250, 301},
+       {},
+       false,
+       "Cutter inside"},
+      {"pocket cut", model::MillCut::Pocket, CutterSide::Auto, {250, 151}, {}, false, ""},
+      {"shift held", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {.shift = true}, false, ""},
+      {"print draggable", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {}, true, ""},
+      {"alt held", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {.alt = true}, false, ""},
+  };
+  for (const auto& k : cases) {
+    f.s().patchLayer(f.active()->id, [&](model::Layer& l) {
+      l.millOp = model::MillOp{};
+      l.millOp->cut = k.cut;
+    });
+    f.s().setMode(Mode::MillProfile);
+    c->setCutterSide(k.side);
+    if (k.space) key(Key::Space);
+    if (k.mods.shift) key(Key::Shift);
+    c->move(k.pointer, k.mods);
+    EXPECT_EQ(labelText(), k.label) << k.name;
+    // No Follow stretch is offered while a click would pan or go straight.
+    EXPECT_EQ(c->local().traceFollows, !k.space && !k.mods.shift && !k.mods.alt) << k.name;
+    // A key pressed or a click made without moving keeps what the last
+    // move held.
+    c->setCutterSide(k.side);
+    EXPECT_EQ(c->local().traceFollows, !k.space && !k.mods.shift && !k.mods.alt) << k.name;
+    if (!k.label.empty()) {
+      // Anchored on the loop's first point, where the click stores it.
+      EXPECT_EQ(c->local().traceCutterInside->second, c->local().tracePreview.front()) << k.name;
+    }
+    if (k.space) c->key(KeyEvent{Key::Space, 0, {}, true}, FocusKind::None);
+    if (k.mods.shift) c->key(KeyEvent{Key::Shift, 0, {}, true}, FocusKind::None);
+    c->move({500, 500}, {});
+  }
+  // O over the pocket: the label turns at once.
+  c->setCutterSide(CutterSide::Auto);
+  c->move({250, 151}, {});
+  EXPECT_EQ(labelText(), "Cutter inside");
+  EXPECT_TRUE(key(Key::Char, 'O'));
+  EXPECT_EQ(labelText(), "Cutter outside");
+}
+
+TEST_F(TracingTest, TheContourPreviewRunsBesideTheChainOnTheCuttersSideAsWideAsTheTool) {
+  usePage(pocketPage());
+  c->switchSubTool(SubTool::Line);
+  const double ppi = c->ppiAt(Point{100, 100});
+  const double tool = f.active()->tool.diameter;
+  const auto band = [&]() -> std::optional<Prim> {
+    SceneBuilder b;
+    for (const auto& p : b.build(*c)) {
+      if (p.item == "contour-preview") return p;
+    }
+    return std::nullopt;
+  };
+  struct Case {
+    const char* name;
+    std::optional<model::MillCut> cut;  // none: a centre-line path
+    bool flip;
+    double leave;
+    std::optional<double> y;  // the band's height beside the y = 50 chain
+  };
+  const double r = tool / 2 * ppi;
+  const double leave = 0.02;
+  const Case cases[] = {
+      // Left of travel on screen is up (smaller y) for a chain run toward +x.
+      {"contour", model::MillCut::Contour, false, 0, 50 - r},
+      {"contour with stock left", model::MillCut::Contour, false, leave, 50 - r - leave * ppi},
+      {"contour flipped", model::MillCut::Contour, true, 0, 50 + r},
+      {"centre line", std::nullopt, false, 0, 50},
+      {"pocket", model::MillCut::Pocket, false, 0, std::nullopt},
+  };
+  for (const auto& k : cases) {
+    f.s().patchLayer(f.active()->id, [&](model::Layer& l) {
+      l.millOp = model::MillOp{};
+      l.millOp->cut = k.cut.value_or(model::MillCut::Path);
+      l.millOp->flip = k.flip;
+      l.millOp->stockToLeave = k.leave;
+    });
+    f.s().setMode(Mode::Pan);
+    f.s().setMode(Mode::MillProfile);
+    c->switchSubTool(SubTool::Line);
+    click({20, 50}, {.alt = true});
+    EXPECT_FALSE(band()) << k.name;  // one point is no path yet
+    click({80, 50}, {.alt = true});
+    const auto got = band();
+    ASSERT_EQ(got.has_value(), k.y.has_value()) << k.name;
+    if (!got) continue;
+    for (const auto& p : got->paths.front()) EXPECT_NEAR(p.y, *k.y, 1e-6) << k.name;
+    EXPECT_FALSE(got->style.width.px);
+    EXPECT_NEAR(got->style.width.v, tool * ppi, 1e-9);
+    EXPECT_TRUE(got->live);
+  }
+}
+
 TEST_F(TracingTest, UndoTakesBackAWholeStretchAndAGapGivesAStraightPieceWithAMessage) {
   usePage(branchedPage());
   f.s().setMode(Mode::LatheProfile);
@@ -310,6 +443,48 @@ TEST_F(HoleTest, DepthFormRefusesZeroAndTextAndStoresTheDepthInInches) {
   EXPECT_TRUE(f.active()->depthSet.value_or(false));
   EXPECT_EQ(c->depthFormLayer(), nullptr);
   EXPECT_EQ(f.st().mode, Mode::Pan);
+}
+
+TEST_F(HoleTest, ARightClickOnTextOpensItsMenuUnlessAChainIsInProgress) {
+  click({150, 350}, Mods{false, true, false});
+  // On the print's text: its menu, and the tool goes on.
+  c->press({104, 105}, Button::Right, {});
+  ASSERT_TRUE(c->local().textMenu);
+  EXPECT_EQ(c->depthFormLayer(), nullptr);
+  EXPECT_EQ(f.st().mode, Mode::Draw);
+  // Away from text: done, so the depth is asked.
+  c->press({300, 600}, Button::Right, {});
+  EXPECT_FALSE(c->local().textMenu);
+  EXPECT_NE(c->depthFormLayer(), nullptr);
+  // A chain in progress is finished even over text.
+  c->cancelDepth();
+  f.s().setToolType(model::ToolType::EndMill);
+  f.s().setMode(Mode::MillProfile);
+  c->switchSubTool(SubTool::Line);
+  click({20, 20}, Mods{false, true, false});
+  click({104, 60}, Mods{false, true, false});
+  c->press({104, 105}, Button::Right, {});
+  EXPECT_FALSE(c->local().textMenu);
+  EXPECT_TRUE(c->tracer().chain().empty());
+  EXPECT_EQ(features().size(), 2u);
+}
+
+TEST_F(HoleTest, ANewPageClosesTheDepthFormAndDropsAFreehandStroke) {
+  click({150, 350}, Mods{false, true, false});
+  key(Key::Enter);
+  ASSERT_NE(c->depthFormLayer(), nullptr);
+  usePage(branchedPage());
+  EXPECT_EQ(c->depthFormLayer(), nullptr);
+  f.s().setToolType(model::ToolType::EndMill);
+  f.s().setPathShape(model::PathShape::Freehand);
+  f.s().setMode(Mode::Draw);
+  const std::size_t before = features().size();
+  c->press({100, 100}, Button::Left, {});
+  c->move({140, 100}, {});
+  usePage(testing::testPage());
+  EXPECT_FALSE(c->local().stroke);
+  c->release({140, 100}, Button::Left, {});
+  EXPECT_EQ(features().size(), before);
 }
 
 TEST_F(TracingTest, HolesPickedOnALinkedLayerReachEveryLayerOfItsGroup) {

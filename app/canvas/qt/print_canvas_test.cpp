@@ -41,6 +41,8 @@ std::shared_ptr<print::PageRender> renderOf(const CanvasPage& page) {
 class PrintCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The app's look, so pressed buttons and fonts show as a user sees them.
+    ui::applyTheme(*qApp);
     window = std::make_unique<QWidget>();
     auto* lay = new QVBoxLayout(window.get());
     field = new QLineEdit(window.get());
@@ -296,7 +298,9 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   EXPECT_FALSE(diameter->isVisible());
   f.s().setMode(model::Mode::LatheProfile);
   canvas->controller().switchSubTool(SubTool::Line);
-  for (Point p : {Point{100, 340}, Point{250, 340}, Point{250, 320}, Point{500, 320}}) clickPage(p);
+  // From the free end (the right, with the spindle on the left), stepping
+  // up toward the chuck, so the passes reach both diameters.
+  for (Point p : {Point{500, 340}, Point{250, 340}, Point{250, 320}, Point{100, 320}}) clickPage(p);
   QTest::keyClick(canvas, Qt::Key_Return);
   ASSERT_TRUE(f.active()->lathe->profile);
   EXPECT_EQ(f.active()->lathe->profile->size(), 4u);
@@ -358,15 +362,26 @@ std::shared_ptr<print::PageRender> fixtureRender(const char* file) {
   return out;
 }
 
-TEST_F(PrintCanvasTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
-  auto page = fixtureRender("Gripper.PDF");
-  ASSERT_TRUE(page);
-  window->resize(1100, 800);
-  canvas->setPage(page);
-  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);  // drawn full size
-  canvas->controller().setTransform({2.5, 5, -462});
+// The gripper print drawn full size in a larger window, for the shots.
+class RealPrintTest : public PrintCanvasTest {
+ protected:
+  bool showGripper(const ViewTransform& t) {
+    auto page = fixtureRender("Gripper.PDF");
+    if (!page) return false;
+    window->resize(1100, 800);
+    canvas->setPage(page);
+    f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+    canvas->controller().setTransform(t);
+    return true;
+  }
+  void move(Point p) {
+    mouse(QEvent::MouseMove, canvas->controller().transform().toView(p), Qt::NoButton, Qt::NoButton);
+  }
+};
+
+TEST_F(RealPrintTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
+  ASSERT_TRUE(showGripper({2.5, 5, -462}));
   auto& c = canvas->controller();
-  auto move = [&](Point p) { mouse(QEvent::MouseMove, c.transform().toView(p), Qt::NoButton, Qt::NoButton); };
   // The slot as a pocket: two straight sides and two arcs, back to the start.
   f.s().addLayer(f.st().activeSetupId);
   f.s().setToolType(model::ToolType::EndMill);
@@ -426,6 +441,37 @@ TEST_F(PrintCanvasTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
   EXPECT_NEAR(f.active()->features->at(0)->shape->r, 2.9 / 2 * 72, 1e-9);
   move({200, 250});
   shot(window.get(), "draw-paths");
+}
+
+TEST_F(RealPrintTest, APocketFollowedOnARealPrintShowsTheCutterPathAndItsSide) {
+  ASSERT_TRUE(showGripper({4, -600, -1050}));
+  auto& c = canvas->controller();
+  f.s().addLayer(f.st().activeSetupId);
+  f.s().setToolType(model::ToolType::EndMill);
+  f.s().patchLayer(f.active()->id, [](model::Layer& l) {
+    l.millOp = model::MillOp{};
+    l.tool.diameter = 0.125;
+  });
+  f.s().setMode(model::Mode::MillProfile);
+  // One Follow click would take the slot whole: start it with a corner,
+  // then follow anticlockwise on the screen, so the cutter runs inside.
+  c.switchSubTool(SubTool::Line);
+  clickPage({260, 325.89}, Qt::AltModifier);
+  c.switchSubTool(SubTool::Follow);
+  clickPage({233.4, 337});
+  ASSERT_GE(c.tracer().chain().size(), 3u);
+  move({261.2, 326.1});  // back by the start: Follow would close the loop
+  ASSERT_TRUE(c.local().traceCutterInside);
+  EXPECT_TRUE(c.local().traceCutterInside->first);
+  auto* bar = child("ProfileToolbar");
+  ASSERT_TRUE(bar && bar->isVisible());
+  const auto labels = bar->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [](const QLabel* l) { return l->isVisible() && l->text() == "Cutter:"; }));
+  shot(window.get(), "trace-pocket-contour");
+  clickPage({261.2, 326.1});
+  ASSERT_EQ(f.active()->features->size(), 1u);
+  EXPECT_TRUE(f.active()->features->at(0)->closed.value_or(false));
 }
 
 TEST_F(PrintCanvasTest, TheBarFormSizesTheBarFromTypedDiameterAndLength) {
