@@ -276,11 +276,13 @@ class PathCard : public QFrame {
     otherSide_ = new ui::PlainButton("Other side");
     otherSide_->setToolTip("Move the cutter to the other side of this profile: inside to outside, or back");
     delete_ = new ui::PlainButton("Delete");
-    head->addWidget(heading_);
-    head->addWidget(length_, 1);
+    // The length goes under the heading: beside it and the buttons, the
+    // heading was cut in a narrow panel.
+    head->addWidget(heading_, 1);
     head->addWidget(otherSide_);
     head->addWidget(delete_);
     col->addLayout(head);
+    col->addWidget(length_);
     connect(otherSide_, &QPushButton::clicked, this, [this] { hub_.store().reverseFeature(id_); });
     connect(delete_, &QPushButton::clicked, this, [this] { hub_.store().deleteFeature(id_); });
     for (auto*& f : sizes_) {
