@@ -252,6 +252,15 @@ TEST(AppRoot, TheSetupPanelsSitInTheirPlaces) {
   library->click();
   auto* dialog = findByAccessibleName<ui::ModalOverlay>(&window, "Library");
   ASSERT_TRUE(dialog && dialog->isOpen());
+  // It is in a grab of the window, as a user sees it: the window's pixels
+  // where its sheet lies are the sheet's own.
+  QApplication::processEvents();
+  QWidget* sheet = dialog->sheet();
+  const QRect part(8, 4, sheet->width() - 16, 56);
+  EXPECT_EQ(window.grab(QRect(sheet->mapTo(&window, part.topLeft()), part.size()))
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32),
+            sheet->grab(part).toImage().convertToFormat(QImage::Format_RGB32));
   snap(&window, "8-library");
   QPushButton* close = nullptr;
   for (QPushButton* b : dialog->findChildren<QPushButton*>()) {

@@ -17,6 +17,7 @@
 #include "app/ui/readouts.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/theme.h"
+#include "app/ui/ui_scale.h"
 
 namespace quorrel::setuppanel {
 
@@ -50,10 +51,27 @@ void setCell(QTableWidget* t, int row, int col, const std::string& text, bool ri
   item->setTextAlignment(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
 }
 
+// The table's own rules, with the header's sizes at the interface zoom.
+QString tableSheet(const ui::UiScale& scale) {
+  return QString(
+             "QTableView { background: #ffffff; gridline-color: %1; border: none; "
+             "selection-background-color: %2; selection-color: %3; }"
+             " QTableView#timeColumn { border-left: 1px solid %1; }"
+             " QHeaderView::section { background: %4; color: %3; border: none; "
+             "border-bottom: 1px solid %1; border-right: 1px solid %1; padding: 0px %5px 0px %6px; "
+             "font-size: %7px; font-weight: 600; }")
+      .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink),
+           ui::hex(ui::Token::Plate))
+      .arg(scale.px(8))
+      .arg(scale.px(4))
+      .arg(scale.px(11));
+}
+
 // The No. cell of a layer: the two arrows and the numbered badge.
 class NumberCell : public QWidget {
  public:
-  NumberCell(model::StoreHub& hub, std::string id) : hub_(hub), id_(std::move(id)) {
+  NumberCell(model::StoreHub& hub, std::string id, const ui::UiScale& scale)
+      : hub_(hub), id_(std::move(id)), scale_(scale) {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(2, 0, 2, 0);
     l->setSpacing(2);
@@ -62,14 +80,14 @@ class NumberCell : public QWidget {
     up_->setToolTip("Run earlier");
     down_->setToolTip("Run later");
     for (QPushButton* b : {up_, down_}) {
-      b->setFixedSize(20, 20);
-      b->setStyleSheet("padding: 0px; font-size: 9px;");
+      b->setFixedSize(scale.px(20), scale.px(20));
+      b->setStyleSheet(QString("padding: 0px; font-size: %1px;").arg(scale.px(9)));
       b->setFocusPolicy(Qt::NoFocus);
       l->addWidget(b);
     }
     badge_ = new QLabel;
     badge_->setAlignment(Qt::AlignCenter);
-    badge_->setFixedSize(20, 20);
+    badge_->setFixedSize(scale.px(20), scale.px(20));
     l->addWidget(badge_);
     l->addStretch(1);
     connect(up_, &QPushButton::clicked, this, [this] { hub_.store().moveLayer(id_, -1); });
@@ -83,14 +101,17 @@ class NumberCell : public QWidget {
     QColor c(qs(r.color));
     if (!c.isValid()) c = ui::color(ui::Token::Layout);
     badge_->setText(QString::number(r.number));
-    badge_->setStyleSheet(QString("background: %1; color: #ffffff; border-radius: 10px; font-size: 11px; "
+    badge_->setStyleSheet(QString("background: %1; color: #ffffff; border-radius: %2px; font-size: %3px; "
                                   "font-weight: 600;")
-                              .arg(c.name()));
+                              .arg(c.name())
+                              .arg(scale_.px(10))
+                              .arg(scale_.px(11)));
   }
 
  private:
   model::StoreHub& hub_;
   std::string id_;
+  ui::UiScale scale_;
   QPushButton* up_;
   QPushButton* down_;
   QLabel* badge_;
@@ -99,14 +120,15 @@ class NumberCell : public QWidget {
 // The adjustment cell: the sentence around the percent box.
 class AdjustCell : public QWidget {
  public:
-  AdjustCell(model::StoreHub& hub, std::string setupId) : hub_(hub), id_(std::move(setupId)) {
+  AdjustCell(model::StoreHub& hub, std::string setupId, const ui::UiScale& scale)
+      : hub_(hub), id_(std::move(setupId)) {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(6, 0, 6, 0);
     l->setSpacing(4);
     before_ = ui::makeLabel({});
     // A box that shows the stored percent again only when the focus leaves,
     // so clearing it does not snap back to 100 under the cursor.
-    box_ = new ui::LooseNumberEdit(true, std::nullopt, 56);
+    box_ = new ui::LooseNumberEdit(true, std::nullopt, scale.px(56));
     box_->setToolTip(
         "Your own call on the timed cycle. 100 uses it as timed, 120 quotes 20% longer, 90 quotes 10% "
         "shorter.");
@@ -149,14 +171,8 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   outer->setSpacing(0);
   // One sheet for both views, set before they are made: a sheet on each,
   // or a view made elsewhere and moved in, would style them all again.
-  setStyleSheet(QString("QTableView { background: #ffffff; gridline-color: %1; border: none; "
-                        "selection-background-color: %2; selection-color: %3; }"
-                        " QTableView#timeColumn { border-left: 1px solid %1; }"
-                        " QHeaderView::section { background: %4; color: %3; border: none; "
-                        "border-bottom: 1px solid %1; border-right: 1px solid %1; padding: 0px 8px 0px 4px; "
-                        "font-size: 11px; font-weight: 600; }")
-                    .arg(ui::hex(ui::Token::Rule), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Ink),
-                         ui::hex(ui::Token::Plate)));
+  scale_ = ui::UiScale(hub_.state().uiZoom);
+  setStyleSheet(tableSheet(scale_));
   auto* tables = new QHBoxLayout;
   tables->setSpacing(0);
   table_ = new QTableWidget(0, static_cast<int>(kOpsColumnCount), this);
@@ -167,7 +183,7 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   table_->setFocusPolicy(Qt::NoFocus);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  table_->verticalHeader()->setDefaultSectionSize(scale_.px(kRowHeight));
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   table_->horizontalHeader()->setHighlightSections(false);
@@ -189,7 +205,7 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
   frozen_->verticalHeader()->hide();
   frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  frozen_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  frozen_->verticalHeader()->setDefaultSectionSize(scale_.px(kRowHeight));
   frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -251,6 +267,17 @@ void OperationsTable::refresh() {
   const model::State& s = hub_.state();
   const model::Ref<model::SetupTimings> timings = hub_.setupTimings();
   std::vector<OpsRow> rows = buildOpsRows(s, timings ? *timings : model::SetupTimings{});
+  // The table is drawn at the interface zoom: its header, its rows and the
+  // widgets in them are sized again, so the rows are made anew.
+  if (const ui::UiScale zoom(s.uiZoom); zoom != scale_) {
+    scale_ = zoom;
+    setStyleSheet(tableSheet(scale_));
+    for (QTableView* view : {static_cast<QTableView*>(table_), frozen_}) {
+      view->verticalHeader()->setMinimumSectionSize(scale_.px(kRowHeight));
+      view->verticalHeader()->setDefaultSectionSize(scale_.px(kRowHeight));
+    }
+    checks_ = nullptr;
+  }
   if (s.units != units_ || table_->horizontalHeaderItem(0) == nullptr) {
     units_ = s.units;
     QStringList headings;
@@ -284,7 +311,7 @@ void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
         break;
       }
       case OpsRowKind::Layer: {
-        table_->setCellWidget(i, 0, new NumberCell(hub_, r.layerId));
+        table_->setCellWidget(i, 0, new NumberCell(hub_, r.layerId, scale_));
         auto* edit = new QLineEdit;
         edit->setAccessibleName("Description");
         edit->setFrame(false);
@@ -302,7 +329,7 @@ void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
         break;
       case OpsRowKind::Adjust:
         table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
-        table_->setCellWidget(i, 0, new AdjustCell(hub_, r.setupId));
+        table_->setCellWidget(i, 0, new AdjustCell(hub_, r.setupId, scale_));
         break;
       case OpsRowKind::Part:
         table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
@@ -386,7 +413,7 @@ void OperationsTable::fill(const std::vector<OpsRow>& rows) {
         setCell(table_, i, static_cast<int>(kTimeColumn), r.cells[kTimeColumn], true);
         QTableWidgetItem* t = itemAt(table_, i, static_cast<int>(kTimeColumn));
         QFont big = bold;
-        big.setPixelSize(14);
+        big.setPixelSize(scale_.px(14));
         t->setFont(big);
         t->setForeground(ui::color(ui::Token::LayoutDeep));
         break;

@@ -13,6 +13,7 @@
 
 #include "app/panels/setup/ops_table_vm.h"
 #include "app/store/store_hub.h"
+#include "app/ui/ui_scale.h"
 
 class QLabel;
 class QTableView;
@@ -63,6 +64,8 @@ class OperationsTable : public QWidget {
   std::array<int, kOpsColumnCount> shown_{};
   std::vector<OpsRow> rows_;
   model::Units units_ = model::Units::In;
+  // The interface zoom the table is drawn at.
+  ui::UiScale scale_;
   bool dragMoved_ = false;
   // The check list's row, made again with the rows.
   QWidget* checks_ = nullptr;

@@ -9,9 +9,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 #include "app/model/library_file.h"
 #include "app/model/settings.h"
@@ -348,6 +350,39 @@ TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheR
   EXPECT_FALSE(t->isRowHidden(last));
   EXPECT_GE(t->rowHeight(last), checks->sizeHint().height());
   for (int r = 0; r < last; ++r) EXPECT_EQ(t->rowHeight(r), t->rowHeight(0));
+}
+
+// The table is drawn at the interface zoom: its header, its rows and the
+// buttons in them grow and shrink with it, and the Time column keeps level.
+TEST(OperationsTableWidget, FollowsTheInterfaceZoom) {
+  TableFixture f;
+  OperationsTable table(f.h());
+  table.resize(1100, 400);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  QTableWidget* t = table.table();
+  auto* frozen = findByAccessibleName<QTableView>(&table, "Time");
+  ASSERT_TRUE(frozen);
+  const int header = t->horizontalHeader()->height();
+  const int layerRow = 1;
+  EXPECT_EQ(t->rowHeight(layerRow), 28);
+  for (const auto& [step, row, button, taller] :
+       {std::tuple{0.3, 36, 26, true}, std::tuple{-0.7, 17, 12, false}, std::tuple{0.4, 28, 20, false}}) {
+    f.s().zoomUi(step);
+    QApplication::processEvents();
+    SCOPED_TRACE(f.st().uiZoom);
+    EXPECT_EQ(t->rowHeight(layerRow), row);
+    EXPECT_EQ(frozen->rowHeight(layerRow), row);
+    auto* up = findByAccessibleName<QPushButton>(
+        &table, "Move " + QString::fromStdString(f.layer(0, 0)->name) + " up");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->height(), button);
+    if (taller) {
+      EXPECT_GT(t->horizontalHeader()->height(), header);
+    } else {
+      EXPECT_LE(t->horizontalHeader()->height(), header);
+    }
+    EXPECT_EQ(frozen->horizontalHeader()->height(), t->horizontalHeader()->height());
+  }
 }
 
 TEST(OperationsTableWidget, CheckLinksGoToTheirLayer) {
