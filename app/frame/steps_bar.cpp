@@ -104,7 +104,8 @@ void StepsBar::refresh() {
     b->setAccessibleDescription(v.current ? QStringLiteral("current step") : QString());
     b->setToolTip(qs(v.tooltip));
     b->setEnabled(v.enabled);
-    b->setStyleSheet(stepStyle(v));
+    // Set only when it changed: Qt polishes again even for an equal sheet.
+    if (const QString look = stepStyle(v); b->styleSheet() != look) b->setStyleSheet(look);
   }
   now_->setVisible(model_.hintShown);
   hint_->setVisible(model_.hintShown);

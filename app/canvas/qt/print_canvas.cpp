@@ -180,6 +180,8 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent), store_(store) {
   setObjectName("PrintCanvas");
   setMouseTracking(true);
+  // Every paint covers the whole view: no background to fill first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::ClickFocus);
   setContextMenuPolicy(Qt::PreventContextMenu);
   setMinimumSize(200, 150);

@@ -631,7 +631,12 @@ bool addMovedSegments(const Prim& was, const Prim& now, const ViewTransform& t, 
     if (was.paths[k].size() != now.paths[k].size()) return false;
   }
   const double s = t.scale;
-  const double margin = (now.style.stroke ? now.style.width.page(s) * 3 * s : 0) + 2;
+  // A mitred corner reaches twice the width past its line at most. A round
+  // stroke reaches half its width; a whole width is taken, as half left a
+  // few stale pixels on a translucent ring. A wide tool band so sweeps a
+  // third of the area it did with the mitre's margin.
+  const double widthPx = now.style.stroke ? now.style.width.page(s) * s : 0;
+  const double margin = widthPx * (now.style.round ? 1 : 3) + 2;
   const bool dashed = now.style.stroke && !now.style.dashPx.empty();
   for (std::size_t k = 0; k < was.paths.size(); ++k) {
     const auto& a = was.paths[k];

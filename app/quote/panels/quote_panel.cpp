@@ -554,7 +554,10 @@ void QuotePanel::refresh() {
   const auto& checklist = s_.queries->currentQuoteChecklist();
   const NeedsBar bar = needsBar(checklist);
   needsHeading_->setText(qs(bar.heading));
-  needsHeading_->setStyleSheet(bar.allDone ? "font-weight: bold;" : "");
+  // Qt polishes a widget again on every style sheet set, even an equal one:
+  // a keystroke elsewhere must not restyle every chip.
+  const QString headingLook = bar.allDone ? QStringLiteral("font-weight: bold;") : QString();
+  if (needsHeading_->styleSheet() != headingLook) needsHeading_->setStyleSheet(headingLook);
   while (chipButtons_.size() < bar.chips.size()) {
     auto* chip = new QPushButton(chips_);
     chip->setFocusPolicy(Qt::NoFocus);
@@ -575,13 +578,15 @@ void QuotePanel::refresh() {
     chip->setToolTip(ui::plainTip(qs(c.tooltip)));
     chip->setAccessibleName(qs(c.text));
     const QString colour = ui::hex(c.done ? ui::Token::Stock : ui::Token::Path);
-    chip->setStyleSheet(
-        c.done ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
-                                "border-radius: 9px; padding: 1px 8px; }")
-                     .arg(colour)
-               : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; "
-                                "border-radius: 9px; padding: 1px 8px; }")
-                     .arg(colour));
+    const QString look = c.done ? QStringLiteral(
+                                      "QPushButton { background: %1; color: white; border: 1px solid %1; "
+                                      "border-radius: 9px; padding: 1px 8px; }")
+                                      .arg(colour)
+                                : QStringLiteral(
+                                      "QPushButton { background: white; color: %1; border: 1px solid %1; "
+                                      "border-radius: 9px; padding: 1px 8px; }")
+                                      .arg(colour);
+    if (chip->styleSheet() != look) chip->setStyleSheet(look);
   }
 
   refreshSetups();
@@ -641,13 +646,12 @@ void QuotePanel::refresh() {
   if (list.lines.empty()) {
     checkHeading_->setText(QString::fromUtf8(quote::nothingMissingText.data(),
                                              static_cast<int>(quote::nothingMissingText.size())));
-    checkHeading_->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Stock)));
   } else {
     checkHeading_->setText(qs(list.heading));
-    checkHeading_->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn)));
   }
+  const QString checkLook = QStringLiteral("color: %1; font-weight: 600;")
+                                .arg(ui::hex(list.lines.empty() ? ui::Token::Stock : ui::Token::Warn));
+  if (checkHeading_->styleSheet() != checkLook) checkHeading_->setStyleSheet(checkLook);
   while (QLayoutItem* item = checkLines_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -737,8 +741,9 @@ void QuotePanel::refreshSetups() {
     SetupRow& row = setupRows_[i];
     row.name->setText(ui::spansToHtml({{r.name, false, ""}, {" " + r.machine, false, "ink-soft"}}));
     row.cycle->setText(qs(r.cycle));
-    row.cycle->setStyleSheet(r.used ? QString()
-                                    : QStringLiteral("color: %1;").arg(ui::hex(ui::Token::InkSoft)));
+    const QString cycleLook =
+        r.used ? QString() : QStringLiteral("color: %1;").arg(ui::hex(ui::Token::InkSoft));
+    if (row.cycle->styleSheet() != cycleLook) row.cycle->setStyleSheet(cycleLook);
     row.load->setValue(r.loadSec);
     row.hours->setValue(r.setupHours);
     row.tools->setText(qs(r.tools));
