@@ -171,17 +171,25 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
   EXPECT_FALSE(window.isVisible());
 }
 
-TEST(AppRoot, APictureBecomesAPrint) {
-  ui::applyTheme(*qApp);
-  MainWindow window;
+// A composed window past the terms and the welcome, at 1280 x 800, with a
+// file chooser the test fills.
+AppRoot* composeWelcomed(MainWindow& window, Chooser*& choose) {
   auto settings = std::make_unique<model::MemorySettings>();
   settings->write(frame::kTermsKey, frame::termsRecordText(0));
   model::markWelcomed(*settings);
   auto chooser = std::make_unique<Chooser>();
-  auto* choose = chooser.get();
+  choose = chooser.get();
   auto* app = new AppRoot(window, std::move(settings), std::move(chooser));
   window.setCentralWidget(app);
   window.resize(1280, 800);
+  return app;
+}
+
+TEST(AppRoot, APictureBecomesAPrint) {
+  ui::applyTheme(*qApp);
+  MainWindow window;
+  Chooser* choose = nullptr;
+  AppRoot* app = composeWelcomed(window, choose);
   ASSERT_TRUE(ui::testing::showActive(&window));
 
   QImage picture(1200, 900, QImage::Format_RGB32);
@@ -279,14 +287,8 @@ TEST(AppRoot, TheSetupPanelsSitInTheirPlaces) {
 TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
   ui::applyTheme(*qApp);
   MainWindow window;
-  auto settings = std::make_unique<model::MemorySettings>();
-  settings->write(frame::kTermsKey, frame::termsRecordText(0));
-  model::markWelcomed(*settings);
-  auto chooser = std::make_unique<Chooser>();
-  auto* choose = chooser.get();
-  auto* app = new AppRoot(window, std::move(settings), std::move(chooser));
-  window.setCentralWidget(app);
-  window.resize(1280, 800);
+  Chooser* choose = nullptr;
+  AppRoot* app = composeWelcomed(window, choose);
   ASSERT_TRUE(ui::testing::showActive(&window));
   choose->prints = {{"shaft.pdf", "application/pdf", drawing("SHAFT", 300)}};
   findByAccessibleName<QPushButton>(&window, "Open print")->click();
