@@ -1,7 +1,8 @@
 // Start-up probe: opens either the real window or a bare window of the same
-// size, and exits as soon as the first frame has been painted. bench/startup
-// times whole processes of both kinds, so the figure includes loading the
-// program and its libraries.
+// size, prints the wall-clock time (microseconds since the epoch) at which
+// its first frame has been painted, and exits. bench/startup times whole
+// processes of both kinds from their start, so the figures include loading
+// the program and its libraries.
 //
 //   quorrel_startup_probe app    the real window, past the first-run dialogs
 //   quorrel_startup_probe bare   an empty QMainWindow of the same size
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -36,7 +39,14 @@ class FirstPaint : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+      // The frame is painted and flushed when control is back from it.
+      QTimer::singleShot(0, qApp, [] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("%lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        std::fflush(stdout);
+        QCoreApplication::quit();
+      });
     }
     return false;
   }

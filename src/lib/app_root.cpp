@@ -9,6 +9,7 @@
 #include "app/frame/reader_service.h"
 #include "app/frame/root_view.h"
 #include "app/frame/steps_bar.h"
+#include "app/frame/steps_model.h"
 #include "app/model/ids.h"
 #include "app/model/settings_qt.h"
 #include "app/panels/operation/operation_bar.h"
@@ -110,9 +111,6 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   steps->setOnOpen([this] { root_->choosePrints(); });
   steps->setOnNextPart([this] { p_->session->nextPart(); });
   root_->setView(Place::StepsBar, steps);
-  if (QWidget* canvas = root_->view(Place::Canvas)) {
-    new frame::SetupAskBox(*p_->hub, canvas->parentWidget());
-  }
 
   // The views that start hidden are made the first time the store shows
   // them: building and styling them would only delay the first frame. The
@@ -143,6 +141,11 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
     quote.host = &host;
     QWidget* place = root_->placeWidget(Place::QuoteTab);
     root_->setView(Place::QuoteTab, new quote_panels::QuotePanel(quote, place));
+  }
+  // The material and machine question over the print, once a print asks it.
+  if (!askBox_ && frame::setupAskVisible(st)) {
+    if (QWidget* canvas = root_->view(Place::Canvas))
+      askBox_ = new frame::SetupAskBox(*p_->hub, canvas->parentWidget());
   }
   // The review, while it is open, in the frame's overlay place.
   if (st.reviewOpen && !root_->view(Place::ReviewDialog)) {

@@ -20,6 +20,10 @@ namespace quorrel::canvas {
 class PrintCanvas;
 }
 
+namespace quorrel::frame {
+class SetupAskBox;
+}
+
 namespace quorrel::host {
 
 class AppRoot : public QWidget {
@@ -44,6 +48,7 @@ class AppRoot : public QWidget {
   std::unique_ptr<Parts> p_;
   frame::RootView* root_ = nullptr;
   QPointer<canvas::PrintCanvas> canvas_;
+  QPointer<frame::SetupAskBox> askBox_;
   std::size_t pageToken_ = 0;
 };
 
