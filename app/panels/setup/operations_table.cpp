@@ -237,7 +237,7 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
     grip->setFixedWidth(kGripWidth);
     grip->setToolTip("Drag to size this column. Double-click to put it back.");
     connect(grip, &ui::SplitterHandle::sizeDragged, this,
-            [this, c](int start, int delta) { dragTo(c, draggedWidth(c, start, delta)); });
+            [this, c](int start, int delta) { dragTo(c, draggedWidth(c, start, delta, scale_.factor())); });
     connect(grip, &ui::SplitterHandle::resetRequested, this, [this, c] { resetColumn(c); });
     grip->installEventFilter(this);
     grips_.push_back(grip);
@@ -277,6 +277,7 @@ void OperationsTable::refresh() {
       view->verticalHeader()->setDefaultSectionSize(scale_.px(kRowHeight));
     }
     checks_ = nullptr;
+    applyWidths();
   }
   if (s.units != units_ || table_->horizontalHeaderItem(0) == nullptr) {
     units_ = s.units;
@@ -489,7 +490,7 @@ void OperationsTable::applyWidths() {
   // The room for the columns: the panel less the Time column's rule and the
   // scroll bar beside it.
   const int room = width() - 1 - frozen_->verticalScrollBar()->sizeHint().width();
-  shown_ = fittedWidths(widths_, room);
+  shown_ = fittedWidths(zoomedWidths(widths_, scale_.factor()), room);
   for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
     if (c == kTimeColumn) {
       if (frozen_->columnWidth(static_cast<int>(c)) != shown_[c])

@@ -34,8 +34,10 @@ class OperationsTable : public QWidget {
   // Re-renders from the store now (what a store change does).
   void refresh();
   QTableWidget* table() const { return table_; }
+  // The widths kept and stored: unzoomed.
   const std::array<int, kOpsColumnCount>& widths() const { return widths_; }
-  // The widths as shown: the same, or spread to fill a wider panel.
+  // The widths as shown: at the interface zoom, and spread to fill a wider
+  // panel.
   const std::array<int, kOpsColumnCount>& shownWidths() const { return shown_; }
 
  protected:

@@ -11,6 +11,7 @@
 #include "app/store/store_selectors.h"
 #include "app/tooling/feeds.h"
 #include "app/ui/number_field_model.h"
+#include "app/ui/ui_scale.h"
 
 namespace quorrel::setuppanel {
 
@@ -165,10 +166,19 @@ std::array<int, kOpsColumnCount> columnWidths(const std::map<std::string, double
   return out;
 }
 
-int draggedWidth(std::size_t column, int startWidth, double dx) {
-  const double w = column == kTimeColumn ? startWidth - dx : startWidth + dx;
+int draggedWidth(std::size_t column, int startWidth, double dx, double zoom) {
+  if (!(zoom > 0) || !std::isfinite(zoom)) zoom = 1;
+  const double screenDx = column == kTimeColumn ? -dx : dx;
+  const double w = startWidth + screenDx / zoom;
   if (!std::isfinite(w)) return startWidth;
   return std::max(minColumnWidth, static_cast<int>(base::roundHalfUp(std::min(w, 1e6))));
+}
+
+std::array<int, kOpsColumnCount> zoomedWidths(const std::array<int, kOpsColumnCount>& widths, double zoom) {
+  const ui::UiScale scale(zoom);
+  std::array<int, kOpsColumnCount> out{};
+  for (std::size_t i = 0; i < kOpsColumnCount; ++i) out[i] = scale.px(widths[i]);
+  return out;
 }
 
 std::array<int, kOpsColumnCount> fittedWidths(const std::array<int, kOpsColumnCount>& widths, int room) {

@@ -75,9 +75,13 @@ std::optional<double> cycleAdjustFromText(std::string_view text);
 // Widths in column order: the stored width when it is a finite number (held
 // to at least minColumnWidth and made whole), else the default.
 std::array<int, kOpsColumnCount> columnWidths(const std::map<std::string, double>& stored);
-// The width after dragging a grip by dx: the Time column's grip is on its
-// left edge, so it grows leftward.
-int draggedWidth(std::size_t column, int startWidth, double dx);
+// The width after dragging a grip by dx screen pixels with the table drawn
+// at `zoom`: the edge follows the pointer on screen and the width is kept
+// unzoomed, so it reads the same at another zoom. The Time column's grip is
+// on its left edge, so it grows leftward.
+int draggedWidth(std::size_t column, int startWidth, double dx, double zoom = 1);
+// The widths on screen at the interface zoom, before fitting to the room.
+std::array<int, kOpsColumnCount> zoomedWidths(const std::array<int, kOpsColumnCount>& widths, double zoom);
 // The widths as the table shows them in `room` pixels: when they add up to
 // less, each column takes its share of the rest in proportion to its width,
 // so the columns fill the panel and the Time column follows the others.

@@ -171,6 +171,52 @@ TEST(OpsColumns, FittedWidthsFillTheRoomInProportion) {
   EXPECT_EQ(sum, 1263);
 }
 
+TEST(OpsColumns, WidthsFollowTheInterfaceZoom) {
+  const auto w = columnWidths({{"cut", 36}});
+  // On screen each width is scaled like the rest of the zoomed block.
+  struct Shown {
+    double zoom;
+    int feed, description, cut;
+  };
+  for (const Shown& c : {Shown{1, 92, 230, 36}, Shown{0.6, 55, 138, 22}, Shown{1.3, 120, 299, 47}}) {
+    SCOPED_TRACE(c.zoom);
+    const auto shown = zoomedWidths(w, c.zoom);
+    EXPECT_EQ(shown[4], c.feed);
+    EXPECT_EQ(shown[1], c.description);
+    EXPECT_EQ(shown[8], c.cut);
+    // Fitting still spreads the zoomed widths over a wider panel only.
+    int sum = 0;
+    for (int s : shown) sum += s;
+    EXPECT_EQ(fittedWidths(shown, sum - 50), shown);
+    const auto fitted = fittedWidths(shown, sum + 300);
+    int fittedSum = 0;
+    for (int s : fitted) fittedSum += s;
+    EXPECT_EQ(fittedSum, sum + 300);
+  }
+  // A drag of dx screen pixels stores the screen width over the zoom, whole
+  // and at least 36.
+  struct Drag {
+    double zoom;
+    std::size_t column;
+    int start;
+    double dx;
+    int stored;
+  };
+  for (const Drag& c : {
+           Drag{1, 4, 92, 13, 105},
+           Drag{1.3, 4, 92, 26, 112},
+           Drag{1.3, 4, 92, 13, 102},            // 101.99 rounds
+           Drag{1.3, kTimeColumn, 72, -26, 92},  // the Time grip grows leftward
+           Drag{0.6, 1, 230, 30, 280},
+           Drag{1.3, 8, 60, -20, 45},
+           Drag{1.3, 8, 60, -40, 36},  // 29 on the unzoomed scale: held at 36
+           Drag{0.6, 8, 60, -15, 36},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.zoom << " column " << c.column << " dx " << c.dx);
+    EXPECT_EQ(draggedWidth(c.column, c.start, c.dx, c.zoom), c.stored);
+  }
+}
+
 TEST(OpsChecks, LayerChecksLinkToTheirLayer) {
   StoreFixture f;
   f.openCalibratedPrint();

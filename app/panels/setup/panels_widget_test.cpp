@@ -325,6 +325,23 @@ TEST(OperationsTableWidget, ColumnWidthsDragResetAndPersist) {
   const auto stored = model::loadOpsColumnWidths(f.settings);
   EXPECT_EQ(stored.count("description"), 0u);
   EXPECT_EQ(stored.at("legacy"), 9);
+
+  // At interface zoom 1.3 the same widths show scaled; a drag moves the edge
+  // with the pointer on screen and stores the width unzoomed.
+  f.s().zoomUi(0.3);
+  OperationsTable zoomed(f.h());
+  zoomed.resize(1300, 400);  // narrower than the zoomed columns: no fitting
+  zoomed.show();
+  EXPECT_EQ(zoomed.table()->columnWidth(8), 47);  // 36 x 1.3
+  EXPECT_EQ(zoomed.table()->columnWidth(4), 120);
+  auto* feed = findByAccessibleName<ui::SplitterHandle>(&zoomed, "Feed column width");
+  ASSERT_TRUE(feed && feed->isVisible());
+  const int edge = feed->mapTo(&zoomed, QPoint()).x();
+  drag(feed, 26);
+  EXPECT_EQ(zoomed.widths()[4], 112);
+  EXPECT_EQ(zoomed.table()->columnWidth(4), 146);
+  EXPECT_NEAR(feed->mapTo(&zoomed, QPoint()).x(), edge + 26, 1);
+  EXPECT_EQ(model::loadOpsColumnWidths(f.settings).at("feed"), 112);
 }
 
 TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheRows) {
