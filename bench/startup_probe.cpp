@@ -42,8 +42,8 @@ class FirstPaint : public QObject {
       // The frame is painted and flushed when control is back from it.
       QTimer::singleShot(0, qApp, [] {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::printf("%lld\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        std::printf("%lld\n", static_cast<long long>(
+                                  std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
         std::fflush(stdout);
         QCoreApplication::quit();
       });
