@@ -17,6 +17,7 @@
 #include "app/ui/keyed_list.h"
 #include "app/ui/readouts.h"
 #include "app/ui/scaled_panel.h"
+#include "app/ui/theme.h"
 #include "app/ui/testing/widget_testing.h"
 
 namespace quorrel::ui {
@@ -145,6 +146,9 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
 }
 
 TEST(ScaledPanel, SizesFollowThePanelWidth) {
+  // The program's base font, which the kit's sheet at scale 1 leaves as it is.
+  const QFont appFont = QApplication::font();
+  QApplication::setFont(uiFont());
   ScaledPanel panel(184);
   auto* layout = new QVBoxLayout(panel.content());
   auto* section = new PanelSection("Cut");
@@ -172,6 +176,7 @@ TEST(ScaledPanel, SizesFollowThePanelWidth) {
   QApplication::processEvents();
   EXPECT_EQ(field->box()->width(), 64);
   EXPECT_EQ(field->label()->font().pixelSize(), 12);
+  QApplication::setFont(appFont);
 }
 
 TEST(KeyedList, RowsAreKeptByKeySoTypingSurvives) {

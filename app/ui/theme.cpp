@@ -38,7 +38,6 @@ constexpr std::array<TokenEntry, 12> kTokens{{
 // Sizes are written <n> (pixels before scaling) and colours @token or
 // @token/alpha (alpha in percent), so the rules read like the look they give.
 constexpr const char* kTemplate = R"(
-QWidget { font-size: <12>px; }
 QToolTip { color: @ink; background: #ffffff; border: 1px solid @rule; padding: <2>px <4>px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QAbstractSpinBox {
@@ -173,6 +172,12 @@ QString styleSheet(const UiScale& scale) {
   const QString tpl = QString::fromLatin1(kTemplate);
   QString out;
   out.reserve(tpl.size() + 256);
+  // The base size is the application font's already. A rule for every
+  // widget costs each one a font of its own when it is styled, so only a
+  // scaled subtree gets one.
+  if (scale.fontPx() != kBaseFontPx) {
+    out += QStringLiteral("QWidget { font-size: %1px; }\n").arg(scale.fontPx());
+  }
   for (qsizetype i = 0; i < tpl.size();) {
     const QChar c = tpl[i];
     if (c == '<') {

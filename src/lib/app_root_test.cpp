@@ -63,7 +63,9 @@ class Chooser : public frame::FileChooser {
 void snap(QWidget* window, const char* name) {
   const QByteArray dir = qgetenv("QUORREL_SCREENSHOTS");
   if (dir.isEmpty()) return;
-  QApplication::processEvents();
+  // Long enough for a side panel's throttled re-scaling and the layout it
+  // asks for, so the picture is the settled window.
+  QTest::qWait(50);
   window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
