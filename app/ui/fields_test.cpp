@@ -17,8 +17,8 @@
 #include "app/ui/keyed_list.h"
 #include "app/ui/readouts.h"
 #include "app/ui/scaled_panel.h"
-#include "app/ui/theme.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::ui {
 namespace {
