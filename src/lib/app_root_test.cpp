@@ -66,6 +66,8 @@ void snap(QWidget* window, const char* name) {
   // Long enough for a side panel's throttled re-scaling and the layout it
   // asks for, so the picture is the settled window.
   QTest::qWait(50);
+  // What the last deferred deletes asked for (a layout) is done too.
+  QApplication::processEvents();
   window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
