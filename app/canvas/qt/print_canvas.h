@@ -72,12 +72,27 @@ class PrintCanvas : public QWidget, private CanvasUi {
  private:
   void changed() override;
   void copyText(const std::string& text) override;
-  void buildChildren();
+  void adopt(QWidget* box, int rank);
+  void makeInstruction();
+  void makeMessage();
+  void makeMethodGroup();
+  void makeProfileBar();
+  void makeTypedBox();
+  void makeHoleGroup();
+  void makeBadge();
+  void makeMeasured();
+  void makeEmptyState();
+  void makeTextMenu();
+  void makeScaleDialog();
+  void makeSuggestion();
+  void makeSizeForm();
+  void makeBarForm();
+  void makeDepthForm();
+  void makeDimDialog();
   void refreshChildren();
   void refreshScaleDialog();
   void refreshSuggestion();
   void refreshStockForms();
-  void buildBarForm();
   void refreshBarForm();
   void refreshDepthForm();
   void refreshToolGroups();
@@ -98,6 +113,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QTimer zoomSettle_;
   bool refreshing_ = false;
 
+  // The boxes over the print, each made by the refresh that first shows it.
   // Status column.
   QLabel* instruction_ = nullptr;
   QLabel* message_ = nullptr;
