@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <tuple>
@@ -42,21 +44,6 @@ namespace quorrel::canvas {
 namespace {
 
 constexpr const char* kKeepsFocus = "keepsFocus";
-constexpr const char* kStackRank = "stackRank";
-
-// The order the boxes over the print stack in, bottom first, before any is
-// raised; the boxes that come up raised stack over all of these.
-enum StackRank : int {
-  kInstructionRank,
-  kMessageRank,
-  kMethodGroupRank,
-  kProfileBarRank,
-  kHoleGroupRank,
-  kBadgeRank,
-  kMeasuredRank,
-  kEmptyRank,
-  kRaisedRank,
-};
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -296,22 +283,59 @@ void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page) {
 // Every box over the print starts hidden but the empty state, and is made by
 // the refresh that first shows it: a canvas with no print then holds only
 // what is on screen, and a box is never built or styled for nothing.
-void PrintCanvas::adopt(QWidget* box, int rank) {
+std::array<QWidget*, 16> PrintCanvas::boxes() const {
+  // The order they would be made in if all were made at once: the order
+  // they stack in and the Tab key moves through them.
+  return {instruction_, message_,  methodGroup_, profileBar_, typedBox_, holeGroup_, badge_,     measured_,
+          empty_,       textMenu_, scaleDialog_, suggestion_, sizeForm_, barForm_,   depthForm_, dimDialog_};
+}
+
+void PrintCanvas::adopt(QWidget* box) {
   // Print text and file names reach these labels: never as rich text.
   for (auto* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   if (auto* label = qobject_cast<QLabel*>(box)) label->setTextFormat(Qt::PlainText);
-  // A box made late stacks where it would have if all had been made at
-  // once: over the boxes before it in kStackOrder, under those after it and
-  // under every box raised over the print.
-  box->setProperty(kStackRank, rank);
-  for (QObject* o : children()) {
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w == box) continue;
-    const QVariant r = w->property(kStackRank);
-    if (r.isValid() && r.toInt() > rank) {
-      box->stackUnder(w);
-      break;
+  const auto all = boxes();
+  const auto orderOf = [&all](const QObject* o) {
+    return static_cast<std::size_t>(std::find(all.begin(), all.end(), o) - all.begin());
+  };
+  // The dialogs, forms and menus come up raised over the rest: any other
+  // box made late goes under them and under the boxes after it in order.
+  const auto raised = [this, &all](std::size_t i) {
+    const QWidget* w = all[i];
+    return w == typedBox_ || w == textMenu_ || w == scaleDialog_ || w == suggestion_ || w == sizeForm_ ||
+           w == barForm_ || w == depthForm_ || w == dimDialog_;
+  };
+  const std::size_t at = orderOf(box);
+  if (!raised(at)) {
+    for (QObject* o : children()) {
+      const std::size_t i = orderOf(o);
+      if (i != at && i < all.size() && (i > at || raised(i))) {
+        box->stackUnder(static_cast<QWidget*>(o));
+        break;
+      }
     }
+  }
+  // A new widget joins the end of the window's focus chain. The keyboard
+  // stops of the boxes follow the canvas in their order: the new box's go
+  // in among them, so Tab, and the focus leaving a closed box, go where
+  // they went.
+  const auto boxOf = [this](QWidget* w) {
+    while (w && w->parentWidget() != this) w = w->parentWidget();
+    return w;
+  };
+  QWidget* after = this;
+  for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+    QWidget* owner = boxOf(w);
+    if (!owner || owner == box || orderOf(owner) >= at) break;
+    if (w->focusPolicy() != Qt::NoFocus) after = w;
+  }
+  QWidgetList stops;
+  for (QWidget* w = box->nextInFocusChain(); box->isAncestorOf(w); w = w->nextInFocusChain()) {
+    if (w->focusPolicy() != Qt::NoFocus) stops.push_back(w);
+  }
+  for (QWidget* w : stops) {
+    QWidget::setTabOrder(after, w);
+    after = w;
   }
   // Styled now, as it would have been with the canvas: its size is measured
   // before it first shows.
@@ -331,7 +355,7 @@ void PrintCanvas::makeInstruction() {
                                   .arg(ink.red())
                                   .arg(ink.green())
                                   .arg(ink.blue()));
-  adopt(instruction_, kInstructionRank);
+  adopt(instruction_);
 }
 
 void PrintCanvas::makeMessage() {
@@ -344,7 +368,7 @@ void PrintCanvas::makeMessage() {
   message_->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; font-size: 10px; "
                                          "padding: 5px 8px; border-radius: 4px;")
                               .arg(ui::hex(ui::Token::Path)));
-  adopt(message_, kMessageRank);
+  adopt(message_);
 }
 
 void PrintCanvas::makeMethodGroup() {
@@ -362,7 +386,7 @@ void PrintCanvas::makeMethodGroup() {
   lay->addLayout(row);
   connect(twoPoints_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(false); });
   connect(aCircle_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(true); });
-  adopt(methodGroup_, kMethodGroupRank);
+  adopt(methodGroup_);
 }
 
 void PrintCanvas::makeProfileBar() {
@@ -418,12 +442,12 @@ void PrintCanvas::makeProfileBar() {
   connect(undoRun_, &QPushButton::clicked, this, [this] { controller_->undoLastRun(); });
   connect(finishRun_, &QPushButton::clicked, this, [this] { controller_->finishTrace(); });
   connect(doneTrace_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
-  adopt(profileBar_, kProfileBarRank);
+  adopt(profileBar_);
 }
 
 void PrintCanvas::makeTypedBox() {
   typedBox_ = new TypedSizeBox(*controller_, this);
-  adopt(typedBox_, kRaisedRank);
+  adopt(typedBox_);
 }
 
 void PrintCanvas::makeHoleGroup() {
@@ -443,7 +467,7 @@ void PrintCanvas::makeHoleGroup() {
   connect(allSize_, &QPushButton::clicked, this, [this] { controller_->setAllThisSize(true); });
   connect(oneAtATime_, &QPushButton::clicked, this, [this] { controller_->setAllThisSize(false); });
   connect(donePicking_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
-  adopt(holeGroup_, kHoleGroupRank);
+  adopt(holeGroup_);
 }
 
 void PrintCanvas::makeBadge() {
@@ -459,7 +483,7 @@ void PrintCanvas::makeBadge() {
   connect(fit, &QPushButton::clicked, this, [this] { controller_->fitPage(); });
   lay->addWidget(badgeText_);
   lay->addWidget(fit);
-  adopt(badge_, kBadgeRank);
+  adopt(badge_);
 }
 
 void PrintCanvas::makeMeasured() {
@@ -469,7 +493,7 @@ void PrintCanvas::makeMeasured() {
       QStringLiteral("background: white; border: 1px solid %1; border-radius: 4px; padding: "
                      "4px 10px; font-weight: bold;")
           .arg(ui::hex(ui::Token::Layout)));
-  adopt(measured_, kMeasuredRank);
+  adopt(measured_);
 }
 
 void PrintCanvas::makeEmptyState() {
@@ -489,7 +513,7 @@ void PrintCanvas::makeEmptyState() {
   lay->addWidget(emptyText_);
   lay->addWidget(open, 0, Qt::AlignLeft);
   lay->addWidget(small);
-  adopt(empty_, kEmptyRank);
+  adopt(empty_);
 }
 
 void PrintCanvas::makeTextMenu() {
@@ -508,7 +532,7 @@ void PrintCanvas::makeTextMenu() {
   lay->addWidget(textMenuText_);
   lay->addWidget(add);
   lay->addWidget(copy);
-  adopt(textMenu_, kRaisedRank);
+  adopt(textMenu_);
 }
 
 void PrintCanvas::makeScaleDialog() {
@@ -547,7 +571,7 @@ void PrintCanvas::makeScaleDialog() {
   connect(scaleValue_, &QLineEdit::returnPressed, this, confirm);
   connect(scaleSet_, &QPushButton::clicked, this, confirm);
   connect(cancel, &QPushButton::clicked, this, [this] { controller_->cancelScale(); });
-  adopt(scaleDialog_, kRaisedRank);
+  adopt(scaleDialog_);
 }
 
 void PrintCanvas::makeSuggestion() {
@@ -582,7 +606,7 @@ void PrintCanvas::makeSuggestion() {
       controller_->declineCenterlineSuggestion();
     }
   });
-  adopt(suggestion_, kRaisedRank);
+  adopt(suggestion_);
 }
 
 void PrintCanvas::makeSizeForm() {
@@ -594,7 +618,7 @@ void PrintCanvas::makeSizeForm() {
                    [this](const std::string& length, const std::string& width) {
                      controller_->confirmStockSize(length, width);
                    });
-  adopt(sizeForm_, kRaisedRank);
+  adopt(sizeForm_);
 }
 
 // The bar variant of the stock size form: a lathe bar's diameter and length.
@@ -606,7 +630,7 @@ void PrintCanvas::makeBarForm() {
       [this](const std::string& diameter, const std::string& length) {
         controller_->confirmBarStock(diameter, length);
       });
-  adopt(barForm_, kRaisedRank);
+  adopt(barForm_);
 }
 
 void PrintCanvas::makeDepthForm() {
@@ -641,7 +665,7 @@ void PrintCanvas::makeDepthForm() {
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), depthForm_);
   esc->setContext(Qt::WidgetWithChildrenShortcut);
   connect(esc, &QShortcut::activated, this, [this] { controller_->cancelDepth(); });
-  adopt(depthForm_, kRaisedRank);
+  adopt(depthForm_);
 }
 
 void PrintCanvas::makeDimDialog() {
@@ -700,7 +724,7 @@ void PrintCanvas::makeDimDialog() {
     }
   });
   connect(dimDistance_, &QLineEdit::returnPressed, dimApply_, &QPushButton::click);
-  adopt(dimDialog_, kRaisedRank);
+  adopt(dimDialog_);
 }
 
 void PrintCanvas::placeColumn() {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,7 +73,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
  private:
   void changed() override;
   void copyText(const std::string& text) override;
-  void adopt(QWidget* box, int rank);
+  std::array<QWidget*, 16> boxes() const;
+  void adopt(QWidget* box);
   void makeInstruction();
   void makeMessage();
   void makeMethodGroup();
