@@ -20,8 +20,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <tuple>
 
 #include "app/base/numbers.h"
 #include "app/canvas/core/canvas_tools.h"
@@ -175,6 +178,61 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
   return l;
 }
 
+// One field of a two-size form: its object name, and the name it is read
+// out by, which is also its placeholder.
+struct SizeField {
+  const char* object;
+  const char* name;
+};
+
+// A form of two sizes side by side ("first x second unit Done") over a hint:
+// the box, its two fields and its unit. The fields are in the warning colour
+// while either is not above 0; Enter in either, or Done, gives both to `enter`.
+std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(
+    QWidget* parent, const char* name, int width, const char* titleText, SizeField a, SizeField b,
+    int stretch, const char* hintText, std::function<void(const std::string&, const std::string&)> enter) {
+  auto* title = new QLabel(titleText);
+  struct {
+    ui::DragToMove* box;
+    QLineEdit* first;
+    QLineEdit* second;
+    QLabel* unit;
+  } form{floating(parent, name, width, title), nullptr, nullptr, nullptr};
+  auto* lay = new QVBoxLayout(form.box);
+  lay->setContentsMargins(12, 10, 12, 10);
+  title->setStyleSheet("font-weight: bold;");
+  auto* row = new QHBoxLayout;
+  const auto field = [&](const SizeField& f) {
+    auto* e = new QLineEdit(form.box);
+    e->setObjectName(f.object);
+    e->setAccessibleName(f.name);
+    e->setPlaceholderText(f.name);
+    return e;
+  };
+  form.first = field(a);
+  form.second = field(b);
+  form.unit = new QLabel(form.box);
+  auto* done = new ui::PrimaryButton("Done", form.box);
+  row->addWidget(form.first, stretch);
+  row->addWidget(new QLabel("x", form.box));
+  row->addWidget(form.second, stretch);
+  row->addWidget(form.unit);
+  row->addWidget(done);
+  auto* hint = wrapped(hintText, form.box);
+  hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
+  lay->addWidget(titleRow(form.box, title));
+  lay->addLayout(row);
+  lay->addWidget(hint);
+  auto confirm = [form, enter = std::move(enter)] { enter(valueOf(form.first), valueOf(form.second)); };
+  auto warn = [form] { warnUnlessPositive(form.first, form.second); };
+  for (QLineEdit* e : {form.first, form.second}) {
+    QObject::connect(e, &QLineEdit::textChanged, parent, warn);
+    QObject::connect(e, &QLineEdit::returnPressed, parent, confirm);
+  }
+  QObject::connect(done, &QPushButton::clicked, parent, confirm);
+  return {form.box, form.first, form.second, form.unit};
+}
+
 }  // namespace
 
 PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent), store_(store) {
@@ -192,9 +250,6 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
   connect(&zoomSettle_, &QTimer::timeout, this, [this] { update(); });
   messageTimer_.setSingleShot(true);
   connect(&messageTimer_, &QTimer::timeout, this, [this] { refreshChildren(); });
-  buildChildren();
-  // Print text and file names reach these labels: never as rich text.
-  for (auto* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   qApp->installEventFilter(this);
   refreshChildren();
 }
@@ -225,7 +280,69 @@ void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page) {
 
 // --- children -----------------------------------------------------------------------------------
 
-void PrintCanvas::buildChildren() {
+// Every box over the print starts hidden but the empty state, and is made by
+// the refresh that first shows it: a canvas with no print then holds only
+// what is on screen, and a box is never built or styled for nothing.
+std::array<QWidget*, 16> PrintCanvas::boxes() const {
+  // The order they would be made in if all were made at once: the order
+  // they stack in and the Tab key moves through them.
+  return {instruction_, message_,  methodGroup_, profileBar_, typedBox_, holeGroup_, badge_,     measured_,
+          empty_,       textMenu_, scaleDialog_, suggestion_, sizeForm_, barForm_,   depthForm_, dimDialog_};
+}
+
+void PrintCanvas::adopt(QWidget* box) {
+  // Print text and file names reach these labels: never as rich text.
+  for (auto* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  if (auto* label = qobject_cast<QLabel*>(box)) label->setTextFormat(Qt::PlainText);
+  const auto all = boxes();
+  const auto orderOf = [&all](const QObject* o) {
+    return static_cast<std::size_t>(std::find(all.begin(), all.end(), o) - all.begin());
+  };
+  // The dialogs, forms and menus come up raised over the rest: any other
+  // box made late goes under them and under the boxes after it in order.
+  const auto raised = [this, &all](std::size_t i) {
+    const QWidget* w = all[i];
+    return w == typedBox_ || w == textMenu_ || w == scaleDialog_ || w == suggestion_ || w == sizeForm_ ||
+           w == barForm_ || w == depthForm_ || w == dimDialog_;
+  };
+  const std::size_t at = orderOf(box);
+  if (!raised(at)) {
+    for (QObject* o : children()) {
+      const std::size_t i = orderOf(o);
+      if (i != at && i < all.size() && (i > at || raised(i))) {
+        box->stackUnder(static_cast<QWidget*>(o));
+        break;
+      }
+    }
+  }
+  // A new widget joins the end of the window's focus chain. The keyboard
+  // stops of the boxes follow the canvas in their order: the new box's go
+  // in among them, so Tab, and the focus leaving a closed box, go where
+  // they went.
+  const auto boxOf = [this](QWidget* w) {
+    while (w && w->parentWidget() != this) w = w->parentWidget();
+    return w;
+  };
+  QWidget* after = this;
+  for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+    QWidget* owner = boxOf(w);
+    if (!owner || owner == box || orderOf(owner) >= at) break;
+    if (w->focusPolicy() != Qt::NoFocus) after = w;
+  }
+  QWidgetList stops;
+  for (QWidget* w = box->nextInFocusChain(); box->isAncestorOf(w); w = w->nextInFocusChain()) {
+    if (w->focusPolicy() != Qt::NoFocus) stops.push_back(w);
+  }
+  for (QWidget* w : stops) {
+    QWidget::setTabOrder(after, w);
+    after = w;
+  }
+  // Styled now, as it would have been with the canvas: its size is measured
+  // before it first shows.
+  if (testAttribute(Qt::WA_WState_Polished)) box->ensurePolished();
+}
+
+void PrintCanvas::makeInstruction() {
   // Status column: each box a direct child, only its text boxes let clicks through.
   instruction_ = new QLabel(this);
   instruction_->setObjectName("CanvasInstruction");
@@ -238,6 +355,10 @@ void PrintCanvas::buildChildren() {
                                   .arg(ink.red())
                                   .arg(ink.green())
                                   .arg(ink.blue()));
+  adopt(instruction_);
+}
+
+void PrintCanvas::makeMessage() {
   message_ = new QLabel(this);
   message_->setObjectName("CanvasMessage");
   message_->setWordWrap(true);
@@ -247,372 +368,370 @@ void PrintCanvas::buildChildren() {
   message_->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; font-size: 10px; "
                                          "padding: 5px 8px; border-radius: 4px;")
                               .arg(ui::hex(ui::Token::Path)));
+  adopt(message_);
+}
 
+void PrintCanvas::makeMethodGroup() {
   methodGroup_ = sheet(this, "ScaleMethodGroup", 260);
-  {
-    auto* lay = new QVBoxLayout(methodGroup_);
-    lay->setContentsMargins(8, 6, 8, 8);
-    lay->addWidget(new QLabel("How to set the scale", methodGroup_));
-    auto* row = new QHBoxLayout;
-    twoPoints_ = new ui::PlainButton("Two points", methodGroup_);
-    twoPoints_->setToolTip("Click the two ends of a dimension you know");
-    aCircle_ = new ui::PlainButton("A circle", methodGroup_);
-    aCircle_->setToolTip("Click a hole or a round outline, then type its diameter");
-    row->addWidget(twoPoints_);
-    row->addWidget(aCircle_);
-    lay->addLayout(row);
-    connect(twoPoints_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(false); });
-    connect(aCircle_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(true); });
-  }
+  auto* lay = new QVBoxLayout(methodGroup_);
+  lay->setContentsMargins(8, 6, 8, 8);
+  lay->addWidget(new QLabel("How to set the scale", methodGroup_));
+  auto* row = new QHBoxLayout;
+  twoPoints_ = new ui::PlainButton("Two points", methodGroup_);
+  twoPoints_->setToolTip("Click the two ends of a dimension you know");
+  aCircle_ = new ui::PlainButton("A circle", methodGroup_);
+  aCircle_->setToolTip("Click a hole or a round outline, then type its diameter");
+  row->addWidget(twoPoints_);
+  row->addWidget(aCircle_);
+  lay->addLayout(row);
+  connect(twoPoints_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(false); });
+  connect(aCircle_, &QPushButton::clicked, this, [this] { controller_->setCircleScaleMode(true); });
+  adopt(methodGroup_);
+}
 
+void PrintCanvas::makeProfileBar() {
   profileBar_ = sheet(this, "ProfileToolbar", 380);
   profileBar_->setAccessibleName("Profile drawing tools");
-  {
-    auto* lay = new QVBoxLayout(profileBar_);
-    lay->setContentsMargins(8, 6, 8, 8);
-    auto* tools = new QHBoxLayout;
-    followBtn_ = new ui::PlainButton("Follow (F)", profileBar_);
-    lineBtn_ = new ui::PlainButton("Line (L)", profileBar_);
-    lineBtn_->setToolTip("Straight segment (L)");
-    arcBtn_ = new ui::PlainButton("Arc (A)", profileBar_);
-    arcBtn_->setToolTip("Arc: click its end, then a point on it (A)");
-    tools->addWidget(followBtn_);
-    tools->addWidget(lineBtn_);
-    tools->addWidget(arcBtn_);
-    tools->addStretch();
-    lay->addLayout(tools);
-    cutterRow_ = new QWidget(profileBar_);
-    cutterRow_->setAccessibleName("Side the cutter runs on");
-    auto* side = new QHBoxLayout(cutterRow_);
-    side->setContentsMargins(0, 0, 0, 0);
-    sideAuto_ = new ui::PlainButton("Auto", cutterRow_);
-    sideAuto_->setToolTip("Inside a shape that sits within another, such as a pocket. Outside otherwise.");
-    sideOut_ = new ui::PlainButton("Outside (O)", cutterRow_);
-    sideOut_->setToolTip("Run the cutter around the outside of the shape");
-    sideIn_ = new ui::PlainButton("Inside (I)", cutterRow_);
-    sideIn_->setToolTip("Run the cutter around the inside of the shape");
-    side->addWidget(new QLabel("Cutter:", cutterRow_));
-    side->addWidget(sideAuto_);
-    side->addWidget(sideOut_);
-    side->addWidget(sideIn_);
-    side->addStretch();
-    lay->addWidget(cutterRow_);
-    auto* ends = new QHBoxLayout;
-    undoRun_ = new ui::PlainButton("Undo last (B)", profileBar_);
-    undoRun_->setToolTip("Take back the last line or arc (B)");
-    finishRun_ = new ui::PlainButton("Finish (Enter)", profileBar_);
-    finishRun_->setToolTip("Keep the profile (Enter)");
-    doneTrace_ = new ui::PlainButton("Done (Enter)", profileBar_);
-    doneTrace_->setToolTip("Every profile for this operation is traced (Enter or right-click)");
-    ends->addWidget(undoRun_);
-    ends->addWidget(finishRun_);
-    ends->addWidget(doneTrace_);
-    ends->addStretch();
-    lay->addLayout(ends);
-    connect(followBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Follow); });
-    connect(lineBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Line); });
-    connect(arcBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Arc); });
-    connect(sideAuto_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::Auto); });
-    connect(sideOut_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::Out); });
-    connect(sideIn_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::In); });
-    connect(undoRun_, &QPushButton::clicked, this, [this] { controller_->undoLastRun(); });
-    connect(finishRun_, &QPushButton::clicked, this, [this] { controller_->finishTrace(); });
-    connect(doneTrace_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
-  }
+  auto* lay = new QVBoxLayout(profileBar_);
+  lay->setContentsMargins(8, 6, 8, 8);
+  auto* tools = new QHBoxLayout;
+  followBtn_ = new ui::PlainButton("Follow (F)", profileBar_);
+  lineBtn_ = new ui::PlainButton("Line (L)", profileBar_);
+  lineBtn_->setToolTip("Straight segment (L)");
+  arcBtn_ = new ui::PlainButton("Arc (A)", profileBar_);
+  arcBtn_->setToolTip("Arc: click its end, then a point on it (A)");
+  tools->addWidget(followBtn_);
+  tools->addWidget(lineBtn_);
+  tools->addWidget(arcBtn_);
+  tools->addStretch();
+  lay->addLayout(tools);
+  cutterRow_ = new QWidget(profileBar_);
+  cutterRow_->setAccessibleName("Side the cutter runs on");
+  auto* side = new QHBoxLayout(cutterRow_);
+  side->setContentsMargins(0, 0, 0, 0);
+  sideAuto_ = new ui::PlainButton("Auto", cutterRow_);
+  sideAuto_->setToolTip("Inside a shape that sits within another, such as a pocket. Outside otherwise.");
+  sideOut_ = new ui::PlainButton("Outside (O)", cutterRow_);
+  sideOut_->setToolTip("Run the cutter around the outside of the shape");
+  sideIn_ = new ui::PlainButton("Inside (I)", cutterRow_);
+  sideIn_->setToolTip("Run the cutter around the inside of the shape");
+  side->addWidget(new QLabel("Cutter:", cutterRow_));
+  side->addWidget(sideAuto_);
+  side->addWidget(sideOut_);
+  side->addWidget(sideIn_);
+  side->addStretch();
+  lay->addWidget(cutterRow_);
+  auto* ends = new QHBoxLayout;
+  undoRun_ = new ui::PlainButton("Undo last (B)", profileBar_);
+  undoRun_->setToolTip("Take back the last line or arc (B)");
+  finishRun_ = new ui::PlainButton("Finish (Enter)", profileBar_);
+  finishRun_->setToolTip("Keep the profile (Enter)");
+  doneTrace_ = new ui::PlainButton("Done (Enter)", profileBar_);
+  doneTrace_->setToolTip("Every profile for this operation is traced (Enter or right-click)");
+  ends->addWidget(undoRun_);
+  ends->addWidget(finishRun_);
+  ends->addWidget(doneTrace_);
+  ends->addStretch();
+  lay->addLayout(ends);
+  connect(followBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Follow); });
+  connect(lineBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Line); });
+  connect(arcBtn_, &QPushButton::clicked, this, [this] { controller_->switchSubTool(SubTool::Arc); });
+  connect(sideAuto_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::Auto); });
+  connect(sideOut_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::Out); });
+  connect(sideIn_, &QPushButton::clicked, this, [this] { controller_->setCutterSide(CutterSide::In); });
+  connect(undoRun_, &QPushButton::clicked, this, [this] { controller_->undoLastRun(); });
+  connect(finishRun_, &QPushButton::clicked, this, [this] { controller_->finishTrace(); });
+  connect(doneTrace_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
+  adopt(profileBar_);
+}
 
+void PrintCanvas::makeTypedBox() {
   typedBox_ = new TypedSizeBox(*controller_, this);
+  adopt(typedBox_);
+}
 
+void PrintCanvas::makeHoleGroup() {
   holeGroup_ = sheet(this, "HolePickingGroup", 420);
   holeGroup_->setAccessibleName("Hole picking");
-  {
-    auto* lay = new QHBoxLayout(holeGroup_);
-    lay->setContentsMargins(8, 6, 8, 8);
-    allSize_ = new ui::PlainButton("All this size", holeGroup_);
-    allSize_->setToolTip("One click picks every hole on the print the same size as the one clicked");
-    oneAtATime_ = new ui::PlainButton("One at a time", holeGroup_);
-    oneAtATime_->setToolTip("Each click picks only the hole clicked");
-    donePicking_ = new ui::PlainButton("Done picking (Enter)", holeGroup_);
-    donePicking_->setToolTip("Every hole for this operation is picked (Enter or right-click)");
-    lay->addWidget(allSize_);
-    lay->addWidget(oneAtATime_);
-    lay->addWidget(donePicking_);
-    connect(allSize_, &QPushButton::clicked, this, [this] { controller_->setAllThisSize(true); });
-    connect(oneAtATime_, &QPushButton::clicked, this, [this] { controller_->setAllThisSize(false); });
-    connect(donePicking_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
-  }
+  auto* lay = new QHBoxLayout(holeGroup_);
+  lay->setContentsMargins(8, 6, 8, 8);
+  allSize_ = new ui::PlainButton("All this size", holeGroup_);
+  allSize_->setToolTip("One click picks every hole on the print the same size as the one clicked");
+  oneAtATime_ = new ui::PlainButton("One at a time", holeGroup_);
+  oneAtATime_->setToolTip("Each click picks only the hole clicked");
+  donePicking_ = new ui::PlainButton("Done picking (Enter)", holeGroup_);
+  donePicking_->setToolTip("Every hole for this operation is picked (Enter or right-click)");
+  lay->addWidget(allSize_);
+  lay->addWidget(oneAtATime_);
+  lay->addWidget(donePicking_);
+  connect(allSize_, &QPushButton::clicked, this, [this] { controller_->setAllThisSize(true); });
+  connect(oneAtATime_, &QPushButton::clicked, this, [this] { controller_->setAllThisSize(false); });
+  connect(donePicking_, &QPushButton::clicked, this, [this] { controller_->doneTracing(); });
+  adopt(holeGroup_);
+}
 
+void PrintCanvas::makeBadge() {
   badge_ = new QFrame(this);
   badge_->setObjectName("ScaleBadge");
-  {
-    auto* lay = new QHBoxLayout(badge_);
-    lay->setContentsMargins(0, 0, 0, 0);
-    badgeText_ = new QLabel(badge_);
-    badgeText_->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 4px; "
-                                             "padding: 3px 8px;")
-                                  .arg(ui::hex(ui::Token::Rule)));
-    auto* fit = new ui::PlainButton("Fit page", badge_);
-    connect(fit, &QPushButton::clicked, this, [this] { controller_->fitPage(); });
-    lay->addWidget(badgeText_);
-    lay->addWidget(fit);
-  }
+  auto* lay = new QHBoxLayout(badge_);
+  lay->setContentsMargins(0, 0, 0, 0);
+  badgeText_ = new QLabel(badge_);
+  badgeText_->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 4px; "
+                                           "padding: 3px 8px;")
+                                .arg(ui::hex(ui::Token::Rule)));
+  auto* fit = new ui::PlainButton("Fit page", badge_);
+  connect(fit, &QPushButton::clicked, this, [this] { controller_->fitPage(); });
+  lay->addWidget(badgeText_);
+  lay->addWidget(fit);
+  adopt(badge_);
+}
+
+void PrintCanvas::makeMeasured() {
   measured_ = new QLabel(this);
   measured_->setObjectName("MeasuredBox");
   measured_->setStyleSheet(
       QStringLiteral("background: white; border: 1px solid %1; border-radius: 4px; padding: "
                      "4px 10px; font-weight: bold;")
           .arg(ui::hex(ui::Token::Layout)));
+  adopt(measured_);
+}
 
+void PrintCanvas::makeEmptyState() {
   empty_ = sheet(this, "EmptyState", 420);
-  {
-    auto* lay = new QVBoxLayout(empty_);
-    lay->setContentsMargins(24, 20, 24, 20);
-    emptyHeading_ = new QLabel(empty_);
-    emptyHeading_->setStyleSheet("font-size: 16px; font-weight: bold;");
-    emptyText_ = wrapped({}, empty_);
-    auto* open = new ui::PrimaryButton("Open print", empty_);
-    connect(open, &QPushButton::clicked, this, [this] {
-      if (onOpen_) onOpen_();
-    });
-    auto* small = new QLabel("The file stays on this computer.", empty_);
-    small->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
-    lay->addWidget(emptyHeading_);
-    lay->addWidget(emptyText_);
-    lay->addWidget(open, 0, Qt::AlignLeft);
-    lay->addWidget(small);
-  }
+  auto* lay = new QVBoxLayout(empty_);
+  lay->setContentsMargins(24, 20, 24, 20);
+  emptyHeading_ = new QLabel(empty_);
+  emptyHeading_->setStyleSheet("font-size: 16px; font-weight: bold;");
+  emptyText_ = wrapped({}, empty_);
+  auto* open = new ui::PrimaryButton("Open print", empty_);
+  connect(open, &QPushButton::clicked, this, [this] {
+    if (onOpen_) onOpen_();
+  });
+  auto* small = new QLabel("The file stays on this computer.", empty_);
+  small->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
+  lay->addWidget(emptyHeading_);
+  lay->addWidget(emptyText_);
+  lay->addWidget(open, 0, Qt::AlignLeft);
+  lay->addWidget(small);
+  adopt(empty_);
+}
 
+void PrintCanvas::makeTextMenu() {
   textMenu_ = sheet(this, "TextMenu", 230);
-  {
-    auto* lay = new QVBoxLayout(textMenu_);
-    lay->setContentsMargins(8, 6, 8, 8);
-    auto* title = new QLabel("Text on the print", textMenu_);
-    title->setStyleSheet("font-weight: bold;");
-    textMenuText_ = wrapped({}, textMenu_);
-    textMenuText_->setMaximumHeight(6 * 16);
-    auto* add = new ui::PlainButton("Add to the quote's notes", textMenu_);
-    auto* copy = new ui::PlainButton("Copy", textMenu_);
-    connect(add, &QPushButton::clicked, this, [this] { controller_->addMenuTextToNotes(); });
-    connect(copy, &QPushButton::clicked, this, [this] { controller_->copyMenuText(); });
-    lay->addWidget(title);
-    lay->addWidget(textMenuText_);
-    lay->addWidget(add);
-    lay->addWidget(copy);
-  }
+  auto* lay = new QVBoxLayout(textMenu_);
+  lay->setContentsMargins(8, 6, 8, 8);
+  auto* title = new QLabel("Text on the print", textMenu_);
+  title->setStyleSheet("font-weight: bold;");
+  textMenuText_ = wrapped({}, textMenu_);
+  textMenuText_->setMaximumHeight(6 * 16);
+  auto* add = new ui::PlainButton("Add to the quote's notes", textMenu_);
+  auto* copy = new ui::PlainButton("Copy", textMenu_);
+  connect(add, &QPushButton::clicked, this, [this] { controller_->addMenuTextToNotes(); });
+  connect(copy, &QPushButton::clicked, this, [this] { controller_->copyMenuText(); });
+  lay->addWidget(title);
+  lay->addWidget(textMenuText_);
+  lay->addWidget(add);
+  lay->addWidget(copy);
+  adopt(textMenu_);
+}
 
-  auto* scaleTitle = new QLabel("Set the scale");
-  scaleDialog_ = floating(this, "ScaleDialog", 288, scaleTitle);
-  {
-    auto* lay = new QVBoxLayout(scaleDialog_);
-    lay->setContentsMargins(14, 12, 14, 12);
-    auto* title = scaleTitle;
-    title->setStyleSheet("font-weight: bold; font-size: 14px;");
-    scaleText_ = wrapped({}, scaleDialog_);
-    scaleNote_ = wrapped(qs(kShortScaleNote), scaleDialog_);
-    scaleNote_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::hex(ui::Token::Warn)));
-    scaleFieldLabel_ = new QLabel(scaleDialog_);
-    auto* row = new QHBoxLayout;
-    scaleValue_ = new QLineEdit(scaleDialog_);
-    scaleValue_->setObjectName("ScaleValue");
-    scaleUnit_ = new QLabel(scaleDialog_);
-    row->addWidget(scaleValue_);
-    row->addWidget(scaleUnit_);
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new ui::PlainButton("Cancel", scaleDialog_);
-    scaleSet_ = new ui::PrimaryButton("Set scale", scaleDialog_);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(scaleSet_);
-    auto* foot = wrapped(qs(kScaleFootnote), scaleDialog_);
-    foot->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
-    for (QWidget* w : std::initializer_list<QWidget*>{titleRow(scaleDialog_, title), scaleText_, scaleNote_,
-                                                      scaleFieldLabel_})
-      lay->addWidget(w);
-    lay->addLayout(row);
-    lay->addLayout(buttons);
-    lay->addWidget(foot);
-    auto confirm = [this] { controller_->confirmScale(scaleValue_->text().toStdString()); };
-    connect(scaleValue_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { scaleSet_->setEnabled(parsePositive(t.toStdString()).has_value()); });
-    connect(scaleValue_, &QLineEdit::returnPressed, this, confirm);
-    connect(scaleSet_, &QPushButton::clicked, this, confirm);
-    connect(cancel, &QPushButton::clicked, this, [this] { controller_->cancelScale(); });
-  }
+void PrintCanvas::makeScaleDialog() {
+  auto* title = new QLabel("Set the scale");
+  scaleDialog_ = floating(this, "ScaleDialog", 288, title);
+  auto* lay = new QVBoxLayout(scaleDialog_);
+  lay->setContentsMargins(14, 12, 14, 12);
+  title->setStyleSheet("font-weight: bold; font-size: 14px;");
+  scaleText_ = wrapped({}, scaleDialog_);
+  scaleNote_ = wrapped(qs(kShortScaleNote), scaleDialog_);
+  scaleNote_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::hex(ui::Token::Warn)));
+  scaleFieldLabel_ = new QLabel(scaleDialog_);
+  auto* row = new QHBoxLayout;
+  scaleValue_ = new QLineEdit(scaleDialog_);
+  scaleValue_->setObjectName("ScaleValue");
+  scaleUnit_ = new QLabel(scaleDialog_);
+  row->addWidget(scaleValue_);
+  row->addWidget(scaleUnit_);
+  auto* buttons = new QHBoxLayout;
+  auto* cancel = new ui::PlainButton("Cancel", scaleDialog_);
+  scaleSet_ = new ui::PrimaryButton("Set scale", scaleDialog_);
+  buttons->addStretch();
+  buttons->addWidget(cancel);
+  buttons->addWidget(scaleSet_);
+  auto* foot = wrapped(qs(kScaleFootnote), scaleDialog_);
+  foot->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
+  for (QWidget* w : std::initializer_list<QWidget*>{titleRow(scaleDialog_, title), scaleText_, scaleNote_,
+                                                    scaleFieldLabel_})
+    lay->addWidget(w);
+  lay->addLayout(row);
+  lay->addLayout(buttons);
+  lay->addWidget(foot);
+  auto confirm = [this] { controller_->confirmScale(scaleValue_->text().toStdString()); };
+  connect(scaleValue_, &QLineEdit::textChanged, this,
+          [this](const QString& t) { scaleSet_->setEnabled(parsePositive(t.toStdString()).has_value()); });
+  connect(scaleValue_, &QLineEdit::returnPressed, this, confirm);
+  connect(scaleSet_, &QPushButton::clicked, this, confirm);
+  connect(cancel, &QPushButton::clicked, this, [this] { controller_->cancelScale(); });
+  adopt(scaleDialog_);
+}
 
+void PrintCanvas::makeSuggestion() {
   suggestionTitle_ = new QLabel;
   suggestion_ = floating(this, "PrintSuggestionBox", 340, suggestionTitle_);
-  {
-    auto* lay = new QVBoxLayout(suggestion_);
-    lay->setContentsMargins(14, 12, 14, 12);
-    suggestionTitle_->setStyleSheet("font-weight: bold;");
-    suggestionText_ = wrapped({}, suggestion_);
-    suggestionWarn_ = wrapped({}, suggestion_);
-    suggestionWarn_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::hex(ui::Token::Warn)));
-    suggestionYes_ = new ui::PrimaryButton("Yes, use it (Enter)", suggestion_);
-    suggestionNo_ = new ui::PlainButton(QString(), suggestion_);
-    auto* row = new QHBoxLayout;
-    row->addWidget(suggestionYes_);
-    row->addWidget(suggestionNo_);
-    lay->addWidget(titleRow(suggestion_, suggestionTitle_));
-    lay->addWidget(suggestionText_);
-    lay->addWidget(suggestionWarn_);
-    lay->addLayout(row);
-    connect(suggestionYes_, &QPushButton::clicked, this, [this] {
-      if (controller_->scaleSuggestion()) {
-        controller_->acceptScaleSuggestion();
-      } else {
-        controller_->acceptCenterlineSuggestion();
-      }
-    });
-    connect(suggestionNo_, &QPushButton::clicked, this, [this] {
-      if (controller_->scaleSuggestion()) {
-        controller_->declineScaleSuggestion();
-      } else {
-        controller_->declineCenterlineSuggestion();
-      }
-    });
-  }
+  auto* lay = new QVBoxLayout(suggestion_);
+  lay->setContentsMargins(14, 12, 14, 12);
+  suggestionTitle_->setStyleSheet("font-weight: bold;");
+  suggestionText_ = wrapped({}, suggestion_);
+  suggestionWarn_ = wrapped({}, suggestion_);
+  suggestionWarn_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::hex(ui::Token::Warn)));
+  suggestionYes_ = new ui::PrimaryButton("Yes, use it (Enter)", suggestion_);
+  suggestionNo_ = new ui::PlainButton(QString(), suggestion_);
+  auto* row = new QHBoxLayout;
+  row->addWidget(suggestionYes_);
+  row->addWidget(suggestionNo_);
+  lay->addWidget(titleRow(suggestion_, suggestionTitle_));
+  lay->addWidget(suggestionText_);
+  lay->addWidget(suggestionWarn_);
+  lay->addLayout(row);
+  connect(suggestionYes_, &QPushButton::clicked, this, [this] {
+    if (controller_->scaleSuggestion()) {
+      controller_->acceptScaleSuggestion();
+    } else {
+      controller_->acceptCenterlineSuggestion();
+    }
+  });
+  connect(suggestionNo_, &QPushButton::clicked, this, [this] {
+    if (controller_->scaleSuggestion()) {
+      controller_->declineScaleSuggestion();
+    } else {
+      controller_->declineCenterlineSuggestion();
+    }
+  });
+  adopt(suggestion_);
+}
 
-  auto* sizeTitle = new QLabel("Stock size");
-  sizeForm_ = floating(this, "StockSizeForm", 460, sizeTitle);
-  {
-    auto* lay = new QVBoxLayout(sizeForm_);
-    lay->setContentsMargins(12, 10, 12, 10);
-    auto* title = sizeTitle;
-    title->setStyleSheet("font-weight: bold;");
-    auto* row = new QHBoxLayout;
-    sizeLength_ = new QLineEdit(sizeForm_);
-    sizeLength_->setObjectName("StockLength");
-    sizeLength_->setAccessibleName("Stock length, left to right");
-    sizeLength_->setPlaceholderText("Stock length, left to right");
-    sizeWidth_ = new QLineEdit(sizeForm_);
-    sizeWidth_->setObjectName("StockWidth");
-    sizeWidth_->setAccessibleName("Stock width, up and down");
-    sizeWidth_->setPlaceholderText("Stock width, up and down");
-    sizeUnit_ = new QLabel(sizeForm_);
-    auto* done = new ui::PrimaryButton("Done", sizeForm_);
-    row->addWidget(sizeLength_);
-    row->addWidget(new QLabel("x", sizeForm_));
-    row->addWidget(sizeWidth_);
-    row->addWidget(sizeUnit_);
-    row->addWidget(done);
-    auto* hint = wrapped(
-        "Left to right, then up and down. Type the blank size, Tab between them, Enter when done. Esc keeps "
-        "it as "
-        "drawn.",
-        sizeForm_);
-    hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
-    lay->addWidget(titleRow(sizeForm_, title));
-    lay->addLayout(row);
-    lay->addWidget(hint);
-    auto enter = [this] { controller_->confirmStockSize(valueOf(sizeLength_), valueOf(sizeWidth_)); };
-    auto warn = [this] { warnUnlessPositive(sizeLength_, sizeWidth_); };
-    connect(sizeLength_, &QLineEdit::textChanged, this, warn);
-    connect(sizeWidth_, &QLineEdit::textChanged, this, warn);
-    connect(sizeLength_, &QLineEdit::returnPressed, this, enter);
-    connect(sizeWidth_, &QLineEdit::returnPressed, this, enter);
-    connect(done, &QPushButton::clicked, this, enter);
-  }
+void PrintCanvas::makeSizeForm() {
+  std::tie(sizeForm_, sizeLength_, sizeWidth_, sizeUnit_) =
+      sizePairForm(this, "StockSizeForm", 460, "Stock size", {"StockLength", "Stock length, left to right"},
+                   {"StockWidth", "Stock width, up and down"}, 0,
+                   "Left to right, then up and down. Type the blank size, Tab between them, Enter when done. "
+                   "Esc keeps it as drawn.",
+                   [this](const std::string& length, const std::string& width) {
+                     controller_->confirmStockSize(length, width);
+                   });
+  adopt(sizeForm_);
+}
 
-  buildBarForm();
+// The bar variant of the stock size form: a lathe bar's diameter and length.
+void PrintCanvas::makeBarForm() {
+  std::tie(barForm_, barDiameter_, barLength_, barUnit_) = sizePairForm(
+      this, "BarStockForm", 320, "Bar stock: diameter x length", {"BarDiameter", "Stock diameter"},
+      {"BarLength", "Stock length"}, 1,
+      "Diameter, then length. Type the bar's size, Tab between them, Enter when done. Esc keeps it as drawn.",
+      [this](const std::string& diameter, const std::string& length) {
+        controller_->confirmBarStock(diameter, length);
+      });
+  adopt(barForm_);
+}
 
+void PrintCanvas::makeDepthForm() {
   depthTitle_ = new QLabel;
   depthForm_ = floating(this, "DepthForm", 260, depthTitle_);
-  {
-    auto* lay = new QVBoxLayout(depthForm_);
-    lay->setContentsMargins(12, 10, 12, 10);
-    depthTitle_->setStyleSheet("font-weight: bold;");
-    depthTitle_->setWordWrap(true);
-    auto* row = new QHBoxLayout;
-    depthValue_ = new QLineEdit(depthForm_);
-    depthValue_->setObjectName("DepthValue");
-    depthValue_->setAccessibleName("Depth");
-    depthUnit_ = new QLabel(depthForm_);
-    auto* done = new ui::PrimaryButton("Done", depthForm_);
-    row->addWidget(new QLabel("Depth", depthForm_));
-    row->addWidget(depthValue_);
-    row->addWidget(depthUnit_);
-    row->addWidget(done);
-    depthHint_ = wrapped("", depthForm_);
-    lay->addWidget(titleRow(depthForm_, depthTitle_));
-    lay->addLayout(row);
-    lay->addWidget(depthHint_);
-    auto enter = [this] { controller_->confirmDepth(valueOf(depthValue_)); };
-    connect(depthValue_, &QLineEdit::returnPressed, this, enter);
-    connect(done, &QPushButton::clicked, this, enter);
-    // A refusal shows until the text changes.
-    connect(depthValue_, &QLineEdit::textEdited, this, [this] {
-      if (controller_->local().depthForm && controller_->local().depthForm->refused)
-        controller_->clearDepthRefusal();
-    });
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), depthForm_);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { controller_->cancelDepth(); });
-  }
+  auto* lay = new QVBoxLayout(depthForm_);
+  lay->setContentsMargins(12, 10, 12, 10);
+  depthTitle_->setStyleSheet("font-weight: bold;");
+  depthTitle_->setWordWrap(true);
+  auto* row = new QHBoxLayout;
+  depthValue_ = new QLineEdit(depthForm_);
+  depthValue_->setObjectName("DepthValue");
+  depthValue_->setAccessibleName("Depth");
+  depthUnit_ = new QLabel(depthForm_);
+  auto* done = new ui::PrimaryButton("Done", depthForm_);
+  row->addWidget(new QLabel("Depth", depthForm_));
+  row->addWidget(depthValue_);
+  row->addWidget(depthUnit_);
+  row->addWidget(done);
+  depthHint_ = wrapped("", depthForm_);
+  lay->addWidget(titleRow(depthForm_, depthTitle_));
+  lay->addLayout(row);
+  lay->addWidget(depthHint_);
+  auto enter = [this] { controller_->confirmDepth(valueOf(depthValue_)); };
+  connect(depthValue_, &QLineEdit::returnPressed, this, enter);
+  connect(done, &QPushButton::clicked, this, enter);
+  // A refusal shows until the text changes.
+  connect(depthValue_, &QLineEdit::textEdited, this, [this] {
+    if (controller_->local().depthForm && controller_->local().depthForm->refused)
+      controller_->clearDepthRefusal();
+  });
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), depthForm_);
+  esc->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(esc, &QShortcut::activated, this, [this] { controller_->cancelDepth(); });
+  adopt(depthForm_);
+}
 
+void PrintCanvas::makeDimDialog() {
   dimTitle_ = new QLabel;
   dimDialog_ = floating(this, "StockDimensionDialog", 320, dimTitle_);
-  {
-    auto* lay = new QVBoxLayout(dimDialog_);
-    lay->setContentsMargins(14, 12, 14, 12);
-    dimTitle_->setStyleSheet("font-weight: bold; font-size: 14px;");
-    dimText_ = wrapped({}, dimDialog_);
-    dimDistanceBox_ = new QFrame(dimDialog_);
-    auto* dl = new QVBoxLayout(dimDistanceBox_);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dimAxis_ = new QComboBox(dimDistanceBox_);
-    dimAxis_->addItems({"Across (horizontal)", "Up and down (vertical)", "Point to point"});
-    dimDistance_ = new QLineEdit(dimDistanceBox_);
-    dimDistance_->setObjectName("StockDistance");
-    dimOtherSide_ = new QCheckBox("Put it on the other side of the first point", dimDistanceBox_);
-    dl->addWidget(new QLabel("Measured", dimDistanceBox_));
-    dl->addWidget(dimAxis_);
-    dl->addWidget(new QLabel("Distance", dimDistanceBox_));
-    dl->addWidget(dimDistance_);
-    dl->addWidget(dimOtherSide_);
-    dimSizeBox_ = new QVBoxLayout;
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new ui::PlainButton("Cancel", dimDialog_);
-    dimApply_ = new ui::PrimaryButton("Apply", dimDialog_);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(dimApply_);
-    lay->addWidget(titleRow(dimDialog_, dimTitle_));
-    lay->addWidget(dimText_);
-    lay->addWidget(dimDistanceBox_);
-    lay->addLayout(dimSizeBox_);
-    lay->addLayout(buttons);
-    connect(dimAxis_, &QComboBox::currentIndexChanged, this, [this](int i) {
-      if (refreshing_) return;
-      const auto axis = static_cast<geometry::Axis>(i);
-      showValue(dimDistance_, qs(controller_->requestDistanceText(axis)), controller_->requestDistance(axis));
-    });
-    connect(dimDistance_, &QLineEdit::textChanged, this, [this](const QString& t) {
-      const auto v = parseNumber(t.toStdString());
-      dimApply_->setEnabled(v && *v >= 0);
-    });
-    connect(cancel, &QPushButton::clicked, this, [this] { controller_->cancelStockRequest(); });
-    connect(dimApply_, &QPushButton::clicked, this, [this] {
-      const auto& req = controller_->local().stockRequest;
-      if (!req) return;
-      if (req->kind == StockRequest::Kind::Dist) {
-        controller_->applyStockDistance(valueOf(dimDistance_),
-                                        static_cast<geometry::Axis>(dimAxis_->currentIndex()),
-                                        dimOtherSide_->isChecked());
-      } else {
-        std::vector<std::string> values;
-        for (auto* e : dimSizes_) values.push_back(valueOf(e));
-        controller_->applyStockSize(values);
-      }
-    });
-    connect(dimDistance_, &QLineEdit::returnPressed, dimApply_, &QPushButton::click);
-  }
+  auto* lay = new QVBoxLayout(dimDialog_);
+  lay->setContentsMargins(14, 12, 14, 12);
+  dimTitle_->setStyleSheet("font-weight: bold; font-size: 14px;");
+  dimText_ = wrapped({}, dimDialog_);
+  dimDistanceBox_ = new QFrame(dimDialog_);
+  auto* dl = new QVBoxLayout(dimDistanceBox_);
+  dl->setContentsMargins(0, 0, 0, 0);
+  dimAxis_ = new QComboBox(dimDistanceBox_);
+  dimAxis_->addItems({"Across (horizontal)", "Up and down (vertical)", "Point to point"});
+  dimDistance_ = new QLineEdit(dimDistanceBox_);
+  dimDistance_->setObjectName("StockDistance");
+  dimOtherSide_ = new QCheckBox("Put it on the other side of the first point", dimDistanceBox_);
+  dl->addWidget(new QLabel("Measured", dimDistanceBox_));
+  dl->addWidget(dimAxis_);
+  dl->addWidget(new QLabel("Distance", dimDistanceBox_));
+  dl->addWidget(dimDistance_);
+  dl->addWidget(dimOtherSide_);
+  dimSizeBox_ = new QVBoxLayout;
+  auto* buttons = new QHBoxLayout;
+  auto* cancel = new ui::PlainButton("Cancel", dimDialog_);
+  dimApply_ = new ui::PrimaryButton("Apply", dimDialog_);
+  buttons->addStretch();
+  buttons->addWidget(cancel);
+  buttons->addWidget(dimApply_);
+  lay->addWidget(titleRow(dimDialog_, dimTitle_));
+  lay->addWidget(dimText_);
+  lay->addWidget(dimDistanceBox_);
+  lay->addLayout(dimSizeBox_);
+  lay->addLayout(buttons);
+  connect(dimAxis_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (refreshing_) return;
+    const auto axis = static_cast<geometry::Axis>(i);
+    showValue(dimDistance_, qs(controller_->requestDistanceText(axis)), controller_->requestDistance(axis));
+  });
+  connect(dimDistance_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    const auto v = parseNumber(t.toStdString());
+    dimApply_->setEnabled(v && *v >= 0);
+  });
+  connect(cancel, &QPushButton::clicked, this, [this] { controller_->cancelStockRequest(); });
+  connect(dimApply_, &QPushButton::clicked, this, [this] {
+    const auto& req = controller_->local().stockRequest;
+    if (!req) return;
+    if (req->kind == StockRequest::Kind::Dist) {
+      controller_->applyStockDistance(valueOf(dimDistance_),
+                                      static_cast<geometry::Axis>(dimAxis_->currentIndex()),
+                                      dimOtherSide_->isChecked());
+    } else {
+      std::vector<std::string> values;
+      for (auto* e : dimSizes_) values.push_back(valueOf(e));
+      controller_->applyStockSize(values);
+    }
+  });
+  connect(dimDistance_, &QLineEdit::returnPressed, dimApply_, &QPushButton::click);
+  adopt(dimDialog_);
 }
 
 void PrintCanvas::placeColumn() {
   int y = 8;
   for (QWidget* w : std::initializer_list<QWidget*>{instruction_, message_, typedBox_, methodGroup_,
                                                     profileBar_, holeGroup_}) {
-    if (!w->isVisible()) continue;
+    if (!w || !w->isVisible()) continue;
     if (auto* l = qobject_cast<QLabel*>(w)) {
       // Word-wrapped labels would pick a narrow width: as wide as the text
       // wants, up to their maximum.
@@ -643,19 +762,31 @@ void PrintCanvas::refreshChildren() {
   const auto units = st.units;
 
   const std::string instruction = c.instruction();
-  instruction_->setText(qs(instruction));
-  instruction_->setVisible(page && !instruction.empty());
+  const bool showInstruction = page && !instruction.empty();
+  if (showInstruction && !instruction_) makeInstruction();
+  if (instruction_) {
+    instruction_->setText(qs(instruction));
+    instruction_->setVisible(showInstruction);
+  }
   const auto msg = c.message();
-  message_->setText(msg ? qs(*msg) : QString());
-  message_->setVisible(page && msg.has_value());
+  if (page && msg && !message_) makeMessage();
+  if (message_) {
+    message_->setText(msg ? qs(*msg) : QString());
+    message_->setVisible(page && msg.has_value());
+  }
   if (const auto at = c.messageExpiresAt(); msg && at) {
     messageTimer_.start(static_cast<int>(std::max<std::int64_t>(1, *at - nowMs())));
   }
-  methodGroup_->setVisible(page && c.scaleMethodGroupShown());
-  ui::setPressedLook(twoPoints_, !c.local().circleScaleMode);
-  ui::setPressedLook(aCircle_, c.local().circleScaleMode);
+  const bool showMethods = page && c.scaleMethodGroupShown();
+  if (showMethods && !methodGroup_) makeMethodGroup();
+  if (methodGroup_) {
+    methodGroup_->setVisible(showMethods);
+    ui::setPressedLook(twoPoints_, !c.local().circleScaleMode);
+    ui::setPressedLook(aCircle_, c.local().circleScaleMode);
+  }
   refreshToolGroups();
 
+  if (page && !badge_) makeBadge();
   if (page) {
     const double ppi = c.ppiAt(std::nullopt);
     if (c.pageCalibrated() && ppi > 0) {
@@ -666,19 +797,23 @@ void PrintCanvas::refreshChildren() {
       badgeText_->setToolTip({});
     }
   }
-  badge_->setVisible(page);
-  badge_->adjustSize();
-  badge_->move(width() - badge_->width() - 10, height() - badge_->height() - 10);
+  if (badge_) {
+    badge_->setVisible(page);
+    badge_->adjustSize();
+    badge_->move(width() - badge_->width() - 10, height() - badge_->height() - 10);
+  }
 
   const auto measured = c.measuredText();
-  measured_->setVisible(page && measured.has_value());
-  if (measured) {
+  if (page && measured && !measured_) makeMeasured();
+  if (measured_) measured_->setVisible(page && measured.has_value());
+  if (measured_ && measured) {
     measured_->setText(qs(*measured));
     measured_->adjustSize();
     measured_->move(width() - measured_->width() - 10, 10);
   }
 
-  empty_->setVisible(!page);
+  if (!page && !empty_) makeEmptyState();
+  if (empty_) empty_->setVisible(!page);
   if (!page) {
     if (st.awaitingPrint) {
       emptyHeading_->setText("Open this quote's print");
@@ -697,7 +832,8 @@ void PrintCanvas::refreshChildren() {
   }
 
   const auto& menu = c.local().textMenu;
-  textMenu_->setVisible(menu.has_value());
+  if (menu && !textMenu_) makeTextMenu();
+  if (textMenu_) textMenu_->setVisible(menu.has_value());
   if (menu) {
     textMenuText_->setText(qs(menu->text));
     textMenuText_->setToolTip(Qt::convertFromPlainText(qs(menu->text)));
@@ -711,7 +847,8 @@ void PrintCanvas::refreshChildren() {
   refreshStockForms();
   refreshBarForm();
   refreshDepthForm();
-  typedBox_->refresh();
+  if (c.typedSizeTarget() && !typedBox_) makeTypedBox();
+  if (typedBox_) typedBox_->refresh();
   placeColumn();
 
   // In CursorKind order: text, grab, grabbing, none, move, cross.
@@ -724,11 +861,14 @@ void PrintCanvas::refreshChildren() {
 void PrintCanvas::refreshScaleDialog() {
   const auto& d = controller_->local().scaleDialog;
   if (!d) {
-    scaleDialog_->hide();
-    scaleDialog_->resetOffset();
+    if (scaleDialog_) {
+      scaleDialog_->hide();
+      scaleDialog_->resetOffset();
+    }
     scaleDialogShown_ = false;
     return;
   }
+  if (!scaleDialog_) makeScaleDialog();
   const bool mm = controller_->store().units == model::Units::Mm;
   if (!scaleDialogShown_) {
     scaleDialogShown_ = true;
@@ -751,11 +891,15 @@ void PrintCanvas::refreshSuggestion() {
   const auto& c = *controller_;
   const auto dim = c.scaleSuggestion();
   const auto centre = dim ? std::nullopt : c.centerlineSuggestion();
-  suggestion_->setVisible(dim || centre);
   if (!dim && !centre) {
-    suggestion_->resetOffset();
+    if (suggestion_) {
+      suggestion_->hide();
+      suggestion_->resetOffset();
+    }
     return;
   }
+  if (!suggestion_) makeSuggestion();
+  suggestion_->show();
   if (dim) {
     suggestionTitle_->setText("Scale read from the print");
     suggestionText_->setText(qs(scaleSuggestionText(*c.store().printFacts->scale, c.store().units)));
@@ -785,8 +929,10 @@ void PrintCanvas::refreshToolGroups() {
   const auto layer = model::activeLayer(st);
   const bool hasFeatures = layer && !layer->features->empty();
   const bool trace = m == Mode::MillProfile || m == Mode::LatheProfile || m == Mode::LatheOutline;
-  profileBar_->setVisible(ready && trace);
-  if (profileBar_->isVisible()) {
+  const bool showBar = ready && trace;
+  if (showBar && !profileBar_) makeProfileBar();
+  if (profileBar_) profileBar_->setVisible(showBar);
+  if (showBar) {
     const auto& t = c.tracer();
     const bool lines = !c.page()->lines.empty();
     followBtn_->setEnabled(lines);
@@ -808,9 +954,11 @@ void PrintCanvas::refreshToolGroups() {
     doneTrace_->setVisible(m == Mode::MillProfile);
     doneTrace_->setEnabled(t.chain().empty() && hasFeatures);
   }
-  holeGroup_->setVisible(ready && m == Mode::Draw && layer && !layer->isLathe() &&
-                         model::isHoleTool(layer->tool));
-  if (holeGroup_->isVisible()) {
+  const bool showHoles =
+      ready && m == Mode::Draw && layer && !layer->isLathe() && model::isHoleTool(layer->tool);
+  if (showHoles && !holeGroup_) makeHoleGroup();
+  if (holeGroup_) holeGroup_->setVisible(showHoles);
+  if (showHoles) {
     const bool circles = std::any_of(c.page()->lines.begin(), c.page()->lines.end(),
                                      [](const geometry::PrintLine& l) { return l.circle.has_value(); });
     allSize_->setVisible(circles);
@@ -825,11 +973,14 @@ void PrintCanvas::refreshDepthForm() {
   auto& c = *controller_;
   const model::Layer* layer = c.depthFormLayer();
   if (!layer) {
-    depthForm_->hide();
-    depthForm_->resetOffset();
+    if (depthForm_) {
+      depthForm_->hide();
+      depthForm_->resetOffset();
+    }
     depthFormFor_.reset();
     return;
   }
+  if (!depthForm_) makeDepthForm();
   const bool refused = c.local().depthForm->refused;
   depthHint_->setText(refused ? "Type a depth greater than zero."
                               : "Type the depth and press Enter. Esc to leave it for later.");
@@ -869,10 +1020,13 @@ void PrintCanvas::refreshStockForms() {
   // Stock size form.
   const SketchShape* box = c.stockSizeShape();
   if (!box) {
-    sizeForm_->hide();
-    sizeForm_->resetOffset();
+    if (sizeForm_) {
+      sizeForm_->hide();
+      sizeForm_->resetOffset();
+    }
     sizeFormFor_.reset();
   } else if (sizeFormFor_ != c.local().stockSizeForm->shapeId) {
+    if (!sizeForm_) makeSizeForm();
     sizeFormFor_ = c.local().stockSizeForm->shapeId;
     const auto drawn = *c.stockSizeDrawn();
     showValue(sizeLength_, qs(base::fixedText(drawn.first, dp)), drawn.first);
@@ -895,8 +1049,10 @@ void PrintCanvas::refreshStockForms() {
   // Stock dimension dialog.
   const SketchShape* shape = c.stockRequestShape();
   if (!shape) {
-    dimDialog_->hide();
-    dimDialog_->resetOffset();
+    if (dimDialog_) {
+      dimDialog_->hide();
+      dimDialog_->resetOffset();
+    }
     dimFor_.reset();
     return;
   }
@@ -904,6 +1060,7 @@ void PrintCanvas::refreshStockForms() {
   const std::string key = req.entityId + (req.kind == StockRequest::Kind::Dist ? ":d" : ":s");
   if (dimFor_ == key) return;
   dimFor_ = key;
+  if (!dimDialog_) makeDimDialog();
   for (auto* e : dimSizes_) e->parentWidget()->deleteLater();
   dimSizes_.clear();
   const bool dist = req.kind == StockRequest::Kind::Dist;
@@ -953,55 +1110,19 @@ void PrintCanvas::refreshStockForms() {
   if (first) ui::focusAndSelect(first);
 }
 
-// The bar variant of the stock size form: a lathe bar's diameter and length.
-void PrintCanvas::buildBarForm() {
-  auto* title = new QLabel("Bar stock: diameter x length");
-  barForm_ = floating(this, "BarStockForm", 320, title);
-  auto* lay = new QVBoxLayout(barForm_);
-  lay->setContentsMargins(12, 10, 12, 10);
-  title->setStyleSheet("font-weight: bold;");
-  auto* row = new QHBoxLayout;
-  barDiameter_ = new QLineEdit(barForm_);
-  barDiameter_->setObjectName("BarDiameter");
-  barDiameter_->setAccessibleName("Stock diameter");
-  barDiameter_->setPlaceholderText("Stock diameter");
-  barLength_ = new QLineEdit(barForm_);
-  barLength_->setObjectName("BarLength");
-  barLength_->setAccessibleName("Stock length");
-  barLength_->setPlaceholderText("Stock length");
-  barUnit_ = new QLabel(barForm_);
-  auto* done = new ui::PrimaryButton("Done", barForm_);
-  row->addWidget(barDiameter_, 1);
-  row->addWidget(new QLabel("x", barForm_));
-  row->addWidget(barLength_, 1);
-  row->addWidget(barUnit_);
-  row->addWidget(done);
-  auto* hint = wrapped(
-      "Diameter, then length. Type the bar's size, Tab between them, Enter when done. Esc keeps it as drawn.",
-      barForm_);
-  hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
-  lay->addWidget(titleRow(barForm_, title));
-  lay->addLayout(row);
-  lay->addWidget(hint);
-  auto enter = [this] { controller_->confirmBarStock(valueOf(barDiameter_), valueOf(barLength_)); };
-  auto warn = [this] { warnUnlessPositive(barDiameter_, barLength_); };
-  connect(barDiameter_, &QLineEdit::textChanged, this, warn);
-  connect(barLength_, &QLineEdit::textChanged, this, warn);
-  connect(barDiameter_, &QLineEdit::returnPressed, this, enter);
-  connect(barLength_, &QLineEdit::returnPressed, this, enter);
-  connect(done, &QPushButton::clicked, this, enter);
-}
-
 void PrintCanvas::refreshBarForm() {
   const auto fields = controller_->barForm();
   if (!fields) {
-    barForm_->hide();
-    barForm_->resetOffset();
+    if (barForm_) {
+      barForm_->hide();
+      barForm_->resetOffset();
+    }
     barFormOpen_ = false;
     return;
   }
   if (barFormOpen_) return;
   barFormOpen_ = true;
+  if (!barForm_) makeBarForm();
   showValue(barDiameter_, qs(fields->diameterText), fields->diameter);
   showValue(barLength_, qs(fields->lengthText), fields->length);
   barUnit_->setText(qs(fields->unit));
@@ -1119,7 +1240,7 @@ void PrintCanvas::mousePressEvent(QMouseEvent* e) {
   if (focus != this && !keepsFocus(focus) && !(controller_->local().scaleDialog))
     setFocus(Qt::MouseFocusReason);
   // A size being typed keeps the keyboard while the print is clicked.
-  typedBox_->keepFocus();
+  if (typedBox_) typedBox_->keepFocus();
   if (const auto b = buttonOf(e->button()))
     controller_->press(viewPoint(e->position()), *b, modsOf(e->modifiers()));
 }
@@ -1173,10 +1294,11 @@ bool PrintCanvas::eventFilter(QObject* watched, QEvent* event) {
   if (!key) return false;
   // Escape inside a form over the print belongs to the form.
   if (key->key == Key::Escape && keepsFocus(focus)) {
-    if (sizeForm_->isAncestorOf(focus)) controller_->skipStockSize();
-    if (barForm_->isAncestorOf(focus)) controller_->skipBarStock();
-    if (scaleDialog_->isAncestorOf(focus)) controller_->cancelScale();
-    if (dimDialog_->isAncestorOf(focus)) controller_->cancelStockRequest();
+    const auto within = [focus](const QWidget* box) { return box && box->isAncestorOf(focus); };
+    if (within(sizeForm_)) controller_->skipStockSize();
+    if (within(barForm_)) controller_->skipBarStock();
+    if (within(scaleDialog_)) controller_->cancelScale();
+    if (within(dimDialog_)) controller_->cancelStockRequest();
     setFocus();
     return true;
   }

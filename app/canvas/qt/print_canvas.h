@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,12 +73,28 @@ class PrintCanvas : public QWidget, private CanvasUi {
  private:
   void changed() override;
   void copyText(const std::string& text) override;
-  void buildChildren();
+  std::array<QWidget*, 16> boxes() const;
+  void adopt(QWidget* box);
+  void makeInstruction();
+  void makeMessage();
+  void makeMethodGroup();
+  void makeProfileBar();
+  void makeTypedBox();
+  void makeHoleGroup();
+  void makeBadge();
+  void makeMeasured();
+  void makeEmptyState();
+  void makeTextMenu();
+  void makeScaleDialog();
+  void makeSuggestion();
+  void makeSizeForm();
+  void makeBarForm();
+  void makeDepthForm();
+  void makeDimDialog();
   void refreshChildren();
   void refreshScaleDialog();
   void refreshSuggestion();
   void refreshStockForms();
-  void buildBarForm();
   void refreshBarForm();
   void refreshDepthForm();
   void refreshToolGroups();
@@ -98,6 +115,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QTimer zoomSettle_;
   bool refreshing_ = false;
 
+  // The boxes over the print, each made by the refresh that first shows it.
   // Status column.
   QLabel* instruction_ = nullptr;
   QLabel* message_ = nullptr;

@@ -150,6 +150,62 @@ TEST_F(PrintCanvasTest, ScaleDialogKeepsItsFocusWhileThePrintIsDraggedAndEnterSe
   EXPECT_FALSE(value->isVisible());
 }
 
+TEST_F(PrintCanvasTest, ACanvasWithNoPrintHoldsOnlyWhatItShows) {
+  QWidget host;
+  auto* fresh = new PrintCanvas(f.s(), &host);
+  host.resize(800, 600);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  const auto widgets = fresh->findChildren<QWidget*>();
+  ASSERT_FALSE(widgets.empty());
+  for (QWidget* w : widgets) EXPECT_TRUE(w->isVisible()) << w->metaObject()->className();
+}
+
+// Boxes over the print are made when first shown, after the others: they
+// must still stack and take Tab where they would have from the start.
+TEST_F(PrintCanvasTest, ABoxMadeLateStacksUnderAnOpenDialogAndKeepsItsTabPlace) {
+  f.openCalibratedPrint();
+  f.s().setToolType(model::ToolType::Drill);
+  f.s().setMode(model::Mode::Calibrate);
+  clickPage({100, 300});
+  clickPage({244, 301});
+  auto* dialog = child("ScaleDialog");
+  ASSERT_TRUE(dialog && dialog->isVisible());
+  // The dialog dragged up over the column at the left.
+  const QPoint from = dialog->mapToGlobal(QPoint(4, 4));
+  const QPoint to = from + QPoint(8 - dialog->x(), 40 - dialog->y());
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), from, Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(dialog, &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), to, Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(dialog, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), to, Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(dialog, &release);
+  // Drilling chosen in a panel brings up the hole group in the column:
+  // made now, it still stacks under the dialog.
+  f.s().setMode(model::Mode::Draw);
+  auto* group = child("HolePickingGroup");
+  ASSERT_TRUE(group && group->isVisible() && dialog->isVisible());
+  const QRect both = dialog->geometry() & group->geometry();
+  ASSERT_FALSE(both.isEmpty());
+  EXPECT_TRUE(dialog->isAncestorOf(canvas->childAt(both.center())));
+  canvas->controller().cancelScale();
+  f.s().setMode(model::Mode::MillProfile);
+  // The size box of an arc, made last, hands Tab on to the next box shown.
+  canvas->controller().switchSubTool(SubTool::Line);
+  clickPage({100, 100}, Qt::AltModifier);
+  clickPage({200, 100}, Qt::AltModifier);
+  QTest::keyClick(canvas, Qt::Key_A);
+  clickPage({300, 100}, Qt::AltModifier);
+  auto* box = child<TypedSizeBox>("TypedSizeBox");
+  ASSERT_TRUE(box && box->isVisible());
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), box->field());
+  QTest::keyClick(box->field(), Qt::Key_Tab);
+  auto* next = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->text(), "Fit page");
+}
+
 TEST_F(PrintCanvasTest, SpaceDragPansAndWindowDeactivationLetsSpaceGo) {
   f.openCalibratedPrint();
   f.s().setMode(model::Mode::Measure);
