@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/panel_test_fixture.h"
@@ -66,6 +67,7 @@ TEST_F(PanelWidgetTest, TypingKeepsItsTextAndCursorWhileTheStoreChanges) {
 
 TEST_F(PanelWidgetTest, ZeroSurfaceSpeedEmptiesTheBoxAndShowsTheDefault) {
   s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  QTest::mouseClick(findByAccessibleName<QToolButton>(panel.get(), "Speeds and feeds"), Qt::LeftButton);
   QLineEdit* sfm = box("Surface speed");
   typeInto(sfm, "250");
   EXPECT_EQ(active()->sfmOverride, 250);
