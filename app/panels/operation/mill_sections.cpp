@@ -12,6 +12,7 @@
 #include "app/estimate/mill_path.h"
 #include "app/panels/operation/operation_panel_vm.h"
 #include "app/panels/operation/panel_kit.h"
+#include "app/panels/operation/wrap_check.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
@@ -106,8 +107,11 @@ MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
   addWidget(buttonRow(row));
 
   how_ = new ui::HowThisWorks;
-  howText_ = new ui::NoteLabel;
-  how_->addWidget(howText_);
+  how_->buildOnFirstOpen([this] {
+    howText_ = new ui::NoteLabel;
+    how_->addWidget(howText_);
+    refresh(hub_.state());
+  });
   addWidget(how_);
 }
 
@@ -135,7 +139,7 @@ void MillSection::refresh(const model::State& s) {
   if (vm.deleteLabel) setText(deleteLast_, qs(*vm.deleteLabel));
   deleteLast_->setToolTip(qs(vm.deleteTooltip));
   setEnabledIf(deleteLast_, vm.deleteEnabled);
-  setText(howText_, qs(vm.howText));
+  if (howText_) setText(howText_, qs(vm.howText));
 }
 
 // ---- cut settings ------------------------------------------------------------------
@@ -155,7 +159,11 @@ CutSettingsSection::CutSettingsSection(model::StoreHub& hub, QWidget* parent)
   addWidget(notUsed_);
   addWidget(buttonRow({toContour_}));
 
-  settings_ = new QWidget;
+  settingsSlot_.emplace(body(), [this](QBoxLayout* slot) { buildSettings(slot); });
+}
+
+void CutSettingsSection::buildSettings(QBoxLayout* slot) {
+  settings_ = new QWidget(this);
   auto* col = new QVBoxLayout(settings_);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
@@ -186,29 +194,36 @@ CutSettingsSection::CutSettingsSection(model::StoreHub& hub, QWidget* parent)
   }
 
   entry_ = new ui::Disclosure("Entry");
-  entryKind_ = new ui::SelectField("Entry at each depth");
-  entryKind_->box()->setAccessibleName("Entry at each depth");
-  std::vector<ui::SelectOption> kinds;
-  for (const auto& e : estimate::entryKinds)
-    kinds.push_back({qs(model::millEntryName(e.entry)), qs(e.label)});
-  entryKind_->setOptions(kinds);
-  entryKind_->setOnChange([this](const QString& v) {
-    if (const auto e = model::millEntryFromName(v.toStdString())) {
-      changeMillOp(hub_.store(), [e](model::MillOp& op) { op.entry = e; });
-    }
+  entry_->buildOnFirstOpen([this] {
+    entryKind_ = new ui::SelectField("Entry at each depth");
+    entryKind_->box()->setAccessibleName("Entry at each depth");
+    std::vector<ui::SelectOption> kinds;
+    for (const auto& e : estimate::entryKinds)
+      kinds.push_back({qs(model::millEntryName(e.entry)), qs(e.label)});
+    entryKind_->setOptions(kinds);
+    entryKind_->setOnChange([this](const QString& v) {
+      if (const auto e = model::millEntryFromName(v.toStdString())) {
+        changeMillOp(hub_.store(), [e](model::MillOp& op) { op.entry = e; });
+      }
+    });
+    plunge_ = field("Entry feed, % of cutting feed", MillField::PlungePct);
+    plunge_->setUnit("%");
+    plunge_->setDp(0);
+    ramp_ = field("Ramp or helix angle", MillField::RampDeg);
+    ramp_->setUnit("deg");
+    ramp_->setDp(1);
+    lead_ = field("Lead-in and lead-out, each", MillField::LeadIn);
+    const QList<QWidget*> made{entryKind_, plunge_, ramp_, lead_};
+    for (QWidget* w : made) entry_->addWidget(w);
+    relaxWidths(entry_);
+    fitTabOrder(window(), made);
+    refresh(hub_.state(), hub_.activeLayerTiming().get());
   });
-  plunge_ = field("Entry feed, % of cutting feed", MillField::PlungePct);
-  plunge_->setUnit("%");
-  plunge_->setDp(0);
-  ramp_ = field("Ramp or helix angle", MillField::RampDeg);
-  ramp_->setUnit("deg");
-  ramp_->setDp(1);
-  lead_ = field("Lead-in and lead-out, each", MillField::LeadIn);
-  for (QWidget* w : std::initializer_list<QWidget*>{entryKind_, plunge_, ramp_, lead_}) entry_->addWidget(w);
   col->addWidget(entry_);
   how_ = new ui::HowThisWorks;
+  how_->buildOnFirstOpen([this] { refresh(hub_.state(), hub_.activeLayerTiming().get()); });
   col->addWidget(how_);
-  addWidget(settings_);
+  slot->addWidget(settings_);
 }
 
 void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTiming* timing) {
@@ -217,11 +232,12 @@ void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTim
   showIf(notUsed_, vm.noSettings);
   showIf(toContour_->parentWidget(), vm.noSettings);
   setEnabledIf(toContour_, vm.contourButtonEnabled);
+  if (!settingsSlot_->need(!vm.noSettings)) return;
   showIf(settings_, !vm.noSettings);
   if (vm.noSettings) return;
   const bool contour = vm.cut == MillCut::Contour;
   const bool area = !contour;
-  for (ui::NumberField* f : {stepover_, stock_, lead_}) setKind(f, QuantityKind::Length, s.units);
+  for (ui::NumberField* f : {stepover_, stock_}) setKind(f, QuantityKind::Length, s.units);
   showIf(passes_, contour);
   passes_->setValue(vm.sidePasses);
   showIf(stepover_, contour);
@@ -240,12 +256,16 @@ void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTim
   showIf(warning_, vm.warning.has_value());
   if (vm.warning) setText(warning_, qs(*vm.warning));
   entry_->setTitle(qs(vm.entryTitle + vm.entryAdds.value_or("")));
-  entryKind_->setValue(qs(model::millEntryName(vm.entry)));
-  plunge_->setValue(vm.plungePct);
-  showIf(ramp_, vm.showRamp);
-  ramp_->setValue(vm.rampDeg);
-  showIf(lead_, vm.showLeadIn);
-  lead_->setValue(vm.leadIn);
+  if (entry_->built()) {
+    entryKind_->setValue(qs(model::millEntryName(vm.entry)));
+    plunge_->setValue(vm.plungePct);
+    showIf(ramp_, vm.showRamp);
+    ramp_->setValue(vm.rampDeg);
+    showIf(lead_, vm.showLeadIn);
+    setKind(lead_, QuantityKind::Length, s.units);
+    lead_->setValue(vm.leadIn);
+  }
+  if (!how_->built()) return;
   while (howLines_.size() < vm.explanation.size()) {
     auto* line = new ui::NoteLabel;
     how_->addWidget(line);
@@ -347,9 +367,11 @@ PathListSection::PathListSection(model::StoreHub& hub, QWidget* parent)
   list_ = std::make_unique<ui::KeyedList<std::string, PathCard>>(
       col, [this](const std::string& id) { return new PathCard(hub_, id); });
   auto* how = new ui::HowThisWorks;
-  how->addNote(
-      "Delete takes one path off this layer. Clear paths, in the toolbar, takes them all off. Sizes are of "
-      "the shape as drawn. The length is the tool center path that gets timed.");
+  how->buildOnFirstOpen([how] {
+    how->addNote(
+        "Delete takes one path off this layer. Clear paths, in the toolbar, takes them all off. Sizes are of "
+        "the shape as drawn. The length is the tool center path that gets timed.");
+  });
   addWidget(how);
 }
 
