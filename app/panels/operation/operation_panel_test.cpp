@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/panels/operation/tool_section.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
+#include "app/ui/disclosure.h"
 #include "app/ui/popups.h"
 #include "app/ui/testing/widget_testing.h"
 
@@ -151,6 +153,78 @@ TEST_F(PanelWidgetTest, LatheLayerShowsItsCyclePageAndTakesTheSpindleLimit) {
   s().setLatheCycle(model::LatheCycle::OdRough);
   EXPECT_TRUE(box("Depth of cut, per side")->isVisible());
   EXPECT_FALSE(box("Threads per inch")->isVisible());
+}
+
+// What a user hears for a widget: its accessible name, else a button's text.
+QString spokenName(const QWidget* w) {
+  if (!w) return "(none)";
+  if (!w->accessibleName().isEmpty()) return w->accessibleName();
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  return w->metaObject()->className();
+}
+
+// Blocks made after the panel was shown take their Tab stops where they are
+// drawn, not at the end of the window's order.
+TEST_F(PanelWidgetTest, TabReachesBlocksMadeLaterInTheOrderTheyAreDrawn) {
+  auto shown = [this](const QString& name) -> QWidget* {
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+      if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && spokenName(w) == name) return w;
+    }
+    return nullptr;
+  };
+  auto openFolds = [this] {
+    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
+      if (fold->isVisible() && !fold->isOpen()) QTest::mouseClick(fold->header(), Qt::LeftButton);
+    }
+  };
+  struct Step {
+    std::function<void()> change;
+    QString from;
+    Qt::Key key;
+    QStringList expected;
+  };
+  const Step steps[] = {
+      {[&] { s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16")); },
+       "Number of holes",
+       Qt::Key_Tab,
+       {"Tool type"}},
+      {{}, "Tool type", Qt::Key_Backtab, {"Number of holes"}},
+      {{}, "Save tool", Qt::Key_Tab, {"Depth to drill tip", "Drill cycle", "Speeds and feeds"}},
+      {openFolds,
+       "Speeds and feeds",
+       Qt::Key_Tab,
+       {"Surface speed", "Feed per revolution", "Feed override", "Shown in the operations list"}},
+      {[&] {
+         s().addOperation("contour");
+         openFolds();
+       },
+       "Depth per pass",
+       Qt::Key_Tab,
+       {"Passes", "Step-over", "Finish passes", "Stock to leave",
+        "Cutter on the right of the direction traced", "Entry and leads", "Entry at each depth",
+        "Entry feed, % of cutting feed", "Lead-in and lead-out, each", "How this works", "Speeds and feeds"}},
+      {[&] {
+         s().useMachineType(model::MachineType::Lathe);
+         s().addOperation("l-thread");
+       },
+       "Passes",
+       Qt::Key_Tab,
+       {"Tool type"}},
+      {{}, "Cycle", Qt::Key_Backtab, {"This operation"}},
+  };
+  for (const Step& step : steps) {
+    if (step.change) step.change();
+    QApplication::processEvents();
+    QWidget* from = shown(step.from);
+    ASSERT_TRUE(from) << step.from.toStdString();
+    from->setFocus(Qt::TabFocusReason);
+    QStringList heard;
+    for (qsizetype i = 0; i < step.expected.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), step.key);
+      heard << spokenName(QApplication::focusWidget());
+    }
+    EXPECT_EQ(heard, step.expected) << step.from.toStdString();
+  }
 }
 
 struct BarWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
