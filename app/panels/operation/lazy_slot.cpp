@@ -52,8 +52,9 @@ void LazySlot::make() {
   for (QWidget* w : made) {
     relaxWidths(w);
     // A widget added to a shown one would only show on the next turn of the
-    // event loop, a frame late.
-    w->show();
+    // event loop, a frame late. Under one not shown yet it shows with it;
+    // showing it now would style it before its panel has its scale.
+    if (w->parentWidget() && w->parentWidget()->isVisible()) w->show();
   }
   if (!made.isEmpty()) fitTabOrder(made.front()->window(), made);
 }

@@ -42,12 +42,12 @@ QString faceValue(FacePathChoice c) {
   return "hand";
 }
 
-QWidget* buttonRow(const std::vector<QWidget*>& buttons) {
-  auto* row = new QWidget;
-  auto* flow = new ui::FlowLayout(row, 4, 4);
+// A row of buttons that wraps, made in place under `parent`; the buttons go
+// under the layout's widget.
+ui::FlowLayout* buttonRow(QWidget* parent) {
+  auto* flow = new ui::FlowLayout(new QWidget(parent), 4, 4);
   flow->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* b : buttons) flow->addWidget(b);
-  return row;
+  return flow;
 }
 
 }  // namespace
@@ -56,7 +56,9 @@ QWidget* buttonRow(const std::vector<QWidget*>& buttons) {
 
 MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Mill", parent), hub_(hub) {
-  cut_ = new ui::SelectField("Cut");
+  // Children are made in place: one moved in from outside is styled over
+  // again with all its own children.
+  cut_ = new ui::SelectField("Cut", this);
   cut_->box()->setAccessibleName("Cut");
   std::vector<ui::SelectOption> cuts;
   for (const auto& c : estimate::millCutTypes) cuts.push_back({cutValue(c.cut), qs(c.label)});
@@ -66,7 +68,7 @@ MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
   });
   addWidget(cut_);
 
-  facePath_ = new ui::SelectField("Face path");
+  facePath_ = new ui::SelectField("Face path", this);
   facePath_->box()->setAccessibleName("Face path");
   facePath_->setOptions({{"auto", "Worked out, along the longest side"},
                          {"h", "Worked out, left to right"},
@@ -80,33 +82,35 @@ MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
     chooseFacePath(hub_.store(), c);
   });
   addWidget(facePath_);
-  faceLine_ = new ui::NoteLabel;
-  faceWarn_ = new ui::WarnLabel;
-  scaleWarn_ = new ui::WarnLabel(qs(kScaleFirst));
+  faceLine_ = new ui::NoteLabel({}, this);
+  faceWarn_ = new ui::WarnLabel({}, this);
+  scaleWarn_ = new ui::WarnLabel(qs(kScaleFirst), this);
   addWidget(faceLine_);
   addWidget(faceWarn_);
   addWidget(scaleWarn_);
 
-  trace_ = new ui::PlainButton("Draw path");
+  ui::FlowLayout* flow = buttonRow(this);
+  QWidget* row = flow->parentWidget();
+  trace_ = new ui::PlainButton("Draw path", row);
   trace_->setToolTip(
       "Trace with lines and arcs. Press Enter to end the chain, or click the first point again to "
       "close it.");
   connect(trace_, &QPushButton::clicked, this, [this] { toggleTrace(hub_.store()); });
-  std::vector<QWidget*> row{trace_};
+  flow->addWidget(trace_);
   for (const auto& [label, shape] :
        {std::pair{"Box", model::PathShape::Box}, std::pair{"Circle", model::PathShape::Circle},
         std::pair{"Freehand", model::PathShape::Freehand}}) {
-    auto* b = new ui::PlainButton(label);
+    auto* b = new ui::PlainButton(label, row);
     connect(b, &QPushButton::clicked, this, [this, shape] { toggleShape(hub_.store(), shape); });
     shapes_.push_back(b);
-    row.push_back(b);
+    flow->addWidget(b);
   }
-  deleteLast_ = new ui::PlainButton("Delete path");
+  deleteLast_ = new ui::PlainButton("Delete path", row);
   connect(deleteLast_, &QPushButton::clicked, this, [this] { deleteLastPath(hub_.store()); });
-  row.push_back(deleteLast_);
-  addWidget(buttonRow(row));
+  flow->addWidget(deleteLast_);
+  addWidget(row);
 
-  how_ = new ui::HowThisWorks;
+  how_ = new ui::HowThisWorks("How this works", this);
   how_->buildOnFirstOpen([this] {
     howText_ = new ui::NoteLabel;
     how_->addWidget(howText_);
@@ -152,12 +156,14 @@ ui::NumberField* CutSettingsSection::field(const QString& label, MillField key) 
 
 CutSettingsSection::CutSettingsSection(model::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Contour", parent), hub_(hub) {
-  notUsed_ = ui::makeLabel("Not used on a Center line cut.", "soft");
+  notUsed_ = ui::makeLabel("Not used on a Center line cut.", "soft", this);
   notUsed_->setWordWrap(true);
-  toContour_ = new ui::PlainButton("Change the cut to Contour");
+  ui::FlowLayout* flow = buttonRow(this);
+  toContour_ = new ui::PlainButton("Change the cut to Contour", flow->parentWidget());
   connect(toContour_, &QPushButton::clicked, this, [this] { changeCutToContour(hub_.store()); });
+  flow->addWidget(toContour_);
   addWidget(notUsed_);
-  addWidget(buttonRow({toContour_}));
+  addWidget(flow->parentWidget());
 
   settingsSlot_.emplace(body(), [this](QBoxLayout* slot) { buildSettings(slot); });
 }
@@ -379,10 +385,11 @@ void PathListSection::refresh(const model::State& s) {
   const PathListVM vm = pathListVM(s);
   std::vector<std::string> ids;
   for (const auto& c : vm.cards) ids.push_back(c.id);
-  list_->sync(ids);
+  const std::vector<PathCard*> made = list_->sync(ids);
   for (const auto& c : vm.cards) {
     if (PathCard* card = list_->row(c.id)) card->showCard(c, s.units);
   }
+  if (!made.empty()) fitTabOrder(window(), QList<QWidget*>(made.begin(), made.end()));
 }
 
 }  // namespace quorrel::panels

@@ -26,15 +26,6 @@ using model::QuantityKind;
 
 namespace {
 
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-  auto* w = new QWidget;
-  auto* layout = new QHBoxLayout(w);
-  layout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* x : widgets) layout->addWidget(x);
-  layout->addStretch(1);
-  return w;
-}
-
 // "Speeds and feeds" in semibold, then "(set for you)" in soft ink, whole.
 class SpeedsFold : public ui::CollapsibleSection {
  public:
@@ -44,8 +35,8 @@ class SpeedsFold : public ui::CollapsibleSection {
   }
 };
 
-ui::NumberField* lengthField(const QString& label) {
-  auto* f = new ui::NumberField(label);
+ui::NumberField* lengthField(const QString& label, QWidget* parent) {
+  auto* f = new ui::NumberField(label, parent);
   f->setDisplayUnit(model::unitOf(QuantityKind::Length, model::Units::In));
   return f;
 }
@@ -107,39 +98,47 @@ void OperationPanel::buildHeader(QWidget* content) {
   auto* col = new QVBoxLayout(header_);
   col->setContentsMargins(8, 6, 8, 6);
   col->setSpacing(2);
-  col->addWidget(ui::makeLabel("This operation", "note"));
-  auto* line = new QWidget;
+  // Children are made in place: one moved in from outside is styled over
+  // again with all its own children.
+  col->addWidget(ui::makeLabel("This operation", "note", header_));
+  auto* line = new QWidget(header_);
   auto* lineLayout = new QHBoxLayout(line);
   lineLayout->setContentsMargins(0, 0, 0, 0);
-  name_ = new ui::ElidedLabel;
+  name_ = new ui::ElidedLabel({}, line);
   name_->setAccessibleName("Layer name");
-  time_ = new QLabel;
+  time_ = new QLabel(line);
   time_->setTextFormat(Qt::PlainText);
   time_->setAccessibleName("Layer time");
   lineLayout->addWidget(name_, 1);
   lineLayout->addWidget(time_);
   col->addWidget(line);
-  hint_ = new ui::NoteLabel;
-  locked_ = new ui::WarnLabel(qs(kLockedNote));
+  hint_ = new ui::NoteLabel({}, header_);
+  locked_ = new ui::WarnLabel(qs(kLockedNote), header_);
   col->addWidget(hint_);
   col->addWidget(locked_);
 }
 
 void OperationPanel::buildHoles(QBoxLayout* slot) {
   holes_ = new ui::PanelSection("Holes", content());
-  holesScale_ = new ui::WarnLabel(qs(kScaleFirst));
+  holesScale_ = new ui::WarnLabel(qs(kScaleFirst), holes_);
   holesScale_->setStyleSheet("font-weight: 600;");
-  pickHoles_ = new ui::PlainButton("Pick holes");
+  auto* buttons = new QWidget(holes_);
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  pickHoles_ = new ui::PlainButton("Pick holes", buttons);
   pickHoles_->setToolTip("Click each hole on the print. Click a picked hole again to take it off.");
   connect(pickHoles_, &QPushButton::clicked, this, [this] { togglePickHoles(hub_.store()); });
-  clearHoles_ = new ui::PlainButton("Clear holes");
+  clearHoles_ = new ui::PlainButton("Clear holes", buttons);
   connect(clearHoles_, &QPushButton::clicked, this, [this] { hub_.store().clearFeatures(); });
-  picked_ = new ui::RichLine;
-  holeCount_ = new ui::NumberField("Number of holes");
+  row->addWidget(pickHoles_);
+  row->addWidget(clearHoles_);
+  row->addStretch(1);
+  picked_ = new ui::RichLine(holes_);
+  holeCount_ = new ui::NumberField("Number of holes", holes_);
   holeCount_->setDp(0);
   holeCount_->setOnChange([this](std::optional<double> v) { editHoleCount(hub_.store(), v); });
   holes_->addWidget(holesScale_);
-  holes_->addWidget(row({pickHoles_, clearHoles_}));
+  holes_->addWidget(buttons);
   holes_->addWidget(picked_);
   holes_->addWidget(holeCount_);
   slot->addWidget(holes_);
@@ -149,31 +148,32 @@ void OperationPanel::buildDepth() {
   depth_ = new ui::PanelSection("Depth", content());
   model::ProjectStore& store = hub_.store();
   holeDepthSlot_.emplace(depth_->body(), [this, &store](QBoxLayout* slot) {
-    holeDepth_ = lengthField("Hole depth");
+    QWidget* in = slot->parentWidget();
+    holeDepth_ = lengthField("Hole depth", in);
     holeDepth_->setOnChange([&store](std::optional<double> v) { editHoleDepth(store, v); });
-    drillCycle_ = new ui::SelectField("Drill cycle");
+    drillCycle_ = new ui::SelectField("Drill cycle", in);
     drillCycle_->box()->setAccessibleName("Drill cycle");
     drillCycle_->setOptions(
         {{"g81", "G81 straight drill"}, {"g83", "G83 peck, full retract"}, {"g73", "G73 chip break"}});
     drillCycle_->setOnChange([&store](const QString& v) {
       if (const auto c = model::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
     });
-    deepWarn_ = new ui::WarnLabel(qs(kDeepHoleWarning));
-    peck_ = lengthField("Peck depth");
+    deepWarn_ = new ui::WarnLabel(qs(kDeepHoleWarning), in);
+    peck_ = lengthField("Peck depth", in);
     peck_->setAllowBlank(true);
     peck_->setOnChange([&store](std::optional<double> v) { editPeckDepth(store, v); });
-    pecks_ = new ui::RichLine;
+    pecks_ = new ui::RichLine(in);
     pecks_->setProperty("role", "note");
     pecks_->setWordWrap(true);
-    groupNote_ = new ui::NoteLabel;
+    groupNote_ = new ui::NoteLabel({}, in);
     for (QWidget* w :
          std::initializer_list<QWidget*>{holeDepth_, drillCycle_, deepWarn_, peck_, pecks_, groupNote_})
       slot->addWidget(w);
   });
   pathDepthSlot_.emplace(depth_->body(), [this, &store](QBoxLayout* slot) {
-    totalDepth_ = lengthField("Total depth");
+    totalDepth_ = lengthField("Total depth", slot->parentWidget());
     totalDepth_->setOnChange([&store](std::optional<double> v) { editTotalDepth(store, v); });
-    depthPerPass_ = lengthField("Depth per pass");
+    depthPerPass_ = lengthField("Depth per pass", slot->parentWidget());
     depthPerPass_->setAllowBlank(true);
     depthPerPass_->setPlaceholder("1 pass");
     depthPerPass_->setOnChange([&store](std::optional<double> v) { editDepthPerPass(store, v); });
@@ -192,15 +192,16 @@ void OperationPanel::buildSpeeds() {
   speeds_ = fold;
   fold->buildOnFirstOpen([this, fold] {
     model::ProjectStore& store = hub_.store();
-    sfm_ = new ui::NumberField("Surface speed");
+    QWidget* in = fold->body()->parentWidget();
+    sfm_ = new ui::NumberField("Surface speed", in);
     sfm_->setAllowBlank(true);
     sfm_->setOnChange([&store](std::optional<double> v) { editSfm(store, v); });
-    pitchLine_ = new ui::NoteLabel("Feed follows the thread pitch: RPM x pitch.");
-    chip_ = new ui::NumberField("Feed per tooth");
+    pitchLine_ = new ui::NoteLabel("Feed follows the thread pitch: RPM x pitch.", in);
+    chip_ = new ui::NumberField("Feed per tooth", in);
     chip_->setAllowBlank(true);
     chip_->setOnChange([&store](std::optional<double> v) { editChipLoad(store, v); });
     // Blank and 0 both mean the full feed: a 0 % feed would quote no cutting.
-    feedOverride_ = new ui::NumberField("Feed override");
+    feedOverride_ = new ui::NumberField("Feed override", in);
     feedOverride_->setUnit("%");
     feedOverride_->setDp(0);
     feedOverride_->setBlankValue(100);
@@ -213,11 +214,11 @@ void OperationPanel::buildSpeeds() {
         feedOverride_->setValue(feedOverrideFromEdit(v));
       }
     });
-    rpm_ = new ui::Readout("Spindle speed");
+    rpm_ = new ui::Readout("Spindle speed", in);
     rpm_->setUnit("RPM");
-    rpmLathe_ = new ui::Readout("Spindle at largest dia");
+    rpmLathe_ = new ui::Readout("Spindle at largest dia", in);
     rpmLathe_->setUnit("RPM");
-    feed_ = new ui::Readout("Feed");
+    feed_ = new ui::Readout("Feed", in);
     const QList<QWidget*> body{sfm_, pitchLine_, chip_, feedOverride_, rpm_, rpmLathe_, feed_};
     for (QWidget* w : body) fold->addWidget(w);
     relaxWidths(fold);
@@ -229,21 +230,21 @@ void OperationPanel::buildSpeeds() {
 
 void OperationPanel::buildDescription() {
   description_ = new ui::PanelSection("Description", content());
-  layerName_ = new ui::TextField("Shown in the operations list");
+  layerName_ = new ui::TextField("Shown in the operations list", description_);
   layerName_->box()->setAccessibleName("Shown in the operations list");
   layerName_->setOnChange([this](const QString& text) { editLayerName(hub_.store(), text.toStdString()); });
   description_->addWidget(layerName_);
   holesOutSlot_.emplace(description_->body(), [this](QBoxLayout* slot) {
-    holesOut_ = new ui::Readout("Holes");
+    holesOut_ = new ui::Readout("Holes", slot->parentWidget());
     slot->addWidget(holesOut_);
   });
   pathOutSlot_.emplace(description_->body(), [this](QBoxLayout* slot) {
-    pathLength_ = new ui::Readout("Path length");
-    passes_ = new ui::Readout("Passes");
+    pathLength_ = new ui::Readout("Path length", slot->parentWidget());
+    passes_ = new ui::Readout("Passes", slot->parentWidget());
     slot->addWidget(pathLength_);
     slot->addWidget(passes_);
   });
-  cutRapid_ = new ui::NoteLabel;
+  cutRapid_ = new ui::NoteLabel({}, description_);
   description_->addWidget(cutRapid_);
 }
 

@@ -204,6 +204,13 @@ TEST_F(PanelWidgetTest, TabReachesBlocksMadeLaterInTheOrderTheyAreDrawn) {
         "Cutter on the right of the direction traced", "Entry and leads", "Entry at each depth",
         "Entry feed, % of cutting feed", "Lead-in and lead-out, each", "How this works", "Speeds and feeds"}},
       {[&] {
+         s().addFeature(testing::freehand("a", {{0, 0}, {72, 0}}));
+       },
+       "How this works",
+       Qt::Key_Tab,
+       {"Put the cutter on the other side of path 1", "Delete path 1", "Typed length", "How this works",
+        "Tool type"}},
+      {[&] {
          s().useMachineType(model::MachineType::Lathe);
          s().addOperation("l-thread");
        },

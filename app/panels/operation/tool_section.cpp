@@ -29,7 +29,9 @@ QString typeValue(ToolType t) { return qs(model::toolTypeName(t)); }
 
 ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Tool", parent), hub_(hub) {
-  type_ = new ui::SelectField("Tool type");
+  // Children are made in place: one moved in from outside is styled over
+  // again with all its own children.
+  type_ = new ui::SelectField("Tool type", this);
   type_->box()->setAccessibleName("Tool type");
   type_->setOnChange([this](const QString& v) {
     search_.clear();
@@ -37,15 +39,15 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   });
   addWidget(type_);
 
-  addWidget(ui::makeLabel("Tool name", "soft"));
-  auto* nameRow = new QWidget;
+  addWidget(ui::makeLabel("Tool name", "soft", this));
+  auto* nameRow = new QWidget(this);
   auto* row = new QHBoxLayout(nameRow);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  name_ = new QLineEdit;
+  name_ = new QLineEdit(nameRow);
   name_->setAccessibleName("Tool name");
   name_->setPlaceholderText("Pick a tool, or type your own");
-  drop_ = new QToolButton;
+  drop_ = new QToolButton(nameRow);
   drop_->setText("▾");
   drop_->setToolTip("Show the tool list");
   drop_->setAccessibleName("Show the tool list");
@@ -70,16 +72,16 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
     }
   });
 
-  diameter_ = new ui::NumberField("Diameter");
+  diameter_ = new ui::NumberField("Diameter", this);
   diameter_->setOnChange([this](std::optional<double> v) { editDiameter(hub_.store(), v); });
-  flutes_ = new ui::NumberField("Flutes");
+  flutes_ = new ui::NumberField("Flutes", this);
   flutes_->setDp(0);
   flutes_->setBlankValue(1);
   flutes_->setOnChange([this](std::optional<double> v) { editFlutes(hub_.store(), v); });
   addWidget(diameter_);
   addWidget(flutes_);
   pitchSlot_.emplace(body(), [this](QBoxLayout* slot) {
-    pitch_ = new ui::NumberField("Threads per inch");
+    pitch_ = new ui::NumberField("Threads per inch", slot->parentWidget());
     pitch_->setAllowBlank(true);
     pitch_->setOnChange([this](std::optional<double> v) {
       // The millimetre box shows the pitch x 25.4 and reports inches.
@@ -88,18 +90,18 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
     slot->addWidget(pitch_);
   });
   tipSlot_.emplace(body(), [this](QBoxLayout* slot) {
-    tip_ = new ui::NumberField("Tip angle");
+    tip_ = new ui::NumberField("Tip angle", slot->parentWidget());
     tip_->setUnit("deg");
     tip_->setDp(0);
     tip_->setOnChange([this](std::optional<double> v) { editTipAngle(hub_.store(), v); });
     slot->addWidget(tip_);
   });
 
-  gradeRow_ = new QWidget;
+  gradeRow_ = new QWidget(this);
   auto* gradeLayout = new QHBoxLayout(gradeRow_);
   gradeLayout->setContentsMargins(0, 0, 0, 0);
-  gradeLayout->addWidget(ui::makeLabel("Tool material", "soft"), 1);
-  grade_ = new ui::SegmentedGroup({{"carbide", "Carbide"}, {"hss", "HSS"}});
+  gradeLayout->addWidget(ui::makeLabel("Tool material", "soft", gradeRow_), 1);
+  grade_ = new ui::SegmentedGroup({{"carbide", "Carbide"}, {"hss", "HSS"}}, gradeRow_);
   grade_->setAccessibleName("Tool material");
   grade_->setOnChange([this](const QString& v) {
     editGrade(hub_.store(), v == "hss" ? model::Grade::Hss : model::Grade::Carbide);
@@ -108,7 +110,7 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   addWidget(gradeRow_);
 
   feedTypeSlot_.emplace(body(), [this](QBoxLayout* slot) {
-    feedType_ = new ui::SelectField("Feed type");
+    feedType_ = new ui::SelectField("Feed type", slot->parentWidget());
     feedType_->box()->setAccessibleName("Feed type");
     feedType_->setOptions({{"ipt", "Per tooth, cuts along a path"}, {"ipr", "Per revolution, cuts holes"}});
     feedType_->setOnChange([this](const QString& v) {
@@ -117,11 +119,11 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
     slot->addWidget(feedType_);
   });
 
-  auto* buttons = new QWidget;
+  auto* buttons = new QWidget(this);
   auto* buttonRow = new QHBoxLayout(buttons);
   buttonRow->setContentsMargins(0, 0, 0, 0);
-  save_ = new ui::PlainButton("Save tool");
-  remove_ = new ui::PlainButton("Remove from saved");
+  save_ = new ui::PlainButton("Save tool", buttons);
+  remove_ = new ui::PlainButton("Remove from saved", buttons);
   connect(save_, &QPushButton::clicked, this, [this] { hub_.store().saveTool(); });
   connect(remove_, &QPushButton::clicked, this, [this] {
     if (const auto layer = model::activeLayer(hub_.state())) hub_.store().deleteSavedTool(layer->tool.id);
