@@ -266,11 +266,11 @@ void OperationPanel::refresh() {
   header_->layout()->setContentsMargins(px(8), px(6), px(8), px(6));
   name_->setText(qs(vm.layerName));
   name_->setToolTip(qs(vm.layerName));
-  name_->setStyleSheet(QString("font-size: %1px; font-weight: 600;").arg(px(14)));
+  setSheet(name_, QString("font-size: %1px; font-weight: 600;").arg(px(14)));
   setText(time_, qs(vm.timeText));
-  time_->setStyleSheet(QString("font-size: %1px; font-weight: 600; color: %2;")
-                           .arg(px(16))
-                           .arg(vm.layerColor.empty() ? ui::hex(ui::Token::Ink) : qs(vm.layerColor)));
+  setSheet(time_, QString("font-size: %1px; font-weight: 600; color: %2;")
+                      .arg(px(16))
+                      .arg(vm.layerColor.empty() ? ui::hex(ui::Token::Ink) : qs(vm.layerColor)));
   showIf(hint_, vm.hint.has_value());
   if (vm.hint) setText(hint_, qs(*vm.hint));
   showIf(locked_, vm.locked);
