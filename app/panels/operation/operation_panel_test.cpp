@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <ostream>
 
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/panel_test_fixture.h"
@@ -21,6 +22,9 @@
 #include "app/ui/disclosure.h"
 #include "app/ui/popups.h"
 #include "app/ui/testing/widget_testing.h"
+
+// Names in failure messages as text rather than bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quorrel::panels {
 namespace {
@@ -163,9 +167,10 @@ QString spokenName(const QWidget* w) {
   return w->metaObject()->className();
 }
 
-// Blocks made after the panel was shown take their Tab stops where they are
-// drawn, not at the end of the window's order.
-TEST_F(PanelWidgetTest, TabReachesBlocksMadeLaterInTheOrderTheyAreDrawn) {
+// Blocks made after the panel was shown appear with the change that shows
+// them and take their Tab stops where they are drawn, not at the end of the
+// window's order.
+TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
   auto shown = [this](const QString& name) -> QWidget* {
     for (QWidget* w : panel->findChildren<QWidget*>()) {
       if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && spokenName(w) == name) return w;
@@ -221,9 +226,10 @@ TEST_F(PanelWidgetTest, TabReachesBlocksMadeLaterInTheOrderTheyAreDrawn) {
   };
   for (const Step& step : steps) {
     if (step.change) step.change();
-    QApplication::processEvents();
+    // Shown by the change itself, not on a later turn of the event loop.
     QWidget* from = shown(step.from);
     ASSERT_TRUE(from) << step.from.toStdString();
+    QApplication::processEvents();
     from->setFocus(Qt::TabFocusReason);
     QStringList heard;
     for (qsizetype i = 0; i < step.expected.size(); ++i) {
