@@ -150,22 +150,26 @@ inline model::Project bigProject(int contourPoints = 200) {
   return p;
 }
 
-// A store over in-memory services holding the large project.
-struct BigProjectStore {
-  explicit BigProjectStore(model::Project project = bigProject()) {
+// A store over in-memory services with the project a new window starts with.
+struct NewProjectStore {
+  NewProjectStore() {
     model::StoreEnv env;
     env.settings = &settings;
     env.materials = &materials;
     env.ids = &ids;
     env.monoMs = [this] { return now; };
     store = std::make_unique<model::ProjectStore>(env);
-    store->loadProject(project, false);
   }
   model::MemorySettings settings;
   tooling::MaterialTable materials;
   model::IdSource ids;
   std::int64_t now = 0;
   std::unique_ptr<model::ProjectStore> store;
+};
+
+// The same holding the large project.
+struct BigProjectStore : NewProjectStore {
+  explicit BigProjectStore(model::Project project = bigProject()) { store->loadProject(project, false); }
 };
 
 }  // namespace quorrel::bench

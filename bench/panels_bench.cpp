@@ -2,7 +2,9 @@
 // project: the store action, the timing queries and the operation panel's
 // view models (arg 0), or all that through the real panel, from the key
 // press to the refreshed widgets (arg 1). This runs between two frames while
-// the user types.
+// the user types. Also the panel's build up to its first frame, for the
+// automatic face layer a new project starts with, as the window's start
+// pays it.
 
 #include <benchmark/benchmark.h>
 
@@ -97,5 +99,30 @@ void BM_TypeDepthDigit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TypeDepthDigit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Kept out of line so a profiler can be told to count this alone.
+[[gnu::noinline]] std::unique_ptr<panels::OperationPanel> buildPanelToFirstFrame(model::StoreHub& hub) {
+  auto panel = std::make_unique<panels::OperationPanel>(hub);
+  panel->resize(236, 900);
+  panel->show();
+  // Polish, layout and the first paint.
+  QApplication::processEvents();
+  return panel;
+}
+
+void BM_BuildPanelToFirstFrame(benchmark::State& state) {
+  app();
+  bench::NewProjectStore b;
+  model::StoreHub hub(*b.store, b.materials);
+  benchmark::DoNotOptimize(hub.activeLayerTiming());
+  for (auto _ : state) {
+    auto panel = buildPanelToFirstFrame(hub);
+    state.PauseTiming();
+    panel.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildPanelToFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

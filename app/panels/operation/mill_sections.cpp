@@ -12,6 +12,7 @@
 #include "app/estimate/mill_path.h"
 #include "app/panels/operation/operation_panel_vm.h"
 #include "app/panels/operation/panel_kit.h"
+#include "app/panels/operation/wrap_check.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
@@ -41,12 +42,12 @@ QString faceValue(FacePathChoice c) {
   return "hand";
 }
 
-QWidget* buttonRow(const std::vector<QWidget*>& buttons) {
-  auto* row = new QWidget;
-  auto* flow = new ui::FlowLayout(row, 4, 4);
+// A row of buttons that wraps, made in place under `parent`; the buttons go
+// under the layout's widget.
+ui::FlowLayout* buttonRow(QWidget* parent) {
+  auto* flow = new ui::FlowLayout(new QWidget(parent), 4, 4);
   flow->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* b : buttons) flow->addWidget(b);
-  return row;
+  return flow;
 }
 
 }  // namespace
@@ -55,7 +56,9 @@ QWidget* buttonRow(const std::vector<QWidget*>& buttons) {
 
 MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Mill", parent), hub_(hub) {
-  cut_ = new ui::SelectField("Cut");
+  // Children are made in place: one moved in from outside is styled over
+  // again with all its own children.
+  cut_ = new ui::SelectField("Cut", this);
   cut_->box()->setAccessibleName("Cut");
   std::vector<ui::SelectOption> cuts;
   for (const auto& c : estimate::millCutTypes) cuts.push_back({cutValue(c.cut), qs(c.label)});
@@ -65,7 +68,7 @@ MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
   });
   addWidget(cut_);
 
-  facePath_ = new ui::SelectField("Face path");
+  facePath_ = new ui::SelectField("Face path", this);
   facePath_->box()->setAccessibleName("Face path");
   facePath_->setOptions({{"auto", "Worked out, along the longest side"},
                          {"h", "Worked out, left to right"},
@@ -79,35 +82,40 @@ MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
     chooseFacePath(hub_.store(), c);
   });
   addWidget(facePath_);
-  faceLine_ = new ui::NoteLabel;
-  faceWarn_ = new ui::WarnLabel;
-  scaleWarn_ = new ui::WarnLabel(qs(kScaleFirst));
+  faceLine_ = new ui::NoteLabel({}, this);
+  faceWarn_ = new ui::WarnLabel({}, this);
+  scaleWarn_ = new ui::WarnLabel(qs(kScaleFirst), this);
   addWidget(faceLine_);
   addWidget(faceWarn_);
   addWidget(scaleWarn_);
 
-  trace_ = new ui::PlainButton("Draw path");
+  ui::FlowLayout* flow = buttonRow(this);
+  QWidget* row = flow->parentWidget();
+  trace_ = new ui::PlainButton("Draw path", row);
   trace_->setToolTip(
       "Trace with lines and arcs. Press Enter to end the chain, or click the first point again to "
       "close it.");
   connect(trace_, &QPushButton::clicked, this, [this] { toggleTrace(hub_.store()); });
-  std::vector<QWidget*> row{trace_};
+  flow->addWidget(trace_);
   for (const auto& [label, shape] :
        {std::pair{"Box", model::PathShape::Box}, std::pair{"Circle", model::PathShape::Circle},
         std::pair{"Freehand", model::PathShape::Freehand}}) {
-    auto* b = new ui::PlainButton(label);
+    auto* b = new ui::PlainButton(label, row);
     connect(b, &QPushButton::clicked, this, [this, shape] { toggleShape(hub_.store(), shape); });
     shapes_.push_back(b);
-    row.push_back(b);
+    flow->addWidget(b);
   }
-  deleteLast_ = new ui::PlainButton("Delete path");
+  deleteLast_ = new ui::PlainButton("Delete path", row);
   connect(deleteLast_, &QPushButton::clicked, this, [this] { deleteLastPath(hub_.store()); });
-  row.push_back(deleteLast_);
-  addWidget(buttonRow(row));
+  flow->addWidget(deleteLast_);
+  addWidget(row);
 
-  how_ = new ui::HowThisWorks;
-  howText_ = new ui::NoteLabel;
-  how_->addWidget(howText_);
+  how_ = new ui::HowThisWorks("How this works", this);
+  how_->buildOnFirstOpen([this] {
+    howText_ = new ui::NoteLabel;
+    how_->addWidget(howText_);
+    refresh(hub_.state());
+  });
   addWidget(how_);
 }
 
@@ -135,7 +143,7 @@ void MillSection::refresh(const model::State& s) {
   if (vm.deleteLabel) setText(deleteLast_, qs(*vm.deleteLabel));
   deleteLast_->setToolTip(qs(vm.deleteTooltip));
   setEnabledIf(deleteLast_, vm.deleteEnabled);
-  setText(howText_, qs(vm.howText));
+  if (howText_) setText(howText_, qs(vm.howText));
 }
 
 // ---- cut settings ------------------------------------------------------------------
@@ -148,14 +156,20 @@ ui::NumberField* CutSettingsSection::field(const QString& label, MillField key) 
 
 CutSettingsSection::CutSettingsSection(model::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Contour", parent), hub_(hub) {
-  notUsed_ = ui::makeLabel("Not used on a Center line cut.", "soft");
+  notUsed_ = ui::makeLabel("Not used on a Center line cut.", "soft", this);
   notUsed_->setWordWrap(true);
-  toContour_ = new ui::PlainButton("Change the cut to Contour");
+  ui::FlowLayout* flow = buttonRow(this);
+  toContour_ = new ui::PlainButton("Change the cut to Contour", flow->parentWidget());
   connect(toContour_, &QPushButton::clicked, this, [this] { changeCutToContour(hub_.store()); });
+  flow->addWidget(toContour_);
   addWidget(notUsed_);
-  addWidget(buttonRow({toContour_}));
+  addWidget(flow->parentWidget());
 
-  settings_ = new QWidget;
+  settingsSlot_.emplace(body(), [this](QBoxLayout* slot) { buildSettings(slot); });
+}
+
+void CutSettingsSection::buildSettings(QBoxLayout* slot) {
+  settings_ = new QWidget(this);
   auto* col = new QVBoxLayout(settings_);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
@@ -186,29 +200,36 @@ CutSettingsSection::CutSettingsSection(model::StoreHub& hub, QWidget* parent)
   }
 
   entry_ = new ui::Disclosure("Entry");
-  entryKind_ = new ui::SelectField("Entry at each depth");
-  entryKind_->box()->setAccessibleName("Entry at each depth");
-  std::vector<ui::SelectOption> kinds;
-  for (const auto& e : estimate::entryKinds)
-    kinds.push_back({qs(model::millEntryName(e.entry)), qs(e.label)});
-  entryKind_->setOptions(kinds);
-  entryKind_->setOnChange([this](const QString& v) {
-    if (const auto e = model::millEntryFromName(v.toStdString())) {
-      changeMillOp(hub_.store(), [e](model::MillOp& op) { op.entry = e; });
-    }
+  entry_->buildOnFirstOpen([this] {
+    entryKind_ = new ui::SelectField("Entry at each depth");
+    entryKind_->box()->setAccessibleName("Entry at each depth");
+    std::vector<ui::SelectOption> kinds;
+    for (const auto& e : estimate::entryKinds)
+      kinds.push_back({qs(model::millEntryName(e.entry)), qs(e.label)});
+    entryKind_->setOptions(kinds);
+    entryKind_->setOnChange([this](const QString& v) {
+      if (const auto e = model::millEntryFromName(v.toStdString())) {
+        changeMillOp(hub_.store(), [e](model::MillOp& op) { op.entry = e; });
+      }
+    });
+    plunge_ = field("Entry feed, % of cutting feed", MillField::PlungePct);
+    plunge_->setUnit("%");
+    plunge_->setDp(0);
+    ramp_ = field("Ramp or helix angle", MillField::RampDeg);
+    ramp_->setUnit("deg");
+    ramp_->setDp(1);
+    lead_ = field("Lead-in and lead-out, each", MillField::LeadIn);
+    const QList<QWidget*> made{entryKind_, plunge_, ramp_, lead_};
+    for (QWidget* w : made) entry_->addWidget(w);
+    relaxWidths(entry_);
+    fitTabOrder(window(), made);
+    refresh(hub_.state(), hub_.activeLayerTiming().get());
   });
-  plunge_ = field("Entry feed, % of cutting feed", MillField::PlungePct);
-  plunge_->setUnit("%");
-  plunge_->setDp(0);
-  ramp_ = field("Ramp or helix angle", MillField::RampDeg);
-  ramp_->setUnit("deg");
-  ramp_->setDp(1);
-  lead_ = field("Lead-in and lead-out, each", MillField::LeadIn);
-  for (QWidget* w : std::initializer_list<QWidget*>{entryKind_, plunge_, ramp_, lead_}) entry_->addWidget(w);
   col->addWidget(entry_);
   how_ = new ui::HowThisWorks;
+  how_->buildOnFirstOpen([this] { refresh(hub_.state(), hub_.activeLayerTiming().get()); });
   col->addWidget(how_);
-  addWidget(settings_);
+  slot->addWidget(settings_);
 }
 
 void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTiming* timing) {
@@ -217,11 +238,12 @@ void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTim
   showIf(notUsed_, vm.noSettings);
   showIf(toContour_->parentWidget(), vm.noSettings);
   setEnabledIf(toContour_, vm.contourButtonEnabled);
+  if (!settingsSlot_->need(!vm.noSettings)) return;
   showIf(settings_, !vm.noSettings);
   if (vm.noSettings) return;
   const bool contour = vm.cut == MillCut::Contour;
   const bool area = !contour;
-  for (ui::NumberField* f : {stepover_, stock_, lead_}) setKind(f, QuantityKind::Length, s.units);
+  for (ui::NumberField* f : {stepover_, stock_}) setKind(f, QuantityKind::Length, s.units);
   showIf(passes_, contour);
   passes_->setValue(vm.sidePasses);
   showIf(stepover_, contour);
@@ -240,12 +262,16 @@ void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTim
   showIf(warning_, vm.warning.has_value());
   if (vm.warning) setText(warning_, qs(*vm.warning));
   entry_->setTitle(qs(vm.entryTitle + vm.entryAdds.value_or("")));
-  entryKind_->setValue(qs(model::millEntryName(vm.entry)));
-  plunge_->setValue(vm.plungePct);
-  showIf(ramp_, vm.showRamp);
-  ramp_->setValue(vm.rampDeg);
-  showIf(lead_, vm.showLeadIn);
-  lead_->setValue(vm.leadIn);
+  if (entry_->built()) {
+    entryKind_->setValue(qs(model::millEntryName(vm.entry)));
+    plunge_->setValue(vm.plungePct);
+    showIf(ramp_, vm.showRamp);
+    ramp_->setValue(vm.rampDeg);
+    showIf(lead_, vm.showLeadIn);
+    setKind(lead_, QuantityKind::Length, s.units);
+    lead_->setValue(vm.leadIn);
+  }
+  if (!how_->built()) return;
   while (howLines_.size() < vm.explanation.size()) {
     auto* line = new ui::NoteLabel;
     how_->addWidget(line);
@@ -347,9 +373,11 @@ PathListSection::PathListSection(model::StoreHub& hub, QWidget* parent)
   list_ = std::make_unique<ui::KeyedList<std::string, PathCard>>(
       col, [this](const std::string& id) { return new PathCard(hub_, id); });
   auto* how = new ui::HowThisWorks;
-  how->addNote(
-      "Delete takes one path off this layer. Clear paths, in the toolbar, takes them all off. Sizes are of "
-      "the shape as drawn. The length is the tool center path that gets timed.");
+  how->buildOnFirstOpen([how] {
+    how->addNote(
+        "Delete takes one path off this layer. Clear paths, in the toolbar, takes them all off. Sizes are of "
+        "the shape as drawn. The length is the tool center path that gets timed.");
+  });
   addWidget(how);
 }
 
@@ -357,10 +385,11 @@ void PathListSection::refresh(const model::State& s) {
   const PathListVM vm = pathListVM(s);
   std::vector<std::string> ids;
   for (const auto& c : vm.cards) ids.push_back(c.id);
-  list_->sync(ids);
+  const std::vector<PathCard*> made = list_->sync(ids);
   for (const auto& c : vm.cards) {
     if (PathCard* card = list_->row(c.id)) card->showCard(c, s.units);
   }
+  if (!made.empty()) fitTabOrder(window(), QList<QWidget*>(made.begin(), made.end()));
 }
 
 }  // namespace quorrel::panels

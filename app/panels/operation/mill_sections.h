@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/panels/operation/lazy_slot.h"
 #include "app/panels/operation/mill_sections_vm.h"
 #include "app/panels/operation/wrap_check.h"
 #include "app/store/store_hub.h"
@@ -47,7 +49,7 @@ class MillSection : public ui::PanelSection {
   std::vector<QPushButton*> shapes_;  // Box, Circle, Freehand
   QPushButton* deleteLast_;
   ui::HowThisWorks* how_;
-  QLabel* howText_;
+  QLabel* howText_ = nullptr;  // made when the explanation first opens
 };
 
 class CutSettingsSection : public ui::PanelSection {
@@ -59,26 +61,30 @@ class CutSettingsSection : public ui::PanelSection {
 
  private:
   ui::NumberField* field(const QString& label, MillField key);
+  void buildSettings(QBoxLayout* slot);
 
   model::StoreHub& hub_;
   QLabel* notUsed_;
   QPushButton* toContour_;
-  QWidget* settings_;
-  ui::NumberField* passes_;
-  ui::NumberField* stepover_;
-  ui::NumberField* stepoverPct_;
-  ui::NumberField* finish_;
-  ui::NumberField* stock_;
-  ui::NumberField* link_;
-  WrapCheck* flip_;
-  WrapCheck* chipThin_;
-  ui::WarnLabel* warning_;
-  ui::Disclosure* entry_;
-  ui::SelectField* entryKind_;
-  ui::NumberField* plunge_;
-  ui::NumberField* ramp_;
-  ui::NumberField* lead_;
-  ui::HowThisWorks* how_;
+  // The settings are made when a layer first has them, the entry fields
+  // when "Entry" first opens; null until then.
+  std::optional<LazySlot> settingsSlot_;
+  QWidget* settings_ = nullptr;
+  ui::NumberField* passes_ = nullptr;
+  ui::NumberField* stepover_ = nullptr;
+  ui::NumberField* stepoverPct_ = nullptr;
+  ui::NumberField* finish_ = nullptr;
+  ui::NumberField* stock_ = nullptr;
+  ui::NumberField* link_ = nullptr;
+  WrapCheck* flip_ = nullptr;
+  WrapCheck* chipThin_ = nullptr;
+  ui::WarnLabel* warning_ = nullptr;
+  ui::Disclosure* entry_ = nullptr;
+  ui::SelectField* entryKind_ = nullptr;
+  ui::NumberField* plunge_ = nullptr;
+  ui::NumberField* ramp_ = nullptr;
+  ui::NumberField* lead_ = nullptr;
+  ui::HowThisWorks* how_ = nullptr;
   std::vector<QLabel*> howLines_;
 };
 

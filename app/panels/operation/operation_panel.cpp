@@ -26,15 +26,6 @@ using model::QuantityKind;
 
 namespace {
 
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-  auto* w = new QWidget;
-  auto* layout = new QHBoxLayout(w);
-  layout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* x : widgets) layout->addWidget(x);
-  layout->addStretch(1);
-  return w;
-}
-
 // "Speeds and feeds" in semibold, then "(set for you)" in soft ink, whole.
 class SpeedsFold : public ui::CollapsibleSection {
  public:
@@ -44,8 +35,8 @@ class SpeedsFold : public ui::CollapsibleSection {
   }
 };
 
-ui::NumberField* lengthField(const QString& label) {
-  auto* f = new ui::NumberField(label);
+ui::NumberField* lengthField(const QString& label, QWidget* parent) {
+  auto* f = new ui::NumberField(label, parent);
   f->setDisplayUnit(model::unitOf(QuantityKind::Length, model::Units::In));
   return f;
 }
@@ -61,21 +52,31 @@ OperationPanel::OperationPanel(model::StoreHub& hub, QWidget* parent)
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   buildHeader(content);
+  col->addWidget(header_);
   // Each block is made in the panel: a block moved in from outside is
-  // styled over again, all of it.
+  // styled over again, all of it. Blocks that most layers never show are
+  // made when a layer first shows them.
+  latheSlot_.emplace(col, [this](QBoxLayout* slot) {
+    lathe_ = new LatheSection(hub_, this->content());
+    slot->addWidget(lathe_);
+  });
   mill_ = new MillSection(hub_, content);
-  paths_ = new PathListSection(hub_, content);
-  buildHoles();
+  col->addWidget(mill_);
+  pathsSlot_.emplace(col, [this](QBoxLayout* slot) {
+    paths_ = new PathListSection(hub_, this->content());
+    slot->addWidget(paths_);
+  });
+  holesSlot_.emplace(col, [this](QBoxLayout* slot) { buildHoles(slot); });
   tool_ = new ToolSection(hub_, content);
+  col->addWidget(tool_);
   buildDepth();
+  col->addWidget(depth_);
   cut_ = new CutSettingsSection(hub_, content);
+  col->addWidget(cut_);
   buildSpeeds();
+  col->addWidget(speedsFrame_);
   buildDescription();
-  // The lathe block goes after the header when a lathe layer first shows.
-  for (QWidget* w : std::initializer_list<QWidget*>{header_, mill_, paths_, holes_, tool_, depth_, cut_,
-                                                    speedsFrame_, description_}) {
-    col->addWidget(w);
-  }
+  col->addWidget(description_);
   col->addStretch(1);
   relaxWidths(content);
 
@@ -97,73 +98,88 @@ void OperationPanel::buildHeader(QWidget* content) {
   auto* col = new QVBoxLayout(header_);
   col->setContentsMargins(8, 6, 8, 6);
   col->setSpacing(2);
-  col->addWidget(ui::makeLabel("This operation", "note"));
-  auto* line = new QWidget;
+  // Children are made in place: one moved in from outside is styled over
+  // again with all its own children.
+  col->addWidget(ui::makeLabel("This operation", "note", header_));
+  auto* line = new QWidget(header_);
   auto* lineLayout = new QHBoxLayout(line);
   lineLayout->setContentsMargins(0, 0, 0, 0);
-  name_ = new ui::ElidedLabel;
+  name_ = new ui::ElidedLabel({}, line);
   name_->setAccessibleName("Layer name");
-  time_ = new QLabel;
+  time_ = new QLabel(line);
   time_->setTextFormat(Qt::PlainText);
   time_->setAccessibleName("Layer time");
   lineLayout->addWidget(name_, 1);
   lineLayout->addWidget(time_);
   col->addWidget(line);
-  hint_ = new ui::NoteLabel;
-  locked_ = new ui::WarnLabel(qs(kLockedNote));
+  hint_ = new ui::NoteLabel({}, header_);
+  locked_ = new ui::WarnLabel(qs(kLockedNote), header_);
   col->addWidget(hint_);
   col->addWidget(locked_);
 }
 
-void OperationPanel::buildHoles() {
+void OperationPanel::buildHoles(QBoxLayout* slot) {
   holes_ = new ui::PanelSection("Holes", content());
-  holesScale_ = new ui::WarnLabel(qs(kScaleFirst));
+  holesScale_ = new ui::WarnLabel(qs(kScaleFirst), holes_);
   holesScale_->setStyleSheet("font-weight: 600;");
-  pickHoles_ = new ui::PlainButton("Pick holes");
+  auto* buttons = new QWidget(holes_);
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  pickHoles_ = new ui::PlainButton("Pick holes", buttons);
   pickHoles_->setToolTip("Click each hole on the print. Click a picked hole again to take it off.");
   connect(pickHoles_, &QPushButton::clicked, this, [this] { togglePickHoles(hub_.store()); });
-  clearHoles_ = new ui::PlainButton("Clear holes");
+  clearHoles_ = new ui::PlainButton("Clear holes", buttons);
   connect(clearHoles_, &QPushButton::clicked, this, [this] { hub_.store().clearFeatures(); });
-  picked_ = new ui::RichLine;
-  holeCount_ = new ui::NumberField("Number of holes");
+  row->addWidget(pickHoles_);
+  row->addWidget(clearHoles_);
+  row->addStretch(1);
+  picked_ = new ui::RichLine(holes_);
+  holeCount_ = new ui::NumberField("Number of holes", holes_);
   holeCount_->setDp(0);
   holeCount_->setOnChange([this](std::optional<double> v) { editHoleCount(hub_.store(), v); });
   holes_->addWidget(holesScale_);
-  holes_->addWidget(row({pickHoles_, clearHoles_}));
+  holes_->addWidget(buttons);
   holes_->addWidget(picked_);
   holes_->addWidget(holeCount_);
+  slot->addWidget(holes_);
 }
 
 void OperationPanel::buildDepth() {
   depth_ = new ui::PanelSection("Depth", content());
   model::ProjectStore& store = hub_.store();
-  holeDepth_ = lengthField("Hole depth");
-  holeDepth_->setOnChange([&store](std::optional<double> v) { editHoleDepth(store, v); });
-  drillCycle_ = new ui::SelectField("Drill cycle");
-  drillCycle_->box()->setAccessibleName("Drill cycle");
-  drillCycle_->setOptions(
-      {{"g81", "G81 straight drill"}, {"g83", "G83 peck, full retract"}, {"g73", "G73 chip break"}});
-  drillCycle_->setOnChange([&store](const QString& v) {
-    if (const auto c = model::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
+  holeDepthSlot_.emplace(depth_->body(), [this, &store](QBoxLayout* slot) {
+    QWidget* in = slot->parentWidget();
+    holeDepth_ = lengthField("Hole depth", in);
+    holeDepth_->setOnChange([&store](std::optional<double> v) { editHoleDepth(store, v); });
+    drillCycle_ = new ui::SelectField("Drill cycle", in);
+    drillCycle_->box()->setAccessibleName("Drill cycle");
+    drillCycle_->setOptions(
+        {{"g81", "G81 straight drill"}, {"g83", "G83 peck, full retract"}, {"g73", "G73 chip break"}});
+    drillCycle_->setOnChange([&store](const QString& v) {
+      if (const auto c = model::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
+    });
+    deepWarn_ = new ui::WarnLabel(qs(kDeepHoleWarning), in);
+    peck_ = lengthField("Peck depth", in);
+    peck_->setAllowBlank(true);
+    peck_->setOnChange([&store](std::optional<double> v) { editPeckDepth(store, v); });
+    pecks_ = new ui::RichLine(in);
+    pecks_->setProperty("role", "note");
+    pecks_->setWordWrap(true);
+    groupNote_ = new ui::NoteLabel({}, in);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{holeDepth_, drillCycle_, deepWarn_, peck_, pecks_, groupNote_})
+      slot->addWidget(w);
   });
-  deepWarn_ = new ui::WarnLabel(qs(kDeepHoleWarning));
-  peck_ = lengthField("Peck depth");
-  peck_->setAllowBlank(true);
-  peck_->setOnChange([&store](std::optional<double> v) { editPeckDepth(store, v); });
-  pecks_ = new ui::RichLine;
-  pecks_->setProperty("role", "note");
-  pecks_->setWordWrap(true);
-  groupNote_ = new ui::NoteLabel;
-  totalDepth_ = lengthField("Total depth");
-  totalDepth_->setOnChange([&store](std::optional<double> v) { editTotalDepth(store, v); });
-  depthPerPass_ = lengthField("Depth per pass");
-  depthPerPass_->setAllowBlank(true);
-  depthPerPass_->setPlaceholder("1 pass");
-  depthPerPass_->setOnChange([&store](std::optional<double> v) { editDepthPerPass(store, v); });
-  for (QWidget* w : std::initializer_list<QWidget*>{holeDepth_, drillCycle_, deepWarn_, peck_, pecks_,
-                                                    groupNote_, totalDepth_, depthPerPass_}) {
-    depth_->addWidget(w);
-  }
+  pathDepthSlot_.emplace(depth_->body(), [this, &store](QBoxLayout* slot) {
+    totalDepth_ = lengthField("Total depth", slot->parentWidget());
+    totalDepth_->setOnChange([&store](std::optional<double> v) { editTotalDepth(store, v); });
+    depthPerPass_ = lengthField("Depth per pass", slot->parentWidget());
+    depthPerPass_->setAllowBlank(true);
+    depthPerPass_->setPlaceholder("1 pass");
+    depthPerPass_->setOnChange([&store](std::optional<double> v) { editDepthPerPass(store, v); });
+    slot->addWidget(totalDepth_);
+    slot->addWidget(depthPerPass_);
+  });
 }
 
 void OperationPanel::buildSpeeds() {
@@ -174,51 +190,62 @@ void OperationPanel::buildSpeeds() {
   fold->setOpen(false);
   frame->addWidget(fold);
   speeds_ = fold;
-  model::ProjectStore& store = hub_.store();
-  sfm_ = new ui::NumberField("Surface speed");
-  sfm_->setAllowBlank(true);
-  sfm_->setOnChange([&store](std::optional<double> v) { editSfm(store, v); });
-  pitchLine_ = new ui::NoteLabel("Feed follows the thread pitch: RPM x pitch.");
-  chip_ = new ui::NumberField("Feed per tooth");
-  chip_->setAllowBlank(true);
-  chip_->setOnChange([&store](std::optional<double> v) { editChipLoad(store, v); });
-  // Blank and 0 both mean the full feed: a 0 % feed would quote no cutting.
-  feedOverride_ = new ui::NumberField("Feed override");
-  feedOverride_->setUnit("%");
-  feedOverride_->setDp(0);
-  feedOverride_->setBlankValue(100);
-  feedOverride_->setPlaceholder("100");
-  feedOverride_->setOnChange([this, &store](std::optional<double> v) {
-    editFeedOverride(store, v);
-    if (v && !(*v > 0)) {
-      // A typed 0 stands for the full feed: the box empties to its "100".
-      feedOverride_->setValue(std::nullopt);
-      feedOverride_->setValue(feedOverrideFromEdit(v));
-    }
+  fold->buildOnFirstOpen([this, fold] {
+    model::ProjectStore& store = hub_.store();
+    QWidget* in = fold->body()->parentWidget();
+    sfm_ = new ui::NumberField("Surface speed", in);
+    sfm_->setAllowBlank(true);
+    sfm_->setOnChange([&store](std::optional<double> v) { editSfm(store, v); });
+    pitchLine_ = new ui::NoteLabel("Feed follows the thread pitch: RPM x pitch.", in);
+    chip_ = new ui::NumberField("Feed per tooth", in);
+    chip_->setAllowBlank(true);
+    chip_->setOnChange([&store](std::optional<double> v) { editChipLoad(store, v); });
+    // Blank and 0 both mean the full feed: a 0 % feed would quote no cutting.
+    feedOverride_ = new ui::NumberField("Feed override", in);
+    feedOverride_->setUnit("%");
+    feedOverride_->setDp(0);
+    feedOverride_->setBlankValue(100);
+    feedOverride_->setPlaceholder("100");
+    feedOverride_->setOnChange([this, &store](std::optional<double> v) {
+      editFeedOverride(store, v);
+      if (v && !(*v > 0)) {
+        // A typed 0 stands for the full feed: the box empties to its "100".
+        feedOverride_->setValue(std::nullopt);
+        feedOverride_->setValue(feedOverrideFromEdit(v));
+      }
+    });
+    rpm_ = new ui::Readout("Spindle speed", in);
+    rpm_->setUnit("RPM");
+    rpmLathe_ = new ui::Readout("Spindle at largest dia", in);
+    rpmLathe_->setUnit("RPM");
+    feed_ = new ui::Readout("Feed", in);
+    const QList<QWidget*> body{sfm_, pitchLine_, chip_, feedOverride_, rpm_, rpmLathe_, feed_};
+    for (QWidget* w : body) fold->addWidget(w);
+    relaxWidths(fold);
+    fitTabOrder(window(), body);
+    const model::State& s = hub_.state();
+    refreshSpeeds(operationPanelVM(s, hub_.activeLayerTiming().get()).speeds, s.units);
   });
-  rpm_ = new ui::Readout("Spindle speed");
-  rpm_->setUnit("RPM");
-  rpmLathe_ = new ui::Readout("Spindle at largest dia");
-  rpmLathe_->setUnit("RPM");
-  feed_ = new ui::Readout("Feed");
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{sfm_, pitchLine_, chip_, feedOverride_, rpm_, rpmLathe_, feed_}) {
-    fold->addWidget(w);
-  }
 }
 
 void OperationPanel::buildDescription() {
   description_ = new ui::PanelSection("Description", content());
-  layerName_ = new ui::TextField("Shown in the operations list");
+  layerName_ = new ui::TextField("Shown in the operations list", description_);
   layerName_->box()->setAccessibleName("Shown in the operations list");
   layerName_->setOnChange([this](const QString& text) { editLayerName(hub_.store(), text.toStdString()); });
-  holesOut_ = new ui::Readout("Holes");
-  pathLength_ = new ui::Readout("Path length");
-  passes_ = new ui::Readout("Passes");
-  cutRapid_ = new ui::NoteLabel;
-  for (QWidget* w : std::initializer_list<QWidget*>{layerName_, holesOut_, pathLength_, passes_, cutRapid_}) {
-    description_->addWidget(w);
-  }
+  description_->addWidget(layerName_);
+  holesOutSlot_.emplace(description_->body(), [this](QBoxLayout* slot) {
+    holesOut_ = new ui::Readout("Holes", slot->parentWidget());
+    slot->addWidget(holesOut_);
+  });
+  pathOutSlot_.emplace(description_->body(), [this](QBoxLayout* slot) {
+    pathLength_ = new ui::Readout("Path length", slot->parentWidget());
+    passes_ = new ui::Readout("Passes", slot->parentWidget());
+    slot->addWidget(pathLength_);
+    slot->addWidget(passes_);
+  });
+  cutRapid_ = new ui::NoteLabel({}, description_);
+  description_->addWidget(cutRapid_);
 }
 
 void OperationPanel::refresh() {
@@ -239,34 +266,40 @@ void OperationPanel::refresh() {
   header_->layout()->setContentsMargins(px(8), px(6), px(8), px(6));
   name_->setText(qs(vm.layerName));
   name_->setToolTip(qs(vm.layerName));
-  name_->setStyleSheet(QString("font-size: %1px; font-weight: 600;").arg(px(14)));
+  setSheet(name_, QString("font-size: %1px; font-weight: 600;").arg(px(14)));
   setText(time_, qs(vm.timeText));
-  time_->setStyleSheet(QString("font-size: %1px; font-weight: 600; color: %2;")
-                           .arg(px(16))
-                           .arg(vm.layerColor.empty() ? ui::hex(ui::Token::Ink) : qs(vm.layerColor)));
+  setSheet(time_, QString("font-size: %1px; font-weight: 600; color: %2;")
+                      .arg(px(16))
+                      .arg(vm.layerColor.empty() ? ui::hex(ui::Token::Ink) : qs(vm.layerColor)));
   showIf(hint_, vm.hint.has_value());
   if (vm.hint) setText(hint_, qs(*vm.hint));
   showIf(locked_, vm.locked);
 
-  if (vm.lathe && !lathe_) {
-    // Made on first use: most panels never show a lathe layer.
-    lathe_ = new LatheSection(hub_, content());
-    relaxWidths(lathe_);
-    static_cast<QVBoxLayout*>(content()->layout())->insertWidget(1, lathe_);
+  if (latheSlot_->need(vm.lathe)) {
+    showIf(lathe_, vm.lathe);
+    if (vm.lathe) lathe_->refresh(s, timing);
   }
-  if (lathe_) showIf(lathe_, vm.lathe);
-  if (vm.lathe) lathe_->refresh(s, timing);
   showIf(mill_, vm.showMill());
   if (vm.showMill()) mill_->refresh(s);
   const bool anyPath = vm.showMill() && !pathListVM(s).cards.empty();
-  showIf(paths_, anyPath);
-  if (anyPath) paths_->refresh(s);
+  if (pathsSlot_->need(anyPath)) {
+    showIf(paths_, anyPath);
+    if (anyPath) paths_->refresh(s);
+  }
   showIf(cut_, vm.showMill());
   if (vm.showMill()) cut_->refresh(s, timing);
+  if (holesSlot_->need(vm.showHoles())) {
+    showIf(holes_, vm.showHoles());
+    if (vm.showHoles()) refreshHoles(vm.holes);
+  }
+  tool_->refresh(s);
+  showIf(depth_, vm.showDepth());
+  if (vm.showDepth()) refreshDepth(vm, u);
+  if (speeds_->built()) refreshSpeeds(vm.speeds, u);
+  refreshDescription(vm.description);
+}
 
-  // Holes.
-  showIf(holes_, vm.showHoles());
-  const HoleBlockVM& h = vm.holes;
+void OperationPanel::refreshHoles(const HoleBlockVM& h) {
   showIf(holesScale_, h.scaleWarn);
   ui::setPressedLook(pickHoles_, h.pickPressed);
   setEnabledIf(pickHoles_, h.pickEnabled);
@@ -277,38 +310,40 @@ void OperationPanel::refresh() {
     picked_->setSpans({{std::to_string(*h.picked), true, ""}, {" picked on the print", false, ""}});
   showIf(holeCount_, !h.picked.has_value());
   holeCount_->setValue(h.holeCount);
+}
 
-  tool_->refresh(s);
-
-  // Depth.
-  showIf(depth_, vm.showDepth());
+void OperationPanel::refreshDepth(const OperationPanelVM& vm, model::Units u) {
   const DepthBlockVM& d = vm.depth;
-  for (ui::NumberField* f : {holeDepth_, peck_, totalDepth_, depthPerPass_})
-    setKind(f, QuantityKind::Length, u);
-  showIf(holeDepth_, d.hole);
-  holeDepth_->setLabel(qs(d.holeDepthLabel));
-  holeDepth_->setValue(d.holeDepth);
-  showIf(drillCycle_, d.hole && d.drill);
-  drillCycle_->setValue(qs(model::drillCycleName(d.cycle)));
-  showIf(deepWarn_, d.hole && d.deepWarn);
-  showIf(peck_, d.hole && d.showPeck);
-  peck_->setPlaceholder(qs(d.peckPlaceholder));
-  peck_->setValue(d.peckDepth);
-  showIf(pecks_, d.hole && d.showPeck);
-  pecks_->setSpans(
-      {{std::to_string(d.pecks), true, ""},
-       {" pecks per hole. Blank uses a quarter of the drill diameter. Retracts and reversals are in "
-        "the Rapid time.",
-        false, ""}});
-  showIf(groupNote_, d.hole);
-  setText(groupNote_, qs(d.note));
-  showIf(totalDepth_, !d.hole);
-  totalDepth_->setValue(d.totalDepth);
-  showIf(depthPerPass_, !d.hole);
-  depthPerPass_->setValue(d.depthPerPass);
+  if (holeDepthSlot_->need(d.hole)) {
+    for (ui::NumberField* f : {holeDepth_, peck_}) setKind(f, QuantityKind::Length, u);
+    showIf(holeDepth_, d.hole);
+    holeDepth_->setLabel(qs(d.holeDepthLabel));
+    holeDepth_->setValue(d.holeDepth);
+    showIf(drillCycle_, d.hole && d.drill);
+    drillCycle_->setValue(qs(model::drillCycleName(d.cycle)));
+    showIf(deepWarn_, d.hole && d.deepWarn);
+    showIf(peck_, d.hole && d.showPeck);
+    peck_->setPlaceholder(qs(d.peckPlaceholder));
+    peck_->setValue(d.peckDepth);
+    showIf(pecks_, d.hole && d.showPeck);
+    pecks_->setSpans(
+        {{std::to_string(d.pecks), true, ""},
+         {" pecks per hole. Blank uses a quarter of the drill diameter. Retracts and reversals are in "
+          "the Rapid time.",
+          false, ""}});
+    showIf(groupNote_, d.hole);
+    setText(groupNote_, qs(d.note));
+  }
+  if (pathDepthSlot_->need(!d.hole)) {
+    for (ui::NumberField* f : {totalDepth_, depthPerPass_}) setKind(f, QuantityKind::Length, u);
+    showIf(totalDepth_, !d.hole);
+    totalDepth_->setValue(d.totalDepth);
+    showIf(depthPerPass_, !d.hole);
+    depthPerPass_->setValue(d.depthPerPass);
+  }
+}
 
-  // Speeds and feeds.
-  const SpeedsVM& sp = vm.speeds;
+void OperationPanel::refreshSpeeds(const SpeedsVM& sp, model::Units u) {
   setKind(sfm_, QuantityKind::Speed, u);
   sfm_->setPlaceholder(qs(sp.sfmPlaceholder));
   sfm_->setValue(sp.sfm);
@@ -332,17 +367,21 @@ void OperationPanel::refresh() {
   feed_->setValue(qs(sp.feedText));
   feed_->setUnit(qs(sp.feedUnit));
   feed_->setWarn(sp.feedWarn ? std::optional<QString>(qs(*sp.feedWarn)) : std::nullopt);
+}
 
-  // Description.
-  const DescriptionVM& ds = vm.description;
+void OperationPanel::refreshDescription(const DescriptionVM& ds) {
   layerName_->setValue(qs(ds.name));
-  showIf(holesOut_, ds.hole);
-  holesOut_->setValue(qs(ds.holesText));
-  showIf(pathLength_, !ds.hole);
-  pathLength_->setValue(qs(ds.pathLengthText));
-  pathLength_->setUnit(qs(ds.lengthUnit));
-  showIf(passes_, !ds.hole);
-  passes_->setValue(qs(ds.passesText));
+  if (holesOutSlot_->need(ds.hole)) {
+    showIf(holesOut_, ds.hole);
+    holesOut_->setValue(qs(ds.holesText));
+  }
+  if (pathOutSlot_->need(!ds.hole)) {
+    showIf(pathLength_, !ds.hole);
+    pathLength_->setValue(qs(ds.pathLengthText));
+    pathLength_->setUnit(qs(ds.lengthUnit));
+    showIf(passes_, !ds.hole);
+    passes_->setValue(qs(ds.passesText));
+  }
   showIf(cutRapid_, ds.cutRapidLine.has_value());
   if (ds.cutRapidLine) setText(cutRapid_, qs(*ds.cutRapidLine));
 }

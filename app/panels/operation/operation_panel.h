@@ -1,9 +1,14 @@
 #pragma once
 // The right-hand panel "This operation": the active layer's header, its
 // blocks by layer kind, the tool, depth, speeds and feeds, and description.
-// Built once at a base width of 236 px; every refresh copies the view
-// models onto the children, and only user input calls the store.
+// Built once at a base width of 236 px, except the blocks of other layer
+// kinds and the closed speeds, made the first time they show; every refresh
+// copies the view models onto the children, and only user input calls the
+// store.
 
+#include <optional>
+
+#include "app/panels/operation/lazy_slot.h"
 #include "app/panels/operation/operation_panel_vm.h"
 #include "app/store/store_hub.h"
 #include "app/ui/scaled_panel.h"
@@ -49,10 +54,14 @@ class OperationPanel : public ui::ScaledPanel {
 
  private:
   void buildHeader(QWidget* content);
-  void buildHoles();
+  void buildHoles(QBoxLayout* slot);
   void buildDepth();
   void buildSpeeds();
   void buildDescription();
+  void refreshHoles(const HoleBlockVM& h);
+  void refreshDepth(const OperationPanelVM& vm, model::Units u);
+  void refreshSpeeds(const SpeedsVM& sp, model::Units u);
+  void refreshDescription(const DescriptionVM& ds);
 
   model::StoreHub& hub_;
   std::string shownLayerId_;
@@ -63,44 +72,52 @@ class OperationPanel : public ui::ScaledPanel {
   ui::NoteLabel* hint_;
   ui::WarnLabel* locked_;
 
-  LatheSection* lathe_ = nullptr;  // made when a lathe layer first shows
+  // Blocks and fields that start as empty slots are null until first shown.
+  std::optional<LazySlot> latheSlot_;
+  LatheSection* lathe_ = nullptr;
   MillSection* mill_;
-  PathListSection* paths_;
+  std::optional<LazySlot> pathsSlot_;
+  PathListSection* paths_ = nullptr;
   ToolSection* tool_;
   CutSettingsSection* cut_;
 
-  ui::PanelSection* holes_;
-  QLabel* holesScale_;
-  QPushButton* pickHoles_;
-  QPushButton* clearHoles_;
-  ui::RichLine* picked_;
-  ui::NumberField* holeCount_;
+  std::optional<LazySlot> holesSlot_;
+  ui::PanelSection* holes_ = nullptr;
+  QLabel* holesScale_ = nullptr;
+  QPushButton* pickHoles_ = nullptr;
+  QPushButton* clearHoles_ = nullptr;
+  ui::RichLine* picked_ = nullptr;
+  ui::NumberField* holeCount_ = nullptr;
 
   ui::PanelSection* depth_;
-  ui::NumberField* holeDepth_;
-  ui::SelectField* drillCycle_;
-  ui::WarnLabel* deepWarn_;
-  ui::NumberField* peck_;
-  ui::RichLine* pecks_;
-  ui::NoteLabel* groupNote_;
-  ui::NumberField* totalDepth_;
-  ui::NumberField* depthPerPass_;
+  std::optional<LazySlot> holeDepthSlot_;
+  ui::NumberField* holeDepth_ = nullptr;
+  ui::SelectField* drillCycle_ = nullptr;
+  ui::WarnLabel* deepWarn_ = nullptr;
+  ui::NumberField* peck_ = nullptr;
+  ui::RichLine* pecks_ = nullptr;
+  ui::NoteLabel* groupNote_ = nullptr;
+  std::optional<LazySlot> pathDepthSlot_;
+  ui::NumberField* totalDepth_ = nullptr;
+  ui::NumberField* depthPerPass_ = nullptr;
 
   ui::PanelSection* speedsFrame_;
   ui::CollapsibleSection* speeds_;
-  ui::NumberField* sfm_;
-  ui::NoteLabel* pitchLine_;
-  ui::NumberField* chip_;
-  ui::NumberField* feedOverride_;
-  ui::Readout* rpm_;
-  ui::Readout* rpmLathe_;  // "Spindle at largest dia"
-  ui::Readout* feed_;
+  ui::NumberField* sfm_ = nullptr;  // the fold's body, made when it first opens
+  ui::NoteLabel* pitchLine_ = nullptr;
+  ui::NumberField* chip_ = nullptr;
+  ui::NumberField* feedOverride_ = nullptr;
+  ui::Readout* rpm_ = nullptr;
+  ui::Readout* rpmLathe_ = nullptr;  // "Spindle at largest dia"
+  ui::Readout* feed_ = nullptr;
 
   ui::PanelSection* description_;
   ui::TextField* layerName_;
-  ui::Readout* holesOut_;
-  ui::Readout* pathLength_;
-  ui::Readout* passes_;
+  std::optional<LazySlot> holesOutSlot_;
+  ui::Readout* holesOut_ = nullptr;
+  std::optional<LazySlot> pathOutSlot_;
+  ui::Readout* pathLength_ = nullptr;
+  ui::Readout* passes_ = nullptr;
   ui::NoteLabel* cutRapid_;
 };
 

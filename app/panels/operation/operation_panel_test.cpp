@@ -10,14 +10,21 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <ostream>
 
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/panels/operation/tool_section.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
+#include "app/ui/disclosure.h"
 #include "app/ui/popups.h"
 #include "app/ui/testing/widget_testing.h"
+
+// Names in failure messages as text rather than bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quorrel::panels {
 namespace {
@@ -66,6 +73,7 @@ TEST_F(PanelWidgetTest, TypingKeepsItsTextAndCursorWhileTheStoreChanges) {
 
 TEST_F(PanelWidgetTest, ZeroSurfaceSpeedEmptiesTheBoxAndShowsTheDefault) {
   s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  QTest::mouseClick(findByAccessibleName<QToolButton>(panel.get(), "Speeds and feeds"), Qt::LeftButton);
   QLineEdit* sfm = box("Surface speed");
   typeInto(sfm, "250");
   EXPECT_EQ(active()->sfmOverride, 250);
@@ -149,6 +157,87 @@ TEST_F(PanelWidgetTest, LatheLayerShowsItsCyclePageAndTakesTheSpindleLimit) {
   s().setLatheCycle(model::LatheCycle::OdRough);
   EXPECT_TRUE(box("Depth of cut, per side")->isVisible());
   EXPECT_FALSE(box("Threads per inch")->isVisible());
+}
+
+// What a user hears for a widget: its accessible name, else a button's text.
+QString spokenName(const QWidget* w) {
+  if (!w) return "(none)";
+  if (!w->accessibleName().isEmpty()) return w->accessibleName();
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  return w->metaObject()->className();
+}
+
+// Blocks made after the panel was shown appear with the change that shows
+// them and take their Tab stops where they are drawn, not at the end of the
+// window's order.
+TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
+  auto shown = [this](const QString& name) -> QWidget* {
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+      if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && spokenName(w) == name) return w;
+    }
+    return nullptr;
+  };
+  auto openFolds = [this] {
+    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
+      if (fold->isVisible() && !fold->isOpen()) QTest::mouseClick(fold->header(), Qt::LeftButton);
+    }
+  };
+  struct Step {
+    std::function<void()> change;
+    QString from;
+    Qt::Key key;
+    QStringList expected;
+  };
+  const Step steps[] = {
+      {[&] { s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16")); },
+       "Number of holes",
+       Qt::Key_Tab,
+       {"Tool type"}},
+      {{}, "Tool type", Qt::Key_Backtab, {"Number of holes"}},
+      {{}, "Save tool", Qt::Key_Tab, {"Depth to drill tip", "Drill cycle", "Speeds and feeds"}},
+      {openFolds,
+       "Speeds and feeds",
+       Qt::Key_Tab,
+       {"Surface speed", "Feed per revolution", "Feed override", "Shown in the operations list"}},
+      {[&] {
+         s().addOperation("contour");
+         openFolds();
+       },
+       "Depth per pass",
+       Qt::Key_Tab,
+       {"Passes", "Step-over", "Finish passes", "Stock to leave",
+        "Cutter on the right of the direction traced", "Entry and leads", "Entry at each depth",
+        "Entry feed, % of cutting feed", "Lead-in and lead-out, each", "How this works", "Speeds and feeds"}},
+      {[&] {
+         s().addFeature(testing::freehand("a", {{0, 0}, {72, 0}}));
+       },
+       "How this works",
+       Qt::Key_Tab,
+       {"Put the cutter on the other side of path 1", "Delete path 1", "Typed length", "How this works",
+        "Tool type"}},
+      {[&] {
+         s().useMachineType(model::MachineType::Lathe);
+         s().addOperation("l-thread");
+       },
+       "Passes",
+       Qt::Key_Tab,
+       {"Tool type"}},
+      {{}, "Cycle", Qt::Key_Backtab, {"This operation"}},
+  };
+  for (const Step& step : steps) {
+    if (step.change) step.change();
+    // Shown by the change itself, not on a later turn of the event loop.
+    QWidget* from = shown(step.from);
+    ASSERT_TRUE(from) << step.from.toStdString();
+    QApplication::processEvents();
+    from->setFocus(Qt::TabFocusReason);
+    QStringList heard;
+    for (qsizetype i = 0; i < step.expected.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), step.key);
+      heard << spokenName(QApplication::focusWidget());
+    }
+    EXPECT_EQ(heard, step.expected) << step.from.toStdString();
+  }
 }
 
 struct BarWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {

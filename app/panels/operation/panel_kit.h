@@ -31,6 +31,11 @@ inline void setText(QAbstractButton* button, const QString& text) {
   if (button->text() != text) button->setText(text);
 }
 
+// Qt styles a widget over again on every set of its sheet, the same one too.
+inline void setSheet(QWidget* w, const QString& sheet) {
+  if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+}
+
 inline void setEnabledIf(QWidget* w, bool on) {
   if (w->isEnabled() != on) w->setEnabled(on);
 }

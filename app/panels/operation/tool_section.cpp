@@ -29,7 +29,9 @@ QString typeValue(ToolType t) { return qs(model::toolTypeName(t)); }
 
 ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Tool", parent), hub_(hub) {
-  type_ = new ui::SelectField("Tool type");
+  // Children are made in place: one moved in from outside is styled over
+  // again with all its own children.
+  type_ = new ui::SelectField("Tool type", this);
   type_->box()->setAccessibleName("Tool type");
   type_->setOnChange([this](const QString& v) {
     search_.clear();
@@ -37,15 +39,15 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   });
   addWidget(type_);
 
-  addWidget(ui::makeLabel("Tool name", "soft"));
-  auto* nameRow = new QWidget;
+  addWidget(ui::makeLabel("Tool name", "soft", this));
+  auto* nameRow = new QWidget(this);
   auto* row = new QHBoxLayout(nameRow);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  name_ = new QLineEdit;
+  name_ = new QLineEdit(nameRow);
   name_->setAccessibleName("Tool name");
   name_->setPlaceholderText("Pick a tool, or type your own");
-  drop_ = new QToolButton;
+  drop_ = new QToolButton(nameRow);
   drop_->setText("▾");
   drop_->setToolTip("Show the tool list");
   drop_->setAccessibleName("Show the tool list");
@@ -54,9 +56,7 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   row->addWidget(name_, 1);
   row->addWidget(drop_);
   addWidget(nameRow);
-  list_ = new ui::DropList(nameRow);
-  list_->setExtraInside(drop_);
-  list_->list()->setAccessibleName("Tool list");
+  nameRow_ = nameRow;
   name_->installEventFilter(this);
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
     search_ = text;
@@ -65,41 +65,43 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   });
   connect(drop_, &QToolButton::clicked, this, [this] {
     search_.clear();
-    if (list_->isVisible()) {
+    if (list_ && list_->isVisible()) {
       list_->hide();
     } else {
       openList();
     }
   });
-  connect(list_, &ui::DropList::picked, this,
-          [this](const QString&) { pickRow(list_->list()->currentRow()); });
 
-  diameter_ = new ui::NumberField("Diameter");
+  diameter_ = new ui::NumberField("Diameter", this);
   diameter_->setOnChange([this](std::optional<double> v) { editDiameter(hub_.store(), v); });
-  flutes_ = new ui::NumberField("Flutes");
+  flutes_ = new ui::NumberField("Flutes", this);
   flutes_->setDp(0);
   flutes_->setBlankValue(1);
   flutes_->setOnChange([this](std::optional<double> v) { editFlutes(hub_.store(), v); });
-  pitch_ = new ui::NumberField("Threads per inch");
-  pitch_->setAllowBlank(true);
-  pitch_->setOnChange([this](std::optional<double> v) {
-    // The millimetre box shows the pitch x 25.4 and reports inches.
-    editPitch(hub_.store(), v, tpi_);
+  addWidget(diameter_);
+  addWidget(flutes_);
+  pitchSlot_.emplace(body(), [this](QBoxLayout* slot) {
+    pitch_ = new ui::NumberField("Threads per inch", slot->parentWidget());
+    pitch_->setAllowBlank(true);
+    pitch_->setOnChange([this](std::optional<double> v) {
+      // The millimetre box shows the pitch x 25.4 and reports inches.
+      editPitch(hub_.store(), v, tpi_);
+    });
+    slot->addWidget(pitch_);
   });
-  tip_ = new ui::NumberField("Tip angle");
-  tip_->setUnit("deg");
-  tip_->setDp(0);
-  tip_->setOnChange([this](std::optional<double> v) { editTipAngle(hub_.store(), v); });
-  for (QWidget* w : {static_cast<QWidget*>(diameter_), static_cast<QWidget*>(flutes_),
-                     static_cast<QWidget*>(pitch_), static_cast<QWidget*>(tip_)}) {
-    addWidget(w);
-  }
+  tipSlot_.emplace(body(), [this](QBoxLayout* slot) {
+    tip_ = new ui::NumberField("Tip angle", slot->parentWidget());
+    tip_->setUnit("deg");
+    tip_->setDp(0);
+    tip_->setOnChange([this](std::optional<double> v) { editTipAngle(hub_.store(), v); });
+    slot->addWidget(tip_);
+  });
 
-  gradeRow_ = new QWidget;
+  gradeRow_ = new QWidget(this);
   auto* gradeLayout = new QHBoxLayout(gradeRow_);
   gradeLayout->setContentsMargins(0, 0, 0, 0);
-  gradeLayout->addWidget(ui::makeLabel("Tool material", "soft"), 1);
-  grade_ = new ui::SegmentedGroup({{"carbide", "Carbide"}, {"hss", "HSS"}});
+  gradeLayout->addWidget(ui::makeLabel("Tool material", "soft", gradeRow_), 1);
+  grade_ = new ui::SegmentedGroup({{"carbide", "Carbide"}, {"hss", "HSS"}}, gradeRow_);
   grade_->setAccessibleName("Tool material");
   grade_->setOnChange([this](const QString& v) {
     editGrade(hub_.store(), v == "hss" ? model::Grade::Hss : model::Grade::Carbide);
@@ -107,19 +109,21 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   gradeLayout->addWidget(grade_);
   addWidget(gradeRow_);
 
-  feedType_ = new ui::SelectField("Feed type");
-  feedType_->box()->setAccessibleName("Feed type");
-  feedType_->setOptions({{"ipt", "Per tooth, cuts along a path"}, {"ipr", "Per revolution, cuts holes"}});
-  feedType_->setOnChange([this](const QString& v) {
-    editFeedMode(hub_.store(), v == "ipr" ? model::FeedMode::Ipr : model::FeedMode::Ipt);
+  feedTypeSlot_.emplace(body(), [this](QBoxLayout* slot) {
+    feedType_ = new ui::SelectField("Feed type", slot->parentWidget());
+    feedType_->box()->setAccessibleName("Feed type");
+    feedType_->setOptions({{"ipt", "Per tooth, cuts along a path"}, {"ipr", "Per revolution, cuts holes"}});
+    feedType_->setOnChange([this](const QString& v) {
+      editFeedMode(hub_.store(), v == "ipr" ? model::FeedMode::Ipr : model::FeedMode::Ipt);
+    });
+    slot->addWidget(feedType_);
   });
-  addWidget(feedType_);
 
-  auto* buttons = new QWidget;
+  auto* buttons = new QWidget(this);
   auto* buttonRow = new QHBoxLayout(buttons);
   buttonRow->setContentsMargins(0, 0, 0, 0);
-  save_ = new ui::PlainButton("Save tool");
-  remove_ = new ui::PlainButton("Remove from saved");
+  save_ = new ui::PlainButton("Save tool", buttons);
+  remove_ = new ui::PlainButton("Remove from saved", buttons);
   connect(save_, &QPushButton::clicked, this, [this] { hub_.store().saveTool(); });
   connect(remove_, &QPushButton::clicked, this, [this] {
     if (const auto layer = model::activeLayer(hub_.state())) hub_.store().deleteSavedTool(layer->tool.id);
@@ -152,28 +156,34 @@ void ToolSection::refresh(const model::State& s) {
   showIf(flutes_, vm_.flutesLabel.has_value());
   if (vm_.flutesLabel) flutes_->setLabel(qs(*vm_.flutesLabel));
   flutes_->setValue(vm_.flutes);
-  showIf(pitch_, vm_.showPitch);
   tpi_ = vm_.tpi;
-  if (vm_.tpi) {
-    pitch_->setLabel("Threads per inch");
-    pitch_->setUnit("TPI");
-    pitch_->setDp(3);
-    pitch_->setFactor(1);
-  } else {
-    pitch_->setLabel("Pitch");
-    pitch_->setUnit("mm");
-    pitch_->setDp(3);
-    pitch_->setFactor(25.4);
+  if (pitchSlot_->need(vm_.showPitch)) {
+    showIf(pitch_, vm_.showPitch);
+    if (vm_.tpi) {
+      pitch_->setLabel("Threads per inch");
+      pitch_->setUnit("TPI");
+      pitch_->setDp(3);
+      pitch_->setFactor(1);
+    } else {
+      pitch_->setLabel("Pitch");
+      pitch_->setUnit("mm");
+      pitch_->setDp(3);
+      pitch_->setFactor(25.4);
+    }
+    pitch_->setValue(vm_.pitchValue);
   }
-  pitch_->setValue(vm_.pitchValue);
-  showIf(tip_, vm_.showTipAngle);
-  tip_->setValue(vm_.tipAngle);
+  if (tipSlot_->need(vm_.showTipAngle)) {
+    showIf(tip_, vm_.showTipAngle);
+    tip_->setValue(vm_.tipAngle);
+  }
   grade_->setValue(vm_.grade == model::Grade::Hss ? "hss" : "carbide");
-  showIf(feedType_, vm_.showFeedType);
-  feedType_->setValue(vm_.feedMode == model::FeedMode::Ipr ? "ipr" : "ipt");
+  if (feedTypeSlot_->need(vm_.showFeedType)) {
+    showIf(feedType_, vm_.showFeedType);
+    feedType_->setValue(vm_.feedMode == model::FeedMode::Ipr ? "ipr" : "ipt");
+  }
   setText(save_, qs(vm_.saveLabel));
   showIf(remove_, vm_.showRemove);
-  if (list_->isVisible()) fillList();
+  if (list_ && list_->isVisible()) fillList();
 }
 
 void ToolSection::fillList() {
@@ -202,6 +212,14 @@ void ToolSection::fillList() {
 }
 
 void ToolSection::openList() {
+  if (!list_) {
+    // Made when first wanted: most layers keep the tool they were given.
+    list_ = new ui::DropList(nameRow_);
+    list_->setExtraInside(drop_);
+    list_->list()->setAccessibleName("Tool list");
+    connect(list_, &ui::DropList::picked, this,
+            [this](const QString&) { pickRow(list_->list()->currentRow()); });
+  }
   fillList();
   list_->openUnder();
 }
@@ -209,7 +227,7 @@ void ToolSection::openList() {
 void ToolSection::pickRow(int row) {
   if (row < 0 || row >= static_cast<int>(entries_.size())) return;
   const model::Tool tool = entries_[static_cast<std::size_t>(row)].tool;
-  list_->hide();
+  if (list_) list_->hide();
   search_.clear();
   name_->clearFocus();
   hub_.store().pickTool(tool);
@@ -223,16 +241,17 @@ bool ToolSection::eventFilter(QObject* watched, QEvent* event) {
       openList();
     } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Escape && list_->isVisible()) {
+      const bool open = list_ && list_->isVisible();
+      if (key->key() == Qt::Key_Escape && open) {
         list_->hide();
         return true;
       }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->isVisible()) {
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && open) {
         if (enterPick(entries_)) pickRow(0);
         return true;
       }
       if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
-        list_->moveCurrent(key->key() == Qt::Key_Down ? 1 : -1);
+        if (list_) list_->moveCurrent(key->key() == Qt::Key_Down ? 1 : -1);
         return true;
       }
     }

@@ -4,8 +4,10 @@
 // save buttons. Built once; refresh() copies the view model onto it.
 
 #include <QString>
+#include <optional>
 #include <vector>
 
+#include "app/panels/operation/lazy_slot.h"
 #include "app/panels/operation/tool_section_vm.h"
 #include "app/store/store_hub.h"
 #include "app/ui/readouts.h"
@@ -31,6 +33,7 @@ class ToolSection : public ui::PanelSection {
   void refresh(const model::State& s);
 
   QLineEdit* nameBox() const { return name_; }
+  // None until the list first opens.
   ui::DropList* toolList() const { return list_; }
 
  protected:
@@ -45,14 +48,19 @@ class ToolSection : public ui::PanelSection {
   ui::SelectField* type_;
   QLineEdit* name_;
   QToolButton* drop_;
-  ui::DropList* list_;
+  QWidget* nameRow_;
+  ui::DropList* list_ = nullptr;
   ui::NumberField* diameter_;
   ui::NumberField* flutes_;
-  ui::NumberField* pitch_;
-  ui::NumberField* tip_;
+  // Fields few tools have, made when a tool first shows them.
+  std::optional<LazySlot> pitchSlot_;
+  ui::NumberField* pitch_ = nullptr;
+  std::optional<LazySlot> tipSlot_;
+  ui::NumberField* tip_ = nullptr;
   ui::SegmentedGroup* grade_;
   QWidget* gradeRow_;
-  ui::SelectField* feedType_;
+  std::optional<LazySlot> feedTypeSlot_;
+  ui::SelectField* feedType_ = nullptr;
   QPushButton* save_;
   QPushButton* remove_;
 

@@ -1,17 +1,20 @@
 // Draws the operation panel for a few typical layers to PNG files, offscreen,
-// at the base width and a wider one, so its look can be checked by eye.
+// at the base width and a wider one, so its look can be checked by eye; each
+// also with the panel shown before the layer and every fold opened.
 // Usage: quorrel_panel_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/operation_panel.h"
 #include "app/store/store_hub.h"
 #include "app/store/store_test_fixture.h"
 #include "app/tooling/catalog.h"
+#include "app/ui/disclosure.h"
 #include "app/ui/theme.h"
 
 using namespace quorrel;
@@ -96,23 +99,41 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ui::applyTheme(app);
   const QDir out(argc > 1 ? argv[1] : ".");
-  const Scene scenes[] = {
-      {"pocket", pocket},           {"drilled", drilled},          {"tapped", tapped},
-      {"lathe_rough", lathe},       {"lathe_finish", latheFinish}, {"lathe_thread_mm", latheThreadMm},
-      {"lathe_groove", latheGroove}};
+  const Scene scenes[] = {{"face", [](model::ProjectStore&) {}},
+                          {"pocket", pocket},
+                          {"drilled", drilled},
+                          {"tapped", tapped},
+                          {"lathe_rough", lathe},
+                          {"lathe_finish", latheFinish},
+                          {"lathe_thread_mm", latheThreadMm},
+                          {"lathe_groove", latheGroove}};
   for (const Scene& scene : scenes) {
     for (int width : {236, 400}) {
-      model::testing::StoreFixture fixture;
-      fixture.openCalibratedPrint();
-      model::StoreHub hub(fixture.s(), fixture.materials);
-      scene.build(fixture.s());
-      panels::OperationPanel panel(hub);
-      panel.resize(width, width == 236 ? 1500 : 2500);
-      panel.show();
-      for (int i = 0; i < 5; ++i) QApplication::processEvents();
-      // Grab the whole content, not only the viewport.
-      QWidget* content = panel.content();
-      content->grab().save(out.filePath(QString("panel_%1_%2.png").arg(scene.name).arg(width)));
+      // Shown at once with the layer, and shown first with every fold then
+      // opened, as a user who switches layers and opens them sees it.
+      for (const bool live : {false, true}) {
+        model::testing::StoreFixture fixture;
+        fixture.openCalibratedPrint();
+        model::StoreHub hub(fixture.s(), fixture.materials);
+        if (!live) scene.build(fixture.s());
+        panels::OperationPanel panel(hub);
+        panel.resize(width, width == 236 ? 1500 : 2500);
+        panel.show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        if (live) {
+          scene.build(fixture.s());
+          for (int round = 0; round < 3; ++round) {
+            for (ui::FoldingBlock* fold : panel.findChildren<ui::FoldingBlock*>()) {
+              if (fold->isVisible() && !fold->isOpen()) fold->header()->click();
+            }
+          }
+          for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        }
+        // Grab the whole content, not only the viewport.
+        QWidget* content = panel.content();
+        content->grab().save(
+            out.filePath(QString("panel_%1_%2%3.png").arg(scene.name).arg(width).arg(live ? "_open" : "")));
+      }
     }
   }
   {
