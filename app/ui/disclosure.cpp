@@ -7,6 +7,7 @@
 
 #include "app/ui/elided_label.h"
 #include "app/ui/readouts.h"
+#include "app/ui/tab_order.h"
 
 namespace quorrel::ui {
 
@@ -61,7 +62,11 @@ void FoldingBlock::setTitle(const QString& title) {
 }
 
 void FoldingBlock::showState() {
-  if (open_ && build_) std::exchange(build_, nullptr)();
+  if (open_ && build_) {
+    std::exchange(build_, nullptr)();
+    // Made after the window was: its fields take their Tab places here.
+    fitTabOrder(window(), {bodyBox_});
+  }
   header_->setText((open_ ? openGlyph_ : closedGlyph_) + QLatin1Char(' ') + title_);
   bodyBox_->setVisible(open_);
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -281,6 +282,29 @@ TEST(Disclosures, ABodyBuiltOnFirstOpenIsBuiltOnce) {
   CollapsibleSection open("Scale");
   open.buildOnFirstOpen([&] { ++built; });
   EXPECT_EQ(built, 2);
+
+  // A field built on first open takes its Tab place where it is drawn, not
+  // the window's last.
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QLineEdit(&window);
+  auto* fold = new CollapsibleSection("Stock", &window);
+  fold->setOpen(false);
+  auto* after = new QLineEdit(&window);
+  column->addWidget(before);
+  column->addWidget(fold);
+  column->addWidget(after);
+  QLineEdit* made = nullptr;
+  fold->buildOnFirstOpen([&] {
+    made = new QLineEdit;
+    fold->addWidget(made);
+  });
+  window.show();
+  fold->setOpen(true);
+  ASSERT_TRUE(made);
+  QWidget* next = before->nextInFocusChain();
+  while (next != made && next != after) next = next->nextInFocusChain();
+  EXPECT_EQ(next, made);
 }
 
 }  // namespace

@@ -1,41 +1,12 @@
 #include "app/panels/operation/lazy_slot.h"
 
 #include <QLayout>
-#include <QSet>
 #include <utility>
 
 #include "app/panels/operation/wrap_check.h"
+#include "app/ui/tab_order.h"
 
 namespace quorrel::panels {
-
-namespace {
-
-void addStops(QWidget* w, QList<QWidget*>& out, QSet<const QWidget*>& seen);
-
-void addLayoutStops(QLayout* layout, QList<QWidget*>& out, QSet<const QWidget*>& seen) {
-  for (int i = 0; i < layout->count(); ++i) {
-    QLayoutItem* item = layout->itemAt(i);
-    if (QWidget* w = item->widget()) {
-      addStops(w, out, seen);
-    } else if (QLayout* inner = item->layout()) {
-      addLayoutStops(inner, out, seen);
-    }
-  }
-}
-
-void addStops(QWidget* w, QList<QWidget*>& out, QSet<const QWidget*>& seen) {
-  if (seen.contains(w)) return;
-  seen.insert(w);
-  if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) out << w;
-  if (QLayout* layout = w->layout()) addLayoutStops(layout, out, seen);
-  // Children outside any layout, after those in it; popups have a Tab order of their own.
-  for (QObject* o : w->children()) {
-    auto* child = qobject_cast<QWidget*>(o);
-    if (child && !child->isWindow()) addStops(child, out, seen);
-  }
-}
-
-}  // namespace
 
 LazySlot::LazySlot(QBoxLayout* layout, Make make) : slot_(new QVBoxLayout), make_(std::move(make)) {
   slot_->setContentsMargins(0, 0, 0, 0);
@@ -56,60 +27,12 @@ void LazySlot::make() {
     // showing it now would style it before its panel has its scale.
     if (w->parentWidget() && w->parentWidget()->isVisible()) w->show();
   }
-  if (!made.isEmpty()) fitTabOrder(made.front()->window(), made);
+  if (!made.isEmpty()) ui::fitTabOrder(made.front()->window(), made);
 }
 
 bool LazySlot::need(bool on) {
   if (on) make();
   return made();
-}
-
-QList<QWidget*> tabStops(QWidget* root) {
-  QList<QWidget*> out;
-  QSet<const QWidget*> seen;
-  addStops(root, out, seen);
-  return out;
-}
-
-void fitTabOrder(QWidget* root, const QList<QWidget*>& made) {
-  auto isMade = [&made](const QWidget* w) {
-    for (const QWidget* m : made) {
-      if (m == w || m->isAncestorOf(w)) return true;
-    }
-    return false;
-  };
-  const QList<QWidget*> stops = tabStops(root);
-  const qsizetype n = stops.size();
-  for (qsizetype i = 0; i < n;) {
-    if (!isMade(stops[i])) {
-      ++i;
-      continue;
-    }
-    qsizetype j = i;
-    while (j < n && isMade(stops[j])) ++j;
-    // The run [i, j) goes right after the stop that Tab now reaches just
-    // before the next one drawn after it.
-    QWidget* after = i > 0 ? stops[i - 1] : nullptr;
-    if (j < n) {
-      after = nullptr;
-      QWidget* p = stops[j];
-      for (qsizetype guard = 0; guard < 100000; ++guard) {
-        p = p->previousInFocusChain();
-        if (!p || p == stops[j]) break;
-        if (!isMade(p) && (p->focusPolicy() & Qt::TabFocus)) {
-          after = p;
-          break;
-        }
-      }
-    }
-    if (after) {
-      for (qsizetype k = i; k < j; ++k) {
-        QWidget::setTabOrder(after, stops[k]);
-        after = stops[k];
-      }
-    }
-    i = j;
-  }
 }
 
 }  // namespace quorrel::panels

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/ui/tab_order.h"
+
 namespace quorrel::panels {
 
 // A place in a layout, kept by an empty layout (no room, no spacing) until
@@ -31,14 +33,5 @@ class LazySlot {
   QBoxLayout* slot_;
   Make make_;
 };
-
-// Widgets made after their window is built go to the end of its Tab order;
-// this puts the focusable ones among `made` (and under them) where their
-// place in the layouts of `root` is, before the next focusable widget there.
-void fitTabOrder(QWidget* root, const QList<QWidget*>& made);
-
-// The widgets the user can Tab to under `root` (root included), in the
-// order of its layouts, nested layouts and blocks in turn.
-QList<QWidget*> tabStops(QWidget* root);
 
 }  // namespace quorrel::panels

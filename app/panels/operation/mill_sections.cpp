@@ -222,7 +222,7 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
     const QList<QWidget*> made{entryKind_, plunge_, ramp_, lead_};
     for (QWidget* w : made) entry_->addWidget(w);
     relaxWidths(entry_);
-    fitTabOrder(window(), made);
+    ui::fitTabOrder(window(), made);
     refresh(hub_.state(), hub_.activeLayerTiming().get());
   });
   col->addWidget(entry_);
@@ -389,7 +389,7 @@ void PathListSection::refresh(const model::State& s) {
   for (const auto& c : vm.cards) {
     if (PathCard* card = list_->row(c.id)) card->showCard(c, s.units);
   }
-  if (!made.empty()) fitTabOrder(window(), QList<QWidget*>(made.begin(), made.end()));
+  if (!made.empty()) ui::fitTabOrder(window(), QList<QWidget*>(made.begin(), made.end()));
 }
 
 }  // namespace quorrel::panels

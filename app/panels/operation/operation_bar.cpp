@@ -181,12 +181,19 @@ QPushButton* OperationBar::button(const std::string& kind) const {
 }
 
 void OperationBar::rebuild(const OperationBarVM& vm) {
-  for (auto& [kind, b] : buttons_) b->deleteLater();
+  auto* row = static_cast<ui::FlowLayout*>(buttonsBox_->layout());
+  // Deleted on the next turn (the click that rebuilds the bar may be one of
+  // theirs), so out of the row and out of sight now: else they show beside
+  // the new ones until then.
+  for (auto& [kind, b] : buttons_) {
+    row->removeWidget(b);
+    b->hide();
+    b->deleteLater();
+  }
   buttons_.clear();
   kinds_.clear();
   delete more_;
   more_ = nullptr;
-  auto* row = static_cast<ui::FlowLayout*>(buttonsBox_->layout());
   for (const BarButtonVM& b : vm.buttons) {
     auto* button = new QPushButton(qs(b.label));
     button->setAccessibleName(qs(b.label));

@@ -222,7 +222,7 @@ void OperationPanel::buildSpeeds() {
     const QList<QWidget*> body{sfm_, pitchLine_, chip_, feedOverride_, rpm_, rpmLathe_, feed_};
     for (QWidget* w : body) fold->addWidget(w);
     relaxWidths(fold);
-    fitTabOrder(window(), body);
+    ui::fitTabOrder(window(), body);
     const model::State& s = hub_.state();
     refreshSpeeds(operationPanelVM(s, hub_.activeLayerTiming().get()).speeds, s.units);
   });

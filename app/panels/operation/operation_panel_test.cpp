@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -276,9 +277,16 @@ TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {
   EXPECT_EQ(active()->op, "pocket");
   EXPECT_TRUE(ui::hasPressedLook(bar->button("pocket")));
 
+  QPointer<QPushButton> pocket = bar->button("pocket");
   s().useMachineType(model::MachineType::Lathe);
   EXPECT_TRUE(bar->button("l-od"));
   EXPECT_FALSE(bar->button("pocket"));
+  // The mill's buttons are gone from sight at once, not a turn later, and
+  // the lathe's start the row.
+  ASSERT_TRUE(pocket);
+  EXPECT_FALSE(pocket->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(bar->button("l-face")->geometry().left(), 0);
 }
 
 }  // namespace
