@@ -249,7 +249,10 @@ void ChoiceDialog::showRequest(const ChoiceRequest& request, std::function<void(
   text_->setText(QString::fromStdString(request.text));
   setAccessibleName(QString::fromStdString(request.title));
   while (QLayoutItem* item = buttons_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();  // else drawn where it was until it is deleted
+      w->deleteLater();
+    }
     delete item;
   }
   buttons_->addStretch(1);

@@ -207,7 +207,12 @@ void PartTabs::refresh() {
     if (it != tabs_.end()) tabs_.erase(it);
     keep[m.id] = tab;
   }
-  for (auto& [id, tab] : tabs_) tab->deleteLater();
+  // Out of the strip at once; deleted on the next turn.
+  for (auto& [id, tab] : tabs_) {
+    tab->hide();
+    row_->removeWidget(tab);
+    tab->deleteLater();
+  }
   tabs_ = std::move(keep);
   PartTab* active = nullptr;
   for (std::size_t i = 0; i < models.size(); ++i) {

@@ -283,7 +283,14 @@ RootView::~RootView() {
 
 void RootView::setView(Place place, QWidget* view) {
   const int i = static_cast<int>(place);
-  if (views_[i] && views_[i] != view) views_[i]->deleteLater();
+  if (QWidget* old = views_[i]; old && old != view) {
+    // Out of its place and out of sight now; deleted on the next turn, it
+    // would otherwise share the place with the new view in the next frame
+    // (the window's first frame, for the page picture the canvas replaces).
+    old->hide();
+    if (!isOverlayPlace(place)) places_[i]->layout()->removeWidget(old);
+    old->deleteLater();
+  }
   if (place == Place::Canvas && view != picture_) picture_ = nullptr;
   views_[i] = view;
   if (!view) return;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -162,6 +163,20 @@ TEST_F(RootTest, HiddenPanelsLeaveTheCanvasAlone) {
   auto* canvas = root->findChild<QWidget*>("canvasArea");
   EXPECT_EQ(canvas->width(), root->width());
   EXPECT_TRUE(find("Layers")->isVisible()) << "the toggles stay to bring the panels back";
+}
+
+TEST_F(RootTest, AViewReplacedInItsPlaceLeavesItAtOnce) {
+  // The page picture holds the canvas place until the canvas comes: the
+  // canvas fills the place in the very next layout, with no turn of the
+  // event loop for the picture's deletion.
+  auto* place = root->findChild<QWidget*>("canvasPlace");
+  QWidget* picture = root->view(Place::Canvas);
+  ASSERT_TRUE(picture && place);
+  auto* canvas = new QWidget;
+  root->setView(Place::Canvas, canvas);
+  EXPECT_FALSE(picture->isVisible());
+  place->layout()->activate();
+  EXPECT_EQ(canvas->geometry(), place->contentsRect());
 }
 
 TEST_F(RootTest, EnterLeavesALoneFieldAndCtrlSSaves) {
