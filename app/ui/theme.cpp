@@ -74,7 +74,7 @@ QPushButton[look="segment"][edge="last"] { border-top-right-radius: <4>px; borde
 QPushButton[look="segment"][edge="only"] { border-left: 1px solid @rule; border-radius: <4>px; }
 QPushButton[look="segment"][pressed="true"] { border-color: @layout; }
 
-QWidget[role="soft"], QLabel[role="unit"] { color: @ink-soft; }
+QFrame[role="soft"], QLabel[role="unit"] { color: @ink-soft; }
 QLabel[role="note"] { color: @ink-soft; font-size: <11>px; }
 QLabel[role="warn"] { color: @warn; font-size: <11>px; }
 QLabel[role="heading"] { font-weight: 600; }

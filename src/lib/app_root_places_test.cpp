@@ -50,6 +50,8 @@ void snap(QWidget* window, int width, const QString& name) {
   const QByteArray dir = qgetenv("QUORREL_SCREENSHOTS");
   if (dir.isEmpty()) return;
   window->resize(width, 800);
+  // The settled window: every layout the resize asks for takes a turn.
+  QTest::qWait(200);
   QApplication::processEvents();
   window->grab().save(
       QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("%1-%2.png").arg(name).arg(width)));

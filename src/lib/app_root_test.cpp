@@ -63,9 +63,10 @@ class Chooser : public frame::FileChooser {
 void snap(QWidget* window, const char* name) {
   const QByteArray dir = qgetenv("QUORREL_SCREENSHOTS");
   if (dir.isEmpty()) return;
-  // Long enough for a side panel's throttled re-scaling and the layout it
-  // asks for, so the picture is the settled window.
-  QTest::qWait(50);
+  // Long enough for a side panel's throttled re-scaling and the layouts it
+  // asks for, each of which takes a turn of the event loop, so the picture
+  // is the settled window.
+  QTest::qWait(200);
   // What the last deferred deletes asked for (a layout) is done too.
   QApplication::processEvents();
   window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
