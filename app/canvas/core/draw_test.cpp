@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/canvas/core/canvas_controller.h"
-#include "app/canvas/core/canvas_test_page.h"
+#include "app/canvas/core/controller_test_fixture.h"
 #include "app/canvas/core/draw_shapes.h"
 #include "app/canvas/core/scene.h"
 #include "app/geometry/sketch_geometry.h"
@@ -19,33 +19,16 @@ namespace {
 using model::PathShape;
 using model::ShapeKind;
 
-struct NullUi : CanvasUi {
-  void changed() override {}
-  void copyText(const std::string&) override {}
-};
-
 // A page at 36 page units to the inch, shown one page unit to a pixel.
-class DrawTest : public ::testing::Test {
+class DrawTest : public testing::ControllerTest {
  protected:
   void SetUp() override {
     f.s().setPdf("part.pdf", 2, false);
     f.s().setCalibration(1, {0, 0}, {36, 0}, 1);
-    c = std::make_unique<CanvasController>(f.s(), ui, [] { return 0; });
-    c->resize({800, 600});
-    c->setPage(testing::testPage());
-    c->setTransform({1, 0, 0});
+    makeController();
   }
-  void click(Point p, Mods m = {}) {
-    c->press(p, Button::Left, m);
-    c->release(p, Button::Left, m);
-  }
-  bool key(Key k, char ch = 0) { return c->key(KeyEvent{k, ch, {}, false}, FocusKind::None); }
   void type(const std::string& text) {
     for (char ch : text) key(Key::Char, ch);
-  }
-  std::vector<model::Ref<model::Feature>> features() const {
-    const auto l = f.active();
-    return {l->features->begin(), l->features->end()};
   }
   void draw(PathShape shape) {
     f.s().setPathShape(shape);
@@ -62,9 +45,6 @@ class DrawTest : public ::testing::Test {
         std::count_if(sc.begin(), sc.end(), [&](const Prim& p) { return p.item == item; }));
   }
 
-  model::testing::StoreFixture f;
-  NullUi ui;
-  std::unique_ptr<CanvasController> c;
   SceneBuilder builder;
 };
 

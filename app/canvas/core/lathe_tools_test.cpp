@@ -7,7 +7,7 @@
 
 #include "app/canvas/core/bar_form.h"
 #include "app/canvas/core/canvas_controller.h"
-#include "app/canvas/core/canvas_test_page.h"
+#include "app/canvas/core/controller_test_fixture.h"
 #include "app/canvas/core/lathe_import.h"
 #include "app/canvas/core/scene.h"
 #include "app/estimate/lathe_frame.h"
@@ -190,33 +190,17 @@ TEST(LatheDxf, NothingToReadGivesItsNotice) {
 
 // --- through the controller ------------------------------------------------------------
 
-struct NullUi : CanvasUi {
-  void changed() override {}
-  void copyText(const std::string&) override {}
-};
-
-class LatheToolsTest : public ::testing::Test {
+class LatheToolsTest : public testing::ControllerTest {
  protected:
   void SetUp() override {
     f.s().setPdf("part.pdf", 2, false);
     f.s().setCalibration(1, {0, 0}, {36, 0}, 1);  // 36 page units an inch
     f.s().addSetup(model::MachineType::Lathe);
     f.s().setLatheCycle(model::LatheCycle::OdRough);
-    c = std::make_unique<CanvasController>(f.s(), ui, [] { return 0; });
-    c->resize({800, 600});
-    c->setPage(testing::testPage());
-    c->setTransform({1, 0, 0});
-  }
-  void click(Point p) {
-    c->press(p, Button::Left, {});
-    c->release(p, Button::Left, {});
+    makeController();
   }
   void centerline() { f.s().setCenterline(1, {100, 400}, {500, 400}); }
   const model::LatheOp& stockOp() const { return *model::stockTargetIn(*model::activeSetup(f.st()))->lathe; }
-
-  model::testing::StoreFixture f;
-  NullUi ui;
-  std::unique_ptr<CanvasController> c;
 };
 
 TEST_F(LatheToolsTest, AClickLaysTheWaitingDxfOnThePartZero) {

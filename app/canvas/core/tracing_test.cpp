@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/canvas/core/canvas_controller.h"
-#include "app/canvas/core/canvas_test_page.h"
+#include "app/canvas/core/controller_test_fixture.h"
 #include "app/canvas/core/scene.h"
 #include "app/geometry/print_net.h"
 #include "app/store/factories.h"
@@ -11,11 +11,6 @@
 
 namespace quorrel::canvas {
 namespace {
-
-struct NullUi : CanvasUi {
-  void changed() override {}
-  void copyText(const std::string&) override {}
-};
 
 // A rectangle with a branch off its top edge, and a thin line across a gap.
 std::shared_ptr<CanvasPage> branchedPage() {
@@ -35,27 +30,15 @@ std::shared_ptr<CanvasPage> branchedPage() {
   return page;
 }
 
-class TracingTest : public ::testing::Test {
+class TracingTest : public testing::ControllerTest {
  protected:
   void SetUp() override {
     f.openCalibratedPrint();
-    c = std::make_unique<CanvasController>(f.s(), ui, [] { return 0; });
-    c->resize({800, 600});
-    c->setPage(testing::testPage());
-    c->setTransform({1, 0, 0});
-  }
-  void click(Point p, Mods m = {}) {
-    c->press(p, Button::Left, m);
-    c->release(p, Button::Left, m);
+    makeController();
   }
   void usePage(std::shared_ptr<CanvasPage> page) {
     c->setPage(std::move(page));
     c->setTransform({1, 0, 0});
-  }
-  bool key(Key k, char ch = 0) { return c->key(KeyEvent{k, ch, {}, false}, FocusKind::None); }
-  std::vector<model::Ref<model::Feature>> features() const {
-    const auto l = f.active();
-    return {l->features->begin(), l->features->end()};
   }
   std::vector<Point> holes() const {
     std::vector<Point> out;
@@ -68,10 +51,6 @@ class TracingTest : public ::testing::Test {
     f.s().addSetup(model::MachineType::Lathe);
     f.s().setLatheCycle(cycle);
   }
-
-  model::testing::StoreFixture f;
-  NullUi ui;
-  std::unique_ptr<CanvasController> c;
 };
 
 TEST_F(TracingTest, OneFollowClickTakesASimpleLoopWholeWithItsCutterSide) {
