@@ -210,7 +210,10 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (std::size_t c = 0; c < kTimeColumn; ++c) frozen_->setColumnHidden(static_cast<int>(c), true);
-  tables->addWidget(frozen_);
+  timeBox_ = new QVBoxLayout;
+  timeBox_->setContentsMargins(0, 0, 0, 0);
+  timeBox_->addWidget(frozen_);
+  tables->addLayout(timeBox_);
   outer->addLayout(tables, 1);
 
   connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, table_->verticalScrollBar(),
@@ -226,6 +229,8 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeGrips(); });
   connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeGrips(); });
   connect(table_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFrozen(); });
+  // The bar shows and hides after its range changes.
+  table_->horizontalScrollBar()->installEventFilter(this);
   connect(table_, &QTableWidget::cellPressed, this, [this](int row, int) { selectRowOf(row); });
   connect(frozen_, &QTableView::pressed, this,
           [this](const QModelIndex& index) { selectRowOf(index.row()); });
@@ -508,8 +513,11 @@ void OperationsTable::placeFrozen() {
   frozen_->setFixedWidth(shown_[kTimeColumn] + 1 + frozen_->verticalScrollBar()->sizeHint().width());
   frozen_->horizontalHeader()->setFixedHeight(table_->horizontalHeader()->height());
   // Keep the rows level with the table's when its sideways bar shows.
-  frozen_->setContentsMargins(
-      0, 0, 0, table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0);
+  // Its viewport must keep the table's height, or the two scroll to
+  // different rows at the end; the frame's contents margins do not shrink a
+  // scroll area's viewport, so the room is left under the view.
+  const int room = table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0;
+  if (timeBox_->contentsMargins().bottom() != room) timeBox_->setContentsMargins(0, 0, 0, room);
 }
 
 void OperationsTable::placeGrips() {
@@ -558,6 +566,10 @@ void OperationsTable::resizeEvent(QResizeEvent* event) {
 }
 
 bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->horizontalScrollBar() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    placeFrozen();
+  }
   if (watched == checks_ && event->type() == QEvent::LayoutRequest) placeChecks();
   if (event->type() == QEvent::MouseButtonRelease) {
     for (ui::SplitterHandle* g : grips_) {

@@ -60,6 +60,7 @@ class OperationsTable : public QWidget {
   model::StoreHub& hub_;
   QTableWidget* table_;
   QTableView* frozen_;
+  QVBoxLayout* timeBox_;  // the Time column, room under it kept level with the table
   std::vector<ui::SplitterHandle*> grips_;
   std::map<std::string, double> stored_;
   std::array<int, kOpsColumnCount> widths_{};
