@@ -1,5 +1,6 @@
 #include "app/panels/setup/operations_table.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -220,6 +221,7 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
           &QScrollBar::setValue);
   connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
           &QScrollBar::setValue);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRowWidgets(); });
   // A new interface zoom changes the header's height: the Time column's
   // header follows, so its rows stay level with the table's.
   connect(table_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] {
@@ -299,6 +301,7 @@ void OperationsTable::refresh() {
   if (!checks_ || shapeOf(rows) != shapeOf(rows_)) rebuild(rows);
   if (rows != rows_) fill(rows);
   rows_ = std::move(rows);
+  placeRowWidgets();
   refreshChecks();
 }
 
@@ -306,42 +309,23 @@ void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
   table_->clearSpans();
   table_->setRowCount(0);
   table_->setRowCount(static_cast<int>(rows.size()) + 1);
+  // Only the spans here: the rows' widgets are made for the rows in view
+  // (placeRowWidgets), so a quote of thousands of layers makes a screenful.
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const OpsRow& r = rows[static_cast<std::size_t>(i)];
-    switch (r.kind) {
-      case OpsRowKind::Heading: {
-        table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
-        auto* line = new ui::RichLine;
-        line->setContentsMargins(6, 0, 6, 0);
-        table_->setCellWidget(i, 0, line);
-        break;
-      }
-      case OpsRowKind::Layer: {
-        table_->setCellWidget(i, 0, new NumberCell(hub_, r.layerId, scale_));
-        auto* edit = new QLineEdit;
-        edit->setAccessibleName("Description");
-        edit->setFrame(false);
-        edit->setProperty("layerId", qs(r.layerId));
-        edit->installEventFilter(this);
-        const std::string id = r.layerId;
-        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& t) {
-          hub_.store().patchLayer(id, [name = us(t)](model::Layer& l) { l.name = name; });
-        });
-        table_->setCellWidget(i, 1, edit);
-        break;
-      }
-      case OpsRowKind::Total:
-        table_->setSpan(i, 0, 1, 8);
-        break;
+    switch (rows[static_cast<std::size_t>(i)].kind) {
+      case OpsRowKind::Heading:
       case OpsRowKind::Adjust:
-        table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
-        table_->setCellWidget(i, 0, new AdjustCell(hub_, r.setupId, scale_));
-        break;
       case OpsRowKind::Part:
         table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
         break;
+      case OpsRowKind::Total:
+        table_->setSpan(i, 0, 1, 8);
+        break;
+      case OpsRowKind::Layer:
+        break;
     }
   }
+  withWidgets_.clear();
   // The part's check list is the last row, across the table, so it scrolls
   // under the headings after the rows rather than taking their room.
   const int last = static_cast<int>(rows.size());
@@ -378,16 +362,13 @@ void OperationsTable::fill(const std::vector<OpsRow>& rows) {
     bold.setBold(true);
     switch (r.kind) {
       case OpsRowKind::Heading:
-        if (auto* line = qobject_cast<ui::RichLine*>(table_->cellWidget(i, 0))) {
-          line->setSpans({{r.setupName, true, ""}, {" on " + r.machineName, false, "ink-soft"}});
-        }
+        showRowWidgets(i, r);
         setCell(table_, i, static_cast<int>(kTimeColumn), "", true);
         break;
       case OpsRowKind::Layer: {
-        if (auto* cell = dynamic_cast<NumberCell*>(table_->cellWidget(i, 0))) cell->showView(r);
-        if (auto* edit = qobject_cast<QLineEdit*>(table_->cellWidget(i, 1))) {
-          if (edit->text() != qs(r.name)) edit->setText(qs(r.name));
-        }
+        showRowWidgets(i, r);
+        // The name is the cell's text too, for the rows whose box is not made.
+        setCell(table_, i, 1, r.name, false);
         for (std::size_t c = 2; c < kOpsColumnCount; ++c) {
           setCell(table_, i, static_cast<int>(c), r.cells[c], operationsTableColumns[c].right);
         }
@@ -406,7 +387,7 @@ void OperationsTable::fill(const std::vector<OpsRow>& rows) {
         itemAt(table_, i, static_cast<int>(kTimeColumn))->setFont(bold);
         break;
       case OpsRowKind::Adjust: {
-        if (auto* cell = dynamic_cast<AdjustCell*>(table_->cellWidget(i, 0))) cell->showView(r);
+        showRowWidgets(i, r);
         QTableWidgetItem* t = itemAt(table_, i, static_cast<int>(kTimeColumn));
         setCell(table_, i, static_cast<int>(kTimeColumn), r.cells[kTimeColumn], true);
         t->setFont(bold);
@@ -432,6 +413,100 @@ void OperationsTable::fill(const std::vector<OpsRow>& rows) {
     }
   } else {
     table_->clearSelection();
+  }
+}
+
+void OperationsTable::makeRowWidgets(int i, const OpsRow& r) {
+  switch (r.kind) {
+    case OpsRowKind::Heading: {
+      auto* line = new ui::RichLine;
+      line->setContentsMargins(6, 0, 6, 0);
+      table_->setCellWidget(i, 0, line);
+      break;
+    }
+    case OpsRowKind::Layer: {
+      table_->setCellWidget(i, 0, new NumberCell(hub_, r.layerId, scale_));
+      auto* edit = new QLineEdit;
+      edit->setAccessibleName("Description");
+      edit->setFrame(false);
+      edit->setProperty("layerId", qs(r.layerId));
+      edit->installEventFilter(this);
+      const std::string id = r.layerId;
+      connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& t) {
+        hub_.store().patchLayer(id, [name = us(t)](model::Layer& l) { l.name = name; });
+      });
+      table_->setCellWidget(i, 1, edit);
+      break;
+    }
+    case OpsRowKind::Adjust:
+      table_->setCellWidget(i, 0, new AdjustCell(hub_, r.setupId, scale_));
+      break;
+    case OpsRowKind::Total:
+    case OpsRowKind::Part:
+      return;
+  }
+  withWidgets_.insert(i);
+  showRowWidgets(i, r);
+}
+
+void OperationsTable::showRowWidgets(int i, const OpsRow& r) {
+  switch (r.kind) {
+    case OpsRowKind::Heading:
+      if (auto* line = qobject_cast<ui::RichLine*>(table_->cellWidget(i, 0))) {
+        line->setSpans({{r.setupName, true, ""}, {" on " + r.machineName, false, "ink-soft"}});
+      }
+      break;
+    case OpsRowKind::Layer:
+      if (auto* cell = dynamic_cast<NumberCell*>(table_->cellWidget(i, 0))) cell->showView(r);
+      if (auto* edit = qobject_cast<QLineEdit*>(table_->cellWidget(i, 1))) {
+        if (edit->text() != qs(r.name)) edit->setText(qs(r.name));
+      }
+      break;
+    case OpsRowKind::Adjust:
+      if (auto* cell = dynamic_cast<AdjustCell*>(table_->cellWidget(i, 0))) cell->showView(r);
+      break;
+    case OpsRowKind::Total:
+    case OpsRowKind::Part:
+      break;
+  }
+}
+
+void OperationsTable::placeRowWidgets() {
+  const int count = static_cast<int>(rows_.size());
+  if (count == 0) return;
+  // The rows in view and a few on either side, so a small scroll shows
+  // rows already made.
+  constexpr int kSpare = 8;
+  const int height = table_->viewport()->height();
+  int first = std::max(0, table_->rowAt(0));
+  int last = height > 0 ? table_->rowAt(height - 1) : first;
+  if (last < 0) last = count - 1;  // the rows end above the bottom
+  first = std::max(0, first - kSpare);
+  last = std::min(count - 1, last + kSpare);
+  // Rows gone out of view give their widgets back, but not the one being
+  // typed in.
+  QWidget* focus = QApplication::focusWidget();
+  for (auto it = withWidgets_.begin(); it != withWidgets_.end();) {
+    const int i = *it;
+    if (i >= first && i <= last) {
+      ++it;
+      continue;
+    }
+    bool typing = false;
+    for (int c : {0, 1}) {
+      QWidget* w = table_->cellWidget(i, c);
+      if (w && focus && (w == focus || w->isAncestorOf(focus))) typing = true;
+    }
+    if (typing) {
+      ++it;
+      continue;
+    }
+    table_->removeCellWidget(i, 0);
+    table_->removeCellWidget(i, 1);
+    it = withWidgets_.erase(it);
+  }
+  for (int i = first; i <= last; ++i) {
+    if (!withWidgets_.count(i)) makeRowWidgets(i, rows_[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -563,6 +638,7 @@ void OperationsTable::resetColumn(std::size_t column) {
 void OperationsTable::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyWidths();
+  placeRowWidgets();
 }
 
 bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {

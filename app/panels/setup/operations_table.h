@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ class OperationsTable : public QWidget {
   void rebuild(const std::vector<OpsRow>& rows);
   void fill(const std::vector<OpsRow>& rows);
   void refreshChecks();
+  // The widgets of one row (arrows and badge, description, heading line,
+  // adjustment), made only for the rows in view.
+  void makeRowWidgets(int row, const OpsRow& r);
+  void showRowWidgets(int row, const OpsRow& r);
+  void placeRowWidgets();
   void applyWidths();
   void placeFrozen();
   void placeGrips();
@@ -66,6 +72,7 @@ class OperationsTable : public QWidget {
   std::array<int, kOpsColumnCount> widths_{};
   std::array<int, kOpsColumnCount> shown_{};
   std::vector<OpsRow> rows_;
+  std::set<int> withWidgets_;  // rows whose widgets are made
   model::Units units_ = model::Units::In;
   // The interface zoom the table is drawn at.
   ui::UiScale scale_;

@@ -591,6 +591,33 @@ TEST(OperationsTableWidget, TimesStayOnTheirRowsThroughRandomEdits) {
   EXPECT_GT(rowsSeen, 200);
 }
 
+// A long table makes the widgets of the rows in view only; scrolled, the
+// rows that come into view get theirs, and a click on a row's description
+// still selects its layer.
+TEST(OperationsTableWidget, MakesTheWidgetsOfTheRowsInViewOnly) {
+  TableFixture f;
+  for (int i = 0; i < 150; ++i) f.s().addLayer(f.setup(0)->id);
+  OperationsTable table(f.h());
+  table.resize(1100, 300);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  auto boxes = [&] {
+    int n = 0;
+    for (QLineEdit* b : table.findChildren<QLineEdit*>()) n += b->accessibleName() == "Description";
+    return n;
+  };
+  EXPECT_LT(boxes(), 30);
+  QTableView* t = table.table();
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows scrolled away
+  EXPECT_LT(boxes(), 40);
+  const int row = t->rowAt(t->viewport()->height() / 2);
+  auto* box = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(row, 1)));
+  ASSERT_TRUE(box);
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(QString::fromStdString(model::activeLayer(f.st())->name), box->text());
+}
+
 struct LibraryFixture : StoreHubFixture {
   LibraryFixture() {
     window.resize(1000, 700);
