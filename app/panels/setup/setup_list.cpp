@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 #include "app/model/settings.h"
 #include "app/panels/setup/panel_support.h"
@@ -123,6 +126,28 @@ class LayerRow : public QFrame {
   QPushButton* delete_;
 };
 
+namespace {
+// The height a layer row takes when not active (badge, name, tool, Hide and
+// Lock), for the stand-in of rows not made yet.
+constexpr int kRowHeightGuess = 62;
+
+// Holds the place of a card's rows until it is first painted, that is, until
+// it comes into view.
+class RowsStandIn : public QWidget {
+ public:
+  explicit RowsStandIn(std::function<void()> onShown) : onShown_(std::move(onShown)) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    // Not while painting: the rows are made on the next turn.
+    if (auto call = std::exchange(onShown_, nullptr)) QTimer::singleShot(0, this, std::move(call));
+  }
+
+ private:
+  std::function<void()> onShown_;
+};
+}  // namespace
+
 MachineDisclosure::MachineDisclosure(QWidget* parent)
     : ui::FoldingBlock(QString(), "disclosure", false, QStringLiteral("▾"), QStringLiteral("▸"), parent),
       line_(new ui::RichLine) {
@@ -176,6 +201,8 @@ SetupCard::SetupCard(model::StoreHub& hub, std::string id, QWidget* parent)
   rowsLayout_ = new QVBoxLayout;
   rowsLayout_->setSpacing(1);
   outer->addLayout(rowsLayout_);
+  standIn_ = new RowsStandIn([this] { showRows(); });
+  outer->addWidget(standIn_);
   auto* add = new ui::PlainButton("Add tool layer");
   outer->addWidget(add, 0, Qt::AlignLeft);
   rows_ = std::make_unique<ui::KeyedList<std::string, LayerRow>>(
@@ -198,10 +225,26 @@ void SetupCard::showView(const SetupCardView& v) {
   ui::setPressedLook(hide_, !v.anyVisible);
   delete_->setVisible(v.canDelete);
   machine_->setText(qs(v.machineName));
+  rowViews_ = v.rows;
+  // A few rows are made at once: a small setup shows whole at once.
+  if (rowsMade_ || rowViews_.size() <= 12) {
+    showRows();
+  } else if (standIn_) {
+    standIn_->setFixedHeight(static_cast<int>(rowViews_.size()) * kRowHeightGuess);
+  }
+}
+
+void SetupCard::showRows() {
+  rowsMade_ = true;
+  if (standIn_) {
+    standIn_->hide();
+    standIn_->deleteLater();
+    standIn_ = nullptr;
+  }
   std::vector<std::string> ids;
-  for (const auto& r : v.rows) ids.push_back(r.id);
+  for (const auto& r : rowViews_) ids.push_back(r.id);
   rows_->sync(ids);
-  for (const auto& r : v.rows) {
+  for (const auto& r : rowViews_) {
     if (LayerRow* row = rows_->row(r.id)) row->showView(r);
   }
 }

@@ -60,8 +60,15 @@ class SetupCard : public QFrame {
   QPushButton* hide_;
   QPushButton* delete_;
   ui::ElidedLabel* machine_;
+  // The layer rows are made when the card first comes into view, so a quote
+  // of thousands of layers makes only the cards the user scrolls to; until
+  // then a stand-in of about their height holds their place.
+  void showRows();
   QVBoxLayout* rowsLayout_;
+  QWidget* standIn_ = nullptr;
   std::unique_ptr<ui::KeyedList<std::string, LayerRow>> rows_;
+  std::vector<LayerRowView> rowViews_;
+  bool rowsMade_ = false;
 };
 
 class SetupList : public QWidget {
