@@ -47,17 +47,42 @@ std::string materialName(const tooling::MaterialTable& materials, const std::str
   return "";
 }
 
-QuoteData quoteData(const model::Project& project, const QuoteContext& context,
-                    const tooling::MaterialTable& materials) {
-  const model::QuoteSettings& q = project.quote ? *project.quote : model::defaultQuoteSettings();
-  const model::SetupList& setups = *project.setups;
-
+std::vector<estimate::SetupTiming> projectTimings(const model::Project& project,
+                                                  const tooling::MaterialTable& materials) {
   std::vector<estimate::SetupTiming> timings;
-  timings.reserve(setups.size());
-  for (const auto& setup : setups) {
+  timings.reserve(project.setups->size());
+  for (const auto& setup : *project.setups) {
     timings.push_back(estimate::setupTimes(*setup, materials, project.materialId, *project.calibrations,
                                            *project.views, *project.sketch));
   }
+  return timings;
+}
+
+const std::vector<estimate::SetupTiming>& timingsFor(const model::Project& project,
+                                                     const std::vector<estimate::SetupTiming>& given,
+                                                     const tooling::MaterialTable& materials,
+                                                     std::vector<estimate::SetupTiming>& own) {
+  const model::SetupList& setups = *project.setups;
+  bool fits = given.size() == setups.size();
+  for (std::size_t i = 0; fits && i < setups.size(); ++i) {
+    fits = given[i].layers.size() == setups[i]->layers->size();
+  }
+  if (fits) return given;
+  own = projectTimings(project, materials);
+  return own;
+}
+
+QuoteData quoteData(const model::Project& project, const QuoteContext& context,
+                    const tooling::MaterialTable& materials) {
+  return quoteData(project, projectTimings(project, materials), context, materials);
+}
+
+QuoteData quoteData(const model::Project& project, const std::vector<estimate::SetupTiming>& given,
+                    const QuoteContext& context, const tooling::MaterialTable& materials) {
+  const model::QuoteSettings& q = project.quote ? *project.quote : model::defaultQuoteSettings();
+  const model::SetupList& setups = *project.setups;
+  std::vector<estimate::SetupTiming> own;
+  const std::vector<estimate::SetupTiming>& timings = timingsFor(project, given, materials, own);
   QuotePricing pricing = buildQuoteRows(setups, timings, q, context.remembered);
 
   QuoteData d;

@@ -17,8 +17,14 @@ const tooling::MaterialTable& materialsOf(const model::ProjectStore& store) {
 
 }  // namespace
 
-QuoteQueries::QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture)
-    : store_(store), capture_(capture) {}
+QuoteQueries::QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture,
+                           model::TimingQueries* timings)
+    : store_(store),
+      capture_(capture),
+      ownTimings_(timings ? nullptr : std::make_unique<model::TimingQueries>(materialsOf(store))),
+      timings_(timings ? *timings : *ownTimings_) {}
+
+QuoteQueries::~QuoteQueries() = default;
 
 QuoteQueries::ProjectInputs QuoteQueries::inputsNow() const {
   const model::State& s = store_.state();
@@ -46,7 +52,8 @@ QuoteContext QuoteQueries::freshContext() const {
 const std::vector<ChecklistItem>& QuoteQueries::currentQuoteChecklist() {
   ProjectInputs key = inputsNow();
   if (!checklistKey_ || !(*checklistKey_ == key)) {
-    checklist_ = quoteChecklist(store_.toProject(), materialsOf(store_), key.rates);
+    checklist_ = quoteChecklist(store_.toProject(), *timings_.setupTimingsQuery(store_.state()),
+                                materialsOf(store_), key.rates);
     checklistKey_ = std::move(key);
   }
   return checklist_;
@@ -72,10 +79,11 @@ std::vector<QuotePartEntry> QuoteQueries::allEntries(std::optional<QuotePdfKind>
     partContext.image.reset();
     if (entry.active) {
       if (shop && s.pdfName && capture_) partContext.image = capture_->capturePrintImage();
-      entry.data = quoteData(current, partContext, materialsOf(store_));
+      entry.data = quoteData(current, *timings_.setupTimingsQuery(s), partContext, materialsOf(store_));
     } else {
       if (shop) partContext.image = part.picture;
-      entry.data = quoteData(quotedPartProject(part, current), partContext, materialsOf(store_));
+      entry.data = quoteData(quotedPartProject(part, current), *timings_.storedPartTimingsQuery(s, part),
+                             partContext, materialsOf(store_));
     }
     entries.push_back(std::move(entry));
   }
@@ -113,7 +121,8 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
     seen.insert(part.id);
     if (part.id == s.activePartId) {
       if (!activeReviewKey_ || !(*activeReviewKey_ == key)) {
-        activeReview_ = tabReview(quoteData(store_.toProject(), context, materialsOf(store_)));
+        activeReview_ = tabReview(
+            quoteData(store_.toProject(), *timings_.setupTimingsQuery(s), context, materialsOf(store_)));
         activeReviewKey_ = key;
       }
       tabs.push_back(activeReview_);
@@ -127,7 +136,8 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
       cached.libraryRev = key.libraryRev;
       cached.tableRevision = key.tableRevision;
       cached.rates = key.rates;
-      cached.review = tabReview(quoteData(storedPartProject(part), context, materialsOf(store_)));
+      cached.review = tabReview(quoteData(storedPartProject(part), *timings_.storedPartTimingsQuery(s, part),
+                                          context, materialsOf(store_)));
     }
     tabs.push_back(cached.review);
   }
@@ -160,19 +170,31 @@ model::Project quotedPartProject(const model::Part& part, const model::Project& 
 }
 
 std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Project& live,
-                                        const tooling::MaterialTable& materials, const model::Rates& rates) {
+                                        const tooling::MaterialTable& materials, const model::Rates& rates,
+                                        model::TimingQueries* timings) {
+  const auto liveChecks = [&] {
+    return timings ? projectChecks(live, *timings->setupTimingsQuery(s), materials, rates)
+                   : projectChecks(live, materials, rates);
+  };
   std::vector<PartChecks> parts;
   const bool several = s.parts->size() > 1;
   for (std::size_t i = 0; i < s.parts->size(); ++i) {
     const model::Part& part = (*s.parts)[i];
     PartChecks pc;
     pc.active = part.id == s.activePartId;
-    const model::Project project = pc.active ? live : quotedPartProject(part, live);
-    if (several) pc.title = model::partTitle(project, static_cast<int>(i));
-    pc.checks = projectChecks(project, materials, rates);
+    if (pc.active) {
+      if (several) pc.title = model::partTitle(live, static_cast<int>(i));
+      pc.checks = liveChecks();
+    } else {
+      const model::Project project = quotedPartProject(part, live);
+      if (several) pc.title = model::partTitle(project, static_cast<int>(i));
+      pc.checks = timings
+                      ? projectChecks(project, *timings->storedPartTimingsQuery(s, part), materials, rates)
+                      : projectChecks(project, materials, rates);
+    }
     parts.push_back(std::move(pc));
   }
-  if (parts.empty()) parts.push_back({"", true, projectChecks(live, materials, rates)});
+  if (parts.empty()) parts.push_back({"", true, liveChecks()});
   return parts;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,14 +15,18 @@
 #include "app/quote/quote_data.h"
 #include "app/quote/signature.h"
 #include "app/store/store.h"
+#include "app/store/store_timing.h"
 
 namespace quorrel::quote {
 
 class QuoteQueries {
  public:
   // `capture` gives the shop copy the print picture of the active part; it
-  // may be null.
-  explicit QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture = nullptr);
+  // may be null. `timings` are the window's timing queries, shared so a part
+  // is timed once for every view; without them the queries keep their own.
+  explicit QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture = nullptr,
+                        model::TimingQueries* timings = nullptr);
+  ~QuoteQueries();
 
   // The nine quote gaps of the current project with the remembered rates;
   // worked out again only when the setups, the quote, the material, the
@@ -64,6 +69,8 @@ class QuoteQueries {
 
   const model::ProjectStore& store_;
   const PrintCapture* capture_;
+  std::unique_ptr<model::TimingQueries> ownTimings_;
+  model::TimingQueries& timings_;
 
   std::optional<ProjectInputs> checklistKey_;
   std::vector<ChecklistItem> checklist_;
@@ -93,8 +100,10 @@ model::Project quotedPartProject(const model::Part& part, const model::Project& 
 
 // The checks of every part tab, in tab order, for the quote's check list:
 // the part being edited on the live project, every other one as quoted.
-// Titles are given only when there are several parts.
+// Titles are given only when there are several parts. With `timings`, the
+// timings they keep are read instead of timing every part again.
 std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Project& live,
-                                        const tooling::MaterialTable& materials, const model::Rates& rates);
+                                        const tooling::MaterialTable& materials, const model::Rates& rates,
+                                        model::TimingQueries* timings = nullptr);
 
 }  // namespace quorrel::quote

@@ -642,7 +642,8 @@ void QuotePanel::refresh() {
 
   // Check list.
   const model::Rates rates = model::loadShopRates(*s_.settings);
-  const QuoteCheckList list = quoteCheckList(st, s_.hub->store().toProject(), *s_.materials, rates);
+  const QuoteCheckList list =
+      quoteCheckList(st, s_.hub->store().toProject(), *s_.materials, rates, &s_.hub->timingQueries());
   if (list.lines.empty()) {
     checkHeading_->setText(QString::fromUtf8(quote::nothingMissingText.data(),
                                              static_cast<int>(quote::nothingMissingText.size())));
