@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <map>
@@ -258,10 +257,10 @@ TEST(OperationsTableWidget, EditsReachTheStore) {
   OperationsTable table(f.h());
   table.resize(1100, 400);
   table.show();
-  QTableWidget* t = table.table();
+  QTableView* t = table.table();
   // Heading, 2 layers, total; heading, 1 layer, total; part (nothing timed);
   // then the check list's row.
-  ASSERT_EQ(t->rowCount(), 9);
+  ASSERT_EQ(t->model()->rowCount(), 9);
   auto* desc = findByAccessibleName<QLineEdit>(&table, "Description");
   ASSERT_TRUE(desc);
   typeInto(desc, "Face top");
@@ -355,7 +354,7 @@ TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheR
   OperationsTable table(f.h());
   table.resize(1280, 170);
   ASSERT_TRUE(ui::testing::showActive(&table));
-  QTableWidget* t = table.table();
+  QTableView* t = table.table();
   // The columns fill the width: the Time column starts where Rapid ends.
   const int rapid = static_cast<int>(kTimeColumn) - 1;
   const QWidget* time = findByAccessibleName<QWidget>(&table, "Time");
@@ -368,11 +367,35 @@ TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheR
   // The check list is the last row: every table row keeps its room.
   auto* checks = findByAccessibleName<QWidget>(&table, "Check list");
   ASSERT_TRUE(checks);
-  const int last = t->rowCount() - 1;
-  EXPECT_EQ(t->cellWidget(last, 0), checks);
+  const int last = t->model()->rowCount() - 1;
+  EXPECT_EQ(t->indexWidget(t->model()->index(last, 0)), checks);
   EXPECT_FALSE(t->isRowHidden(last));
   EXPECT_GE(t->rowHeight(last), checks->sizeHint().height());
   for (int r = 0; r < last; ++r) EXPECT_EQ(t->rowHeight(r), t->rowHeight(0));
+}
+
+// A row where the check list was, hidden while it had nothing, is an
+// ordinary row once the table grows past it.
+TEST(OperationsTableWidget, RowsKeepTheirPlaceWhereTheCheckListWas) {
+  ui::testing::StoreHubFixture f;  // one fresh layer: nothing to check
+  OperationsTable table(f.h());
+  table.resize(1100, 400);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  QTableView* t = table.table();
+  const int empty = t->model()->rowCount() - 1;
+  ASSERT_TRUE(t->isRowHidden(empty));
+  for (int i = 0; i < 4; ++i) f.s().addLayer(f.setup()->id);  // each now has nothing drawn
+  const int last = t->model()->rowCount() - 1;
+  ASSERT_GT(last, empty);
+  auto* frozen = findByAccessibleName<QTableView>(&table, "Time");
+  ASSERT_TRUE(frozen);
+  for (QTableView* view : {t, frozen}) {
+    EXPECT_FALSE(view->isRowHidden(last));
+    for (int r = 0; r < last; ++r) {
+      EXPECT_FALSE(view->isRowHidden(r)) << r;
+      EXPECT_EQ(view->rowHeight(r), view->rowHeight(0)) << r;
+    }
+  }
 }
 
 // The table is drawn at the interface zoom: its header, its rows and the
@@ -382,7 +405,7 @@ TEST(OperationsTableWidget, FollowsTheInterfaceZoom) {
   OperationsTable table(f.h());
   table.resize(1100, 400);
   ASSERT_TRUE(ui::testing::showActive(&table));
-  QTableWidget* t = table.table();
+  QTableView* t = table.table();
   auto* frozen = findByAccessibleName<QTableView>(&table, "Time");
   ASSERT_TRUE(frozen);
   const int header = t->horizontalHeader()->height();
