@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -120,6 +121,50 @@ TEST(SetupListWidget, RenameHideDeleteAndSelect) {
   ASSERT_TRUE(del);
   QTest::mouseClick(del, Qt::LeftButton);
   EXPECT_EQ(f.st().setups->size(), 1u);
+}
+
+// A long setup in a scrolled panel makes the rows in view, and more as they
+// come into view; the rows made late take their Tab places in the drawn
+// order, between the card's own buttons and "Add tool layer".
+TEST(SetupListWidget, ALongSetupMakesItsRowsAsTheyComeIntoViewInTabOrder) {
+  StoreHubFixture f;
+  for (int i = 0; i < 40; ++i) f.s().addLayer(f.setup()->id);
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* list = new SetupList(f.h());
+  area.setWidget(list);
+  area.resize(260, 500);
+  ASSERT_TRUE(ui::testing::showActive(&area));
+  auto picks = [&] {
+    QStringList names;
+    for (QPushButton* b : list->findChildren<QPushButton*>("layerPick")) {
+      if (b->isVisibleTo(list)) names << b->accessibleName();
+    }
+    return names;
+  };
+  QTest::qWait(50);
+  EXPECT_GE(picks().size(), 5);
+  EXPECT_LT(picks().size(), 41);
+  QStringList all;
+  for (const auto& l : *f.setup()->layers) all << QString::fromStdString(l->name);
+  for (int step = 0; step < 20 && picks().size() < all.size(); ++step) {
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    QTest::qWait(20);
+  }
+  ASSERT_EQ(picks().size(), all.size());
+
+  // From the setup's name box, Tab walks every row before "Add tool layer".
+  auto* name = findByAccessibleName<QLineEdit>(list, "Setup name");
+  ASSERT_TRUE(name);
+  name->setFocus(Qt::TabFocusReason);
+  QStringList walked;
+  for (int step = 0; step < 400; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (!b || b->text() == "Add tool layer") break;
+    if (b->objectName() == "layerPick") walked << b->accessibleName();
+  }
+  EXPECT_EQ(walked.join(", ").toStdString(), all.join(", ").toStdString());
 }
 
 TEST(MachinePanelWidget, FieldsStoreInchesAndIgnoreNegatives) {
