@@ -92,6 +92,10 @@ std::string materialName(const tooling::MaterialTable& materials, const std::str
 // estimate reads.
 QuoteData quoteData(const model::Project& project, const QuoteContext& context,
                     const tooling::MaterialTable& materials);
+// One setup's part of it, from its price row; `no` is the running number of
+// the layers before it, and goes on through this setup's.
+QuoteSetupData quoteSetupData(const model::Setup& setup, const estimate::SetupTiming& timing,
+                              const QuoteRow& row, model::Units units, int& no);
 // The same on timings already worked out for the project's setups.
 QuoteData quoteData(const model::Project& project, const std::vector<estimate::SetupTiming>& timings,
                     const QuoteContext& context, const tooling::MaterialTable& materials);

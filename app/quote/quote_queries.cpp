@@ -1,5 +1,6 @@
 #include "app/quote/quote_queries.h"
 
+#include <algorithm>
 #include <set>
 
 #include "app/model/quote_file.h"
@@ -121,8 +122,7 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
     seen.insert(part.id);
     if (part.id == s.activePartId) {
       if (!activeReviewKey_ || !(*activeReviewKey_ == key)) {
-        activeReview_ = tabReview(
-            quoteData(store_.toProject(), *timings_.setupTimingsQuery(s), context, materialsOf(store_)));
+        activeReview_ = activeTabReview(key.rates);
         activeReviewKey_ = key;
       }
       tabs.push_back(activeReview_);
@@ -143,6 +143,49 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
   }
   std::erase_if(storedReviews_, [&](const auto& entry) { return !seen.contains(entry.first); });
   return reviewStatus(tabs, s.quote ? s.quote->reviewedSig : std::nullopt);
+}
+
+TabReview QuoteQueries::activeTabReview(const model::Rates& rates) {
+  const model::State& s = store_.state();
+  const model::Ref<model::SetupTimings> timings = timings_.setupTimingsQuery(s);
+  const std::uint64_t revision = timings_.sharedRevision(s);
+  if (rates != setupReviewRates_) {
+    setupReviews_.clear();
+    setupReviewRates_ = rates;
+  }
+  std::vector<SetupReview> next;
+  next.reserve(s.setups->size());
+  std::vector<std::string> texts;
+  texts.reserve(s.setups->size());
+  TabReview out;
+  for (std::size_t i = 0; i < s.setups->size(); ++i) {
+    const model::Ref<model::Setup>& setup = (*s.setups)[i];
+    auto kept = std::find_if(setupReviews_.begin(), setupReviews_.end(), [&](const SetupReview& r) {
+      return r.setup == setup && r.timingRevision == revision;
+    });
+    SetupReview review;
+    if (kept != setupReviews_.end()) {
+      review = std::move(*kept);
+      kept->setup.reset();  // taken
+    } else {
+      static const estimate::SetupTiming none;
+      const estimate::SetupTiming& timing = i < timings->size() ? (*timings)[i] : none;
+      const QuoteRow row = quoteRow(*setup, timing, rates);
+      int no = 0;
+      review.setup = setup;
+      review.timingRevision = revision;
+      review.text = setupSignatureText(quoteSetupData(*setup, timing, row, s.units, no));
+      review.timed = row.cycleSec > 0;
+      review.noRate = review.timed && !(row.rate > 0);
+    }
+    texts.push_back(review.text);
+    out.timed = out.timed || review.timed;
+    out.noRate = out.noRate || review.noRate;
+    next.push_back(std::move(review));
+  }
+  setupReviews_ = std::move(next);
+  out.text = reviewSignatureText(materialName(materialsOf(store_), s.materialId), texts);
+  return out;
 }
 
 PrintCheckInputs printCheckInputsOf(const model::State& s) {

@@ -79,6 +79,19 @@ class QuoteQueries {
   // pointer is held, so a freed address can never be mistaken for it).
   std::optional<ProjectInputs> activeReviewKey_;
   TabReview activeReview_;
+  // The active part's review from its setups' pieces, each worked out again
+  // only when its setup record, its timing or the rates changed: an edit of
+  // one layer of thousands writes one setup's piece anew.
+  TabReview activeTabReview(const model::Rates& rates);
+  struct SetupReview {
+    model::Ref<model::Setup> setup;
+    std::uint64_t timingRevision = 0;
+    std::string text;
+    bool timed = false;
+    bool noRate = false;
+  };
+  std::vector<SetupReview> setupReviews_;
+  model::Rates setupReviewRates_;
   struct StoredReview {
     model::Ref<model::Project> project;
     model::Units units = model::Units::In;
