@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/quote/checks.h"
+#include "app/quote/panels/quote_panel_vm.h"
 #include "app/store/store_state.h"
 
 class QCheckBox;
@@ -35,6 +36,7 @@ class MaterialTable;
 namespace quorrel::ui {
 class FlowLayout;
 class HostBridge;
+class LinkLines;
 class LooseNumberEdit;
 class RichLine;
 }  // namespace quorrel::ui
@@ -122,7 +124,8 @@ class QuotePanel : public QWidget {
   QLabel* error_ = nullptr;
 
   QLabel* checkHeading_ = nullptr;
-  QVBoxLayout* checkLines_ = nullptr;
+  ui::LinkLines* checkLines_ = nullptr;
+  QuoteCheckList checkList_;  // as shown, for the links' layers
   QLabel* noRate_ = nullptr;
   QWidget* priceBox_ = nullptr;
   QGridLayout* priceGrid_ = nullptr;
