@@ -116,7 +116,14 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
   const model::State& s = store_.state();
   const ProjectInputs key = inputsNow();
   const QuoteContext context = freshContext();
-  std::vector<TabReview> tabs;
+  // The digest runs over the text of every tab: it is taken again only when
+  // a tab's text, the tabs or the signature reviewed changed.
+  std::vector<std::string> order;
+  order.reserve(s.parts->size());
+  for (const model::Part& part : *s.parts) order.push_back(part.id);
+  const std::optional<std::string> reviewed = s.quote ? s.quote->reviewedSig : std::nullopt;
+  bool changed =
+      !status_ || order != statusOrder_ || s.activePartId != statusActive_ || reviewed != statusReviewed_;
   std::set<std::string> seen;
   for (const model::Part& part : *s.parts) {
     seen.insert(part.id);
@@ -124,13 +131,14 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
       if (!activeReviewKey_ || !(*activeReviewKey_ == key)) {
         activeReview_ = activeTabReview(key.rates);
         activeReviewKey_ = key;
+        changed = true;
       }
-      tabs.push_back(activeReview_);
       continue;
     }
     StoredReview& cached = storedReviews_[part.id];
     if (cached.project != part.project || cached.units != key.units || cached.libraryRev != key.libraryRev ||
         cached.tableRevision != key.tableRevision || cached.rates != key.rates) {
+      changed = true;
       cached.project = part.project;
       cached.units = key.units;
       cached.libraryRev = key.libraryRev;
@@ -139,10 +147,20 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
       cached.review = tabReview(quoteData(storedPartProject(part), *timings_.storedPartTimingsQuery(s, part),
                                           context, materialsOf(store_)));
     }
-    tabs.push_back(cached.review);
   }
   std::erase_if(storedReviews_, [&](const auto& entry) { return !seen.contains(entry.first); });
-  return reviewStatus(tabs, s.quote ? s.quote->reviewedSig : std::nullopt);
+  if (changed) {
+    std::vector<TabReview> tabs;
+    tabs.reserve(s.parts->size());
+    for (const model::Part& part : *s.parts) {
+      tabs.push_back(part.id == s.activePartId ? activeReview_ : storedReviews_[part.id].review);
+    }
+    status_ = reviewStatus(tabs, reviewed);
+    statusOrder_ = std::move(order);
+    statusActive_ = s.activePartId;
+    statusReviewed_ = reviewed;
+  }
+  return *status_;
 }
 
 TabReview QuoteQueries::activeTabReview(const model::Rates& rates) {

@@ -101,6 +101,12 @@ class QuoteQueries {
     TabReview review;
   };
   std::map<std::string, StoredReview> storedReviews_;  // by part id
+  // The status last worked out, with the tabs, the active one and the
+  // reviewed signature it was worked out for.
+  std::optional<ReviewStatus> status_;
+  std::vector<std::string> statusOrder_;
+  std::string statusActive_;
+  std::optional<std::string> statusReviewed_;
 };
 
 // What the print checks read of the current page and project in the store.
