@@ -543,6 +543,7 @@ void OperationsTable::rebuild(std::vector<OpsRow> next) {
   setCellWidget(last, 0, checks_);
   checks_->installEventFilter(this);  // its row follows its height
   shownChecks_ = {};
+  placeChecks();  // hidden until there is something to check
   selectActive();
 }
 

@@ -427,6 +427,8 @@ TEST(OperationsTableWidget, RowsKeepTheirPlaceWhereTheCheckListWas) {
   table.resize(1100, 400);
   ASSERT_TRUE(ui::testing::showActive(&table));
   QTableView* t = table.table();
+  ASSERT_TRUE(t->isRowHidden(t->model()->rowCount() - 1));
+  f.s().addSetup();  // still nothing to check, on a new last row
   const int empty = t->model()->rowCount() - 1;
   ASSERT_TRUE(t->isRowHidden(empty));
   for (int i = 0; i < 4; ++i) f.s().addLayer(f.setup()->id);  // each now has nothing drawn
