@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +186,41 @@ TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
   shipping->setFocus();
   QTest::qWait(120);
   EXPECT_EQ(shipping->selectedText(), "FOB Origin");
+}
+
+TEST_F(QuotePanels, APickedSuggestionIsStoredAndPrinted) {
+  loadTimed();
+  confirm();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* shipping = find<QLineEdit>("Shipping");
+  QTest::mouseClick(shipping, Qt::LeftButton);
+  QTest::qWait(120);  // the filled-in term is selected, so typing replaces it
+  QTest::keyClicks(shipping, "Ex");
+  EXPECT_EQ(st().quote->shipping, "Ex");
+  QAbstractItemView* list = shipping->completer()->popup();
+  ASSERT_TRUE(list->isVisible());
+  const QModelIndex first = list->model()->index(0, 0);
+  ASSERT_EQ(first.data().toString(), "Ex Works (EXW)");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  EXPECT_EQ(shipping->text(), "Ex Works (EXW)");
+  EXPECT_EQ(st().quote->shipping, "Ex Works (EXW)");
+
+  // Leaving the field and a later store change keep the picked term.
+  QTest::mouseClick(find<QLineEdit>("Customer"), Qt::LeftButton);
+  s().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  EXPECT_EQ(shipping->text(), "Ex Works (EXW)");
+
+  confirm();
+  panel->makeDocument(model::ReportKind::Customer);
+  ASSERT_TRUE(panel->preview());
+  QTest::mouseClick(panel->preview()->downloadButton(), Qt::LeftButton);
+  ASSERT_EQ(host.saved.size(), 1u);
+  print::PdfEngine engine;
+  auto opened = engine.open(std::make_shared<const std::vector<std::uint8_t>>(host.saved[0]));
+  ASSERT_TRUE(opened.document) << opened.error;
+  std::string text;
+  for (const auto& t : engine.render(*opened.document, 1).page.text) text += t.str + " ";
+  EXPECT_NE(text.find("Ex Works (EXW)"), std::string::npos) << text;
 }
 
 TEST_F(QuotePanels, LotsToolingAndTheLabourRate) {
