@@ -107,6 +107,11 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
     EXPECT_TRUE(w) << name.toStdString();
     return w;
   }
+  // The Enter walk moves the focus after a short delay; a loaded machine may
+  // take longer than the delay to get there.
+  static bool focusReaches(QWidget* w) {
+    return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 5000);
+  }
 
   // The services outlive the window whose views use them.
   quote::QuoteQueries queries;
@@ -151,9 +156,8 @@ TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   auto* customer = find<QLineEdit>("Customer");
   typeInto(customer, "Acme");
   QTest::keyClick(customer, Qt::Key_Return);
-  QTest::qWait(120);
   EXPECT_EQ(st().quote->customer, "Acme");
-  EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("Description"));
+  EXPECT_TRUE(focusReaches(find<QLineEdit>("Description")));
 
   auto* material = find<QComboBox>("Material");
   material->setFocus();
@@ -171,8 +175,7 @@ TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   auto* quoteNo = find<QLineEdit>("Quote number");
   quoteNo->setFocus();
   QTest::keyClick(quoteNo, Qt::Key_Return);
-  QTest::qWait(120);
-  EXPECT_EQ(QApplication::focusWidget(), find<QPushButton>("Review quote"));
+  EXPECT_TRUE(focusReaches(find<QPushButton>("Review quote")));
 }
 
 TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
@@ -180,12 +183,10 @@ TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
   auto* lead = find<QLineEdit>("Lead time");
   lead->setFocus();
   EXPECT_EQ(st().quote->leadTime, "4 weeks after order");
-  QTest::qWait(120);
-  EXPECT_EQ(lead->selectedText(), "4");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lead->selectedText() == "4"; }, 5000));
   auto* shipping = find<QLineEdit>("Shipping");
   shipping->setFocus();
-  QTest::qWait(120);
-  EXPECT_EQ(shipping->selectedText(), "FOB Origin");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
 }
 
 TEST_F(QuotePanels, APickedSuggestionIsStoredAndPrinted) {
