@@ -195,7 +195,8 @@ TEST_F(QuotePanels, APickedSuggestionIsStoredAndPrinted) {
   ASSERT_TRUE(ui::testing::showActive(&window));
   auto* shipping = find<QLineEdit>("Shipping");
   QTest::mouseClick(shipping, Qt::LeftButton);
-  QTest::qWait(120);  // the filled-in term is selected, so typing replaces it
+  // The filled-in term is selected, so typing replaces it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
   QTest::keyClicks(shipping, "Ex");
   EXPECT_EQ(st().quote->shipping, "Ex");
   QAbstractItemView* list = shipping->completer()->popup();
