@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -381,6 +382,28 @@ TEST_F(FirstRunTest, EnterOnTheFocusedIAcceptAcceptsTheTerms) {
   ui::testing::keyThrough(root.get(), Qt::Key_Return);
   EXPECT_FALSE(terms->isOpen());
   EXPECT_TRUE(termsAccepted(f.settings.read(kTermsKey)));
+}
+
+TEST_F(FirstRunTest, TheTermsNameNoAddressAndSayWhereTheDataStays) {
+  const auto shownText = [](QWidget* w) {
+    QStringList texts;
+    for (auto* l : w->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : w->findChildren<QPlainTextEdit*>()) texts << b->toPlainText();
+    for (auto* b : w->findChildren<QPushButton*>()) texts << b->text() << b->toolTip();
+    return texts.join('\n');
+  };
+  auto* terms = root->findChild<TermsDialog*>();
+  ASSERT_TRUE(terms);
+  for (const char* address : {"http", "www.", ".app/", ".com"})
+    EXPECT_FALSE(shownText(terms).contains(address)) << address;
+  auto* data = findByAccessibleName<QLabel>(terms, "Your data");
+  ASSERT_TRUE(data && data->isVisible());
+  EXPECT_TRUE(data->text().contains("works offline"));
+  EXPECT_TRUE(data->text().contains("stay on this computer"));
+  // Terms that cannot be read name no address either.
+  auto* unread = new TermsDialog(root.get(), ":/no-such-terms.txt");
+  EXPECT_FALSE(shownText(unread).contains("http"));
+  delete unread;
 }
 
 TEST_F(FirstRunTest, DecliningTheTermsClosesTheProgram) {

@@ -361,18 +361,25 @@ QWidget* QuotePanel::buildPrinted() {
       {"customer", &Q::customer}, {"partNo", &Q::partNo},     {"description", &Q::description},
       {"quoteNo", &Q::quoteNo},   {"leadTime", &Q::leadTime}, {"shipping", &Q::shipping},
   };
+  QStringList terms;
+  for (const char* t : kShippingTerms) terms << QString::fromUtf8(t);
+  const std::map<std::string, QStringList> suggestions = {{"shipping", terms}};
   for (const auto& [key, field] : fields) {
     auto member = field;
-    connect(texts_[key], &QLineEdit::textEdited, this,
-            [this, member](const QString& t) { setQuoteText(member, t); });
+    const auto store = [this, member](const QString& t) { setQuoteText(member, t); };
+    connect(texts_[key], &QLineEdit::textEdited, this, store);
+    const auto list = suggestions.find(key);
+    if (list == suggestions.end()) continue;
+    auto* completer = new QCompleter(list->second, texts_[key]);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    texts_[key]->setCompleter(completer);
+    // A suggestion the box shows is written with setText, which is no edit:
+    // what the box shows is what the quote keeps.
+    connect(completer, qOverload<const QString&>(&QCompleter::highlighted), this, store);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, store);
   }
   texts_["leadTime"]->installEventFilter(this);
   texts_["shipping"]->installEventFilter(this);
-  QStringList terms;
-  for (const char* t : kShippingTerms) terms << QString::fromUtf8(t);
-  auto* completer = new QCompleter(terms, texts_["shipping"]);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  texts_["shipping"]->setCompleter(completer);
 
   col->addWidget(muted(QStringLiteral("Notes on the quote"), box));
   notes_ = new QPlainTextEdit(box);

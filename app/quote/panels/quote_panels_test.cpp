@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -110,6 +112,11 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
     EXPECT_TRUE(w) << name.toStdString();
     return w;
   }
+  // The Enter walk moves the focus after a short delay; a loaded machine may
+  // take longer than the delay to get there.
+  static bool focusReaches(QWidget* w) {
+    return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 5000);
+  }
 
   // The services outlive the window whose views use them.
   quote::QuoteQueries queries;
@@ -154,10 +161,6 @@ TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   auto* customer = find<QLineEdit>("Customer");
   typeInto(customer, "Acme");
   QTest::keyClick(customer, Qt::Key_Return);
-  // The focus moves on a turn and a short timer later, however busy the machine.
-  const auto focusReaches = [](QWidget* w) {
-    return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 5000);
-  };
   EXPECT_EQ(st().quote->customer, "Acme");
   EXPECT_TRUE(focusReaches(find<QLineEdit>("Description")));
 
@@ -241,12 +244,46 @@ TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
   auto* lead = find<QLineEdit>("Lead time");
   lead->setFocus();
   EXPECT_EQ(st().quote->leadTime, "4 weeks after order");
-  QTest::qWait(120);
-  EXPECT_EQ(lead->selectedText(), "4");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lead->selectedText() == "4"; }, 5000));
   auto* shipping = find<QLineEdit>("Shipping");
   shipping->setFocus();
-  QTest::qWait(120);
-  EXPECT_EQ(shipping->selectedText(), "FOB Origin");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
+}
+
+TEST_F(QuotePanels, APickedSuggestionIsStoredAndPrinted) {
+  loadTimed();
+  confirm();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* shipping = find<QLineEdit>("Shipping");
+  QTest::mouseClick(shipping, Qt::LeftButton);
+  // The filled-in term is selected, so typing replaces it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
+  QTest::keyClicks(shipping, "Ex");
+  EXPECT_EQ(st().quote->shipping, "Ex");
+  QAbstractItemView* list = shipping->completer()->popup();
+  ASSERT_TRUE(list->isVisible());
+  const QModelIndex first = list->model()->index(0, 0);
+  ASSERT_EQ(first.data().toString(), "Ex Works (EXW)");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  EXPECT_EQ(shipping->text(), "Ex Works (EXW)");
+  EXPECT_EQ(st().quote->shipping, "Ex Works (EXW)");
+
+  // Leaving the field and a later store change keep the picked term.
+  QTest::mouseClick(find<QLineEdit>("Customer"), Qt::LeftButton);
+  s().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  EXPECT_EQ(shipping->text(), "Ex Works (EXW)");
+
+  confirm();
+  panel->makeDocument(model::ReportKind::Customer);
+  ASSERT_TRUE(panel->preview());
+  QTest::mouseClick(panel->preview()->downloadButton(), Qt::LeftButton);
+  ASSERT_EQ(host.saved.size(), 1u);
+  print::PdfEngine engine;
+  auto opened = engine.open(std::make_shared<const std::vector<std::uint8_t>>(host.saved[0]));
+  ASSERT_TRUE(opened.document) << opened.error;
+  std::string text;
+  for (const auto& t : engine.render(*opened.document, 1).page.text) text += t.str + " ";
+  EXPECT_NE(text.find("Ex Works (EXW)"), std::string::npos) << text;
 }
 
 TEST_F(QuotePanels, LotsToolingAndTheLabourRate) {
@@ -290,6 +327,48 @@ TEST_F(QuotePanels, AnUntimedSetupShowsNotUsedWithoutARing) {
   EXPECT_TRUE(rate->property("attention").toBool());
   typeInto(rate, "70");
   EXPECT_EQ((*st().setups)[0]->machine.hourlyRate, 70);
+}
+
+TEST_F(QuotePanels, EmptyingARateCellForgetsThatMachineOnly) {
+  using namespace quote::testing;
+  const auto on = [](const char* machine, model::Ref<model::Setup> setup) {
+    model::Setup copy = *setup;
+    copy.machine.name = machine;
+    return model::makeRef(std::move(copy));
+  };
+  model::rememberShopRate(settings, "VMC", 110);
+  model::rememberShopRate(settings, "Lathe 2", 70);
+  model::rememberShopRate(settings, model::shopRateKey, 85);
+  s().loadProject(projectOf({on("VMC", setupOf("s1", {drillLayer("l1", 4)}, std::nullopt)),
+                             on("VMC", setupOf("s2", {drillLayer("l2", 4)}, std::nullopt)),
+                             on("Lathe 2", setupOf("s3", {drillLayer("l3", 4)}, std::nullopt))}),
+                  false);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* first = find<ui::LooseNumberEdit>("Setup s1 shop rate per hour");
+  auto* second = find<ui::LooseNumberEdit>("Setup s2 shop rate per hour");
+  auto* lathe = find<ui::LooseNumberEdit>("Setup s3 shop rate per hour");
+  EXPECT_EQ(second->text(), "110");
+
+  // The other cell of the same machine shows the shop rate at once.
+  typeInto(first, "");
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 85}}));
+  EXPECT_EQ(second->text(), "85");
+  EXPECT_EQ(lathe->text(), "70");
+
+  // A typed rate is remembered for the machine and the shop; emptied, only
+  // the machine's goes, and no setup is left without a rate.
+  typeInto(first, "85");
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"VMC", 85}, {"shop", 85}}));
+  typeInto(first, "");
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 85}}));
+  QTest::mouseClick(find<QLineEdit>("Customer"), Qt::LeftButton);
+  EXPECT_EQ(first->text(), "85");
+  for (auto* cell : {first, second, lathe}) EXPECT_FALSE(cell->property("attention").toBool());
+  const auto& list = queries.currentQuoteChecklist();
+  const auto rate =
+      std::find_if(list.begin(), list.end(), [](const auto& i) { return i.key == quote::GapKey::Rate; });
+  ASSERT_NE(rate, list.end());
+  EXPECT_TRUE(rate->done);
 }
 
 TEST_F(QuotePanels, BothDocumentsSaveAndReadBackWithTheirPrices) {
@@ -421,12 +500,14 @@ TEST_F(Review, TheTickWaitsForATimeAndARate) {
   EXPECT_TRUE(review->tick()->isEnabled());
   QTest::mouseClick(review->tick(), Qt::LeftButton, {}, QPoint(8, review->tick()->height() / 2));
   EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
-  // The typed rate was remembered for the machine, yet emptying the cell
-  // leaves the setup without a rate.
+  // Emptied, the setup goes back to the shop rate that typing remembered:
+  // the machine's own memory goes, the shop rate stays, the review holds.
   typeInto(rate, "");
-  EXPECT_EQ(rate->text(), "");
-  EXPECT_FALSE(review->tick()->isEnabled());
-  EXPECT_FALSE(queries.quoteReviewStatus().confirmed);
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"shop", 80}}));
+  EXPECT_TRUE(review->tick()->isEnabled());
+  EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
+  QTest::keyClick(rate, Qt::Key_Tab);
+  EXPECT_EQ(rate->text(), "80");
 }
 
 TEST_F(Review, ACycleOverrideTypedDigitByDigitKeepsItsCellAndEscapeStillCloses) {
