@@ -122,8 +122,16 @@ class InputManners : public QObject {
     if (!window) return;
     giveClickFocus(target);
     const QPointF local = e.global - QPointF(window->mapToGlobal(QPoint(0, 0)));
+    // A quick click's release can have come in before this: it was spent
+    // on nothing, and the click is made whole here.
+    const bool released = !(QGuiApplication::mouseButtons() & e.button);
     QMouseEvent press(QEvent::MouseButtonPress, local, local, e.global, e.button, e.buttons, e.mods);
     QCoreApplication::sendEvent(window, &press);
+    if (released) {
+      QMouseEvent release(QEvent::MouseButtonRelease, local, local, e.global, e.button, e.buttons & ~e.button,
+                          e.mods);
+      QCoreApplication::sendEvent(window, &release);
+    }
   }
 
   static bool pressFocusedButton(QObject* watched, QKeyEvent* key) {

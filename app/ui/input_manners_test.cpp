@@ -86,12 +86,19 @@ TEST(InputManners, APressOutsideAPopupClosesItAndGoesOnToWhatItWasAimedAt) {
   clickThrough(field);
   EXPECT_FALSE(popup.isVisible());
   EXPECT_TRUE(field->hasFocus());
+  // A quick click, its release in before the press is passed on, still clicks.
+  open();
+  const auto [handle, at] = windowPoint(other, other->rect().center());
+  QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_FALSE(popup.isVisible());
+  EXPECT_EQ(clicks.count(), 2);
   // Marked by its owner, a press only closes it.
   open();
   popup.setProperty(kPressOnlyCloses, true);
   clickThrough(other);
   EXPECT_FALSE(popup.isVisible());
-  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(clicks.count(), 2);
   EXPECT_FALSE(popup.property(kPressOnlyCloses).isValid());
 }
 
