@@ -26,6 +26,7 @@
 #include "app/model/settings.h"
 #include "app/ui/buttons.h"
 #include "app/ui/file_dialogs.h"
+#include "app/ui/input_manners.h"
 #include "app/ui/overlay.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/theme.h"
@@ -134,6 +135,7 @@ bool insideForm(const QWidget* w) {
 
 RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
   setObjectName("root");
+  ui::installInputManners();
   setAcceptDrops(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -326,6 +328,10 @@ bool RootView::termsShown() const { return terms_ && terms_->isOpen(); }
 
 bool RootView::overlayOpen() const { return ui::ModalOverlay::topmostOf(window()) != nullptr; }
 
+bool RootView::questionOpen() const {
+  return (choice_ && choice_->isOpen()) || (terms_ && terms_->isOpen()) || (welcome_ && welcome_->isOpen());
+}
+
 void RootView::choosePrints() {
   if (!s_.chooser) return;
   auto files = s_.chooser->choosePrints(this);
@@ -466,7 +472,9 @@ bool RootView::eventFilter(QObject* watched, QEvent* event) {
   // Ctrl+S (Cmd+S on a Mac), with or without Shift but never with Alt.
   const auto mods = key->modifiers();
   if (key->key() == Qt::Key_S && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
-    if (overlayOpen() || key->isAutoRepeat()) return true;
+    // Only a question waiting for its answer holds the save back; the
+    // library and the review are work on the quote like any panel.
+    if (questionOpen() || key->isAutoRepeat()) return true;
     saveQuote();
     return true;
   }

@@ -9,11 +9,15 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "app/base/text.h"
+#include "app/model/settings.h"
 #include "app/print/pdf/pdf_reader.h"
 #include "app/quote/panels/pdf_preview.h"
 #include "app/quote/panels/preview_renderer.h"
@@ -22,6 +26,7 @@
 #include "app/quote/quote_queries.h"
 #include "app/quote/testing/projects.h"
 #include "app/ui/fields.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/testing/widget_testing.h"
 
 namespace quorrel::quote_panels {
@@ -176,6 +181,62 @@ TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   quoteNo->setFocus();
   QTest::keyClick(quoteNo, Qt::Key_Return);
   EXPECT_TRUE(focusReaches(find<QPushButton>("Review quote")));
+}
+
+TEST_F(QuotePanels, TabMovesOnFromTheNotesAndTheTermsAndNeverTypesATab) {
+  using namespace ui::testing;
+  ASSERT_TRUE(showActive(&window));
+  auto* notes = find<QPlainTextEdit>("Notes on the quote");
+  auto* terms = find<QPlainTextEdit>("Terms and conditions, kept for every quote");
+  notes->setFocus(Qt::MouseFocusReason);
+  typeThrough(notes, "Deburr");
+  keyThrough(notes, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), terms);
+  typeThrough(terms, "Net 30");
+  keyThrough(terms, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), terms);
+  keyThrough(terms, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), terms);
+  keyThrough(terms, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), notes);
+  EXPECT_EQ(notes->toPlainText(), "Deburr");
+  EXPECT_EQ(st().quote->notes, "Deburr");
+  EXPECT_EQ(terms->toPlainText(), "Net 30");
+  EXPECT_EQ(model::loadTerms(settings), "Net 30");
+}
+
+TEST_F(QuotePanels, TabFollowsTheDrawnOrderWithTheRateCellsBeforeTheSendButton) {
+  loadTimed(std::nullopt);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  // The stops as drawn, looked up afresh: entering an empty field can fill
+  // it, and the check list is drawn again then.
+  const auto shown = [this] {
+    QList<QWidget*> stops;
+    for (QWidget* w : ui::tabStops(panel)) {
+      if (w->isVisible() && w->isEnabled()) stops << w;
+    }
+    return stops;
+  };
+  const QList<QWidget*> stops = shown();
+  auto* rate = find("Setup s1 shop rate per hour");
+  auto* send = find("Review quote");
+  ASSERT_TRUE(stops.contains(rate) && stops.contains(send));
+  EXPECT_LT(stops.indexOf(rate), stops.indexOf(send));
+  stops.front()->setFocus(Qt::TabFocusReason);
+  // Round the panel once; a Tab order that loops back gives up after that.
+  int steps = 0;
+  for (; steps <= stops.size(); ++steps) {
+    const QList<QWidget*> now = shown();
+    const qsizetype at = now.indexOf(QApplication::focusWidget());
+    ASSERT_GE(at, 0) << steps;
+    if (at + 1 == now.size()) break;
+    QPointer<QWidget> next = now[at + 1];
+    ui::testing::keyThrough(panel, Qt::Key_Tab);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(QApplication::focusWidget(), next.data())
+        << "after " << now[at]->accessibleName().toStdString();
+  }
+  EXPECT_EQ(steps + 1, stops.size());
 }
 
 TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
@@ -447,6 +508,32 @@ TEST_F(Review, TheTickWaitsForATimeAndARate) {
   EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
   QTest::keyClick(rate, Qt::Key_Tab);
   EXPECT_EQ(rate->text(), "80");
+}
+
+TEST_F(Review, ACycleOverrideTypedDigitByDigitKeepsItsCellAndEscapeStillCloses) {
+  using namespace ui::testing;
+  // One hole: 1 % of its cycle is no time at all, on the way to 110 %.
+  s().loadProject(
+      quote::testing::projectOf({quote::testing::setupOf("s1", {quote::testing::drillLayer("l1", 1)})}),
+      false);
+  ASSERT_TRUE(showActive(&window));
+  s().setReviewOpen(true);
+  QApplication::processEvents();  // the sections made show on the next turn
+  QPointer<QLineEdit> cycle = cell("Setup s1 cycle time override percent");
+  ASSERT_TRUE(cycle);
+  for (QWidget* p = cycle->parentWidget(); p; p = p->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(cycle);
+  }
+  clickThrough(cycle);
+  ASSERT_EQ(QApplication::focusWidget(), cycle.data());
+  cycle->selectAll();
+  typeThrough(cycle, "110");
+  ASSERT_TRUE(cycle);
+  EXPECT_EQ(QApplication::focusWidget(), cycle.data());
+  EXPECT_EQ(cycle->text(), "110");
+  EXPECT_EQ((*st().setups)[0]->cycleAdjustPct, 110);
+  keyThrough(cycle, Qt::Key_Escape);
+  EXPECT_FALSE(st().reviewOpen);
 }
 
 TEST_F(Review, CellsStoreOverridesAndEscapeClosesFromAField) {
