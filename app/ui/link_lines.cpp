@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/ui/readouts.h"
+#include "app/ui/tab_order.h"
 
 namespace quorrel::ui {
 
@@ -186,22 +187,25 @@ void LinkLines::place() {
   }
   if (!isVisible()) return;
   QWidget* before = nullptr;  // the last line placed, for the Tab order
+  QList<QWidget*> fresh;
   for (int i = 0; i < n; ++i) {
     if (!kept(i)) continue;
     QWidget*& w = made_[static_cast<std::size_t>(i)];
-    const bool fresh = !w;
-    if (fresh) w = makeLine(i);
+    const bool made = !w;
+    if (made) w = makeLine(i);
     const auto at = static_cast<std::size_t>(i);
     const int lineWidth = lines_[at].link ? std::min(width(), w->sizeHint().width()) : width();
     const QRect geometry(0, m.tops[at], lineWidth, m.heights[at]);
     if (w->geometry() != geometry) w->setGeometry(geometry);
-    if (fresh) {
+    if (made) {
       w->show();
+      fresh << w;
       // A line made late goes after the one drawn above it.
-      if (before) QWidget::setTabOrder(before, w);
+      if (before && !tabRoot_) QWidget::setTabOrder(before, w);
     }
     before = w;
   }
+  if (tabRoot_ && !fresh.isEmpty()) fitTabOrder(tabRoot_, fresh);
 }
 
 QWidget* LinkLines::makeLine(int index) {

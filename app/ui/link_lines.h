@@ -30,6 +30,9 @@ class LinkLines : public QWidget {
 
   // Lines that stay the same keep their widgets.
   void setLines(std::vector<TextLine> lines);
+  // Lines made late take their Tab places where they are drawn among the
+  // widgets under `root` (else after one another only).
+  void setTabRoot(QWidget* root) { tabRoot_ = root; }
   const std::vector<TextLine>& lines() const { return lines_; }
   // The widget of a line while it is made, else null.
   QWidget* lineWidget(int index) const;
@@ -74,6 +77,7 @@ class LinkLines : public QWidget {
   QLabel* textProbe_;
   QPushButton* linkProbe_;
   std::vector<QPointer<QWidget>> watched_;
+  QPointer<QWidget> tabRoot_;
   bool placing_ = false;
 };
 

@@ -285,6 +285,9 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setFocusPolicy(Qt::NoFocus);
+  // Tab goes from the fields in the rows on through the window, not round
+  // the table's cells.
+  table_->setTabKeyNavigation(false);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(scale_.px(kRowHeight));
@@ -495,6 +498,12 @@ void OperationsTable::rebuild(std::vector<OpsRow> next) {
   for (QTableView* view : {static_cast<QTableView*>(table_), frozen_}) {
     view->setRowHidden(checksRow, false);
     view->verticalHeader()->resizeSection(checksRow, view->verticalHeader()->defaultSectionSize());
+  }
+  // A box in a row gives up the focus before its row goes: on its way out
+  // Qt would hand the focus on to another row's box, which would choose that
+  // row's layer.
+  if (QWidget* focus = QApplication::focusWidget(); focus && table_->viewport()->isAncestorOf(focus)) {
+    focus->clearFocus();
   }
   model_->reset(std::move(next));
   const std::vector<OpsRow>& rows = model_->rows();

@@ -187,6 +187,13 @@ TEST(MachinePanelWidget, FieldsStoreInchesAndIgnoreNegatives) {
   QTest::keyClick(change, Qt::Key_Minus);
   EXPECT_EQ(change->text(), "-6");
   EXPECT_DOUBLE_EQ(f.setup()->machine.toolChangeSec, 6);
+  // Typed over, "-" and then "-1" leave the 6 as it was too.
+  typeInto(change, "-1");
+  EXPECT_EQ(change->text(), "-1");
+  EXPECT_DOUBLE_EQ(f.setup()->machine.toolChangeSec, 6);
+  auto* rapid = findByAccessibleName<QLineEdit>(&panel, "Rapid Z");
+  typeInto(rapid, "-");
+  EXPECT_DOUBLE_EQ(f.setup()->machine.rapidZ, 800);
   typeInto(change, "");
   EXPECT_DOUBLE_EQ(f.setup()->machine.toolChangeSec, 0);
 
@@ -417,6 +424,26 @@ TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheR
   EXPECT_FALSE(t->isRowHidden(last));
   EXPECT_GE(t->rowHeight(last), checks->sizeHint().height());
   for (int r = 0; r < last; ++r) EXPECT_EQ(t->rowHeight(r), t->rowHeight(0));
+}
+
+// Rows made again while a description box has the focus leave the layer
+// chosen by the change chosen: the focus is not handed on to another row's
+// box, which would choose that row's layer.
+TEST(OperationsTableWidget, RowsMadeAgainUnderTheFocusKeepTheChosenLayer) {
+  TableFixture f;
+  OperationsTable table(f.h());
+  table.resize(1100, 400);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  QTableView* t = table.table();
+  auto* first = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(1, 1)));  // under the heading
+  ASSERT_TRUE(first);
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_EQ(model::activeLayer(f.st())->id, f.layer(0, 0)->id);
+  f.s().duplicateLayer(f.layer(0, 0)->id);  // the copy is chosen
+  const std::string copy = f.layer(0, 1)->id;
+  ASSERT_EQ(model::activeLayer(f.st())->id, copy);
+  QApplication::processEvents();
+  EXPECT_EQ(model::activeLayer(f.st())->id, copy);
 }
 
 // A row where the check list was, hidden while it had nothing, is an
