@@ -174,7 +174,9 @@ class PrintSession {
   std::vector<std::function<void()>> afterRender_;
   int opening_ = 0;
   int loading_ = 0;
-  std::uint64_t loadGeneration_ = 0;
+  // Counts the opens, part loads and closings of the print: a completion
+  // that sees another number was overtaken.
+  std::uint64_t printEpoch_ = 0;
 
   std::optional<std::string> error_;
   std::optional<ChoiceRequest> question_;

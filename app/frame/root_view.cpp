@@ -25,6 +25,8 @@
 #include "app/frame/toolbar.h"
 #include "app/model/settings.h"
 #include "app/ui/buttons.h"
+#include "app/ui/file_dialogs.h"
+#include "app/ui/input_manners.h"
 #include "app/ui/overlay.h"
 #include "app/ui/scaled_panel.h"
 #include "app/ui/splitter_handle.h"
@@ -52,18 +54,25 @@ std::optional<InFile> readLocalFile(const QString& path) {
 
 namespace {
 
-QString lastFolder() {
-  static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return folder;
+// The chosen paths of an open dialog; empty when cancelled.
+QStringList runOpenDialog(QWidget* parent, const QString& title, const QString& filter, bool several) {
+  QFileDialog dialog(parent, title,
+                     ui::listableFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+                     filter);
+  ui::useNameOnlyIcons(dialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
 }
 
 }  // namespace
 
 std::vector<InFile> DialogFileChooser::choosePrints(QWidget* parent) {
   // The dialog's filters match letter case on Linux, so both are listed.
-  const QStringList paths = QFileDialog::getOpenFileNames(
-      parent, "Open a print", lastFolder(),
-      "Prints (*.pdf *.PDF *.tif *.TIF *.tiff *.TIFF *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)");
+  const QStringList paths = runOpenDialog(
+      parent, "Open a print",
+      "Prints (*.pdf *.PDF *.tif *.TIF *.tiff *.TIFF *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)", true);
   std::vector<InFile> out;
   for (const QString& path : paths) {
     if (auto f = readLocalFile(path)) out.push_back(std::move(*f));
@@ -72,10 +81,10 @@ std::vector<InFile> DialogFileChooser::choosePrints(QWidget* parent) {
 }
 
 std::optional<InFile> DialogFileChooser::chooseQuote(QWidget* parent) {
-  const QString path = QFileDialog::getOpenFileName(parent, "Open a quote", lastFolder(),
-                                                    "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)");
-  if (path.isEmpty()) return std::nullopt;
-  return readLocalFile(path);
+  const QStringList paths =
+      runOpenDialog(parent, "Open a quote", "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)", false);
+  if (paths.isEmpty()) return std::nullopt;
+  return readLocalFile(paths.front());
 }
 
 // --- the root ------------------------------------------------------------------------
@@ -130,6 +139,7 @@ bool insideForm(const QWidget* w) {
 
 RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
   setObjectName("root");
+  ui::installInputManners();
   setAcceptDrops(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -323,6 +333,10 @@ bool RootView::termsShown() const { return terms_ && terms_->isOpen(); }
 
 bool RootView::overlayOpen() const { return ui::ModalOverlay::topmostOf(window()) != nullptr; }
 
+bool RootView::questionOpen() const {
+  return (choice_ && choice_->isOpen()) || (terms_ && terms_->isOpen()) || (welcome_ && welcome_->isOpen());
+}
+
 void RootView::choosePrints() {
   if (!s_.chooser) return;
   auto files = s_.chooser->choosePrints(this);
@@ -469,7 +483,9 @@ bool RootView::eventFilter(QObject* watched, QEvent* event) {
   // Ctrl+S (Cmd+S on a Mac), with or without Shift but never with Alt.
   const auto mods = key->modifiers();
   if (key->key() == Qt::Key_S && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
-    if (overlayOpen() || key->isAutoRepeat()) return true;
+    // Only a question waiting for its answer holds the save back; the
+    // library and the review are work on the quote like any panel.
+    if (questionOpen() || key->isAutoRepeat()) return true;
     saveQuote();
     return true;
   }

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/canvas/qt/print_canvas.h"
+#include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
 #include "app/frame/reader_service.h"
 #include "app/frame/root_view.h"
@@ -128,7 +129,12 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
   const model::State& st = p_->store->state();
   // The library dialog, while it is open.
   if (st.libraryOpen && !root_->view(Place::LibraryDialog)) {
-    root_->setView(Place::LibraryDialog, new setuppanel::LibraryDialog(*p_->hub, &host, root_));
+    auto* library = new setuppanel::LibraryDialog(*p_->hub, &host, root_);
+    library->setShowNotices([library, notices = QPointer<frame::NoticesDialog>()]() mutable {
+      if (!notices) notices = new frame::NoticesDialog(library);
+      notices->open();
+    });
+    root_->setView(Place::LibraryDialog, library);
   }
   // The "Quote" tab, while the table shows it.
   if (st.panels.table && st.bottomTab == model::BottomTab::Quote && !root_->view(Place::QuoteTab)) {

@@ -69,6 +69,9 @@ class OperationBar : public ui::Scaled<QFrame> {
   ToolSizePicker* picker() const { return picker_; }
   QPushButton* button(const std::string& kind) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void rebuild(const OperationBarVM& vm);
   void clicked(const BarButtonVM& b, QPushButton* button);
@@ -81,6 +84,7 @@ class OperationBar : public ui::Scaled<QFrame> {
   std::vector<std::string> kinds_;
   std::map<std::string, QPushButton*> buttons_;
   QMenu* more_ = nullptr;
+  QPushButton* moreButton_ = nullptr;
   QPointer<ToolSizePicker> picker_;
 };
 
