@@ -81,6 +81,23 @@ QWidget* LinkLines::lineWidget(int index) const {
 
 void LinkLines::forget() {
   for (Measure& m : measures_) m.width = -1;
+  widestLink_ = -1;
+}
+
+int LinkLines::widestLink() const {
+  if (widestLink_ >= 0) return widestLink_;
+  // A link does not wrap: the widest one, its text whole, measured as a
+  // button measures its text.
+  linkProbe_->ensurePolished();
+  const QFontMetrics fm = linkProbe_->fontMetrics();
+  int widest = 0;
+  for (const TextLine& line : lines_) {
+    if (line.link) widest = std::max(widest, fm.size(Qt::TextShowMnemonic, line.text).width());
+  }
+  const int extra =
+      linkProbe_->sizeHint().width() - fm.size(Qt::TextShowMnemonic, linkProbe_->text()).width();
+  widestLink_ = widest > 0 ? widest + extra : 0;
+  return widestLink_;
 }
 
 const LinkLines::Measure& LinkLines::measured(int width) const {
@@ -117,16 +134,16 @@ int LinkLines::heightForWidth(int width) const { return measured(width).total; }
 
 QSize LinkLines::sizeHint() const {
   // As wide as the widest link, which does not wrap.
-  int widest = 0;
-  for (const TextLine& line : lines_) {
-    if (line.link) widest = std::max(widest, linkProbe_->fontMetrics().horizontalAdvance(line.text));
-  }
-  const int extra = linkProbe_->sizeHint().width() - linkProbe_->fontMetrics().horizontalAdvance("X");
-  const int w = widest > 0 ? widest + extra : textProbe_->sizeHint().width();
+  const int widest = widestLink();
+  const int w = widest > 0 ? widest : textProbe_->sizeHint().width();
   return {w, heightForWidth(width() > 0 ? width() : w)};
 }
 
-QSize LinkLines::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ? width() : 0)}; }
+QSize LinkLines::minimumSizeHint() const {
+  // Never narrower than a link's whole text; plain lines wrap.
+  const int widest = widestLink();
+  return {widest, heightForWidth(width() > 0 ? width() : widest)};
+}
 
 QRect LinkLines::shownRect() const {
   if (!isVisible()) return {};

@@ -57,6 +57,7 @@ class LinkLines : public QWidget {
     int total = 0;
   };
   const Measure& measured(int width) const;
+  int widestLink() const;
   void forget();
   QRect shownRect() const;
   void placeLines();
@@ -73,6 +74,7 @@ class LinkLines : public QWidget {
   mutable Measure measures_[2];
   mutable int nextMeasure_ = 0;
   mutable int linkHeight_ = -1;
+  mutable int widestLink_ = -1;  // -1: not measured since the lines or the font changed
   // Measure the lines without being shown.
   QLabel* textProbe_;
   QPushButton* linkProbe_;

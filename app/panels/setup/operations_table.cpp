@@ -98,15 +98,17 @@ class NumberCell : public QWidget {
 // The adjustment cell: the sentence around the percent box.
 class AdjustCell : public QWidget {
  public:
-  AdjustCell(model::StoreHub& hub, std::string setupId, const ui::UiScale& scale)
-      : hub_(hub), id_(std::move(setupId)) {
+  AdjustCell(model::StoreHub& hub, std::string setupId) : hub_(hub), id_(std::move(setupId)) {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(6, 0, 6, 0);
     l->setSpacing(4);
     before_ = ui::makeLabel({});
     // A box that shows the stored percent again only when the focus leaves,
     // so clearing it does not snap back to 100 under the cursor.
-    box_ = new ui::LooseNumberEdit(true, std::nullopt, scale.px(56));
+    box_ = new ui::LooseNumberEdit(true, std::nullopt, 56);  // at the zoom of the table it is in
+    // As tall as the row at any zoom: a box keeps 14 px for its text however
+    // small the zoomed text is.
+    box_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     box_->setToolTip(
         "Your own call on the timed cycle. 100 uses it as timed, 120 quotes 20% longer, 90 quotes 10% "
         "shorter.");
@@ -204,6 +206,8 @@ class OpsModel : public QAbstractTableModel {
       return {};
     if (role == Qt::DisplayRole) return section < headings_.size() ? headings_[section] : QString();
     if (role == Qt::TextAlignmentRole) return alignment(operationsTableColumns[section].right);
+    // A column narrowed below its heading cuts it short; the whole on hover.
+    if (role == Qt::ToolTipRole) return section < headings_.size() ? headings_[section] : QString();
     return {};
   }
   QVariant data(const QModelIndex& index, int role) const override {
@@ -603,7 +607,7 @@ void OperationsTable::makeRowWidgets(int i, const OpsRow& r) {
       break;
     }
     case OpsRowKind::Adjust:
-      setCellWidget(i, 0, new AdjustCell(hub_, r.setupId, scale_));
+      setCellWidget(i, 0, new AdjustCell(hub_, r.setupId));
       break;
     case OpsRowKind::Total:
     case OpsRowKind::Part:
@@ -699,9 +703,12 @@ void OperationsTable::placeChecks() {
   if (!none) {
     int width = 0;
     for (std::size_t c = 0; c < kTimeColumn; ++c) width += shown_[c];
+    // The cell keeps a pixel of the row and of the column for the grid line.
+    const int grid = table_->showGrid() ? 1 : 0;
     QLayout* l = checks_->layout();
     l->activate();
-    height = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+    height =
+        (l->hasHeightForWidth() ? l->totalHeightForWidth(width - grid) : l->totalSizeHint().height()) + grid;
   }
   // Both views keep the same rows, so they scroll together.
   for (QTableView* view : {static_cast<QTableView*>(table_), frozen_}) {
@@ -737,6 +744,9 @@ void OperationsTable::placeFrozen() {
   // scroll area's viewport, so the room is left under the view.
   const int room = table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0;
   if (timeBox_->contentsMargins().bottom() != room) timeBox_->setContentsMargins(0, 0, 0, room);
+  // The room under it asks for no more height than the table asks for.
+  const int least = room > 0 ? std::max(1, table_->minimumSizeHint().height() - room) : 0;
+  if (frozen_->minimumHeight() != least) frozen_->setMinimumHeight(least);
 }
 
 void OperationsTable::placeGrips() {
