@@ -43,6 +43,9 @@ enum class CursorKind { Text, Grab, Grabbing, None, Move, Cross };
 
 inline constexpr std::int64_t kMessageMs = 7000;
 
+// The modes that trace a chain of lines and arcs over the print.
+bool isTraceMode(Mode m);
+
 class CanvasController {
  public:
   using Clock = std::function<std::int64_t()>;
