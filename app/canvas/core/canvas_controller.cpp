@@ -305,46 +305,13 @@ std::string CanvasController::instruction() const {
   const Mode m = st.mode;
   const std::size_t n = s_.clicks.size();
   switch (m) {
-    case Mode::Calibrate: {
-      if (model::canCalibrateOnCircle(s_.circleScaleMode, page_->lines))
-        return "Click a hole or a round outline whose diameter the print gives. A large circle gives a truer "
-               "scale than a small one.";
-      if (n >= 1)
-        return "Click the other end of that dimension. The line squares itself up when it is nearly level or "
-               "upright.";
-      std::string t =
-          "Click one end of a dimension you know. Pick the longest one on the print: it gives the truest "
-          "scale.";
-      const auto& f = st.printFacts;
-      if (!pageCalibrated() && !scaleSuggestion() && f && f->page == st.page &&
-          s_.declinedScalePage != st.page && !f->scale)
-        t += noScaleReason(*f);
-      return t;
-    }
-    case Mode::PickText:
-      if (page_->text.empty())
-        return "This print has no text to pick. It is a scanned picture, so type the part number and "
-               "description "
-               "in.";
-      return std::string("Click the ") +
-             (st.textTarget == model::TextTarget::PartNo ? "part number" : "description") +
-             " on the print. Shift-click to add more words. Esc to stop.";
+    case Mode::Calibrate:
+    case Mode::CalView:
     case Mode::Measure:
-      if (!pageCalibrated()) return "Calibrate this page before measuring.";
-      return n == 0 ? "Click two points to measure between them." : "Click the second point.";
-    case Mode::CalView: {
-      static const char* const kTexts[] = {
-          "Click one corner of a box around the view that has its own scale.",
-          "Click the opposite corner of the box.",
-          "Now click one end of a dimension you know inside that view.",
-          "Click the other end of that dimension. The line squares itself up when it is nearly level or "
-          "upright."};
-      return kTexts[std::min<std::size_t>(n, 3)];
-    }
+      return scaleInstruction();
+    case Mode::PickText:
+      return pickTextInstruction();
     case Mode::LatheCenter:
-      if (!pageCalibrated()) return "Calibrate this page first.";
-      return n == 0 ? "Click a point on the part's centerline."
-                    : "Click a second point on the centerline. It is squared to the page.";
     case Mode::LatheFace:
     case Mode::LatheDxf:
     case Mode::LatheStock:

@@ -221,6 +221,8 @@ class CanvasController {
   void clickLatheStock(Point p);
   void clickLatheDxf(Point p);
   std::string latheInstruction() const;
+  std::string scaleInstruction() const;
+  std::string pickTextInstruction() const;
   void clickStockTool(Point p, Mods mods);
   void clickStockDim(Point p, Mods mods);
   void clickTrace(Point p, Mods mods);

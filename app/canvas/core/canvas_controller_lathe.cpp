@@ -73,6 +73,11 @@ void CanvasController::clickLatheDxf(Point p) {
 // Shown with or without a scale: only the centerline asks for one first.
 std::string CanvasController::latheInstruction() const {
   const Mode m = store().mode;
+  if (m == Mode::LatheCenter) {
+    if (!pageCalibrated()) return "Calibrate this page first.";
+    return s_.clicks.empty() ? "Click a point on the part's centerline."
+                             : "Click a second point on the centerline. It is squared to the page.";
+  }
   if (m == Mode::LatheFace)
     return "Click the face of the part this cut finishes. Only how far along the part it is matters.";
   if (m == Mode::LatheDxf)

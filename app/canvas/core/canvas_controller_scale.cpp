@@ -1,6 +1,7 @@
 // Setting the scale and measuring: the two-point and circle scale, detail
 // views with a scale of their own, the scale dialog, the scale read off the
 // print, and the measuring tool.
+#include <algorithm>
 #include <cmath>
 
 #include "app/canvas/core/canvas_controller.h"
@@ -152,6 +153,39 @@ void CanvasController::declineScaleSuggestion() {
   if (!scaleSuggestion()) return;
   s_.declinedScalePage = store().page;
   fitPage();
+}
+
+std::string CanvasController::scaleInstruction() const {
+  const State& st = store();
+  const Mode m = st.mode;
+  const std::size_t n = s_.clicks.size();
+  if (m == Mode::Measure) {
+    if (!pageCalibrated()) return "Calibrate this page before measuring.";
+    return n == 0 ? "Click two points to measure between them." : "Click the second point.";
+  }
+  if (m == Mode::CalView) {
+    static const char* const kTexts[] = {
+        "Click one corner of a box around the view that has its own scale.",
+        "Click the opposite corner of the box.",
+        "Now click one end of a dimension you know inside that view.",
+        "Click the other end of that dimension. The line squares itself up when it is nearly level or "
+        "upright."};
+    return kTexts[std::min<std::size_t>(n, 3)];
+  }
+  if (model::canCalibrateOnCircle(s_.circleScaleMode, page_->lines))
+    return "Click a hole or a round outline whose diameter the print gives. A large circle gives a truer "
+           "scale than a small one.";
+  if (n >= 1)
+    return "Click the other end of that dimension. The line squares itself up when it is nearly level or "
+           "upright.";
+  std::string t =
+      "Click one end of a dimension you know. Pick the longest one on the print: it gives the truest "
+      "scale.";
+  const auto& f = st.printFacts;
+  if (!pageCalibrated() && !scaleSuggestion() && f && f->page == st.page && s_.declinedScalePage != st.page &&
+      !f->scale)
+    t += noScaleReason(*f);
+  return t;
 }
 
 }  // namespace quorrel::canvas

@@ -68,4 +68,14 @@ void CanvasController::pickTextAt(Point p, bool shift) {
   if (!shift) store_.setMode(Mode::Pan);
 }
 
+std::string CanvasController::pickTextInstruction() const {
+  if (page_->text.empty())
+    return "This print has no text to pick. It is a scanned picture, so type the part number and "
+           "description "
+           "in.";
+  return std::string("Click the ") +
+         (store().textTarget == model::TextTarget::PartNo ? "part number" : "description") +
+         " on the print. Shift-click to add more words. Esc to stop.";
+}
+
 }  // namespace quorrel::canvas
