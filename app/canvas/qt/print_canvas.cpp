@@ -773,11 +773,32 @@ void PrintCanvas::placeColumn() {
 
 void PrintCanvas::refreshChildren() {
   refreshing_ = true;
-  const auto& c = *controller_;
-  const auto& st = c.store();
-  const bool page = c.page() != nullptr;
-  const auto units = st.units;
+  refreshStatus();
+  refreshMethodGroup();
+  refreshProfileBar();
+  refreshHoleGroup();
+  refreshBadge();
+  refreshMeasured();
+  refreshEmptyState();
+  refreshTextMenu();
+  refreshScaleDialog();
+  refreshSuggestion();
+  refreshStockForms();
+  refreshBarForm();
+  refreshDepthForm();
+  refreshTypedBox();
+  placeColumn();
 
+  // In CursorKind order: text, grab, grabbing, none, move, cross.
+  static constexpr Qt::CursorShape kCursors[] = {Qt::IBeamCursor, Qt::OpenHandCursor, Qt::ClosedHandCursor,
+                                                 Qt::BlankCursor, Qt::SizeAllCursor,  Qt::CrossCursor};
+  setCursor(kCursors[static_cast<int>(controller_->cursor())]);
+  refreshing_ = false;
+}
+
+void PrintCanvas::refreshStatus() {
+  const auto& c = *controller_;
+  const bool page = c.page() != nullptr;
   const std::string instruction = c.instruction();
   const bool showInstruction = page && !instruction.empty();
   if (showInstruction && !instruction_) makeInstruction();
@@ -794,15 +815,22 @@ void PrintCanvas::refreshChildren() {
   if (const auto at = c.messageExpiresAt(); msg && at) {
     messageTimer_.start(static_cast<int>(std::max<std::int64_t>(1, *at - nowMs())));
   }
-  const bool showMethods = page && c.scaleMethodGroupShown();
+}
+
+void PrintCanvas::refreshMethodGroup() {
+  const auto& c = *controller_;
+  const bool showMethods = c.page() && c.scaleMethodGroupShown();
   if (showMethods && !methodGroup_) makeMethodGroup();
   if (methodGroup_) {
     methodGroup_->setVisible(showMethods);
     ui::setPressedLook(twoPoints_, !c.local().circleScaleMode);
     ui::setPressedLook(aCircle_, c.local().circleScaleMode);
   }
-  refreshToolGroups();
+}
 
+void PrintCanvas::refreshBadge() {
+  const auto& c = *controller_;
+  const bool page = c.page() != nullptr;
   if (page && !badge_) makeBadge();
   if (page) {
     const double ppi = c.ppiAt(std::nullopt);
@@ -819,7 +847,11 @@ void PrintCanvas::refreshChildren() {
     badge_->adjustSize();
     badge_->move(width() - badge_->width() - 10, height() - badge_->height() - 10);
   }
+}
 
+void PrintCanvas::refreshMeasured() {
+  const auto& c = *controller_;
+  const bool page = c.page() != nullptr;
   const auto measured = c.measuredText();
   if (page && measured && !measured_) makeMeasured();
   if (measured_) measured_->setVisible(page && measured.has_value());
@@ -828,7 +860,11 @@ void PrintCanvas::refreshChildren() {
     measured_->adjustSize();
     measured_->move(width() - measured_->width() - 10, 10);
   }
+}
 
+void PrintCanvas::refreshEmptyState() {
+  const auto& st = controller_->store();
+  const bool page = controller_->page() != nullptr;
   if (!page && !empty_) makeEmptyState();
   if (empty_) empty_->setVisible(!page);
   if (!page) {
@@ -847,8 +883,10 @@ void PrintCanvas::refreshChildren() {
     empty_->adjustSize();
     empty_->move((width() - empty_->width()) / 2, (height() - empty_->height()) / 2);
   }
+}
 
-  const auto& menu = c.local().textMenu;
+void PrintCanvas::refreshTextMenu() {
+  const auto& menu = controller_->local().textMenu;
   if (menu && !textMenu_) makeTextMenu();
   if (textMenu_) textMenu_->setVisible(menu.has_value());
   if (menu) {
@@ -858,21 +896,11 @@ void PrintCanvas::refreshChildren() {
     textMenu_->move(static_cast<int>(menu->x), static_cast<int>(menu->y));
     textMenu_->raise();
   }
-  (void)units;
-  refreshScaleDialog();
-  refreshSuggestion();
-  refreshStockForms();
-  refreshBarForm();
-  refreshDepthForm();
-  if (c.typedSizeTarget() && !typedBox_) makeTypedBox();
-  if (typedBox_) typedBox_->refresh();
-  placeColumn();
+}
 
-  // In CursorKind order: text, grab, grabbing, none, move, cross.
-  static constexpr Qt::CursorShape kCursors[] = {Qt::IBeamCursor, Qt::OpenHandCursor, Qt::ClosedHandCursor,
-                                                 Qt::BlankCursor, Qt::SizeAllCursor,  Qt::CrossCursor};
-  setCursor(kCursors[static_cast<int>(c.cursor())]);
-  refreshing_ = false;
+void PrintCanvas::refreshTypedBox() {
+  if (controller_->typedSizeTarget() && !typedBox_) makeTypedBox();
+  if (typedBox_) typedBox_->refresh();
 }
 
 void PrintCanvas::refreshScaleDialog() {
@@ -938,14 +966,14 @@ void PrintCanvas::refreshSuggestion() {
   suggestion_->raise();
 }
 
-void PrintCanvas::refreshToolGroups() {
+void PrintCanvas::refreshProfileBar() {
   const auto& c = *controller_;
   const auto& st = c.store();
   const Mode m = st.mode;
   const bool ready = c.page() && c.pageCalibrated();
   const auto layer = model::activeLayer(st);
   const bool hasFeatures = layer && !layer->features->empty();
-  const bool trace = m == Mode::MillProfile || m == Mode::LatheProfile || m == Mode::LatheOutline;
+  const bool trace = isTraceMode(m);
   const bool showBar = ready && trace;
   if (showBar && !profileBar_) makeProfileBar();
   if (profileBar_) profileBar_->setVisible(showBar);
@@ -971,8 +999,13 @@ void PrintCanvas::refreshToolGroups() {
     doneTrace_->setVisible(m == Mode::MillProfile);
     doneTrace_->setEnabled(t.chain().empty() && hasFeatures);
   }
-  const bool showHoles =
-      ready && m == Mode::Draw && layer && !layer->isLathe() && model::isHoleTool(layer->tool);
+}
+
+void PrintCanvas::refreshHoleGroup() {
+  const auto& c = *controller_;
+  const auto layer = model::activeLayer(c.store());
+  const bool showHoles = c.page() && c.pageCalibrated() && c.store().mode == Mode::Draw && layer &&
+                         !layer->isLathe() && model::isHoleTool(layer->tool);
   if (showHoles && !holeGroup_) makeHoleGroup();
   if (holeGroup_) holeGroup_->setVisible(showHoles);
   if (showHoles) {
@@ -982,7 +1015,7 @@ void PrintCanvas::refreshToolGroups() {
     oneAtATime_->setVisible(circles);
     ui::setPressedLook(allSize_, c.local().allThisSize);
     ui::setPressedLook(oneAtATime_, !c.local().allThisSize);
-    donePicking_->setEnabled(hasFeatures);
+    donePicking_->setEnabled(!layer->features->empty());
   }
 }
 

@@ -94,13 +94,23 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void makeBarForm();
   void makeDepthForm();
   void makeDimDialog();
+  // Each box's refresh makes it when it first shows, then brings it up to
+  // date; refreshChildren runs them all.
   void refreshChildren();
+  void refreshStatus();
+  void refreshMethodGroup();
+  void refreshProfileBar();
+  void refreshHoleGroup();
+  void refreshBadge();
+  void refreshMeasured();
+  void refreshEmptyState();
+  void refreshTextMenu();
   void refreshScaleDialog();
   void refreshSuggestion();
   void refreshStockForms();
   void refreshBarForm();
   void refreshDepthForm();
-  void refreshToolGroups();
+  void refreshTypedBox();
   void placeColumn();
   FocusKind focusKind() const;
   void paintFocus(QPainter& p);
