@@ -2,7 +2,11 @@
 // PrintCanvas: the middle area of the window, the rendered print in a
 // zoomable, pannable view with every click tool on top of it. Events are
 // handed to the CanvasController; this widget paints its scene and keeps
-// the child boxes (status column, badge, dialogs and forms) in step.
+// the child boxes (status column, badge, dialogs and forms) in step. This
+// file's .cpp holds the painting, the events and the boxes' shared order;
+// each box is made and refreshed in print_canvas_<form>.cpp (status, scale,
+// suggestion, stock, trace, holes, text, lathe, typed_size), from the
+// pieces in print_canvas_kit.h.
 
 #include <QImage>
 #include <QPointer>
