@@ -27,8 +27,12 @@ std::int64_t nowMs() {
       .count();
 }
 
-QFrame* sheet(QWidget* parent, const char* name, int width) {
-  auto* f = new QFrame(parent);
+namespace {
+
+// A hidden box of the given width: white sheet, rule border, soft corners.
+template <class Box>
+Box* whiteBox(QWidget* parent, const char* name, int width) {
+  auto* f = new Box(parent);
   f->setObjectName(name);
   f->setFixedWidth(width);
   f->setAutoFillBackground(true);
@@ -39,17 +43,14 @@ QFrame* sheet(QWidget* parent, const char* name, int width) {
   return f;
 }
 
+}  // namespace
+
+QFrame* sheet(QWidget* parent, const char* name, int width) { return whiteBox<QFrame>(parent, name, width); }
+
 ui::DragToMove* floating(QWidget* parent, const char* name, int width, QLabel* title) {
-  auto* f = new ui::DragToMove(parent);
-  f->setObjectName(name);
+  auto* f = whiteBox<ui::DragToMove>(parent, name, width);
   f->setProperty(kKeepsFocus, true);
   f->setProperty("form", true);
-  f->setFixedWidth(width);
-  f->setAutoFillBackground(true);
-  f->setStyleSheet(
-      QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 6px; }")
-          .arg(name, ui::hex(ui::Token::Rule)));
-  f->hide();
   title->setParent(f);
   return f;
 }
