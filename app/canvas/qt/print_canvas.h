@@ -82,43 +82,53 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void copyText(const std::string& text) override;
   std::array<QWidget*, 16> boxes() const;
   void adopt(QWidget* box);
-  void makeInstruction();
-  void makeMessage();
-  void makeMethodGroup();
-  void makeProfileBar();
-  void makeTypedBox();
-  void makeHoleGroup();
-  void makeBadge();
-  void makeMeasured();
-  void makeEmptyState();
-  void makeTextMenu();
-  void makeScaleDialog();
-  void makeSuggestion();
-  void makeSizeForm();
-  void makeBarForm();
-  void makeDepthForm();
-  void makeDimDialog();
   // Each box's refresh makes it when it first shows, then brings it up to
   // date; refreshChildren runs them all.
   void refreshChildren();
-  void refreshStatus();
-  void refreshMethodGroup();
-  void refreshProfileBar();
-  void refreshHoleGroup();
-  void refreshBadge();
-  void refreshMeasured();
-  void refreshEmptyState();
-  void refreshTextMenu();
-  void refreshScaleDialog();
-  void refreshSuggestion();
-  void refreshStockForms();
-  void refreshBarForm();
-  void refreshDepthForm();
-  void refreshTypedBox();
   void placeColumn();
   FocusKind focusKind() const;
   void paintFocus(QPainter& p);
   bool keepsFocus(QWidget* w) const;
+
+  // print_canvas_status.cpp
+  void makeInstruction();
+  void makeMessage();
+  void makeBadge();
+  void makeMeasured();
+  void makeEmptyState();
+  void refreshStatus();
+  void refreshBadge();
+  void refreshMeasured();
+  void refreshEmptyState();
+  // print_canvas_scale.cpp
+  void makeMethodGroup();
+  void makeScaleDialog();
+  void refreshMethodGroup();
+  void refreshScaleDialog();
+  // print_canvas_suggestion.cpp
+  void makeSuggestion();
+  void refreshSuggestion();
+  // print_canvas_stock.cpp
+  void makeSizeForm();
+  void makeDimDialog();
+  void refreshStockForms();
+  // print_canvas_trace.cpp
+  void makeProfileBar();
+  void refreshProfileBar();
+  // print_canvas_holes.cpp
+  void makeHoleGroup();
+  void makeDepthForm();
+  void refreshHoleGroup();
+  void refreshDepthForm();
+  // print_canvas_text.cpp
+  void makeTextMenu();
+  void refreshTextMenu();
+  // print_canvas_lathe.cpp
+  void makeBarForm();
+  void refreshBarForm();
+  // print_canvas_typed_size.cpp
+  void makeTypedBox();
+  void refreshTypedBox();
 
   ProjectStore& store_;
   std::unique_ptr<CanvasController> controller_;
