@@ -77,6 +77,15 @@ std::optional<InFile> DialogFileChooser::chooseQuote(QWidget* parent) {
   return readLocalFile(path);
 }
 
+std::optional<InFile> FileChooser::chooseFile(QWidget*, const QString&) { return std::nullopt; }
+
+std::optional<InFile> DialogFileChooser::chooseFile(QWidget* parent, const QString& filter) {
+  const QString path = QFileDialog::getOpenFileName(parent, QString(), lastFolder(), filter);
+  if (path.isEmpty()) return std::nullopt;
+  if (auto file = readLocalFile(path)) return file;
+  return InFile{QFileInfo(path).fileName().toStdString(), {}, nullptr};
+}
+
 // --- the root ------------------------------------------------------------------------
 
 namespace {

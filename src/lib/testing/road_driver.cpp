@@ -33,10 +33,25 @@
 namespace quorrel::host::testing {
 
 struct RoadDriver::Chooser : frame::FileChooser {
-  std::vector<frame::InFile> choosePrints(QWidget*) override { return std::exchange(prints, {}); }
-  std::optional<frame::InFile> chooseQuote(QWidget*) override { return std::exchange(quote, std::nullopt); }
+  std::vector<frame::InFile> choosePrints(QWidget*) override {
+    if (prints.empty() && answer) {
+      auto file = answer(QStringLiteral("print"));
+      return file ? std::vector<frame::InFile>{std::move(*file)} : std::vector<frame::InFile>{};
+    }
+    return std::exchange(prints, {});
+  }
+  std::optional<frame::InFile> chooseQuote(QWidget*) override {
+    if (!quote && answer) return answer(QStringLiteral("quote"));
+    return std::exchange(quote, std::nullopt);
+  }
+  std::optional<frame::InFile> chooseFile(QWidget*, const QString& filter) override {
+    if (!file && answer) return answer(filter);
+    return std::exchange(file, std::nullopt);
+  }
   std::vector<frame::InFile> prints;
   std::optional<frame::InFile> quote;
+  std::optional<frame::InFile> file;
+  FileAnswer answer;
 };
 
 RoadDriver::RoadDriver(const QString& saveDir, int width, int height)
@@ -89,6 +104,13 @@ bool RoadDriver::openQuote(const QString& path) {
   chooser_->quote = frame::readLocalFile(path);
   return chooser_->quote && click(QStringLiteral("Open quote")) && waitForPage();
 }
+
+bool RoadDriver::offerFile(const QString& path) {
+  chooser_->file = frame::readLocalFile(path);
+  return chooser_->file.has_value();
+}
+
+void RoadDriver::setFileAnswer(FileAnswer answer) { chooser_->answer = std::move(answer); }
 
 bool RoadDriver::dropFiles(const QStringList& paths) {
   auto* mime = new QMimeData;
