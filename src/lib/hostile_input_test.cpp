@@ -61,5 +61,71 @@ TEST(HostileInput, StepsThatLeaveTheQuoteTabRunWholeOnTheRebuiltBar) {
   }
 }
 
+// A PDF whose page tree holds itself: it opens (its root counts one page)
+// but no page can be drawn. Offsets in its cross-reference table are exact.
+QByteArray loopedPdf() {
+  const char* objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
+  };
+  QByteArray out = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  for (int i = 0; i < 2; ++i) {
+    offsets.push_back(out.size());
+    out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = out.size();
+  out += "xref\n0 3\n0000000000 65535 f \n";
+  for (qsizetype o : offsets) out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+  out += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  return out;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+  return path;
+}
+
+// A print that opens but cannot be drawn is refused like one that does not
+// open: whether the work would be cleared (a scale only) or asked about
+// (stock drawn), the part keeps its print and its work, and nothing is asked.
+TEST(HostileInput, APrintThatCannotBeDrawnReplacesNothing) {
+  QTemporaryDir dir;
+  const QString looped = writeFile(dir, "looped.pdf", loopedPdf());
+  ASSERT_FALSE(looped.isEmpty());
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({kFixtures + testing::kGripperPrint}));
+  ASSERT_EQ(testing::scaleGripper(road), "");
+  const model::ProjectStore& store = road.app().store();
+  const frame::PrintSession& session = road.app().session();
+  const auto page = session.rendered();
+
+  for (const bool stock : {false, true}) {
+    if (stock) {
+      ASSERT_EQ(store.state().mode, model::Mode::SkBox);
+      road.clickPage({100, 100});
+      road.clickPage({300, 250});
+      road.key(Qt::Key_Escape);
+      ASSERT_EQ(store.state().sketch->size(), 1u);
+    }
+    const model::ProjectFields work = store.state().snapshot();
+    EXPECT_TRUE(road.openPrints({looped})) << "the page shown stays the current one";
+    EXPECT_FALSE(session.question()) << "stock " << stock;
+    EXPECT_EQ(session.error(), frame::pdfOpenError("looped.pdf"));
+    EXPECT_EQ(store.state().pdfName, "Gripper.PDF");
+    EXPECT_TRUE(store.state().snapshot() == work) << "the scale and the stock stay";
+    EXPECT_EQ(session.rendered(), page);
+    EXPECT_TRUE(session.renderIsCurrent());
+  }
+  // The error bar tells it in the window.
+  auto* bar = road.window().findChild<frame::MessageBar*>("errorBar");
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->text().toStdString(), frame::pdfOpenError("looped.pdf"));
+  shot(road, "looped-pdf.png");
+}
+
 }  // namespace
 }  // namespace quorrel::host
