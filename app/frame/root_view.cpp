@@ -24,6 +24,7 @@
 #include "app/frame/part_tabs.h"
 #include "app/frame/toolbar.h"
 #include "app/model/settings.h"
+#include "app/print/dxf.h"
 #include "app/ui/buttons.h"
 #include "app/ui/overlay.h"
 #include "app/ui/splitter_handle.h"
@@ -38,10 +39,10 @@ using ui::Token;
 
 // --- files -------------------------------------------------------------------------
 
-std::optional<InFile> readLocalFile(const QString& path) {
+std::optional<InFile> readLocalFile(const QString& path, qint64 maxBytes) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray data = file.readAll();
+  const QByteArray data = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
   InFile in;
   in.name = QFileInfo(path).fileName().toStdString();
   in.mediaType = QMimeDatabase().mimeTypeForFile(path).name().toStdString();
@@ -50,6 +51,10 @@ std::optional<InFile> readLocalFile(const QString& path) {
 }
 
 namespace {
+
+// Drawings beyond their reader's limit are refused by it: reading one
+// further would only fill the memory.
+constexpr qint64 kOtherFileReadLimit = static_cast<qint64>(print::kDxfMaxBytes) + 1;
 
 QString lastFolder() {
   static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -82,7 +87,7 @@ std::optional<InFile> FileChooser::chooseFile(QWidget*, const QString&) { return
 std::optional<InFile> DialogFileChooser::chooseFile(QWidget* parent, const QString& filter) {
   const QString path = QFileDialog::getOpenFileName(parent, QString(), lastFolder(), filter);
   if (path.isEmpty()) return std::nullopt;
-  if (auto file = readLocalFile(path)) return file;
+  if (auto file = readLocalFile(path, kOtherFileReadLimit)) return file;
   return InFile{QFileInfo(path).fileName().toStdString(), {}, nullptr};
 }
 

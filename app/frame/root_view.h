@@ -85,8 +85,9 @@ class DialogFileChooser : public FileChooser {
   std::optional<InFile> chooseFile(QWidget* parent, const QString& filter) override;
 };
 
-// A local file read whole with its media type; nothing when unreadable.
-std::optional<InFile> readLocalFile(const QString& path);
+// A local file read whole (or its first `maxBytes`) with its media type;
+// nothing when unreadable.
+std::optional<InFile> readLocalFile(const QString& path, qint64 maxBytes = -1);
 
 struct RootServices {
   model::StoreHub* hub = nullptr;

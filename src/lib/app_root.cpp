@@ -90,7 +90,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   auto* operation = new panels::OperationPanel(*p_->hub, in(Place::RightPanel));
   operation->setChooseCoreFile([this](model::StoreHub& hub) {
     if (auto file = chooseFile(this, "Drawings (*.dxf *.DXF *.dwg *.DWG)")) {
-      panels::importCoreDxf(hub.store(), file->name.toStdString(), file->bytes.toStdString());
+      panels::importCoreDxf(hub.store(), file->name.toStdString(), setuppanel::textOf(*file));
     }
   });
   root_->setView(Place::RightPanel, operation);
@@ -181,8 +181,9 @@ std::optional<setuppanel::ChosenFile> AppRoot::chooseFile(QWidget* parent, const
   file.name = QString::fromStdString(in->name);
   file.readable = in->bytes != nullptr;
   if (in->bytes) {
-    file.bytes = QByteArray(reinterpret_cast<const char*>(in->bytes->data()),
-                            static_cast<qsizetype>(in->bytes->size()));
+    file.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(in->bytes->data()),
+                                         static_cast<qsizetype>(in->bytes->size()));
+    file.owner = in->bytes;
   }
   return file;
 }

@@ -127,5 +127,43 @@ TEST(HostileInput, APrintThatCannotBeDrawnReplacesNothing) {
   shot(road, "looped-pdf.png");
 }
 
+// A DXF outline of a million vertices with bulges, or a million lines, is
+// refused with its notice; the stock drawn before stays.
+TEST(HostileInput, HugeDxfDrawingsAreRefusedWithTheirNotice) {
+  QTemporaryDir dir;
+  QByteArray outline = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n70\n1\n";
+  for (int i = 0; i < 1'000'000; ++i) {
+    outline +=
+        "10\n" + QByteArray::number(i % 1000) + "\n20\n" + QByteArray::number(i / 1000) + "\n42\n0.4\n";
+  }
+  outline += "0\nENDSEC\n0\nEOF\n";
+  QByteArray lines = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 1'000'000; ++i) lines += "0\nLINE\n10\n0\n20\n" + QByteArray::number(i) + "\n11\n9\n";
+  lines += "0\nENDSEC\n0\nEOF\n";
+  const QString files[] = {writeFile(dir, "outline.dxf", outline), writeFile(dir, "lines.dxf", lines)};
+
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({kFixtures + testing::kGripperPrint}));
+  ASSERT_EQ(testing::scaleGripper(road), "");
+  const model::ProjectStore& store = road.app().store();
+  road.clickPage({100, 100});
+  road.clickPage({300, 250});
+  road.key(Qt::Key_Escape);
+  const model::ProjectFields work = store.state().snapshot();
+  ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
+  for (const QString& file : files) {
+    ASSERT_TRUE(road.offerFile(file));
+    ASSERT_TRUE(road.click("Import DXF"));
+    const std::string name = QFileInfo(file).fileName().toStdString();
+    EXPECT_EQ(store.state().notice,
+              "The drawing in \"" + name +
+                  "\" is too large to bring in. Save the outline alone as DXF from your "
+                  "CAD system and import that.");
+    EXPECT_FALSE(store.state().pendingImport);
+    EXPECT_TRUE(store.state().snapshot() == work);
+  }
+  shot(road, "huge-dxf.png");
+}
+
 }  // namespace
 }  // namespace quorrel::host

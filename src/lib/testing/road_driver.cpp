@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
@@ -160,6 +161,15 @@ bool RoadDriver::click(const QString& nameOrText, QWidget* within) {
   QTest::mouseClick(b, Qt::LeftButton);
   settle();
   return true;
+}
+
+bool RoadDriver::openSection(const QString& title, const QString& inside) {
+  if (button(inside)) return true;
+  auto* header = ui::testing::findByAccessibleName<QToolButton>(window_.get(), title);
+  if (!header || !header->isVisible()) return false;
+  QTest::mouseClick(header, Qt::LeftButton);
+  settle();
+  return button(inside) != nullptr;
 }
 
 bool RoadDriver::tick(const QString& name, QWidget* within) {

@@ -76,6 +76,9 @@ class RoadDriver {
   QPushButton* button(const QString& nameOrText, QWidget* within = nullptr);
   // Clicks it with the mouse; false when it is missing or disabled.
   bool click(const QString& nameOrText, QWidget* within = nullptr);
+  // Opens the left panel's section titled `title` unless the button
+  // `inside` already shows; true once it shows.
+  bool openSection(const QString& title, const QString& inside);
   // Clicks the visible check box with this accessible name on its box;
   // false when it is missing or disabled.
   bool tick(const QString& name, QWidget* within = nullptr);
