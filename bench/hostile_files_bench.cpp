@@ -2,7 +2,8 @@
 // takes the file to the window settled again (its queued work and repaints
 // run): DXF stock drawings (an outline of a million vertices with bulges, a
 // million lines, and the largest outlines, line sets and circle sets that are
-// taken) and a shop's own outline.
+// taken), a shop's own outline, a quote whose layer is named with five
+// million letters, and libraries of 100,000 tools and of 20,000 materials.
 // Every import runs on the window's thread, so its time is how long the
 // window does not answer. "peak_MB" is how far the process's peak memory
 // rose during the import; run one benchmark per process
@@ -149,5 +150,62 @@ void BM_DxfImportShopOutline(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_DxfImportShopOutline)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A quote whose layer name has `range(0)` letters.
+void BM_QuoteWithLongLayerName(benchmark::State& state) {
+  timeStep(state, [n = state.range(0)](const QTemporaryDir& dir, RoadDriver& road) -> std::function<bool()> {
+    const QString path =
+        writeFile(dir, "long.qplan",
+                  R"({"app":"Quorrel","setups":[{"name":"1","machine":{"type":"mill"},"layers":[{"name":")" +
+                      QByteArray(n, 'W') + R"("}]}]})");
+    road.setFileAnswer([path](const QString&) { return frame::readLocalFile(path); });
+    // The quote replaces work: "Open quote" asks first.
+    return [&road] {
+      if (!road.click("Open quote")) return false;
+      auto* question = road.window().findChild<frame::ChoiceDialog*>();
+      return question && road.click("Open quote", question);
+    };
+  });
+}
+BENCHMARK(BM_QuoteWithLongLayerName)->Arg(10)->Arg(5'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+QByteArray toolsLibrary(int count) {
+  QByteArray out = R"({"app":"Quorrel library","tools":[)";
+  for (int i = 0; i < count; ++i) {
+    out += (i ? "," : "") + QByteArray(R"({"id":"t)") + QByteArray::number(i) + R"(","name":"Tool )" +
+           QByteArray::number(i) + R"(","type":"endmill","diameter":0.25,"flutes":4,"saved":true})";
+  }
+  return out + "]}";
+}
+
+QByteArray materialsLibrary(int count) {
+  QByteArray out = R"({"app":"Quorrel library","materials":[)";
+  for (int i = 0; i < count; ++i) {
+    out +=
+        (i ? "," : "") + QByteArray(R"({"id":"m)") + QByteArray::number(i) + R"(","name":"Alloy )" +
+        QByteArray::number(i) +
+        R"(","cutting":{"facemill":{"sfm":800,"chipLoad":0.005},"endmill":{"sfm":700,"chipLoadPctOfDia":1},)"
+        R"("drill":{"sfm":300,"chipLoadPctOfDia":2}},"tapSfm":40})";
+  }
+  return out + "]}";
+}
+
+auto libraryImport(QByteArray (*make)(int), int n) {
+  return [make, n](const QTemporaryDir& dir, RoadDriver& road) -> std::function<bool()> {
+    const QString path = writeFile(dir, "library.json", make(n));
+    if (path.isEmpty() || !road.offerFile(path) || !road.click("Library")) return {};
+    return [&road] { return road.click("Import library file"); };
+  };
+}
+
+void BM_LibraryImportTools(benchmark::State& state) {
+  timeStep(state, libraryImport(toolsLibrary, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LibraryImportTools)->Arg(300)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryImportMaterials(benchmark::State& state) {
+  timeStep(state, libraryImport(materialsLibrary, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LibraryImportMaterials)->Arg(100)->Arg(20'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,12 +17,14 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/frame/chrome.h"
 #include "app/frame/frame_rules.h"
 #include "app/frame/page_picture.h"
 #include "app/frame/part_tabs.h"
 #include "app/frame/toolbar.h"
+#include "app/model/library_file.h"
 #include "app/model/settings.h"
 #include "app/print/dxf.h"
 #include "app/ui/buttons.h"
@@ -52,9 +54,10 @@ std::optional<InFile> readLocalFile(const QString& path, qint64 maxBytes) {
 
 namespace {
 
-// Drawings beyond their reader's limit are refused by it: reading one
-// further would only fill the memory.
-constexpr qint64 kOtherFileReadLimit = static_cast<qint64>(print::kDxfMaxBytes) + 1;
+// Drawings and library files beyond their readers' limits are refused by
+// them: reading one further would only fill the memory.
+constexpr qint64 kOtherFileReadLimit =
+    static_cast<qint64>(std::max(print::kDxfMaxBytes, model::kMaxLibraryBytes)) + 1;
 
 QString lastFolder() {
   static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

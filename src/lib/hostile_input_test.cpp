@@ -165,5 +165,46 @@ TEST(HostileInput, HugeDxfDrawingsAreRefusedWithTheirNotice) {
   shot(road, "huge-dxf.png");
 }
 
+// A quote whose layer is named with five million letters opens with the name
+// cut short; a library of 100,000 tools is refused with its message and
+// leaves the saved tools as they were.
+TEST(HostileInput, LongNamesAreCutAndHugeLibrariesRefused) {
+  QTemporaryDir dir;
+  const QByteArray name(5'000'000, 'W');
+  const QString quote =
+      writeFile(dir, "long.qplan",
+                R"({"app":"Quorrel","setups":[{"name":"1","machine":{"type":"mill"},"layers":[{"name":")" +
+                    name + R"("}]}]})");
+  QByteArray tools = R"({"app":"Quorrel library","tools":[)";
+  for (int i = 0; i < 100'000; ++i) {
+    tools += (i ? "," : "") + QByteArray(R"({"name":"Tool )") + QByteArray::number(i) + R"("})";
+  }
+  tools += "]}";
+  const QString library = writeFile(dir, "shop.json", tools);
+
+  RoadDriver road(dir.path());
+  const model::ProjectStore& store = road.app().store();
+  road.setFileAnswer([&](const QString& asked) -> std::optional<frame::InFile> {
+    if (asked == "quote") return frame::readLocalFile(quote);
+    return std::nullopt;
+  });
+  ASSERT_TRUE(road.click("Open quote"));
+  ASSERT_EQ(store.state().setups->size(), 1u);
+  const std::string& layer = store.state().setups->front()->layers->front()->name;
+  EXPECT_EQ(layer, std::string(model::kMaxNameChars, 'W'));
+  shot(road, "long-layer-name.png");
+
+  ASSERT_TRUE(road.click("Library"));
+  ASSERT_TRUE(road.offerFile(library));
+  ASSERT_TRUE(road.click("Import library file"));
+  auto* message = ui::testing::findByAccessibleName<QLabel>(&road.window(), "Library message");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->text(),
+            "\"shop.json\" was not brought in: a library holds at most 2,000 tools, 200 machines and 1,000 "
+            "materials.");
+  EXPECT_TRUE(store.state().savedTools->empty());
+  shot(road, "huge-library.png");
+}
+
 }  // namespace
 }  // namespace quorrel::host
