@@ -306,20 +306,88 @@ double polygonPerimeter(std::span<const Point> points) {
   return sum;
 }
 
+namespace {
+
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+Box boxOf(const std::vector<Point>& points) {
+  Box b{points.front().x, points.front().y, points.front().x, points.front().y};
+  for (const Point& p : points) {
+    b.x0 = std::min(b.x0, p.x);
+    b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x);
+    b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
+// Even-odd ray test.
+bool insidePolygon(const Point& p, const std::vector<Point>& poly) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Point& a = poly[i];
+    const Point& b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// A smaller region on the same page lies in a larger one when most of its
+// corners do, so a trace that touches or grazes the wall still counts.
+bool liesIn(const Region& inner, const Box& innerBox, const Region& outer, const Box& outerBox) {
+  if (inner.page != outer.page || !(inner.area < outer.area)) return false;
+  if (inner.outline.empty() || outer.outline.size() < 3) return false;
+  if (innerBox.x1 < outerBox.x0 || innerBox.x0 > outerBox.x1 || innerBox.y1 < outerBox.y0 ||
+      innerBox.y0 > outerBox.y1)
+    return false;
+  std::size_t in = 0;
+  for (const Point& p : inner.outline) in += insidePolygon(p, outer.outline) ? 1 : 0;
+  return 2 * in > inner.outline.size();
+}
+
+}  // namespace
+
 AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double linkPct) {
   std::erase_if(regions, [](const Region& r) { return !(r.area > 0); });
   if (regions.empty() || !(stepover > 0)) return {};
   std::stable_sort(regions.begin(), regions.end(),
                    [](const Region& a, const Region& b) { return a.area > b.area; });
-  double islands = 0, islandPerimeter = 0;
-  for (std::size_t i = 1; i < regions.size(); ++i) {
-    islands += regions[i].area;
-    islandPerimeter += regions[i].perimeter;
+  const std::size_t n = regions.size();
+  std::vector<Box> boxes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!regions[i].outline.empty()) boxes[i] = boxOf(regions[i].outline);
+  }
+  // Each region's smallest container comes before it; nested regions
+  // alternate: a boundary, its islands, a boundary inside an island, ...
+  std::vector<std::ptrdiff_t> parent(n, -1);
+  std::vector<int> depth(n, 0);
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = i; j-- > 0;) {
+      if (liesIn(regions[i], boxes[i], regions[j], boxes[j])) {
+        parent[i] = static_cast<std::ptrdiff_t>(j);
+        depth[i] = depth[j] + 1;
+        break;
+      }
+    }
+  }
+  std::vector<double> islandArea(n, 0), islandPerimeter(n, 0);
+  std::vector<bool> hasIslands(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (depth[i] % 2 == 0) continue;
+    const auto p = static_cast<std::size_t>(parent[i]);
+    islandArea[p] += regions[i].area;
+    islandPerimeter[p] += regions[i].perimeter;
+    hasIslands[p] = true;
   }
   AreaClearing out;
-  out.clearArea = std::max(0.0, regions.front().area - islands);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (depth[i] % 2 != 0) continue;
+    out.clearArea += std::max(0.0, regions[i].area - islandArea[i]);
+    out.contourLength += hasIslands[i] ? islandPerimeter[i] : regions[i].perimeter;
+  }
   out.roughLength = out.clearArea / stepover * (1 + std::max(0.0, linkPct) / 100);
-  out.contourLength = regions.size() > 1 ? islandPerimeter : regions.front().perimeter;
   return out;
 }
 

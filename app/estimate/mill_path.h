@@ -58,7 +58,8 @@ struct Region {
   double area = 0;       // sq in
   double perimeter = 0;  // in
   int page = 1;
-  Point at;  // the trace's first point
+  Point at;                    // the trace's first point
+  std::vector<Point> outline;  // page units, on `page`
 };
 
 struct AreaClearing {
@@ -89,7 +90,10 @@ double polygonPerimeter(std::span<const Point> points);
 // Shoelace area with its sign (the list's orientation).
 double signedArea(std::span<const Point> points);
 
-// The largest region is the boundary, the others islands left standing.
+// The area to clear of separate pockets and the islands in them: a region
+// inside no other is a boundary; one whose smallest container is a boundary
+// is an island of it, left standing; one inside an island is a boundary
+// again, and so on. Figures add up over the boundaries.
 AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double linkPct);
 
 // Feed factor of radial chip thinning at a stepover percentage.

@@ -59,26 +59,62 @@ TEST(Polygon, AreaPerimeterAndOrientation) {
   EXPECT_EQ(polygonArea(std::vector<Point>{{0, 0}, {1, 1}}), 0);
 }
 
+// A region of a square outline at (x, y) with side `side`, one inch a unit.
+Region squareRegion(double x, double y, double side, int page = 1) {
+  return {side * side, 4 * side, page, {x, y}, {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}};
+}
+
 TEST(AreaClearModel, PocketWithAnIsland) {
   // 4 sq in pocket, 1 sq in island (perimeter 4), stepover 0.05 at 20 %
   // linking: clear 3, rough 3 / 0.05 x 1.2 = 72, contour = the island alone.
-  const auto ac = areaClearModel({{1, 4, 1, {}}, {4, 8, 1, {}}}, 0.05, 20);
+  const auto ac = areaClearModel({squareRegion(0.5, 0.5, 1), squareRegion(0, 0, 2)}, 0.05, 20);
   EXPECT_DOUBLE_EQ(ac.clearArea, 3);
   EXPECT_NEAR(ac.roughLength, 72, 1e-9);
   EXPECT_DOUBLE_EQ(ac.contourLength, 4);
 }
 
 TEST(AreaClearModel, SingleRegionAndNothing) {
-  const auto one = areaClearModel({{4, 8, 1, {}}}, 0.1, 0);
+  const auto one = areaClearModel({squareRegion(0, 0, 2)}, 0.1, 0);
   EXPECT_DOUBLE_EQ(one.clearArea, 4);
   EXPECT_NEAR(one.roughLength, 40, 1e-9);
   EXPECT_DOUBLE_EQ(one.contourLength, 8);  // its own perimeter
-  const auto none = areaClearModel({{4, 8, 1, {}}}, 0, 20);
+  const auto none = areaClearModel({squareRegion(0, 0, 2)}, 0, 20);
   EXPECT_EQ(none.clearArea, 0);
   EXPECT_EQ(none.roughLength, 0);
-  EXPECT_EQ(areaClearModel({{0, 8, 1, {}}}, 0.1, 20).contourLength, 0);
-  // Islands larger than the rest cannot clear below 0.
-  EXPECT_EQ(areaClearModel({{4, 8, 1, {}}, {3, 7, 1, {}}, {2, 6, 1, {}}}, 0.1, 20).clearArea, 0);
+  EXPECT_EQ(areaClearModel({{0, 8, 1, {}, {}}}, 0.1, 20).contourLength, 0);
+  // Islands larger than the rest (traced overlapping) cannot clear below 0.
+  Region a = squareRegion(0.1, 0.1, 1.7), b = squareRegion(0.2, 0.2, 1.6);
+  b.outline = {{0.2, 1.0}, {1.8, 1.0}, {1.8, 1.9}, {0.2, 1.9}};  // most of it outside a
+  EXPECT_EQ(areaClearModel({squareRegion(0, 0, 2), a, b}, 0.1, 20).clearArea, 0);
+}
+
+TEST(AreaClearModel, SeparateRegionsAreBoundariesOfTheirOwn) {
+  struct Case {
+    const char* what;
+    std::vector<Region> regions;
+    double clear, contour;
+  };
+  const Case cases[] = {
+      {"two equal pockets side by side", {squareRegion(0, 0, 1), squareRegion(2, 0, 1)}, 2, 8},
+      {"a small and a large pocket apart", {squareRegion(0, 0, 2), squareRegion(3, 0, 1)}, 5, 12},
+      {"the same place on two pages", {squareRegion(0, 0, 2), squareRegion(0.5, 0.5, 1, 2)}, 5, 12},
+      // A boundary, an island in it, a pocket in the island (a boss with a
+      // hole): 16 - 9 + 1 to clear; the island's wall and the inner pocket's.
+      {"nested three deep",
+       {squareRegion(0, 0, 4), squareRegion(0.5, 0.5, 3), squareRegion(1.5, 1.5, 1)},
+       8,
+       12 + 4},
+      {"two pockets, one with two islands",
+       {squareRegion(0, 0, 3), squareRegion(0.5, 0.5, 1), squareRegion(1.5, 1.5, 1), squareRegion(5, 0, 2)},
+       9 - 2 + 4,
+       8 + 8},
+  };
+  for (const Case& c : cases) {
+    const auto ac = areaClearModel(c.regions, 0.1, 20);
+    EXPECT_NEAR(ac.clearArea, c.clear, 1e-12) << c.what;
+    EXPECT_NEAR(ac.roughLength, c.clear / 0.1 * 1.2, 1e-9) << c.what;
+    EXPECT_NEAR(ac.contourLength, c.contour, 1e-12) << c.what;
+  }
 }
 
 TEST(ChipThin, FactorTable) {

@@ -103,8 +103,8 @@ void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common
     if (!(ppi > 0)) continue;
     const std::vector<model::Point>& outline = f.traced ? *f.traced : f.points;
     if (outline.size() < 3) continue;
-    regions.push_back(
-        {polygonArea(outline) / (ppi * ppi), polygonPerimeter(outline) / ppi, f.page, f.points.front()});
+    regions.push_back({polygonArea(outline) / (ppi * ppi), polygonPerimeter(outline) / ppi, f.page,
+                       f.points.front(), outline});
   }
   bool cleared = true;
   if (millCutOf(op) == model::MillCut::Perimeter && !regions.empty()) {
@@ -123,7 +123,8 @@ void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common
     }
     const double ppi = model::ppiAt(calibrations, views, first.page, first.at);
     if (stock && ppi > 0) {
-      regions.push_back({stockArea / (ppi * ppi), polygonPerimeter(*stock) / ppi, first.page, first.at});
+      regions.push_back(
+          {stockArea / (ppi * ppi), polygonPerimeter(*stock) / ppi, first.page, first.at, *stock});
     } else {
       t.noStock = true;
       cleared = false;

@@ -256,6 +256,27 @@ TEST(MillLayerTime, PocketWithAnIsland) {
   EXPECT_FALSE(t.noStock);
 }
 
+TEST(MillLayerTime, TwoSeparatePocketsTakeTwiceOne) {
+  // Two 1 x 1 in pockets apart on one layer: each is cleared, 2 sq in in all.
+  const auto layerWith = [](std::vector<model::Ref<model::Feature>> features) {
+    model::Layer l = layerOf(tool(ToolType::EndMill, 0.25), std::move(features));
+    model::MillOp op = defaultMillOp();
+    op.cut = MillCut::Pocket;
+    l.millOp = op;
+    l.totalDepth = 0.1;
+    return l;
+  };
+  const LayerTiming one = millLayerTime(layerWith({feature(FeatureKind::Freehand, square(0, 0, 1))}), mill(),
+                                        aluminum(), scale72(), true);
+  const LayerTiming two = millLayerTime(layerWith({feature(FeatureKind::Freehand, square(0, 0, 1)),
+                                                   feature(FeatureKind::Freehand, square(144, 0, 1))}),
+                                        mill(), aluminum(), scale72(), true);
+  EXPECT_NEAR(*one.clearAreaIn2, 1, 1e-12);
+  EXPECT_NEAR(*two.clearAreaIn2, 2, 1e-12);
+  EXPECT_NEAR(two.pathLengthIn, 2 * one.pathLengthIn, 1e-9);
+  EXPECT_GT(two.cutTimeMin, one.cutTimeMin);
+}
+
 TEST(MillLayerTime, StockToLeaveBandLargerThanTheArea) {
   // band = min(3, 4 x 1) = 3: no roughing share, only contour and finish.
   const LayerTiming t = millLayerTime(pocketLayer(1), mill(), aluminum(), scale72(), true);

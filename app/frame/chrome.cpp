@@ -336,7 +336,7 @@ NoticesDialog::NoticesDialog(QWidget* anyWidgetOfWindow, const QString& resource
   setInitialFocus(back);
 }
 
-TermsDialog::TermsDialog(QWidget* anyWidgetOfWindow, const QString& resource)
+TermsDialog::TermsDialog(QWidget* anyWidgetOfWindow, const QString& resource, const QString& privacyResource)
     : ui::ModalOverlay(anyWidgetOfWindow) {
   setObjectName("termsDialog");
   setAccessibleName("Quorrel Terms and Conditions");
@@ -356,12 +356,16 @@ TermsDialog::TermsDialog(QWidget* anyWidgetOfWindow, const QString& resource)
                                    "every quote yourself before you rely on it or send it."),
                  sheet()));
   const auto text = resourceText(resource);
-  col->addWidget(textBox(text.value_or("The Terms could not be loaded. They are published at "
-                                       "https://quorrel.app/terms."),
+  col->addWidget(textBox(text.value_or("The Terms could not be loaded. They come with the program: install "
+                                       "it again to read them here."),
                          "Terms text", sheet()),
                  1);
-  col->addWidget(
-      plainLabel("Our privacy policy is published at https://quorrel.app/privacy.", sheet(), "soft"));
+  // What the program does with data, shipped with it as the terms are.
+  if (const auto privacy = resourceText(privacyResource)) {
+    auto* note = plainLabel(privacy->trimmed(), sheet(), "soft");
+    note->setAccessibleName("Your data");
+    col->addWidget(note);
+  }
   auto* row = new QHBoxLayout();
   auto* notices = new QPushButton("Open-source notices", sheet());
   notices->setProperty("look", "link");

@@ -94,7 +94,8 @@ class TermsDialog : public ui::ModalOverlay {
   Q_OBJECT
  public:
   static constexpr int kLayer = 100;
-  explicit TermsDialog(QWidget* anyWidgetOfWindow, const QString& resource = ":/terms.txt");
+  explicit TermsDialog(QWidget* anyWidgetOfWindow, const QString& resource = ":/terms.txt",
+                       const QString& privacyResource = ":/privacy.txt");
 
  signals:
   void acceptedTerms();

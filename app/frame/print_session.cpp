@@ -120,6 +120,7 @@ void PrintSession::adoptDocument(int document, Blob bytes) {
 }
 
 void PrintSession::clearPrint() {
+  ++printEpoch_;  // an open or load under way is nobody's now
   dropDocument();
   bytes_.reset();
   store_.setPrintFacts(nullptr);
@@ -279,6 +280,8 @@ struct PrintSession::ReadyPrint {
   Blob bytes;
   PrintService::Rendered first;
   std::string notice;
+  // True once another open, part load or new quote came after it.
+  std::function<bool()> overtaken;
   bool shown = false;
 };
 
@@ -293,6 +296,14 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
   error_.reset();
   ++opening_;
   notify();
+  // The print goes to the part it was opened for, and only while no other
+  // open, part load or new quote came after it: else its bytes and its
+  // document would land in another part.
+  const std::uint64_t epoch = ++printEpoch_;
+  const std::string partId = store_.state().activePartId;
+  const auto overtaken = [this, epoch, partId] {
+    return epoch != printEpoch_ || store_.state().activePartId != partId;
+  };
   const bool picture = print::isPictureFile(file.name, file.mediaType);
   const std::string name = file.name;
   auto finish = [this, done](std::shared_ptr<ReadyPrint> ready) {
@@ -300,12 +311,22 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
     notify();
     done(std::move(ready));
   };
+  // An overtaken open ends without a word; a run of several files stops.
+  auto drop = [this] {
+    --opening_;
+    notify();
+  };
   auto fail = [this, name, picture, finish] {
     error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
     finish(nullptr);
   };
-  auto open = [this, name, finish, fail](Blob pdf, std::string notice) {
+  auto open = [this, name, finish, fail, drop, overtaken](Blob pdf, std::string notice) {
     service_.openPdf(pdf, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
+                       if (overtaken()) {
+                         if (opened) service_.closeDocument(opened->document);
+                         drop();
+                         return;
+                       }
                        if (!opened || opened->pageCount < 1) {
                          if (opened) service_.closeDocument(opened->document);
                          fail();
@@ -317,13 +338,15 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
                        service_.renderPage(
                            document, 1,
                            guarded(alive_, [=, this](std::optional<PrintService::Rendered> first) {
-                             if (!first || !first->page) {
+                             if (overtaken() || !first || !first->page) {
                                service_.closeDocument(document);
-                               fail();
+                               overtaken() ? drop() : fail();
                                return;
                              }
-                             finish(std::make_shared<ReadyPrint>(service_, name, document, pages, pdf,
-                                                                 std::move(*first), notice));
+                             auto ready = std::make_shared<ReadyPrint>(service_, name, document, pages, pdf,
+                                                                       std::move(*first), notice);
+                             ready->overtaken = overtaken;
+                             finish(std::move(ready));
                            }));
                      }));
   };
@@ -332,24 +355,30 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
     return;
   }
   if (picture) {
-    service_.pictureToPdf(file.bytes, file.name, file.mediaType,
-                          guarded(alive_, [open, fail](std::optional<PrintService::Picture> pic) {
-                            if (!pic || !pic->pdf) {
-                              fail();
-                              return;
-                            }
-                            std::string notice = print::isLowDetail(pic->pixels)
-                                                     ? std::string(kLowDetailNotice)
-                                                     : std::string();
-                            if (!pic->notice.empty()) notice += (notice.empty() ? "" : " ") + pic->notice;
-                            open(pic->pdf, std::move(notice));
-                          }));
+    service_.pictureToPdf(
+        file.bytes, file.name, file.mediaType,
+        guarded(alive_, [open, fail, drop, overtaken](std::optional<PrintService::Picture> pic) {
+          if (overtaken()) {
+            drop();
+            return;
+          }
+          if (!pic || !pic->pdf) {
+            fail();
+            return;
+          }
+          std::string notice =
+              print::isLowDetail(pic->pixels) ? std::string(kLowDetailNotice) : std::string();
+          if (!pic->notice.empty()) notice += (notice.empty() ? "" : " ") + pic->notice;
+          open(pic->pdf, std::move(notice));
+        }));
   } else {
     open(file.bytes, std::string());
   }
 }
 
 void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
+  // Answered after the window moved on: the print is nobody's now.
+  if (ready.overtaken && ready.overtaken()) return;
   ready.shown = true;
   adoptDocument(ready.document, ready.bytes);
   store_.batch([&] {
@@ -383,14 +412,17 @@ void PrintSession::stashActivePart() {
 // --- parts ---------------------------------------------------------------------
 
 void PrintSession::loadPart(const Part& part, std::function<void()> done) {
-  const std::uint64_t generation = ++loadGeneration_;
   store_.loadProject(*part.project, false);
   if (!part.bytes) {
     clearPrint();
     if (done) done();
     return;
   }
+  const std::uint64_t generation = ++printEpoch_;
   dropDocument();
+  // The bytes change with the project, so a stash while the document is
+  // still opening keeps this part's own print.
+  bytes_ = part.bytes;
   ++loading_;
   notify();
   const std::string name = part.project->pdfName.value_or("print.pdf");
@@ -398,7 +430,7 @@ void PrintSession::loadPart(const Part& part, std::function<void()> done) {
   const Blob bytes = part.bytes;
   service_.openPdf(bytes, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
                      --loading_;
-                     if (generation != loadGeneration_) {
+                     if (generation != printEpoch_) {
                        // Another part was loaded meanwhile: this document is nobody's.
                        if (opened) service_.closeDocument(opened->document);
                        notify();
@@ -591,6 +623,7 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
   const auto& pdfName = parts.front().project->pdfName;
   if (parts.size() == 1 && !parts.front().bytes && printOpen() && pdfName && pdfName == s.pdfName) {
     // The file was saved without its print and that very print is open.
+    ++printEpoch_;
     Part part = parts.front();
     store_.loadProject(*part.project, true);
     part.bytes = bytes_;

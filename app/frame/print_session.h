@@ -125,7 +125,8 @@ class PrintSession {
   void openPrintFiles(std::vector<InFile> files);
   void openPrintFile(InFile file);
   // Reads the print and draws its first page; only then does it replace
-  // the open print. `done` tells whether it did.
+  // the open print. `done` tells whether it did; an open overtaken by
+  // another open, a part load or a new quote ends without a word.
   void openPrint(InFile file, bool keepWork, std::function<void(bool)> done = {});
   void clearPrint();
   void stashActivePart();
@@ -151,7 +152,7 @@ class PrintSession {
  private:
   struct ReadyPrint;
   // Opens the print and draws its first page; on failure sets the error and
-  // gives null.
+  // gives null; overtaken, it gives nothing.
   void readPrint(InFile file, std::function<void(std::shared_ptr<ReadyPrint>)> done);
   void showPrint(ReadyPrint& ready, bool keepWork);
   void loadPart(const model::Part& part, std::function<void()> done);
@@ -181,7 +182,9 @@ class PrintSession {
   std::vector<std::function<void()>> afterRender_;
   int opening_ = 0;
   int loading_ = 0;
-  std::uint64_t loadGeneration_ = 0;
+  // Counts the opens, part loads and closings of the print: a completion
+  // that sees another number was overtaken.
+  std::uint64_t printEpoch_ = 0;
 
   std::optional<std::string> error_;
   std::optional<ChoiceRequest> question_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/base/text.h"
 #include "app/frame/frame_rules.h"
 #include "app/frame/testing/fake_print_service.h"
 #include "app/store/store_test_fixture.h"
@@ -412,6 +413,55 @@ TEST_F(SessionTest, SaveAndReopenThreeParts) {
   EXPECT_EQ((*st().parts)[2].project->units, model::Units::Mm);
   EXPECT_EQ((*st().parts)[1].project->quote->quoteNo, "Q-1042 / A");
   EXPECT_FALSE(f.s().isDirty());
+}
+
+TEST_F(SessionTest, ASaveOrNextPartWhileAPrintOpensKeepsEachPartsOwnPrint) {
+  session->openPrintFiles({pdf("a.pdf"), pdf("b.pdf")});
+  service.settle();
+  // The service answers late: b's print is still opening when Ctrl+S comes.
+  session->switchPart((*st().parts)[1].id);
+  ASSERT_EQ(service.opens.size(), 1u);
+  ASSERT_TRUE(session->saveQuoteFile());
+  const auto printOf = [&](const model::Json& project) {
+    if (!project["pdfData"].is_string()) return std::string("<none>");
+    const auto bytes = base::decodeBase64(project["pdfData"].get<std::string>());
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<bad>";
+  };
+  auto json = *model::parseJsonText(savedText);
+  EXPECT_EQ(printOf(json), "%PDF a.pdf");
+  EXPECT_EQ(printOf(json["package"][0]), "%PDF b.pdf");
+  service.settle();
+  EXPECT_EQ(text(session->printBytes()), "%PDF b.pdf");
+
+  // A print opening for a new part, and "Next part" before it answers: the
+  // late answer lands in no other part.
+  session->addPart();
+  session->openPrintFile(pdf("c.pdf"));
+  session->nextPart();
+  ASSERT_EQ(st().parts->size(), 4u);
+  service.settle();
+  EXPECT_EQ(activeIndex(), 3u);
+  EXPECT_FALSE(st().pdfName);
+  EXPECT_FALSE(session->printOpen());
+  EXPECT_FALSE(session->busy());
+  ASSERT_TRUE(session->saveQuoteFile());
+  json = *model::parseJsonText(savedText);
+  ASSERT_EQ(json["package"].size(), 3u);
+  EXPECT_EQ(printOf(json), "%PDF a.pdf");
+  EXPECT_EQ(printOf(json["package"][0]), "%PDF b.pdf");
+  EXPECT_EQ(printOf(json["package"][2]), "<none>");
+  EXPECT_TRUE(json["package"][2]["pdfName"].is_null());
+
+  // Of two opens in a row, the later wins whichever answers last.
+  session->openPrintFile(pdf("x.pdf"));
+  session->openPrintFile(pdf("y.pdf"));
+  auto first = std::move(service.opens.front());
+  service.opens.pop_front();
+  service.finishOpen();
+  first.second(FakeService::Opened{++service.lastDoc, 2});
+  service.settle();
+  EXPECT_EQ(st().pdfName, "y.pdf");
+  EXPECT_EQ(text(session->printBytes()), "%PDF y.pdf");
 }
 
 TEST_F(SessionTest, OnePartSavesUnderThePrintNameWithoutPicture) {

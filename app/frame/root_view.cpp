@@ -28,6 +28,8 @@
 #include "app/model/settings.h"
 #include "app/print/dxf.h"
 #include "app/ui/buttons.h"
+#include "app/ui/file_dialogs.h"
+#include "app/ui/input_manners.h"
 #include "app/ui/overlay.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/theme.h"
@@ -59,18 +61,25 @@ namespace {
 constexpr qint64 kOtherFileReadLimit =
     static_cast<qint64>(std::max(print::kDxfMaxBytes, model::kMaxLibraryBytes)) + 1;
 
-QString lastFolder() {
-  static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return folder;
+// The chosen paths of an open dialog; empty when cancelled.
+QStringList runOpenDialog(QWidget* parent, const QString& title, const QString& filter, bool several) {
+  QFileDialog dialog(parent, title,
+                     ui::listableFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+                     filter);
+  ui::useNameOnlyIcons(dialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
 }
 
 }  // namespace
 
 std::vector<InFile> DialogFileChooser::choosePrints(QWidget* parent) {
   // The dialog's filters match letter case on Linux, so both are listed.
-  const QStringList paths = QFileDialog::getOpenFileNames(
-      parent, "Open a print", lastFolder(),
-      "Prints (*.pdf *.PDF *.tif *.TIF *.tiff *.TIFF *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)");
+  const QStringList paths = runOpenDialog(
+      parent, "Open a print",
+      "Prints (*.pdf *.PDF *.tif *.TIF *.tiff *.TIFF *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)", true);
   std::vector<InFile> out;
   for (const QString& path : paths) {
     if (auto f = readLocalFile(path)) out.push_back(std::move(*f));
@@ -79,19 +88,19 @@ std::vector<InFile> DialogFileChooser::choosePrints(QWidget* parent) {
 }
 
 std::optional<InFile> DialogFileChooser::chooseQuote(QWidget* parent) {
-  const QString path = QFileDialog::getOpenFileName(parent, "Open a quote", lastFolder(),
-                                                    "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)");
-  if (path.isEmpty()) return std::nullopt;
-  return readLocalFile(path);
+  const QStringList paths =
+      runOpenDialog(parent, "Open a quote", "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)", false);
+  if (paths.isEmpty()) return std::nullopt;
+  return readLocalFile(paths.front());
 }
 
 std::optional<InFile> FileChooser::chooseFile(QWidget*, const QString&) { return std::nullopt; }
 
 std::optional<InFile> DialogFileChooser::chooseFile(QWidget* parent, const QString& filter) {
-  const QString path = QFileDialog::getOpenFileName(parent, QString(), lastFolder(), filter);
-  if (path.isEmpty()) return std::nullopt;
-  if (auto file = readLocalFile(path, kOtherFileReadLimit)) return file;
-  return InFile{QFileInfo(path).fileName().toStdString(), {}, nullptr};
+  const QStringList paths = runOpenDialog(parent, QString(), filter, false);
+  if (paths.isEmpty()) return std::nullopt;
+  if (auto file = readLocalFile(paths.front(), kOtherFileReadLimit)) return file;
+  return InFile{QFileInfo(paths.front()).fileName().toStdString(), {}, nullptr};
 }
 
 // --- the root ------------------------------------------------------------------------
@@ -143,6 +152,7 @@ bool insideForm(const QWidget* w) {
 
 RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
   setObjectName("root");
+  ui::installInputManners();
   setAcceptDrops(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -335,6 +345,10 @@ bool RootView::termsShown() const { return terms_ && terms_->isOpen(); }
 
 bool RootView::overlayOpen() const { return ui::ModalOverlay::topmostOf(window()) != nullptr; }
 
+bool RootView::questionOpen() const {
+  return (choice_ && choice_->isOpen()) || (terms_ && terms_->isOpen()) || (welcome_ && welcome_->isOpen());
+}
+
 void RootView::choosePrints() {
   if (!s_.chooser) return;
   auto files = s_.chooser->choosePrints(this);
@@ -475,7 +489,9 @@ bool RootView::eventFilter(QObject* watched, QEvent* event) {
   // Ctrl+S (Cmd+S on a Mac), with or without Shift but never with Alt.
   const auto mods = key->modifiers();
   if (key->key() == Qt::Key_S && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
-    if (overlayOpen() || key->isAutoRepeat()) return true;
+    // Only a question waiting for its answer holds the save back; the
+    // library and the review are work on the quote like any panel.
+    if (questionOpen() || key->isAutoRepeat()) return true;
     saveQuote();
     return true;
   }

@@ -140,6 +140,8 @@ class RootView : public QWidget {
   void placeOverCanvas();
   void startGates();
   bool overlayOpen() const;
+  // The choice, terms or welcome dialog is waiting for its answer.
+  bool questionOpen() const;
 
   RootServices s_;
   std::size_t sessionToken_ = 0;

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include "app/frame/chrome.h"
 #include "app/frame/frame_rules.h"
 #include "app/frame/testing/fake_print_service.h"
+#include "app/ui/overlay.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/testing/widget_testing.h"
 
@@ -201,6 +203,26 @@ TEST_F(RootTest, EnterLeavesALoneFieldAndCtrlSSaves) {
   EXPECT_TRUE(field->hasFocus());
 }
 
+TEST_F(RootTest, CtrlSSavesUnderTheLibraryAndTheReview) {
+  for (const Place place : {Place::LibraryDialog, Place::ReviewDialog}) {
+    auto* dialog = new ui::ModalOverlay(root.get());
+    auto* field = new QLineEdit(dialog->sheet());
+    root->setView(place, dialog);
+    if (place == Place::LibraryDialog) {
+      f.s().setLibraryOpen(true);
+    } else {
+      f.s().setReviewOpen(true);
+    }
+    ASSERT_TRUE(dialog->isOpen());
+    field->setFocus();
+    const std::size_t before = host.saves.size();
+    ui::testing::keyThrough(field, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(host.saves.size(), before + 1) << static_cast<int>(place);
+    f.s().setLibraryOpen(false);
+    f.s().setReviewOpen(false);
+  }
+}
+
 TEST_F(RootTest, AnOpenQuestionSwallowsKeysClicksAndDrops) {
   addWork();
   find<QPushButton>("New")->click();
@@ -351,6 +373,37 @@ TEST_F(FirstRunTest, TermsGateThenWelcome) {
   EXPECT_FALSE(terms->isOpen());
   EXPECT_EQ(f.settings.read(kTermsKey), R"({"version":"2026-12-06","at":"2026-12-14T08:30:00.042Z"})");
   EXPECT_EQ(ui::ModalOverlay::topmostOf(root.get()), welcome);
+}
+
+TEST_F(FirstRunTest, EnterOnTheFocusedIAcceptAcceptsTheTerms) {
+  auto* terms = root->findChild<TermsDialog*>();
+  ASSERT_TRUE(terms && terms->isOpen());
+  ASSERT_EQ(QApplication::focusWidget(), findByAccessibleName<QPushButton>(terms, "I accept"));
+  ui::testing::keyThrough(root.get(), Qt::Key_Return);
+  EXPECT_FALSE(terms->isOpen());
+  EXPECT_TRUE(termsAccepted(f.settings.read(kTermsKey)));
+}
+
+TEST_F(FirstRunTest, TheTermsNameNoAddressAndSayWhereTheDataStays) {
+  const auto shownText = [](QWidget* w) {
+    QStringList texts;
+    for (auto* l : w->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : w->findChildren<QPlainTextEdit*>()) texts << b->toPlainText();
+    for (auto* b : w->findChildren<QPushButton*>()) texts << b->text() << b->toolTip();
+    return texts.join('\n');
+  };
+  auto* terms = root->findChild<TermsDialog*>();
+  ASSERT_TRUE(terms);
+  for (const char* address : {"http", "www.", ".app/", ".com"})
+    EXPECT_FALSE(shownText(terms).contains(address)) << address;
+  auto* data = findByAccessibleName<QLabel>(terms, "Your data");
+  ASSERT_TRUE(data && data->isVisible());
+  EXPECT_TRUE(data->text().contains("works offline"));
+  EXPECT_TRUE(data->text().contains("stay on this computer"));
+  // Terms that cannot be read name no address either.
+  auto* unread = new TermsDialog(root.get(), ":/no-such-terms.txt");
+  EXPECT_FALSE(shownText(unread).contains("http"));
+  delete unread;
 }
 
 TEST_F(FirstRunTest, DecliningTheTermsClosesTheProgram) {

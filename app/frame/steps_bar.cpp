@@ -26,17 +26,22 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString stepStyle(const StepView& v) {
+  // Reached by Tab, a step shows the keyboard's ring.
+  const QString focus = QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 0px 7px; }")
+                            .arg(ui::hex(v.current ? ui::Token::LayoutDeep : ui::Token::Layout));
   if (v.current) {
     return QStringLiteral(
                "QPushButton { background: %1; color: white; border: 1px solid %1; border-radius: 10px; "
                "padding: 1px 8px; font-weight: 600; }")
-        .arg(ui::hex(ui::Token::Layout));
+               .arg(ui::hex(ui::Token::Layout)) +
+           focus;
   }
   const QString ink = ui::hex(v.done ? ui::Token::Stock : ui::Token::InkSoft);
   return QStringLiteral(
              "QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 10px; "
              "padding: 1px 8px; } QPushButton:disabled { color: %2; }")
-      .arg(ink, ui::hex(ui::Token::Rule));
+             .arg(ink, ui::hex(ui::Token::Rule)) +
+         focus;
 }
 
 }  // namespace
@@ -282,8 +287,10 @@ void SetupAskBox::refresh() {
     const bool chosen = confirmed && isLathe == lathe;
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; "
-                       "padding: 4px 12px; font-weight: 600; }")
-            .arg(ui::hex(chosen ? ui::Token::Layout : ui::Token::Path)));
+                       "padding: 4px 12px; font-weight: 600; }"
+                       "QPushButton:focus { border: 2px solid %2; padding: 2px 10px; }")
+            .arg(ui::hex(chosen ? ui::Token::Layout : ui::Token::Path),
+                 ui::hex(chosen ? ui::Token::LayoutDeep : ui::Token::Layout)));
   }
   if (!shown_) {
     shown_ = true;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/base/numbers.h"
 #include "app/estimate/lathe_time.h"
 #include "app/print/print_facts.h"
+#include "app/quote/pricing.h"
 #include "app/store/factories.h"
 #include "app/store/store_selectors.h"
 #include "app/tooling/feeds.h"
@@ -52,8 +52,8 @@ StepsFacts stepsFacts(const model::State& s, const model::SetupTimings& timings,
   f.lathe = setup && setup->machine.type == model::MachineType::Lathe;
   f.hasCenterline = setup && setup->centerline.has_value();
   f.stockDone = stockDoneOf(s, setup.get(), f.lathe);
-  // Rounded per setup, then summed, as the setups list shows them.
-  for (const auto& t : timings) f.cycleSec += base::toSeconds(t.totalMin);
+  // The cycle the operations table and the documents give.
+  f.cycleSec = quote::partCycleSeconds(*s.setups, timings);
   f.materialKnown = s.quote->materialOk.value_or(false);
   f.machineKnown = s.quote->machineOk.value_or(false) || f.timed();
   for (const auto& item : checklist) {

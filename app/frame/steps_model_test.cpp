@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/quote/pricing.h"
 #include "app/quote/testing/projects.h"
 #include "app/store/store_test_fixture.h"
 
@@ -166,12 +167,20 @@ class StepsFromStore : public ::testing::Test, public model::testing::StoreFixtu
 
 TEST_F(StepsFromStore, FactsComeFromTheStoreState) {
   s().setPdf("part.pdf", 1, false);
+  s().addSetup();
+  model::SetupQuotePatch adjust;
+  adjust.cycleAdjustPct = 110.0;
+  s().patchSetupQuote((*st().setups)[1]->id, adjust);
   model::State st = this->st();
   auto timings = std::make_shared<model::SetupTimings>();
+  // 7.6 s of cut and 7.6 s of rapid: 8 + 8 s in the table, though 15.2 s in all.
   estimate::SetupTiming a;
-  a.totalMin = 1.0 / 60 * 10.4;  // 10 s
+  a.layers.resize(1);
+  a.layers[0].cutTimeMin = a.layers[0].rapidTimeMin = 7.6 / 60;
+  a.totalMin = 15.2 / 60;
   estimate::SetupTiming b;
-  b.totalMin = 1.0 / 60 * 20.4;  // 20 s
+  b.layers.resize(1);
+  b.layers[0].cutTimeMin = b.totalMin = 100.0 / 60;
   *timings = {a, b};
   quote::ReviewStatus review;
   review.confirmed = true;
@@ -180,7 +189,11 @@ TEST_F(StepsFromStore, FactsComeFromTheStoreState) {
   const StepsFacts f = stepsFacts(st, *timings, checklist, review);
   EXPECT_TRUE(f.printOpen);
   EXPECT_FALSE(f.scaled);
-  EXPECT_EQ(f.cycleSec, 30);    // whole seconds per setup, then summed
+  // Whole seconds per layer, adjusted per setup: 16 + 100 x 110 %, the
+  // figure of the operations table and the documents.
+  EXPECT_EQ(f.cycleSec, 126);
+  const auto rows = quote::buildQuoteRows(*st.setups, *timings, *st.quote).rows;
+  EXPECT_EQ(f.cycleSec, rows[0].cycleSec + rows[1].cycleSec);
   EXPECT_TRUE(f.machineKnown);  // timed counts as known
   ASSERT_TRUE(f.firstGap);
   EXPECT_EQ(f.firstGap->key, quote::GapKey::PartNo);

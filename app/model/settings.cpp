@@ -142,21 +142,16 @@ void rememberShopRate(SettingsStore& store, std::string_view key, double rate) {
   writeSetting(store, keys::kRates, out);
 }
 
-void forgetClearedRate(SettingsStore& store, const Machine& machine) {
-  const auto shown =
-      machine.hourlyRate ? machine.hourlyRate : rateForMachine(loadShopRates(store), machine.name);
-  if (!shown || !(*shown > 0)) return;
+bool forgetMachineRate(SettingsStore& store, std::string_view machineName) {
+  // The shop-wide and labour rates are not a machine's to forget.
+  if (machineName == shopRateKey || machineName == laborRateKey) return false;
   auto j = readSetting(store, keys::kRates);
-  if (!j || !j->is_object()) return;
-  bool changed = false;
-  for (std::string_view key : {std::string_view(machine.name), shopRateKey}) {
-    const auto it = j->find(std::string(key));
-    if (it != j->end() && it->is_number() && it->get<double>() == *shown) {
-      j->erase(it);
-      changed = true;
-    }
-  }
-  if (changed) writeSetting(store, keys::kRates, *j);
+  if (!j || !j->is_object()) return false;
+  const auto it = j->find(std::string(machineName));
+  if (it == j->end()) return false;
+  j->erase(it);
+  writeSetting(store, keys::kRates, *j);
+  return true;
 }
 
 PanelSizes loadPanelSizes(const SettingsStore& store) {

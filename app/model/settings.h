@@ -86,11 +86,11 @@ std::optional<double> rateForMachine(const Rates& rates, std::string_view machin
 // Remembers a rate above 0 under the key, keeping the other keys; any other
 // rate stores nothing.
 void rememberShopRate(SettingsStore& store, std::string_view key, double rate);
-// A machine's rate was emptied: the rate it showed (its own, else the
-// remembered one) is forgotten under the machine's name and under "shop",
-// each only while it still holds that rate, so an emptied rate does not
-// come back from memory. Other keys stay as stored.
-void forgetClearedRate(SettingsStore& store, const Machine& machine);
+// A machine's rate was emptied: the rate remembered under its name is
+// forgotten, so the machine falls back to the shop rate. The shop and labour
+// rates and every other machine's rate stay as stored. True when something
+// was forgotten.
+bool forgetMachineRate(SettingsStore& store, std::string_view machineName);
 
 struct PanelSizes {
   double left = 184;

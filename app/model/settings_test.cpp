@@ -123,37 +123,27 @@ TEST(Settings, RememberShopRateStoresOnlyRatesAboveZero) {
   EXPECT_EQ(loadShopRates(s), (Rates{{"Mill", 105}, {"shop", 90}}));
 }
 
-TEST(Settings, AnEmptiedRateIsForgottenWhereMemoryStillHoldsIt) {
+TEST(Settings, AnEmptiedRateForgetsOnlyThatMachine) {
   struct Case {
-    const char* what;
-    std::optional<double> own;  // the machine's rate when emptied
+    const char* machine;
     Rates before;
     Rates after;
   };
   const Case cases[] = {
-      {"typed, so remembered under both keys",
-       125,
-       {{"Mill", 125}, {"shop", 125}, {"labor", 60}},
-       {{"labor", 60}}},
-      {"its own rate differs from memory", 125, {{"Mill", 100}, {"shop", 90}}, {{"Mill", 100}, {"shop", 90}}},
-      {"no rate of its own: the remembered one it showed",
-       std::nullopt,
-       {{"Mill", 110}, {"shop", 85}},
-       {{"shop", 85}}},
-      {"no rate of its own, nothing under its name",
-       std::nullopt,
-       {{"Lathe", 70}, {"shop", 85}},
-       {{"Lathe", 70}}},
-      {"nothing shown", std::nullopt, {{"Lathe", 70}}, {{"Lathe", 70}}},
+      {"VMC", {{"VMC", 85}, {"shop", 85}}, {{"shop", 85}}},
+      {"VMC",
+       {{"VMC", 110}, {"Lathe", 70}, {"shop", 85}, {"labor", 60}},
+       {{"Lathe", 70}, {"shop", 85}, {"labor", 60}}},
+      {"VMC", {{"Lathe", 70}, {"shop", 85}}, {{"Lathe", 70}, {"shop", 85}}},
+      // A machine named like a shop-wide key cannot take that rate with it.
+      {"shop", {{"shop", 85}}, {{"shop", 85}}},
+      {"labor", {{"labor", 60}}, {{"labor", 60}}},
   };
   for (const Case& c : cases) {
     MemorySettings s;
     for (const auto& [key, rate] : c.before) rememberShopRate(s, key, rate);
-    Machine mill;
-    mill.name = "Mill";
-    mill.hourlyRate = c.own;
-    forgetClearedRate(s, mill);
-    EXPECT_EQ(loadShopRates(s), c.after) << c.what;
+    forgetMachineRate(s, c.machine);
+    EXPECT_EQ(loadShopRates(s), c.after) << c.machine;
   }
 }
 

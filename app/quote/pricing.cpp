@@ -81,6 +81,20 @@ double heldMarginPct(const model::QuoteSettings& quote) {
   return std::clamp(quote.marginPct, 0.0, 95.0);
 }
 
+double timedSeconds(const estimate::SetupTiming& timing) {
+  double sec = base::toSeconds(timing.toolChangeMin);
+  for (const auto& lt : timing.layers)
+    sec += base::toSeconds(lt.cutTimeMin) + base::toSeconds(lt.rapidTimeMin);
+  return sec;
+}
+
+double partCycleSeconds(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings) {
+  double sec = 0;
+  for (std::size_t i = 0; i < setups.size() && i < timings.size(); ++i)
+    sec += adjustedCycleSeconds(timedSeconds(timings[i]), cycleAdjustOf(*setups[i]));
+  return sec;
+}
+
 QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings,
                             const model::QuoteSettings& quote, const model::Rates& remembered) {
   QuotePricing out;
@@ -91,9 +105,7 @@ QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<es
 
     QuoteRow row;
     row.name = setup.name;
-    for (const auto& lt : timing.layers)
-      row.timedSec += base::toSeconds(lt.cutTimeMin) + base::toSeconds(lt.rapidTimeMin);
-    row.timedSec += base::toSeconds(timing.toolChangeMin);
+    row.timedSec = timedSeconds(timing);
     row.adjustPct = cycleAdjustOf(setup);
     row.cycleSec = adjustedCycleSeconds(row.timedSec, row.adjustPct);
     if (row.cycleSec > 0) {

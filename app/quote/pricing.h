@@ -64,6 +64,14 @@ double cycleAdjustOf(const model::Setup& setup);
 // seconds x percent / 100 to the nearest whole second (halves up).
 double adjustedCycleSeconds(double seconds, double percent);
 
+// A setup's timed cycle: the cut and the rapid time of each layer and the
+// tool changes, each in whole seconds first.
+double timedSeconds(const estimate::SetupTiming& timing);
+
+// A part's cycle as every view and document gives it: each setup's timed
+// cycle with its adjustment, summed. `timings` are the setups' in order.
+double partCycleSeconds(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings);
+
 // Minutes to set the row's tools.
 double toolSetupMinutes(const QuoteRow& row, const model::QuoteSettings& quote);
 

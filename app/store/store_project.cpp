@@ -291,6 +291,7 @@ void ProjectStore::setQuote(const std::function<void(QuoteSettings&)>& patch) {
   const auto& rate = d.quote->laborRate;
   if (env_.settings && rate && *rate > 0 && rate != s_.quote->laborRate) {
     rememberShopRate(*env_.settings, laborRateKey, *rate);
+    ++d.ratesRev;
   }
   commit(std::move(d), UndoTag::Quote);
 }
@@ -299,13 +300,17 @@ void ProjectStore::patchSetupQuote(const std::string& setupId, const SetupQuoteP
   Scope scope(*this);
   const Ref<Setup> setup = findSetup(*s_.setups, setupId);
   if (!setup) return;
+  State d = s_;
   if (patch.hourlyRate && *patch.hourlyRate && **patch.hourlyRate > 0 && env_.settings) {
     rememberShopRate(*env_.settings, setup->machine.name, **patch.hourlyRate);
     rememberShopRate(*env_.settings, shopRateKey, **patch.hourlyRate);
+    ++d.ratesRev;
   }
-  if (patch.hourlyRate && !*patch.hourlyRate && env_.settings)
-    forgetClearedRate(*env_.settings, setup->machine);
-  State d = s_;
+  // An emptied rate falls back to the shop rate, not to the one this
+  // machine had.
+  if (patch.hourlyRate && !*patch.hourlyRate && env_.settings &&
+      model::forgetMachineRate(*env_.settings, setup->machine.name))
+    ++d.ratesRev;
   d.setups = editSetup(d.setups, setupId, [&](Setup& s) {
     if (patch.hourlyRate) s.machine.hourlyRate = *patch.hourlyRate;
     if (patch.cycleAdjustPct) s.cycleAdjustPct = *patch.cycleAdjustPct;
@@ -313,6 +318,14 @@ void ProjectStore::patchSetupQuote(const std::string& setupId, const SetupQuoteP
     if (patch.setupHours) s.setupHours = *patch.setupHours;
   });
   commit(std::move(d), UndoTag::Quote);
+}
+
+void ProjectStore::forgetMachineRate(const std::string& machineName) {
+  Scope scope(*this);
+  if (!env_.settings || !model::forgetMachineRate(*env_.settings, machineName)) return;
+  State d = s_;
+  ++d.ratesRev;
+  commit(std::move(d));
 }
 
 void ProjectStore::setMaterial(const std::string& materialId) {

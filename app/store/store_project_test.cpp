@@ -438,9 +438,28 @@ TEST(StoreProject, QuoteRatesAreRemembered) {
   f.s().patchSetupQuote(f.setup()->id, clear);
   EXPECT_FALSE(f.setup()->machine.hourlyRate);
   EXPECT_FALSE(f.setup()->setupHours);
-  // The emptied rate does not come back from the memory that typing it made.
-  EXPECT_EQ(loadShopRates(f.settings), (Rates{{"labor", 70}}));
-  EXPECT_FALSE(f.s().toProject().setups->front()->machine.hourlyRate);
+  // Emptied, the machine's own memory goes and the shop rate stands in.
+  EXPECT_EQ(loadShopRates(f.settings), (Rates{{"labor", 70}, {"shop", 125}}));
+  EXPECT_EQ(f.s().toProject().setups->front()->machine.hourlyRate, 125);
+}
+
+TEST(StoreProject, EmptyingARateForgetsThatMachineOnlyAndTellsTheViews) {
+  StoreFixture f;
+  rememberShopRate(f.settings, "Default Mill", 110);
+  rememberShopRate(f.settings, "Lathe 2", 70);
+  rememberShopRate(f.settings, shopRateKey, 85);
+  ASSERT_FALSE(f.setup()->machine.hourlyRate);  // shows the remembered 110
+  int told = 0;
+  f.s().subscribe([&](const State&, const State&) { ++told; });
+  SetupQuotePatch clear;
+  clear.hourlyRate.emplace();
+  f.s().patchSetupQuote(f.setup()->id, clear);
+  EXPECT_EQ(loadShopRates(f.settings), (Rates{{"Lathe 2", 70}, {"shop", 85}}));
+  EXPECT_EQ(told, 1) << "no project field changed, yet the rates shown did";
+  EXPECT_FALSE(f.s().isDirty());
+  EXPECT_FALSE(f.st().canUndo);
+  f.s().patchSetupQuote(f.setup()->id, clear);
+  EXPECT_EQ(told, 1) << "nothing left to forget";
 }
 
 TEST(StoreProject, MaterialsTableChangesRaiseTheLibraryRevision) {

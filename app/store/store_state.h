@@ -149,6 +149,9 @@ struct State {
   bool canUndo = false;
   bool canRedo = false;
   std::int64_t libraryRev = 0;
+  // Counts the store's changes to the remembered rates, which live outside
+  // the store, so the views that show them are told.
+  std::int64_t ratesRev = 0;
 
   Ref<PartList> parts = emptyRef<PartList>();
   std::string activePartId;

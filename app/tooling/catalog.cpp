@@ -126,6 +126,23 @@ std::string decimalInchText(double x) {
   return s;
 }
 
+std::string sizeInUnits(double inches, model::Units units) {
+  if (units == model::Units::Mm) return base::shortestText(base::roundTo(inches * 25.4, 2)) + " mm";
+  std::string text = base::fixedText(inches, 4);
+  while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) {
+    const bool point = text.back() == '.';
+    text.pop_back();
+    if (point) break;
+  }
+  const std::size_t dot = text.find('.');
+  if (dot == std::string::npos) {
+    text += ".0";
+  } else if (text.size() - dot - 1 == 1) {
+    text += "0";
+  }
+  return text;
+}
+
 // ---------------------------------------------------------------- catalogue
 
 namespace {
@@ -544,6 +561,77 @@ const Tool* firstCatalogToolOfType(ToolType type) {
     if (t.type == type) return &t;
   }
   return nullptr;
+}
+
+namespace {
+
+bool namedBySize(ToolType type) {
+  switch (type) {
+    case ToolType::FaceMill:
+    case ToolType::EndMill:
+    case ToolType::ChamferMill:
+    case ToolType::SpotDrill:
+    case ToolType::Drill:
+    case ToolType::Countersink:
+    case ToolType::Reamer:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string kindWord(ToolType type) { return base::lowerAscii(toolTypeLabel(type)); }
+
+std::string sizeOnlyName(ToolType type, double inches, model::Units units) {
+  return sizeInUnits(inches, units) + (units == model::Units::In ? kInch : "") + " " + kindWord(type);
+}
+
+// Catalogue diameters are kept to 5 decimals of an inch.
+bool sameSize(double a, double b) { return std::fabs(a - b) <= 1e-5; }
+
+// Whether the program gives a tool of this type and size that name; any
+// size when the size is not known.
+bool isProgramName(std::string_view name, ToolType type, double inches) {
+  const bool anySize = !(inches > 0) || !std::isfinite(inches);
+  for (const Tool& t : toolCatalog()) {
+    if (t.type == type && t.name == name && (anySize || sameSize(t.diameter, inches))) return true;
+  }
+  if (anySize) {
+    const std::string tail = " " + kindWord(type);
+    if (!name.ends_with(tail)) return false;
+    std::string_view size = name.substr(0, name.size() - tail.size());
+    if (size.ends_with(" mm")) {
+      size.remove_suffix(3);
+    } else if (size.ends_with(kInch)) {
+      size.remove_suffix(1);
+    } else {
+      return false;
+    }
+    return !size.empty() && size.find_first_not_of("0123456789.") == std::string_view::npos;
+  }
+  for (model::Units units : {model::Units::In, model::Units::Mm}) {
+    if (name == sizeOnlyName(type, inches, units)) return true;
+  }
+  // The made-up drill of a tapped hole.
+  return type == ToolType::Drill && (name == base::fixedText(inches, 4) + kInch + " drill" ||
+                                     name == base::fixedText(inches * 25.4, 2) + " mm drill");
+}
+
+}  // namespace
+
+std::string nameForSize(const Tool& tool, double inches, model::Units units) {
+  if (!namedBySize(tool.type) || !(inches > 0) || !std::isfinite(inches) || sameSize(tool.diameter, inches))
+    return tool.name;
+  if (!isProgramName(tool.name, tool.type, tool.diameter)) return tool.name;
+  const Tool* inch = nullptr;
+  const Tool* metric = nullptr;
+  for (const Tool& t : toolCatalog()) {
+    if (t.type != tool.type || !sameSize(t.diameter, inches)) continue;
+    const Tool*& slot = t.name.find(" mm ") != std::string::npos ? metric : inch;
+    if (!slot) slot = &t;
+  }
+  const Tool* named = units == model::Units::Mm ? (metric ? metric : inch) : (inch ? inch : metric);
+  return named ? named->name : sizeOnlyName(tool.type, inches, units);
 }
 
 bool isMetricDrill(const Tool& tool) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/records/records.h"
 #include "app/records/records_tooling.h"
 
 namespace quorrel::tooling {
@@ -37,6 +38,10 @@ std::string_view toolTypeLabel(model::ToolType type);
 std::string inchFraction(double x);
 // Four decimals without the leading zero: 0.25 -> ".2500".
 std::string decimalInchText(double x);
+// A size as a tool's name gives it, in the display unit: millimetres to at
+// most two decimals ("6.35 mm"), or inches with two to four decimals and no
+// mark ("0.10", "1.0", "0.0625").
+std::string sizeInUnits(double inches, model::Units units);
 
 // ---------------------------------------------------------------- catalogue
 
@@ -49,6 +54,15 @@ std::vector<model::Tool> buildToolCatalog();
 const model::Tool* findCatalogTool(std::string_view id);
 // The first catalogue tool of a type, or nullptr.
 const model::Tool* firstCatalogToolOfType(model::ToolType type);
+
+// The tool's name once its diameter becomes `inches`. A name the program
+// gave it for its old size (its catalogue name, or a size and the kind of
+// tool) follows the size: the catalogue's name of that type and size when
+// there is one, else the size in the display unit and the kind of tool
+// ("6.8 mm drill"). A name of the user's own, a size of 0 and the tools whose
+// names carry a thread or no size (taps, thread mills, port tools, bore bars,
+// turning and custom tools) keep the name.
+std::string nameForSize(const model::Tool& tool, double inches, model::Units units);
 
 bool isMetricDrill(const model::Tool& tool);
 bool isMetricTap(const model::Tool& tool);

@@ -197,6 +197,48 @@ TEST(SizeTexts, InchFractionAndDecimals) {
   EXPECT_EQ(decimalInchText(1), "1.0000");
 }
 
+TEST(NameForSize, AProgramNameFollowsTheSizeAndTheUsersNameStays) {
+  const auto tool = [](const char* id) { return *findCatalogTool(id); };
+  const auto named = [](model::ToolType type, std::string name, double dia) {
+    model::Tool t;
+    t.type = type;
+    t.name = std::move(name);
+    t.diameter = dia;
+    return t;
+  };
+  const model::Units in = model::Units::In, mm = model::Units::Mm;
+  struct Case {
+    const char* what;
+    model::Tool tool;
+    double to;
+    model::Units units;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"a catalogue size in mm", tool("drill:f32"), 6.8 / 25.4, mm, "6.8 mm drill"},
+      {"a catalogue size in inches", tool("drill:f32"), 0.375, in, "3/8\" drill (.3750)"},
+      {"inches prefer the inch name", tool("drill:m68"), 0.25, in, "1/4\" drill (.2500)"},
+      {"millimetres prefer the metric name", tool("drill:f16"), 0.5, mm, "12.7 mm drill"},
+      {"no catalogue size, mm", tool("drill:f32"), 6.83 / 25.4, mm, "6.83 mm drill"},
+      {"no catalogue size, inches", tool("drill:f32"), 0.2677, in, "0.2677\" drill"},
+      {"an end mill", tool("endmill:8"), 0.3125, in, "5/16\" end mill, 4 flute"},
+      {"a reamer off the list", tool("reamer:8"), 0.251, in, "0.251\" reamer"},
+      {"a size-only name follows again", named(model::ToolType::Drill, "6.83 mm drill", 6.83 / 25.4),
+       7 / 25.4, mm, "7.0 mm drill"},
+      {"the tapped hole's made-up drill", named(model::ToolType::Drill, "0.2010\" drill", 0.201), 0.21, in,
+       "0.21\" drill"},
+      {"a name of the user's own", named(model::ToolType::Drill, "Stub drill, ground", 0.5), 0.25, in,
+       "Stub drill, ground"},
+      {"a catalogue name of another size is the user's",
+       named(model::ToolType::Drill, "1/4\" drill (.2500)", 0.5), 0.3, in, "1/4\" drill (.2500)"},
+      {"an emptied size keeps the name", tool("drill:f32"), 0, in, "1/2\" drill (.5000)"},
+      {"from an emptied size, a program name follows",
+       named(model::ToolType::Drill, "1/2\" drill (.5000)", 0), 0.25, in, "1/4\" drill (.2500)"},
+      {"a tap keeps its thread", tool("tap:unc1/4-20"), 0.3, in, "1/4-20 UNC tap"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(nameForSize(c.tool, c.to, c.units), c.expect) << c.what;
+}
+
 TEST(ToolTypes, LabelsInMenuOrder) {
   std::vector<std::string_view> labels;
   for (auto t : toolTypes) labels.push_back(toolTypeLabel(t));

@@ -100,6 +100,9 @@ FieldReport NumberFieldModel::onEdit(std::string_view text) {
   text_ = std::string(text);
   const ParsedNumber parsed = parseFieldNumber(text_);
   if (parsed.kind == ParsedNumber::Kind::Blank) {
+    // A minus sign where no value may be negative leads nowhere: it must
+    // not empty the value on its way to being refused.
+    if (options_.min >= 0 && base::trimText(text_).starts_with('-')) return {};
     if (options_.allowBlank) return {FieldReport::Kind::Null, 0};
     return {FieldReport::Kind::Number, options_.blankValue.value_or(0)};
   }

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVector>
 #include <algorithm>
 
@@ -29,7 +30,16 @@ class InertGate : public QObject {
       gate = new InertGate(qApp);
       qApp->installEventFilter(gate);
       QObject::connect(qApp, &QApplication::focusChanged, gate, [](QWidget*, QWidget* now) {
-        if (!now) return;
+        if (!now) {
+          // The focused box went away under an open overlay: the keyboard
+          // comes back into the overlay, never to the window behind it.
+          QTimer::singleShot(0, qApp, [] {
+            QWidget* active = QApplication::activeWindow();
+            if (QApplication::focusWidget() || !active) return;
+            if (ModalOverlay* top = ModalOverlay::topmostOf(active)) top->takeFocus();
+          });
+          return;
+        }
         ModalOverlay* top = ModalOverlay::topmostOf(now->window());
         if (top && top != now && !top->isAncestorOf(now)) top->takeFocus();
       });

@@ -90,7 +90,8 @@ void DropList::moveCurrent(int step) {
 
 bool DropList::pickCurrent() {
   QListWidgetItem* item = list_->currentItem();
-  if (!isVisible() || !item) return false;
+  // A line that only tells something is not a choice.
+  if (!isVisible() || !item || !(item->flags() & Qt::ItemIsEnabled)) return false;
   const QString text = item->text();
   hide();
   emit picked(text);
@@ -105,11 +106,29 @@ bool DropList::isInside(QWidget* w) const {
 }
 
 bool DropList::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+  const auto type = event->type();
+  if (type == QEvent::MouseButtonPress && watched->isWidgetType() &&
       !isInside(static_cast<QWidget*>(watched))) {
     hide();
+  } else if ((type == QEvent::Move || type == QEvent::Resize) && anchor_ && watched->isWidgetType() &&
+             (watched == anchor_ || static_cast<QWidget*>(watched)->isAncestorOf(anchor_))) {
+    follow();
   }
   return false;
+}
+
+void DropList::follow() {
+  // Under its box wherever the box goes (a panel scrolled, the window
+  // moved); closed once the box is not whole in sight, so it never lies
+  // over other fields.
+  for (const QWidget* w = anchor_; w && !w->isWindow(); w = w->parentWidget()) {
+    const QWidget* p = w->parentWidget();
+    if (!p->rect().contains(QRect(anchor_->mapTo(p, QPoint(0, 0)), anchor_->size()))) {
+      hide();
+      return;
+    }
+  }
+  move(placeUnder(anchor_, size()));
 }
 
 void DropList::hideEvent(QHideEvent* event) {

@@ -14,7 +14,9 @@ namespace quorrel::ui {
 // A list anchored under a text box that must keep the focus while the list
 // shows (the tool-name suggestions): a frameless tool window that never
 // activates. A press outside the box, the list and the extra widget (the
-// box's own drop button) closes it.
+// box's own drop button) closes it, and lets the press go on to what it
+// was aimed at. It moves with its box, and closes when the box is scrolled
+// out of sight.
 class DropList : public QFrame {
   Q_OBJECT
 
@@ -45,6 +47,7 @@ class DropList : public QFrame {
 
  private:
   bool isInside(QWidget* w) const;
+  void follow();
 
   QPointer<QWidget> anchor_;
   QPointer<QWidget> extra_;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/canvas/qt/print_canvas.h"
+#include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
 #include "app/frame/reader_service.h"
 #include "app/frame/root_view.h"
@@ -140,6 +141,10 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
     auto* library = new setuppanel::LibraryDialog(*p_->hub, &host, root_);
     library->setFileChoice(
         [this](QWidget* parent, const QString& filter) { return chooseFile(parent, filter); });
+    library->setShowNotices([library, notices = QPointer<frame::NoticesDialog>()]() mutable {
+      if (!notices) notices = new frame::NoticesDialog(library);
+      notices->open();
+    });
     root_->setView(Place::LibraryDialog, library);
   }
   // The "Quote" tab, while the table shows it.

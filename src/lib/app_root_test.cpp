@@ -24,6 +24,7 @@
 #include "app/frame/root_view.h"
 #include "app/model/settings.h"
 #include "app/panels/setup/left_panel.h"
+#include "app/panels/setup/library_dialog.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/print/test_fixtures.h"
 #include "app/store/store.h"
@@ -188,6 +189,28 @@ AppRoot* composeWelcomed(MainWindow& window, Chooser*& choose) {
   window.setCentralWidget(app);
   window.resize(1280, 800);
   return app;
+}
+
+TEST(AppRoot, TheNoticesStayWithinReachFromTheLibrary) {
+  ui::applyTheme(*qApp);
+  MainWindow window;
+  Chooser* choose = nullptr;
+  composeWelcomed(window, choose);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  QTest::mouseClick(findByAccessibleName<QPushButton>(&window, "Library"), Qt::LeftButton);
+  auto* library = window.findChild<setuppanel::LibraryDialog*>();
+  ASSERT_TRUE(library && library->isOpen());
+  auto* link = findByAccessibleName<QPushButton>(library, "Open-source notices");
+  ASSERT_TRUE(link && link->isVisible());
+  snap(&window, "6-library-notices-link");
+  QTest::mouseClick(link, Qt::LeftButton);
+  auto* notices = window.findChild<frame::NoticesDialog*>();
+  ASSERT_TRUE(notices && notices->isOpen());
+  EXPECT_TRUE(findByAccessibleName<QPlainTextEdit>(notices, "Notices text")->toPlainText().contains("MuPDF"));
+  snap(&window, "6b-notices-over-library");
+  QTest::mouseClick(findByAccessibleName<QPushButton>(notices, "Back"), Qt::LeftButton);
+  EXPECT_FALSE(notices->isOpen());
+  EXPECT_TRUE(library->isOpen());
 }
 
 TEST(AppRoot, APictureBecomesAPrint) {

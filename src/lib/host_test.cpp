@@ -7,17 +7,27 @@
 #include <sys/fsuid.h>
 #endif
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 
+#include "app/frame/root_view.h"
 #include "src/lib/main_window.h"
+
+// Texts in failure messages as text rather than bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quorrel::host {
 namespace {
@@ -198,6 +208,82 @@ TEST(WriteFile, NeverWritesInPlaceWhereNoTemporaryFileCanBeMade) {
   QFile::setPermissions(dir.path(), folder);
   EXPECT_FALSE(ok);
   EXPECT_EQ(readAll(path), "the old quote");
+}
+
+// What a file dialog showed when it opened.
+struct DialogSeen {
+  QString openedIn;
+  QString probeType;  // the type the dialog gives the probe file
+};
+
+// Answers the next file dialog: notes what it shows, then accepts `path`
+// (or cancels when it is empty).
+void answerNextDialog(const QString& path, const QString& probe, DialogSeen* seen) {
+  QTimer::singleShot(0, [=] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      ADD_FAILURE() << "no file dialog is open";
+      return;
+    }
+    seen->openedIn = dialog->directory().absolutePath();
+    seen->probeType = dialog->iconProvider()->type(QFileInfo(probe));
+    if (path.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+      ADD_FAILURE() << "no file name box";
+      dialog->reject();
+      return;
+    }
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+}
+
+TEST(FileDialogs, SaveStartsWhereASaveLastSucceededAndNoDialogReadsAFile) {
+  QTemporaryDir dir, other;
+  ASSERT_TRUE(dir.isValid() && other.isValid());
+  // A file whose contents say PDF and whose name says nothing.
+  const QString probe = dir.filePath("notes");
+  writeRaw(probe, "%PDF-1.4\n");
+  MainWindow w;
+  w.show();
+  DialogSeen seen;
+  answerNextDialog(dir.filePath("a.qplan"), probe, &seen);
+  EXPECT_EQ(w.saveFile("a.qplan", bytesOf("one")), ui::SaveResult::Saved);
+  EXPECT_EQ(seen.probeType, "File") << "named by its name, never by its contents";
+
+  // A save that fails, into a folder that can be listed but not written,
+  // is not the place to save next time.
+  QTemporaryDir readOnly;
+  ASSERT_TRUE(QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                         QFile::ExeGroup | QFile::ReadOther |
+                                                         QFile::ExeOther));
+  {
+    FileAccessAsNobody nobody;
+    answerNextDialog(readOnly.filePath("b.qplan"), probe, &seen);
+    EXPECT_EQ(w.saveFile("b.qplan", bytesOf("two")), ui::SaveResult::Failed);
+  }
+  answerNextDialog({}, probe, &seen);
+  EXPECT_EQ(w.saveFile("b.qplan", bytesOf("two")), ui::SaveResult::Declined);
+  EXPECT_EQ(seen.openedIn, dir.path());
+
+  // A folder that went away is never opened.
+  answerNextDialog(other.filePath("c.qplan"), probe, &seen);
+  EXPECT_EQ(w.saveFile("c.qplan", bytesOf("three")), ui::SaveResult::Saved);
+  const QString gone = other.path();
+  other.remove();
+  answerNextDialog({}, probe, &seen);
+  w.saveFile("d.qplan", bytesOf("four"));
+  EXPECT_NE(seen.openedIn, gone);
+  EXPECT_TRUE(QFileInfo(seen.openedIn).isDir());
+
+  // The open dialogs name files the same way.
+  answerNextDialog({}, probe, &seen);
+  EXPECT_TRUE(frame::DialogFileChooser().choosePrints(&w).empty());
+  EXPECT_EQ(seen.probeType, "File");
 }
 
 TEST(MainWindow, DroppedFilesReachTheHandlerInOrder) {

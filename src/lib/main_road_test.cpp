@@ -12,12 +12,14 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/canvas/qt/print_canvas.h"
@@ -239,6 +241,167 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
   }
   EXPECT_NE(customerText.find("UR10-29.20"), std::string::npos);
   EXPECT_NE(shopText.find("Gripper cam adapter"), std::string::npos);
+}
+
+// Tab from wherever the keyboard is to the control of this name (its
+// accessible name, or a button's text), inside `within` when given; false
+// when Tab goes round the window without reaching it.
+bool tabTo(RoadDriver& road, const QString& name, QWidget* within = nullptr) {
+  for (int i = 0; i < 800; ++i) {
+    // Offscreen, a list shown under a box (the tool list) takes the window's
+    // activation, which a real window system leaves where it was.
+    if (!QApplication::activePopupWidget() && QApplication::activeWindow() != &road.window()) {
+      QApplication::setActiveWindow(&road.window());
+      RoadDriver::settle();
+    }
+    QWidget* f = QApplication::focusWidget();
+    auto* b = qobject_cast<QAbstractButton*>(f);
+    if (f && (f->accessibleName() == name || (b && b->text() == name)) &&
+        (!within || within->isAncestorOf(f)))
+      return true;
+    ui::testing::keyThrough(&road.window(), Qt::Key_Tab);
+  }
+  return false;
+}
+
+// A left click on the print at a page point, through the window.
+void clickPrint(RoadDriver& road, model::Point p) {
+  canvas::PrintCanvas& c = road.canvas();
+  const model::Point v = c.controller().transform().toView(p);
+  const QPoint at(static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)));
+  ui::testing::moveThrough(&c, at);
+  ui::testing::clickThrough(&c, at);
+  RoadDriver::settle();
+}
+
+// The Gripper road with the keyboard wherever there is a key for the step:
+// Tab to a control, Space or Enter on buttons, the Enter walk through the
+// quote; the print itself is clicked. Empty when every step went through.
+std::string priceGripperByKeys(RoadDriver& road) {
+  using ui::testing::keyThrough;
+  using ui::testing::typeThrough;
+  const model::ProjectStore& store = road.app().store();
+  const print::PageRender& page = road.page();
+  QWidget* w = &road.window();
+  const auto state = [&]() -> const model::State& { return store.state(); };
+
+  QWidget* ask = findByAccessibleName(w, "Material and machine");
+  if (!ask || !tabTo(road, "Material", ask)) return "the material";
+  typeThrough(w, "Alu");
+  if (!tabTo(road, "Mill", ask)) return "Mill";
+  keyThrough(w, Qt::Key_Space);
+  RoadDriver::settle(50);
+  if (state().materialId != "aluminum" || state().mode != model::Mode::Calibrate) return "Mill, of aluminum";
+
+  const geometry::PrintCircle rim = *facts::largestCircle(page)->circle;
+  const auto hole = facts::holeOfCount(page, rim, 4);
+  if (!hole || !tabTo(road, "Metric")) return "Metric";
+  keyThrough(w, Qt::Key_Space);
+  if (!tabTo(road, "A circle")) return "A circle";
+  keyThrough(w, Qt::Key_Space);
+  clickPrint(road, {hole->c.x + hole->r, hole->c.y});
+  typeThrough(w, QString::number(GripperRoad::kHoleMm));
+  keyThrough(w, Qt::Key_Return);
+  if (state().calibrations->count(1) == 0 || state().mode != model::Mode::SkBox) return "the scale";
+
+  // The stock box, its size typed: Tab between the two sizes, Enter.
+  clickPrint(road, {rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
+  clickPrint(road, {rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
+  for (const char* side : {"StockLength", "StockWidth"}) {
+    auto* size = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!size || size->objectName() != side) return "the stock size";
+    typeThrough(w, QString::number(std::ceil(size->text().toDouble() / 5) * 5));
+    keyThrough(w, side[5] == 'W' ? Qt::Key_Return : Qt::Key_Tab);
+  }
+
+  // The drill from its size, every hole of that size, and their depth.
+  if (!tabTo(road, "Drill")) return "Drill";
+  keyThrough(w, Qt::Key_Return);
+  typeThrough(w, QString::number(GripperRoad::kHoleMm));
+  keyThrough(w, Qt::Key_Return);
+  if (state().mode != model::Mode::Draw || !tabTo(road, "All this size")) return "the drill";
+  keyThrough(w, Qt::Key_Space);
+  clickPrint(road, {hole->c.x + hole->r, hole->c.y});
+  keyThrough(w, Qt::Key_Return);
+  typeThrough(w, QString::number(GripperRoad::kHoleDepthMm));
+  keyThrough(w, Qt::Key_Return);
+
+  // The pocket: F follows, one click takes it whole, Enter asks the depth.
+  const auto pocket = facts::straightOutlineInside(page, rim, facts::largestCircle(page)->w);
+  if (!pocket || !tabTo(road, "Pocket")) return "Pocket";
+  keyThrough(w, Qt::Key_Space);
+  keyThrough(w, Qt::Key_F);
+  clickPrint(road, {(pocket->x0 + pocket->x1) / 2, pocket->y0});
+  keyThrough(w, Qt::Key_Return);
+  typeThrough(w, QString::number(GripperRoad::kPocketDepthMm));
+  keyThrough(w, Qt::Key_Return);
+  if (!model::activeLayer(state())->depthSet.value_or(false)) return "the pocket depth";
+  // Its cutter: the list narrowed by the size, the arrow keys to the row.
+  if (!tabTo(road, "Tool name")) return "Tool name";
+  typeThrough(w, "1/4");
+  auto* list = findByAccessibleName<QListWidget>(w, "Tool list");
+  for (int i = 0; list && i < 40; ++i) {
+    if (list->currentItem() && list->currentItem()->text().contains("1/4\" end mill")) break;
+    keyThrough(w, Qt::Key_Down);
+  }
+  keyThrough(w, Qt::Key_Return);
+  if (model::activeLayer(state())->tool.diameter != 0.25) return "the end mill";
+
+  // The quote: Enter walks from one open field to the next.
+  if (!tabTo(road, "Next step")) return "Done, price it";
+  keyThrough(w, Qt::Key_Return);
+  RoadDriver::settle(100);
+  const QString rate = QString::fromStdString(model::activeSetup(state())->name) + " shop rate per hour";
+  for (const auto& [name, text] : {std::pair<QString, QString>{"Customer", "Acme Robotics"},
+                                   {"Part number", "UR10-29.20"},
+                                   {"Description", "Gripper cam adapter"},
+                                   {"Quote number", "Q-1019"},
+                                   {"Lead time", "3"},
+                                   {"Shipping", "FOB Origin"},
+                                   {"Material cost per part", "14.50"},
+                                   {rate, "95"}}) {
+    QWidget* f = QApplication::focusWidget();
+    if (!f || f->accessibleName() != name) return name.toStdString();
+    typeThrough(w, text);
+    // A suggestion list open under the box is closed first, as by a user.
+    if (QApplication::activePopupWidget()) keyThrough(w, Qt::Key_Escape);
+    keyThrough(w, Qt::Key_Return);
+    RoadDriver::settle(100);
+  }
+  // The walk ends on the send button; the lots are not a gap.
+  auto* send = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  if (!send || send->text() != "Review quote") return "the send button";
+  if (!tabTo(road, "Lot sizes")) return "Lot sizes";
+  typeThrough(w, "10, 50");
+  if (!tabTo(road, "Review quote")) return "Review quote";
+  keyThrough(w, Qt::Key_Return);
+  QWidget* review = findByAccessibleName(w, "Review before pricing");
+  if (!review || !review->isVisible()) return "the review";
+  if (!tabTo(road, "These times and settings look right to me.", review)) return "the tick";
+  keyThrough(w, Qt::Key_Space);
+  auto* tick = findByAccessibleName<QCheckBox>(review, "These times and settings look right to me.");
+  if (!tick || !tick->isChecked()) return "the review ticked";
+  keyThrough(w, Qt::Key_Escape);
+  return review->isVisible() ? "Escape" : "";
+}
+
+TEST(MainRoad, TheGripperRoadByKeyboardPricesAsTheMouseRoad) {
+  const QString print = QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint;
+  QStringList byMouse;
+  {
+    QTemporaryDir dir;
+    RoadDriver road(dir.path());
+    ASSERT_TRUE(road.openPrints({print}));
+    ASSERT_EQ(testing::priceGripper(road), "");
+    byMouse = priceTable(road);
+  }
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({print}));
+  ASSERT_EQ(priceGripperByKeys(road), "");
+  EXPECT_EQ(road.app().store().state().quote->lots, (std::vector<double>{10, 50}));
+  ASSERT_EQ(rowOf(byMouse, "Lot total").size(), 2);
+  EXPECT_EQ(priceTable(road), byMouse);
 }
 
 TEST(MainRoad, ALatheOnAPicturePrintTimedAndPriced) {

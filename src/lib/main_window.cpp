@@ -12,8 +12,9 @@
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QWindow>
+
+#include "app/ui/file_dialogs.h"
 
 namespace quorrel::host {
 
@@ -39,27 +40,26 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes) {
 
 namespace {
 
-QString defaultSaveDialog(QWidget* parent, const QString& proposedName, const QString& filterLabel,
-                          const QString& extension) {
-  static QString lastFolder;
+QString runSaveDialog(QWidget* parent, const QString& folder, const QString& proposedName,
+                      const QString& filterLabel, const QString& extension) {
   QFileDialog dialog(parent);
+  ui::useNameOnlyIcons(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterLabel, extension.isEmpty() ? "*" : extension));
   if (!extension.isEmpty()) dialog.setDefaultSuffix(extension);
-  dialog.setDirectory(lastFolder.isEmpty()
-                          ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                          : lastFolder);
+  dialog.setDirectory(folder);
   dialog.selectFile(proposedName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QString path = dialog.selectedFiles().first();
-  lastFolder = QFileInfo(path).absolutePath();
-  return path;
+  return dialog.selectedFiles().first();
 }
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), saveDialog_(defaultSaveDialog) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  saveDialog_ = [this](QWidget* owner, const QString& name, const QString& label, const QString& extension) {
+    return runSaveDialog(owner, saveStartFolder(), name, label, extension);
+  };
   setObjectName("main");
   setWindowTitle("Quorrel");
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -84,10 +84,14 @@ ui::SaveResult MainWindow::saveFile(const std::string& name, const std::vector<s
   if (!path.isEmpty()) {
     const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     result = writeFileWhole(path, data) ? ui::SaveResult::Saved : ui::SaveResult::Failed;
+    // Only a folder that took the file is the place to save next time.
+    if (result == ui::SaveResult::Saved) lastSaveFolder_ = QFileInfo(path).absolutePath();
   }
   saving_ = false;
   return result;
 }
+
+QString MainWindow::saveStartFolder() const { return ui::listableFolder(lastSaveFolder_); }
 
 void MainWindow::minimize() { showMinimized(); }
 

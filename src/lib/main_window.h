@@ -56,6 +56,10 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   void startDragging() override;
   void setCloseGuard(std::function<bool()> guard) override { closeGuard_ = std::move(guard); }
 
+  // Where the save dialog opens: the folder of the last successful save,
+  // while it can be listed, else the documents or home folder.
+  QString saveStartFolder() const;
+
   // The edges a point in window coordinates would resize, none when maximized.
   Qt::Edges resizeEdgesAt(const QPoint& pos) const;
 
@@ -74,6 +78,7 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   std::function<void(std::vector<DroppedFile>)> dropHandler_;
   bool forceClose_ = false;
   bool saving_ = false;
+  QString lastSaveFolder_;
 };
 
 }  // namespace quorrel::host

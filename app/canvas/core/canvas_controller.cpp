@@ -449,7 +449,8 @@ std::string CanvasController::instruction() const {
       return "Drag over text to pick it for the notes. Wheel button, or Space and drag, to pan. Scroll to "
              "zoom.";
     default:
-      return "Drag to pan. Scroll to zoom.";
+      // Any other tool takes a left drag as points: it pans only so.
+      return "Wheel button, or Space and drag, to pan. Scroll to zoom.";
   }
 }
 
@@ -1078,6 +1079,7 @@ bool CanvasController::key(const KeyEvent& e, FocusKind focus) {
     return false;
   }
   if (focus == FocusKind::Editable) return false;
+  if (focus == FocusKind::Button && (e.key == Key::Space || e.key == Key::Enter)) return false;
   bool taken = false;
   if (e.key == Key::Space) {
     s_.spaceHeld = true;

@@ -37,8 +37,10 @@ struct Mods {
 };
 
 // Where the keyboard focus is when a key arrives: in a text-like field
-// (keys belong to it), on some other control, or nowhere in particular.
-enum class FocusKind { None, Editable, Control };
+// (keys belong to it), on a button or another control that Space and Enter
+// work (those two keys belong to it), on some other control, or nowhere in
+// particular.
+enum class FocusKind { None, Editable, Button, Control };
 
 enum class Key { Space, Shift, Escape, Enter, Backspace, Delete, Char };
 

@@ -1,5 +1,7 @@
 #include "app/canvas/qt/print_canvas.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBuffer>
@@ -37,6 +39,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
 #include "app/ui/focus_and_select.h"
+#include "app/ui/overlay.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::canvas {
@@ -112,11 +115,11 @@ std::optional<KeyEvent> keyOf(const QKeyEvent* e) {
   return k;
 }
 
-// A floating box over the print: white sheet, rule border, soft corners.
+// A box of tools over the print: white sheet, rule border, soft corners.
+// Not a form: a press on the print takes the keys from its buttons.
 QFrame* sheet(QWidget* parent, const char* name, int width) {
   auto* f = new QFrame(parent);
   f->setObjectName(name);
-  f->setProperty(kKeepsFocus, true);
   f->setFixedWidth(width);
   f->setAutoFillBackground(true);
   f->setStyleSheet(
@@ -126,11 +129,13 @@ QFrame* sheet(QWidget* parent, const char* name, int width) {
   return f;
 }
 
-// A box the user can drag out of the way, its title after a grip.
+// A box the user can drag out of the way, its title after a grip. It is a
+// form: Enter in its boxes is its own, answered or refused there.
 ui::DragToMove* floating(QWidget* parent, const char* name, int width, QLabel* title) {
   auto* f = new ui::DragToMove(parent);
   f->setObjectName(name);
   f->setProperty(kKeepsFocus, true);
+  f->setProperty("form", true);
   f->setFixedWidth(width);
   f->setAutoFillBackground(true);
   f->setStyleSheet(
@@ -240,7 +245,10 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
   setMouseTracking(true);
   // Every paint covers the whole view: no background to fill first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::ClickFocus);
+  // No focus from a click: Qt would move it before the press is seen, out
+  // of a form over the print. The press gives it where it may; Tab reaches
+  // it as it reaches the boxes over it.
+  setFocusPolicy(Qt::TabFocus);
   setContextMenuPolicy(Qt::PreventContextMenu);
   setMinimumSize(200, 150);
   controller_ =
@@ -1163,9 +1171,31 @@ void PrintCanvas::paintEvent(QPaintEvent*) {
   // Wheel steps come faster than the layers can be drawn: in between, the
   // last picture is stretched, and drawn sharp once the wheel rests.
   if (zoomSettle_.isActive() && sceneCache_.paintStretched(p, scene, controller_->transform(), size(),
-                                                           pageImage_, page->width, page->height))
+                                                           pageImage_, page->width, page->height)) {
+    paintFocus(p);
     return;
+  }
   sceneCache_.paint(p, scene, controller_->transform(), size(), pageImage_, page->width, page->height);
+  paintFocus(p);
+}
+
+void PrintCanvas::paintFocus(QPainter& p) {
+  // Reached by Tab, the print shows the keyboard is on it, as any control
+  // does; a click on it does not ring it.
+  if (!tabbedIn_ || !hasFocus()) return;
+  p.setPen(QPen(ui::color(ui::Token::Layout), 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+void PrintCanvas::focusInEvent(QFocusEvent* e) {
+  tabbedIn_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+  update();
+}
+
+void PrintCanvas::focusOutEvent(QFocusEvent*) {
+  tabbedIn_ = false;
+  update();
 }
 
 QImage PrintCanvas::captureImage() {
@@ -1227,6 +1257,10 @@ FocusKind PrintCanvas::focusKind() const {
       qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f))
     return FocusKind::Editable;
   if (f == this) return FocusKind::None;
+  // Space and Enter press a button, tick a box or pick a row.
+  if (qobject_cast<QAbstractButton*>(f) || qobject_cast<QAbstractItemView*>(f) ||
+      qobject_cast<QAbstractSlider*>(f))
+    return FocusKind::Button;
   return FocusKind::Control;
 }
 
@@ -1235,9 +1269,16 @@ void PrintCanvas::resizeEvent(QResizeEvent*) {
 }
 
 void PrintCanvas::mousePressEvent(QMouseEvent* e) {
-  // Keys should reach the canvas, unless a form over the print holds them.
+  // Keys should reach the canvas, unless a form or a box over the print
+  // (the material question) holds them.
   QWidget* focus = QApplication::focusWidget();
-  if (focus != this && !keepsFocus(focus) && !(controller_->local().scaleDialog))
+  const auto floatingBox = [](QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+      if (qobject_cast<ui::DragToMove*>(w)) return true;
+    }
+    return false;
+  };
+  if (focus != this && !keepsFocus(focus) && !floatingBox(focus) && !(controller_->local().scaleDialog))
     setFocus(Qt::MouseFocusReason);
   // A size being typed keeps the keyboard while the print is clicked.
   if (typedBox_) typedBox_->keepFocus();
@@ -1281,13 +1322,24 @@ bool PrintCanvas::eventFilter(QObject* watched, QEvent* event) {
     controller_->keysLost();
     return false;
   }
+  if (type == QEvent::Hide && watched->parent() == this && isVisible()) {
+    // A box closing with the keyboard in it hands it to the print, not to
+    // whatever field comes next in the window.
+    auto* box = static_cast<QWidget*>(watched);
+    if (box->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+    return false;
+  }
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != window() || !isVisible()) return false;
+  // Nothing reaches the print from behind a dialog over the window.
+  if (ui::ModalOverlay::topmostOf(window()) && type == QEvent::KeyPress) return false;
   // Each key once: where it is delivered first (the focus widget, or the
-  // window when nothing has the focus).
+  // window when nothing has the focus). Only the first delivery is
+  // spontaneous: a key handed on to the parents is not seen again, though a
+  // box that closed on it handed the focus to the print meanwhile.
   QWidget* focus = QApplication::focusWidget();
-  if (focus ? w != focus : w != window()) return false;
+  if (!event->spontaneous() || (focus ? w != focus : w != window())) return false;
   auto* ke = static_cast<QKeyEvent*>(event);
   if (ke->isAutoRepeat() && type == QEvent::KeyRelease) return false;
   const auto key = keyOf(ke);

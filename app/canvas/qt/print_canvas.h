@@ -20,6 +20,7 @@
 #include "app/records/records.h"
 
 class QLabel;
+class QPainter;
 class QLineEdit;
 class QFrame;
 class QPushButton;
@@ -68,6 +69,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -100,6 +103,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void refreshToolGroups();
   void placeColumn();
   FocusKind focusKind() const;
+  void paintFocus(QPainter& p);
   bool keepsFocus(QWidget* w) const;
 
   ProjectStore& store_;
@@ -114,6 +118,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   // Runs while wheel steps come in; the layers are drawn afresh when it ends.
   QTimer zoomSettle_;
   bool refreshing_ = false;
+  // The keyboard came to the print by Tab: its focus ring shows.
+  bool tabbedIn_ = false;
 
   // The boxes over the print, each made by the refresh that first shows it.
   // Status column.

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <string_view>
 
 #include "app/canvas/core/canvas_test_page.h"
 #include "app/canvas/core/scene.h"
@@ -20,6 +21,7 @@
 #include "app/quote/quote_data.h"
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
+#include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::canvas {
@@ -73,6 +75,17 @@ class PrintCanvasTest : public ::testing::Test {
   template <class T = QWidget>
   T* child(const char* name) {
     return canvas->findChild<T*>(name);
+  }
+  // A lathe setup on the scaled page, its bar drawn from corner to corner:
+  // the bar form opens.
+  void drawBar(Point a, Point b) {
+    f.openCalibratedPrint();
+    f.s().addSetup(model::MachineType::Lathe);
+    f.s().setLatheCycle(model::LatheCycle::OdRough);
+    f.s().setCenterline(1, {60, 400}, {560, 400});
+    f.s().setMode(model::Mode::LatheStock);
+    clickPage(a);
+    clickPage(b);
   }
 
   model::testing::StoreFixture f;
@@ -150,6 +163,80 @@ TEST_F(PrintCanvasTest, ScaleDialogKeepsItsFocusWhileThePrintIsDraggedAndEnterSe
   EXPECT_FALSE(value->isVisible());
 }
 
+// Each form over the print, opened as a user opens it.
+class CanvasFormTest : public PrintCanvasTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The form's field.
+  QLineEdit* openForm(std::string_view form) {
+    if (form == "scale dialog") {
+      f.s().setMode(model::Mode::Calibrate);
+      clickPage({100, 300});
+      clickPage({244, 301});
+      return child<QLineEdit>("ScaleValue");
+    }
+    f.openCalibratedPrint();
+    if (form == "depth form") {
+      f.s().setToolType(model::ToolType::Drill);
+      f.s().setMode(model::Mode::Draw);
+      clickPage({160, 350});
+      ui::testing::keyThrough(canvas, Qt::Key_Return);
+      return child<QLineEdit>("DepthValue");
+    }
+    if (form == "stock size form") {
+      f.s().setMode(model::Mode::SkBox);
+      clickPage({100, 100});
+      clickPage({300, 170});
+      return child<QLineEdit>("StockLength");
+    }
+    if (form == "bar form") {
+      drawBar({500, 400}, {300, 364});
+      return child<QLineEdit>("BarDiameter");
+    }
+    if (form == "stock dimension dialog") {
+      f.s().addSketch(1, model::testing::boxShape({100, 100}, {200, 150}));
+      f.s().setMode(model::Mode::SkDim);
+      clickPage({101, 130});
+      clickPage({101, 140});
+      return child<QLineEdit>("Size-width");
+    }
+    // The typed size box, for an arc's radius.
+    f.s().setMode(model::Mode::MillProfile);
+    canvas->controller().switchSubTool(SubTool::Line);
+    clickPage({100, 100}, Qt::AltModifier);
+    clickPage({200, 100}, Qt::AltModifier);
+    ui::testing::keyThrough(canvas, Qt::Key_A);
+    clickPage({300, 100}, Qt::AltModifier);
+    auto* box = child<TypedSizeBox>("TypedSizeBox");
+    return box ? box->field() : nullptr;
+  }
+};
+
+TEST_P(CanvasFormTest, KeepsItsKeysThroughPressesAndDragsOnThePrint) {
+  using namespace ui::testing;
+  const std::string_view form = GetParam();
+  QLineEdit* field = openForm(form);
+  ASSERT_TRUE(field && field->isVisible());
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  field->selectAll();
+  typeThrough(field, "8.8");
+  // The wheel button pans in every mode; the scale dialog asks for a left
+  // drag of the print, which in the other tools would place points.
+  const QPoint far(canvas->width() - 60, canvas->height() - 60);
+  pressThrough(canvas, far, Qt::MiddleButton);
+  moveThrough(canvas, far - QPoint(40, 30));
+  releaseThrough(canvas, far - QPoint(40, 30), Qt::MiddleButton);
+  if (form == "scale dialog") dragThrough(canvas, far, far - QPoint(40, 30));
+  ASSERT_TRUE(field->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  typeThrough(field, "8");
+  EXPECT_EQ(field->text(), "8.88");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, CanvasFormTest,
+                         ::testing::Values("scale dialog", "depth form", "stock size form", "bar form",
+                                           "stock dimension dialog", "typed size box"));
+
 TEST_F(PrintCanvasTest, ACanvasWithNoPrintHoldsOnlyWhatItShows) {
   QWidget host;
   auto* fresh = new PrintCanvas(f.s(), &host);
@@ -210,8 +297,7 @@ TEST_F(PrintCanvasTest, SpaceDragPansAndWindowDeactivationLetsSpaceGo) {
   f.openCalibratedPrint();
   f.s().setMode(model::Mode::Measure);
   canvas->setFocus();
-  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
-  QApplication::sendEvent(canvas, &space);
+  QTest::keyPress(canvas, Qt::Key_Space);
   EXPECT_TRUE(canvas->controller().local().spaceHeld);
   mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
   mouse(QEvent::MouseMove, {150, 100}, Qt::NoButton, Qt::LeftButton);
@@ -339,13 +425,7 @@ TEST_F(PrintCanvasTest, ATracedPocketShowsItsChainAndPreview) {
 }
 
 TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
-  f.openCalibratedPrint();
-  f.s().addSetup(model::MachineType::Lathe);
-  f.s().setLatheCycle(model::LatheCycle::OdRough);
-  f.s().setCenterline(1, {60, 400}, {560, 400});
-  f.s().setMode(model::Mode::LatheStock);
-  clickPage({100, 400});
-  clickPage({500, 300});
+  drawBar({100, 400}, {500, 300});
   // The bar form takes the keys; Escape keeps the bar as drawn.
   auto* diameter = child<QLineEdit>("BarDiameter");
   ASSERT_TRUE(diameter && diameter->isVisible());
@@ -531,13 +611,7 @@ TEST_F(RealPrintTest, APocketFollowedOnARealPrintShowsTheCutterPathAndItsSide) {
 }
 
 TEST_F(PrintCanvasTest, TheBarFormSizesTheBarFromTypedDiameterAndLength) {
-  f.openCalibratedPrint();
-  f.s().addSetup(model::MachineType::Lathe);
-  f.s().setLatheCycle(model::LatheCycle::OdRough);
-  f.s().setCenterline(1, {60, 400}, {560, 400});
-  f.s().setMode(model::Mode::LatheStock);
-  clickPage({500, 400});
-  clickPage({300, 364});
+  drawBar({500, 400}, {300, 364});
   auto* form = child("BarStockForm");
   auto* diameter = child<QLineEdit>("BarDiameter");
   auto* length = child<QLineEdit>("BarLength");

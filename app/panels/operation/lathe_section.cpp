@@ -7,12 +7,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "app/panels/operation/operation_panel_vm.h"
 #include "app/panels/operation/panel_kit.h"
 #include "app/ui/buttons.h"
 #include "app/ui/fields.h"
+#include "app/ui/file_dialogs.h"
 #include "app/ui/flow_layout.h"
 
 namespace quorrel::panels {
@@ -27,7 +29,10 @@ QString cycleValue(model::DrillCycle c) { return qs(model::drillCycleName(c)); }
 
 // Reads the chosen core drawing through the store's import steps.
 void chooseCoreFileDialog(model::StoreHub& hub) {
-  QFileDialog dialog(nullptr, "Cored hole DXF file", {}, "Drawings (*.dxf *.dwg)");
+  QFileDialog dialog(nullptr, "Cored hole DXF file",
+                     ui::listableFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+                     "Drawings (*.dxf *.dwg)");
+  ui::useNameOnlyIcons(dialog);
   dialog.setAccessibleName("Cored hole DXF file");
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

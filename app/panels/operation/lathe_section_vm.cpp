@@ -10,6 +10,7 @@
 #include "app/model/units.h"
 #include "app/panels/operation/operation_panel_vm.h"
 #include "app/store/store_selectors.h"
+#include "app/tooling/catalog.h"
 #include "app/ui/dxf_import_flow.h"
 
 namespace quorrel::panels {
@@ -487,25 +488,7 @@ std::string retitleWidthTool(std::string_view name, double width, model::Units u
   if (rest.ends_with(" mm")) rest.remove_suffix(3);
   if (rest.empty() || rest.find_first_not_of("0123456789.") != std::string_view::npos)
     return std::string(name);
-
-  std::string text;
-  if (units == model::Units::Mm) {
-    text = base::shortestText(base::roundTo(width * 25.4, 2)) + " mm";
-  } else {
-    text = base::fixedText(width, 4);
-    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) {
-      const bool point = text.back() == '.';
-      text.pop_back();
-      if (point) break;
-    }
-    const std::size_t dot = text.find('.');
-    if (dot == std::string::npos) {
-      text += ".0";
-    } else if (text.size() - dot - 1 == 1) {
-      text += "0";
-    }
-  }
-  return kind + " tool, " + text + " wide";
+  return kind + " tool, " + tooling::sizeInUnits(width, units) + " wide";
 }
 
 // ---- actions -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "app/tooling/catalog.h"
 #include "app/ui/buttons.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/input_manners.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
@@ -27,8 +29,9 @@ namespace quorrel::panels {
 ToolSizePicker::ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vector<PickerEntry> candidates,
                                std::optional<model::Tool> last, model::Units units)
     : ui::Popover(anchor), candidates_(std::move(candidates)), units_(units) {
-  // The press that closes the picker on its own button must not reopen it.
-  setAttribute(Qt::WA_NoMouseReplay);
+  // A press outside closes the picker and goes on to what it was aimed at:
+  // another button does its own work, and the picker's own button opens a
+  // fresh one.
   setAttribute(Qt::WA_DeleteOnClose);
   setAccessibleName(qs(spec.title));
   setFixedWidth(300);
@@ -192,6 +195,7 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
   }
   buttons_.clear();
   kinds_.clear();
+  moreButton_ = nullptr;
   delete more_;
   more_ = nullptr;
   for (const BarButtonVM& b : vm.buttons) {
@@ -200,12 +204,16 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
     button->setToolTip(qs(b.tooltip));
     // By name, so the picker that opens under the button keeps the plain look.
     button->setObjectName("addOperationButton");
-    button->setStyleSheet(QString("#addOperationButton { font-weight: 600; border-color: %1; }"
-                                  "#addOperationButton[pressed=\"true\"] { border-color: %2; }")
-                              .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::Layout)));
+    button->setStyleSheet(
+        QString("#addOperationButton { font-weight: 600; border-color: %1; }"
+                "#addOperationButton[pressed=\"true\"] { border-color: %2; }"
+                "#addOperationButton:focus { border-color: %2; }"
+                "#addOperationButton[pressed=\"true\"]:focus { border-color: %3; }")
+            .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::Layout), ui::hex(ui::Token::LayoutDeep)));
     row->addWidget(button);
     buttons_[b.kind] = button;
     kinds_.push_back(b.kind);
+    if (b.action == BarAction::Menu) moreButton_ = button;
     connect(button, &QPushButton::clicked, this, [this, kind = b.kind, button] {
       const OperationBarVM now = operationBarVM(hub_.state());
       for (const BarButtonVM& x : now.buttons) {
@@ -222,6 +230,10 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
       connect(a, &QAction::triggered, this, [this, kind = m.kind] { hub_.store().addOperation(kind); });
     }
     more_->setToolTipsVisible(true);
+    // A press on "More" while its menu is open only closes the menu, as a
+    // second click on a menu button does; any other press outside closes
+    // it and goes on to what it was aimed at.
+    more_->installEventFilter(this);
   }
 }
 
@@ -256,6 +268,15 @@ void OperationBar::openPicker(const std::string& kind, QPushButton* anchor) {
     applyPick(hub_.store(), hub_.store().env().settings, kind, tool);
   });
   picker_->open();
+}
+
+bool OperationBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == more_ && event->type() == QEvent::MouseButtonPress && moreButton_) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    if (QRect(moreButton_->mapToGlobal(QPoint(0, 0)), moreButton_->size()).contains(at))
+      more_->setProperty(ui::kPressOnlyCloses, true);
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 void OperationBar::refresh() {

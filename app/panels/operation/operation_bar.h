@@ -66,6 +66,9 @@ class OperationBar : public QFrame {
   ToolSizePicker* picker() const { return picker_; }
   QPushButton* button(const std::string& kind) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void rebuild(const OperationBarVM& vm);
   void clicked(const BarButtonVM& b, QPushButton* button);
@@ -78,6 +81,7 @@ class OperationBar : public QFrame {
   std::vector<std::string> kinds_;
   std::map<std::string, QPushButton*> buttons_;
   QMenu* more_ = nullptr;
+  QPushButton* moreButton_ = nullptr;
   QPointer<ToolSizePicker> picker_;
 };
 

@@ -166,7 +166,9 @@ std::vector<PickerEntry> pickerResults(const std::vector<PickerEntry>& candidate
     }
     return out;
   }
-  const double inches = units == model::Units::Mm ? *size / 25.4 : *size;
+  // Fractional sizes are inch sizes in any display unit.
+  const bool fraction = s.find('/') != std::string::npos;
+  const double inches = units == model::Units::Mm && !fraction ? *size / 25.4 : *size;
   std::vector<const PickerEntry*> ranked;
   for (const PickerEntry* e : names) {
     if (std::abs(e->tool.diameter - inches) < 0.02) ranked.push_back(e);

@@ -64,6 +64,11 @@ TEST(PickerResults, CloseNameMatchesComeFirstThenTheNearestSizes) {
   // 6 mm is 0.2362 in: the 6.0 mm drill is among the nearest.
   const auto mm = ids(pickerResults(drills(), "6", model::Units::Mm));
   EXPECT_NE(std::find(mm.begin(), mm.end(), "drill:m60"), mm.end());
+  // A fraction is an inch size in millimetres too.
+  for (const char* quarter : {"1/4", "1/4\"", "0-1/4"}) {
+    EXPECT_EQ(pickerResults(drills(), quarter, model::Units::Mm).front().tool.id, "drill:f16") << quarter;
+  }
+  EXPECT_EQ(pickerResults(drills(), "1-1/4", model::Units::Mm).front().tool.id, "drill:fl20");
 
   EXPECT_TRUE(pickerResults(drills(), "no such drill", model::Units::In).empty());
   EXPECT_TRUE(pickerResults(drills(), "  ", model::Units::In).empty());

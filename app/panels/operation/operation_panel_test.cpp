@@ -15,6 +15,7 @@
 #include <functional>
 #include <ostream>
 
+#include "app/model/quote_file.h"
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/panels/operation/tool_section.h"
@@ -116,6 +117,28 @@ TEST_F(PanelWidgetTest, ToolListNarrowsAsTypedAndEnterPicksTheOnlyMatch) {
   EXPECT_EQ(tool->toolList()->items(), QStringList{"Not in the list. Fill in the tool below."});
   QTest::keyClick(name, Qt::Key_Escape);
   EXPECT_FALSE(tool->toolList()->isVisible());
+}
+
+TEST_F(PanelWidgetTest, AToolNamedForItsSizeFollowsATypedDiameter) {
+  s().setUnits(model::Units::Mm);
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f32"));
+  ASSERT_EQ(active()->tool.name, "1/2\" drill (.5000)");
+  typeInto(box("Diameter"), "6.8");
+  EXPECT_NEAR(active()->tool.diameter, 6.8 / 25.4, 1e-9);
+  EXPECT_EQ(active()->tool.name, "6.8 mm drill");
+  EXPECT_EQ(box("Tool name")->text(), "6.8 mm drill");
+  // The saved quote carries the new name.
+  model::Part part;
+  part.project = model::makeRef(s().toProject());
+  const auto saved = model::readProjectFile(model::writeProjectFile({part}), "");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*(*saved->project->setups)[0]->layers)[0]->tool.name, "6.8 mm drill");
+
+  // A name the user typed stays whatever the size.
+  typeInto(box("Tool name"), "Stub drill");
+  QTest::keyClick(box("Tool name"), Qt::Key_Escape);
+  typeInto(box("Diameter"), "7");
+  EXPECT_EQ(active()->tool.name, "Stub drill");
 }
 
 TEST_F(PanelWidgetTest, PathCardsDeleteByNumberAndFollowTheLock) {
@@ -266,6 +289,16 @@ TEST_F(BarWidgetTest, DrillPickerTakesATypedSizeAndAddsTheLayer) {
   QApplication::processEvents();
   ASSERT_TRUE(bar->picker());
   EXPECT_TRUE(findByAccessibleName<QPushButton>(bar->picker(), "Same as last time: 1/4\" drill (.2500)"));
+}
+
+TEST_F(BarWidgetTest, AFractionTypedInMetricIsAnInchSize) {
+  s().setUnits(model::Units::Mm);
+  QTest::mouseClick(bar->button("drill"), Qt::LeftButton);
+  ASSERT_TRUE(bar->picker());
+  typeInto(bar->picker()->searchBox(), "1/4");
+  QTest::keyClick(bar->picker()->searchBox(), Qt::Key_Return);
+  EXPECT_EQ(active()->op, "drill");
+  EXPECT_EQ(active()->tool.id, "drill:f16");
 }
 
 TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {

@@ -221,6 +221,8 @@ void ToolSection::openList() {
             [this](const QString&) { pickRow(list_->list()->currentRow()); });
   }
   fillList();
+  // No row highlighted until the arrow keys move to one.
+  list_->list()->setCurrentRow(-1);
   list_->openUnder();
 }
 
@@ -247,7 +249,8 @@ bool ToolSection::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && open) {
-        if (enterPick(entries_)) pickRow(0);
+        // The row highlighted with the arrow keys, else the one match.
+        if (!list_->pickCurrent() && enterPick(entries_)) pickRow(0);
         return true;
       }
       if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {

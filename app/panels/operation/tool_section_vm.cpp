@@ -2,6 +2,7 @@
 
 #include "app/base/numbers.h"
 #include "app/base/text.h"
+#include "app/tooling/catalog.h"
 #include "app/tooling/feeds.h"
 
 namespace quorrel::panels {
@@ -94,7 +95,10 @@ void editToolName(model::ProjectStore& store, const std::string& name) {
 }
 
 void editDiameter(model::ProjectStore& store, std::optional<double> v) {
-  store.updateTool([d = v.value_or(0)](Tool& t) { t.diameter = d; });
+  store.updateTool([d = v.value_or(0), units = store.state().units](Tool& t) {
+    t.name = tooling::nameForSize(t, d, units);
+    t.diameter = d;
+  });
 }
 
 void editFlutes(model::ProjectStore& store, std::optional<double> v) {

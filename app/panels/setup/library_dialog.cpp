@@ -55,7 +55,17 @@ LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget
   auto* importButton = new ui::PlainButton("Import library file");
   importButton->setToolTip("Bring in a library file from a backup or another computer");
   auto* close = new ui::PlainButton("Close");
-  for (QPushButton* b : {exportButton, importButton, close}) title->addWidget(b);
+  // Where the notices stay within reach once the terms are accepted.
+  notices_ = new QPushButton("Open-source notices");
+  notices_->setProperty("look", "link");
+  notices_->setAccessibleName("Open-source notices");
+  notices_->setToolTip("The open-source libraries Quorrel is built with, and their licences");
+  notices_->hide();
+  connect(notices_, &QPushButton::clicked, this, [this] {
+    if (showNotices_) showNotices_();
+  });
+  for (QPushButton* b : std::initializer_list<QPushButton*>{notices_, exportButton, importButton, close})
+    title->addWidget(b);
   outer->addLayout(title);
 
   // Materials bar.
@@ -332,6 +342,11 @@ void LibraryDialog::refreshView() {
                               : QString("color: %1;").arg(ui::hex(ui::Token::Stock)));
   save_->setEnabled(editor_->unsaved());
   refreshCounts();
+}
+
+void LibraryDialog::setShowNotices(std::function<void()> show) {
+  showNotices_ = std::move(show);
+  notices_->setVisible(static_cast<bool>(showNotices_));
 }
 
 void LibraryDialog::importFile(const ChosenFile& file) {

@@ -34,6 +34,8 @@ class LibraryDialog : public ui::OverlayDialog {
   LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget* anyWidgetOfWindow,
                 std::function<std::int64_t()> nowMs = {});
   void setFileChoice(FileChoice choice) { choice_ = std::move(choice); }
+  // Shows the "Open-source notices" link, which runs `show`.
+  void setShowNotices(std::function<void()> show);
   // Runs the import of a chosen file.
   void importFile(const ChosenFile& file);
   const LibraryEditor& editor() const { return *editor_; }
@@ -61,6 +63,8 @@ class LibraryDialog : public ui::OverlayDialog {
   QLabel* counts_;
   QLabel* message_;
   QPushButton* save_;
+  QPushButton* notices_;
+  std::function<void()> showNotices_;
   QListWidget* list_;
   QLineEdit* name_;
   QPushButton* delete_;

@@ -181,6 +181,9 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setFocusPolicy(Qt::NoFocus);
+  // Tab goes from the fields in the rows on through the window, not round
+  // the table's cells.
+  table_->setTabKeyNavigation(false);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(scale_.px(kRowHeight));

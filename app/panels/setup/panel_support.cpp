@@ -3,16 +3,23 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 #include "app/store/store_hub.h"
 #include "app/tooling/materials.h"
+#include "app/ui/file_dialogs.h"
 
 namespace quorrel::setuppanel {
 
 std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& filter) {
-  const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-  if (path.isEmpty()) return std::nullopt;
+  QFileDialog dialog(parent, QString(),
+                     ui::listableFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+                     filter);
+  ui::useNameOnlyIcons(dialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString path = dialog.selectedFiles().front();
   ChosenFile file;
   file.name = QFileInfo(path).fileName();
   QFile f(path);

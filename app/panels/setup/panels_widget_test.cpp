@@ -137,6 +137,13 @@ TEST(MachinePanelWidget, FieldsStoreInchesAndIgnoreNegatives) {
   QTest::keyClick(change, Qt::Key_Minus);
   EXPECT_EQ(change->text(), "-6");
   EXPECT_DOUBLE_EQ(f.setup()->machine.toolChangeSec, 6);
+  // Typed over, "-" and then "-1" leave the 6 as it was too.
+  typeInto(change, "-1");
+  EXPECT_EQ(change->text(), "-1");
+  EXPECT_DOUBLE_EQ(f.setup()->machine.toolChangeSec, 6);
+  auto* rapid = findByAccessibleName<QLineEdit>(&panel, "Rapid Z");
+  typeInto(rapid, "-");
+  EXPECT_DOUBLE_EQ(f.setup()->machine.rapidZ, 800);
   typeInto(change, "");
   EXPECT_DOUBLE_EQ(f.setup()->machine.toolChangeSec, 0);
 

@@ -30,6 +30,7 @@
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::quote_panels {
@@ -360,22 +361,31 @@ QWidget* QuotePanel::buildPrinted() {
       {"customer", &Q::customer}, {"partNo", &Q::partNo},     {"description", &Q::description},
       {"quoteNo", &Q::quoteNo},   {"leadTime", &Q::leadTime}, {"shipping", &Q::shipping},
   };
+  QStringList terms;
+  for (const char* t : kShippingTerms) terms << QString::fromUtf8(t);
+  const std::map<std::string, QStringList> suggestions = {{"shipping", terms}};
   for (const auto& [key, field] : fields) {
     auto member = field;
-    connect(texts_[key], &QLineEdit::textEdited, this,
-            [this, member](const QString& t) { setQuoteText(member, t); });
+    const auto store = [this, member](const QString& t) { setQuoteText(member, t); };
+    connect(texts_[key], &QLineEdit::textEdited, this, store);
+    const auto list = suggestions.find(key);
+    if (list == suggestions.end()) continue;
+    auto* completer = new QCompleter(list->second, texts_[key]);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    texts_[key]->setCompleter(completer);
+    // A suggestion the box shows is written with setText, which is no edit:
+    // what the box shows is what the quote keeps.
+    connect(completer, qOverload<const QString&>(&QCompleter::highlighted), this, store);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, store);
   }
   texts_["leadTime"]->installEventFilter(this);
   texts_["shipping"]->installEventFilter(this);
-  QStringList terms;
-  for (const char* t : kShippingTerms) terms << QString::fromUtf8(t);
-  auto* completer = new QCompleter(terms, texts_["shipping"]);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  texts_["shipping"]->setCompleter(completer);
 
   col->addWidget(muted(QStringLiteral("Notes on the quote"), box));
   notes_ = new QPlainTextEdit(box);
   notes_->setAccessibleName("Notes on the quote");
+  // Tab moves on, as in every other field here; it never types a tab.
+  notes_->setTabChangesFocus(true);
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 12);
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
     if (!notes_->hasFocus()) return;  // the user's own typing only
@@ -385,6 +395,7 @@ QWidget* QuotePanel::buildPrinted() {
   col->addWidget(muted(QStringLiteral("Terms and conditions, kept for every quote"), box));
   terms_ = new QPlainTextEdit(box);
   terms_->setAccessibleName("Terms and conditions, kept for every quote");
+  terms_->setTabChangesFocus(true);
   terms_->setPlaceholderText(
       "Paste your standard terms here. They print at the foot of every customer quote.");
   terms_->setFixedHeight(terms_->fontMetrics().lineSpacing() * 3 + 12);
@@ -412,8 +423,10 @@ QWidget* QuotePanel::buildPrinted() {
   review_ = new ui::PrimaryButton(QStringLiteral("Review quote"), box);
   review_->setAccessibleName("Review quote");
   review_->setToolTip("Read over the times and settings. Prices and the PDFs come after.");
-  review_->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(ui::hex(ui::Token::Path)));
+  // Its own face, and the keyboard's ring in the focus colour on it.
+  review_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; }"
+                                        "QPushButton:focus { border-color: %2; }")
+                             .arg(ui::hex(ui::Token::Path), ui::hex(ui::Token::Layout)));
   frame::markGap(previewCustomer_, GapKey::Send);
   frame::markGap(review_, GapKey::Send);
   col->addWidget(previewCustomer_);
@@ -656,9 +669,11 @@ void QuotePanel::refresh() {
     delete item->widget();
     delete item;
   }
+  QList<QWidget*> links;
   for (const CheckLine& line : list.lines) {
     if (line.layerId) {
       auto* link = new QPushButton(qs(line.text));
+      links << link;
       ui::setStyleProperty(link, "look", "link");
       link->setToolTip(QString::fromUtf8(quote::goToOperationText.data()));
       const std::string layerId = *line.layerId;
@@ -673,6 +688,8 @@ void QuotePanel::refresh() {
       checkLines_->addWidget(l);
     }
   }
+  // Made anew: Tab reaches them where they are drawn, before the prices.
+  if (!links.isEmpty()) ui::fitTabOrder(this, links);
   refreshPrices();
 }
 
@@ -735,6 +752,10 @@ void QuotePanel::refreshSetups() {
       setupGrid_->addWidget(row.rate, r, 5, Qt::AlignRight);
       setupRows_.push_back(row);
     }
+    // Made after the panel: Tab reaches them where they are drawn, first.
+    QList<QWidget*> made;
+    for (const SetupRow& row : setupRows_) made << row.load << row.hours << row.rate;
+    if (!made.isEmpty()) ui::fitTabOrder(this, made);
   }
   for (std::size_t i = 0; i < rows.size() && i < setupRows_.size(); ++i) {
     const SetupRateRow& r = rows[i];

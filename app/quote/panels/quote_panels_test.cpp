@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "app/base/text.h"
+#include "app/model/settings.h"
 #include "app/print/pdf/pdf_reader.h"
 #include "app/quote/panels/pdf_preview.h"
 #include "app/quote/panels/preview_renderer.h"
@@ -20,6 +26,7 @@
 #include "app/quote/quote_queries.h"
 #include "app/quote/testing/projects.h"
 #include "app/ui/fields.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/testing/widget_testing.h"
 
 namespace quorrel::quote_panels {
@@ -105,6 +112,11 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
     EXPECT_TRUE(w) << name.toStdString();
     return w;
   }
+  // The Enter walk moves the focus after a short delay; a loaded machine may
+  // take longer than the delay to get there.
+  static bool focusReaches(QWidget* w) {
+    return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 5000);
+  }
 
   // The services outlive the window whose views use them.
   quote::QuoteQueries queries;
@@ -149,9 +161,8 @@ TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   auto* customer = find<QLineEdit>("Customer");
   typeInto(customer, "Acme");
   QTest::keyClick(customer, Qt::Key_Return);
-  QTest::qWait(120);
   EXPECT_EQ(st().quote->customer, "Acme");
-  EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("Description"));
+  EXPECT_TRUE(focusReaches(find<QLineEdit>("Description")));
 
   auto* material = find<QComboBox>("Material");
   material->setFocus();
@@ -169,8 +180,63 @@ TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   auto* quoteNo = find<QLineEdit>("Quote number");
   quoteNo->setFocus();
   QTest::keyClick(quoteNo, Qt::Key_Return);
-  QTest::qWait(120);
-  EXPECT_EQ(QApplication::focusWidget(), find<QPushButton>("Review quote"));
+  EXPECT_TRUE(focusReaches(find<QPushButton>("Review quote")));
+}
+
+TEST_F(QuotePanels, TabMovesOnFromTheNotesAndTheTermsAndNeverTypesATab) {
+  using namespace ui::testing;
+  ASSERT_TRUE(showActive(&window));
+  auto* notes = find<QPlainTextEdit>("Notes on the quote");
+  auto* terms = find<QPlainTextEdit>("Terms and conditions, kept for every quote");
+  notes->setFocus(Qt::MouseFocusReason);
+  typeThrough(notes, "Deburr");
+  keyThrough(notes, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), terms);
+  typeThrough(terms, "Net 30");
+  keyThrough(terms, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), terms);
+  keyThrough(terms, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), terms);
+  keyThrough(terms, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), notes);
+  EXPECT_EQ(notes->toPlainText(), "Deburr");
+  EXPECT_EQ(st().quote->notes, "Deburr");
+  EXPECT_EQ(terms->toPlainText(), "Net 30");
+  EXPECT_EQ(model::loadTerms(settings), "Net 30");
+}
+
+TEST_F(QuotePanels, TabFollowsTheDrawnOrderWithTheRateCellsBeforeTheSendButton) {
+  loadTimed(std::nullopt);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  // The stops as drawn, looked up afresh: entering an empty field can fill
+  // it, and the check list is drawn again then.
+  const auto shown = [this] {
+    QList<QWidget*> stops;
+    for (QWidget* w : ui::tabStops(panel)) {
+      if (w->isVisible() && w->isEnabled()) stops << w;
+    }
+    return stops;
+  };
+  const QList<QWidget*> stops = shown();
+  auto* rate = find("Setup s1 shop rate per hour");
+  auto* send = find("Review quote");
+  ASSERT_TRUE(stops.contains(rate) && stops.contains(send));
+  EXPECT_LT(stops.indexOf(rate), stops.indexOf(send));
+  stops.front()->setFocus(Qt::TabFocusReason);
+  // Round the panel once; a Tab order that loops back gives up after that.
+  int steps = 0;
+  for (; steps <= stops.size(); ++steps) {
+    const QList<QWidget*> now = shown();
+    const qsizetype at = now.indexOf(QApplication::focusWidget());
+    ASSERT_GE(at, 0) << steps;
+    if (at + 1 == now.size()) break;
+    QPointer<QWidget> next = now[at + 1];
+    ui::testing::keyThrough(panel, Qt::Key_Tab);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(QApplication::focusWidget(), next.data())
+        << "after " << now[at]->accessibleName().toStdString();
+  }
+  EXPECT_EQ(steps + 1, stops.size());
 }
 
 TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
@@ -178,12 +244,46 @@ TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
   auto* lead = find<QLineEdit>("Lead time");
   lead->setFocus();
   EXPECT_EQ(st().quote->leadTime, "4 weeks after order");
-  QTest::qWait(120);
-  EXPECT_EQ(lead->selectedText(), "4");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lead->selectedText() == "4"; }, 5000));
   auto* shipping = find<QLineEdit>("Shipping");
   shipping->setFocus();
-  QTest::qWait(120);
-  EXPECT_EQ(shipping->selectedText(), "FOB Origin");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
+}
+
+TEST_F(QuotePanels, APickedSuggestionIsStoredAndPrinted) {
+  loadTimed();
+  confirm();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* shipping = find<QLineEdit>("Shipping");
+  QTest::mouseClick(shipping, Qt::LeftButton);
+  // The filled-in term is selected, so typing replaces it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
+  QTest::keyClicks(shipping, "Ex");
+  EXPECT_EQ(st().quote->shipping, "Ex");
+  QAbstractItemView* list = shipping->completer()->popup();
+  ASSERT_TRUE(list->isVisible());
+  const QModelIndex first = list->model()->index(0, 0);
+  ASSERT_EQ(first.data().toString(), "Ex Works (EXW)");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  EXPECT_EQ(shipping->text(), "Ex Works (EXW)");
+  EXPECT_EQ(st().quote->shipping, "Ex Works (EXW)");
+
+  // Leaving the field and a later store change keep the picked term.
+  QTest::mouseClick(find<QLineEdit>("Customer"), Qt::LeftButton);
+  s().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  EXPECT_EQ(shipping->text(), "Ex Works (EXW)");
+
+  confirm();
+  panel->makeDocument(model::ReportKind::Customer);
+  ASSERT_TRUE(panel->preview());
+  QTest::mouseClick(panel->preview()->downloadButton(), Qt::LeftButton);
+  ASSERT_EQ(host.saved.size(), 1u);
+  print::PdfEngine engine;
+  auto opened = engine.open(std::make_shared<const std::vector<std::uint8_t>>(host.saved[0]));
+  ASSERT_TRUE(opened.document) << opened.error;
+  std::string text;
+  for (const auto& t : engine.render(*opened.document, 1).page.text) text += t.str + " ";
+  EXPECT_NE(text.find("Ex Works (EXW)"), std::string::npos) << text;
 }
 
 TEST_F(QuotePanels, LotsToolingAndTheLabourRate) {
@@ -227,6 +327,48 @@ TEST_F(QuotePanels, AnUntimedSetupShowsNotUsedWithoutARing) {
   EXPECT_TRUE(rate->property("attention").toBool());
   typeInto(rate, "70");
   EXPECT_EQ((*st().setups)[0]->machine.hourlyRate, 70);
+}
+
+TEST_F(QuotePanels, EmptyingARateCellForgetsThatMachineOnly) {
+  using namespace quote::testing;
+  const auto on = [](const char* machine, model::Ref<model::Setup> setup) {
+    model::Setup copy = *setup;
+    copy.machine.name = machine;
+    return model::makeRef(std::move(copy));
+  };
+  model::rememberShopRate(settings, "VMC", 110);
+  model::rememberShopRate(settings, "Lathe 2", 70);
+  model::rememberShopRate(settings, model::shopRateKey, 85);
+  s().loadProject(projectOf({on("VMC", setupOf("s1", {drillLayer("l1", 4)}, std::nullopt)),
+                             on("VMC", setupOf("s2", {drillLayer("l2", 4)}, std::nullopt)),
+                             on("Lathe 2", setupOf("s3", {drillLayer("l3", 4)}, std::nullopt))}),
+                  false);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto* first = find<ui::LooseNumberEdit>("Setup s1 shop rate per hour");
+  auto* second = find<ui::LooseNumberEdit>("Setup s2 shop rate per hour");
+  auto* lathe = find<ui::LooseNumberEdit>("Setup s3 shop rate per hour");
+  EXPECT_EQ(second->text(), "110");
+
+  // The other cell of the same machine shows the shop rate at once.
+  typeInto(first, "");
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 85}}));
+  EXPECT_EQ(second->text(), "85");
+  EXPECT_EQ(lathe->text(), "70");
+
+  // A typed rate is remembered for the machine and the shop; emptied, only
+  // the machine's goes, and no setup is left without a rate.
+  typeInto(first, "85");
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"VMC", 85}, {"shop", 85}}));
+  typeInto(first, "");
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 85}}));
+  QTest::mouseClick(find<QLineEdit>("Customer"), Qt::LeftButton);
+  EXPECT_EQ(first->text(), "85");
+  for (auto* cell : {first, second, lathe}) EXPECT_FALSE(cell->property("attention").toBool());
+  const auto& list = queries.currentQuoteChecklist();
+  const auto rate =
+      std::find_if(list.begin(), list.end(), [](const auto& i) { return i.key == quote::GapKey::Rate; });
+  ASSERT_NE(rate, list.end());
+  EXPECT_TRUE(rate->done);
 }
 
 TEST_F(QuotePanels, BothDocumentsSaveAndReadBackWithTheirPrices) {
@@ -358,12 +500,40 @@ TEST_F(Review, TheTickWaitsForATimeAndARate) {
   EXPECT_TRUE(review->tick()->isEnabled());
   QTest::mouseClick(review->tick(), Qt::LeftButton, {}, QPoint(8, review->tick()->height() / 2));
   EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
-  // The typed rate was remembered for the machine, yet emptying the cell
-  // leaves the setup without a rate.
+  // Emptied, the setup goes back to the shop rate that typing remembered:
+  // the machine's own memory goes, the shop rate stays, the review holds.
   typeInto(rate, "");
-  EXPECT_EQ(rate->text(), "");
-  EXPECT_FALSE(review->tick()->isEnabled());
-  EXPECT_FALSE(queries.quoteReviewStatus().confirmed);
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"shop", 80}}));
+  EXPECT_TRUE(review->tick()->isEnabled());
+  EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
+  QTest::keyClick(rate, Qt::Key_Tab);
+  EXPECT_EQ(rate->text(), "80");
+}
+
+TEST_F(Review, ACycleOverrideTypedDigitByDigitKeepsItsCellAndEscapeStillCloses) {
+  using namespace ui::testing;
+  // One hole: 1 % of its cycle is no time at all, on the way to 110 %.
+  s().loadProject(
+      quote::testing::projectOf({quote::testing::setupOf("s1", {quote::testing::drillLayer("l1", 1)})}),
+      false);
+  ASSERT_TRUE(showActive(&window));
+  s().setReviewOpen(true);
+  QApplication::processEvents();  // the sections made show on the next turn
+  QPointer<QLineEdit> cycle = cell("Setup s1 cycle time override percent");
+  ASSERT_TRUE(cycle);
+  for (QWidget* p = cycle->parentWidget(); p; p = p->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(cycle);
+  }
+  clickThrough(cycle);
+  ASSERT_EQ(QApplication::focusWidget(), cycle.data());
+  cycle->selectAll();
+  typeThrough(cycle, "110");
+  ASSERT_TRUE(cycle);
+  EXPECT_EQ(QApplication::focusWidget(), cycle.data());
+  EXPECT_EQ(cycle->text(), "110");
+  EXPECT_EQ((*st().setups)[0]->cycleAdjustPct, 110);
+  keyThrough(cycle, Qt::Key_Escape);
+  EXPECT_FALSE(st().reviewOpen);
 }
 
 TEST_F(Review, CellsStoreOverridesAndEscapeClosesFromAField) {

@@ -1,6 +1,7 @@
 #include "app/quote/panels/review_dialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/base/numbers.h"
 #include "app/model/quote_file.h"
@@ -69,9 +72,18 @@ using EditFn = std::function<void(const ReviewEdit&)>;
 
 }  // namespace
 
+// Whether the keyboard is in `w` or under it.
+bool holdsFocus(const QWidget* w) {
+  const QWidget* focus = QApplication::focusWidget();
+  return w && focus && (w == focus || w->isAncestorOf(focus));
+}
+
 // One part: its heading with the material, and each timed setup with its
 // operations. Widgets are kept while the setups and operations stay the
-// same, so a cell being typed in is never rebuilt.
+// same, so a cell being typed in is never rebuilt; while the keyboard is in
+// the section, it is not rebuilt even when they change (a cycle override
+// typed digit by digit can take a setup's time to nothing on the way), and
+// `stale` tells that it is due once the keyboard leaves.
 class ReviewPartSection : public QFrame {
  public:
   explicit ReviewPartSection(QWidget* parent) : QFrame(parent), col_(new QVBoxLayout(this)) {
@@ -89,9 +101,12 @@ class ReviewPartSection : public QFrame {
       for (const auto& op : s.ops)
         shape += op.layerId + (op.feedMode == model::FeedMode::Pitch ? "p" : "") + ",";
     }
-    if (shape != shape_) build(d, label, materials, units, shape);
+    lastShape_ = shape;
+    if (shape != shape_ && !holdsFocus(this)) build(d, label, materials, units, shape);
     fill(d, materials, units);
   }
+
+  bool stale() const { return !shape_.empty() && shape_ != lastShape_; }
 
  private:
   struct OpCells {
@@ -339,9 +354,11 @@ class ReviewPartSection : public QFrame {
         sc.hours->setValue(row.setupHours);
         sc.load->setValue(row.loadSec);
       }
-      for (std::size_t i = 0; i < sc.ops.size() && i < s.ops.size(); ++i) {
-        const quote::QuoteOpData& op = s.ops[i];
-        OpCells& oc = sc.ops[i];
+      for (OpCells& oc : sc.ops) {
+        const auto found = std::find_if(s.ops.begin(), s.ops.end(),
+                                        [&](const quote::QuoteOpData& o) { return o.layerId == oc.layerId; });
+        if (found == s.ops.end()) continue;
+        const quote::QuoteOpData& op = *found;
         oc.speed->setValue(op.sfm > 0 ? std::optional<double>(base::roundHalfUp(op.sfm)) : std::nullopt);
         oc.rpm->setText(qs(op.rpm));
         oc.feed->setText(qs(op.feed));
@@ -377,6 +394,7 @@ class ReviewPartSection : public QFrame {
 
   QVBoxLayout* col_;
   std::string shape_;
+  std::string lastShape_;
   EditFn edit_;
   QLabel* description_ = nullptr;
   QComboBox* material_ = nullptr;
@@ -576,8 +594,9 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, mod
   priceCol->addLayout(priceBlocks_);
   auto* buttons = new QHBoxLayout;
   auto* customer = new ui::PrimaryButton(QStringLiteral("Customer PDF \u25b8"), prices_);
-  customer->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(ui::hex(ui::Token::Path)));
+  customer->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; }"
+                                         "QPushButton:focus { border-color: %2; }")
+                              .arg(ui::hex(ui::Token::Path), ui::hex(ui::Token::Layout)));
   auto* shop = new ui::PlainButton(QStringLiteral("Shop PDF"), prices_);
   connect(customer, &QPushButton::clicked, this, [this] {
     hub_.store().setReviewOpen(false);
@@ -598,10 +617,24 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, mod
   outer->addWidget(scroll, 1);
 
   connect(&hub_, &model::StoreHub::changed, this, &ReviewDialog::follow);
+  // What was held back while a cell was typed in comes once the keyboard
+  // has moved on.
+  connect(qApp, &QApplication::focusChanged, this, [this] {
+    if (!isOpen()) return;
+    bool due = pending_;
+    for (const auto& [id, section] : sectionById_) due = due || (section && section->stale());
+    if (!due) return;
+    QTimer::singleShot(0, this, [this] {
+      if (isOpen()) refresh();
+    });
+  });
   follow();
 }
 
-ReviewDialog::~ReviewDialog() = default;
+ReviewDialog::~ReviewDialog() {
+  // The cells going with the dialog move the focus: nothing to refresh then.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void ReviewDialog::follow() {
   const bool want = hub_.state().reviewOpen;
@@ -615,6 +648,7 @@ void ReviewDialog::edit(const std::string& partId, const ReviewEdit& e) {
 }
 
 void ReviewDialog::refresh() {
+  pending_ = false;
   const model::State& st = hub_.state();
   header_->setText(qs(reviewHeaderLine(*st.quote)));
   const QDate today = QDate::currentDate();
@@ -638,25 +672,32 @@ void ReviewDialog::refresh() {
     return reviewPartLabel(e.data, model::partTitle(project, index));
   };
   auto sync = [&](auto& byId, auto& order, QVBoxLayout* layout, auto make) {
-    if (ids != order) {
-      for (auto& [id, w] : byId) {
-        if (w) w->deleteLater();
+    if (ids == order) return;
+    // Not while a cell of a part that would go is being typed in.
+    for (const auto& [id, w] : byId) {
+      if (holdsFocus(w)) {
+        pending_ = true;
+        return;
       }
-      byId.clear();
-      for (const auto& id : ids) {
-        auto* w = make();
-        layout->addWidget(w);
-        byId[id] = w;
-      }
-      order = ids;
     }
+    for (auto& [id, w] : byId) {
+      if (w) w->deleteLater();
+    }
+    byId.clear();
+    for (const auto& id : ids) {
+      auto* w = make();
+      layout->addWidget(w);
+      byId[id] = w;
+    }
+    order = ids;
   };
   sync(sectionById_, sectionOrder_, sections_, [this] { return new ReviewPartSection(sheet()); });
   const bool confirmed = review.confirmed;
   for (const auto& p : parts) {
     const std::string label = parts.size() == 1 && p.data.partNo.empty() ? labelOf(p) : labelOf(p);
     const std::string partId = p.id;
-    if (auto* s = sectionById_[p.id].data()) {
+    const auto section = sectionById_.find(p.id);
+    if (auto* s = section == sectionById_.end() ? nullptr : section->second.data()) {
       s->update(p.data, label, materials_, st.units,
                 [this, partId](const ReviewEdit& e) { edit(partId, e); });
     }
@@ -674,7 +715,8 @@ void ReviewDialog::refresh() {
     sync(priceById_, priceOrder_, priceBlocks_, [this] { return new ReviewPriceBlock(prices_); });
     for (const auto& p : parts) {
       const std::string partId = p.id;
-      if (auto* b = priceById_[p.id].data()) {
+      const auto block = priceById_.find(p.id);
+      if (auto* b = block == priceById_.end() ? nullptr : block->second.data()) {
         b->update(p.data, labelOf(p), [this, partId](const ReviewEdit& e) { edit(partId, e); });
       }
     }

@@ -71,6 +71,8 @@ class ReviewDialog : public ui::OverlayDialog {
   std::map<std::string, QPointer<ReviewPriceBlock>> priceById_;
   std::vector<std::string> priceOrder_;
   bool refreshing_ = false;
+  // Parts came or went while a cell was being typed in.
+  bool pending_ = false;
 };
 
 }  // namespace quorrel::quote_panels

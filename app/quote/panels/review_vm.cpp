@@ -81,13 +81,13 @@ model::Project editStoredProject(const model::Project& project, const ReviewEdit
 void applyReviewEdit(model::ProjectStore& store, const std::string& partId, const ReviewEdit& edit) {
   const bool active = partId.empty() || partId == store.state().activePartId;
   if (!active) {
-    // An emptied rate must not come back from memory here either.
+    // An emptied rate falls back to the shop rate here too.
     const auto* setupEdit = std::get_if<ReviewSetupEdit>(&edit);
-    if (setupEdit && setupEdit->patch.hourlyRate && !*setupEdit->patch.hourlyRate && store.env().settings) {
+    if (setupEdit && setupEdit->patch.hourlyRate && !*setupEdit->patch.hourlyRate) {
       for (const model::Part& part : *store.state().parts) {
         if (part.id != partId || !part.project) continue;
         if (auto setup = model::findSetup(*part.project->setups, setupEdit->setupId))
-          model::forgetClearedRate(*store.env().settings, setup->machine);
+          store.forgetMachineRate(setup->machine.name);
       }
     }
     store.patchPart(partId, [&edit](const model::Project& p) { return editStoredProject(p, edit); });

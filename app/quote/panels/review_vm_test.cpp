@@ -69,7 +69,7 @@ TEST_F(ReviewStoreEdits, AnEditOfAnotherPartIsAnUnsavedChangeOutsideUndo) {
   EXPECT_EQ(st().canUndo, couldUndo);
 }
 
-TEST_F(ReviewStoreEdits, AnEmptiedRateStaysEmptyOnEveryPart) {
+TEST_F(ReviewStoreEdits, AnEmptiedRateForgetsItsMachineOnEveryPart) {
   using namespace quote::testing;
   model::Part other;
   other.id = "p2";
@@ -79,26 +79,26 @@ TEST_F(ReviewStoreEdits, AnEmptiedRateStaysEmptyOnEveryPart) {
   s().setParts(parts, st().activePartId);
   const std::string mine = st().setups->front()->id;
   const std::string machine = st().setups->front()->machine.name;
+  model::rememberShopRate(settings, "Lathe 2", 70);
 
-  // Typed on the part being edited, the rate is remembered; emptied, it is
-  // gone from the setup and from memory alike.
+  // Typed on the part being edited, the rate is remembered for the machine
+  // and the shop; emptied, the machine's goes and the shop rate stands in.
   model::SetupQuotePatch typed;
   typed.hourlyRate = 80.0;
   applyReviewEdit(s(), "", ReviewSetupEdit{mine, typed});
-  EXPECT_EQ(model::rateForMachine(model::loadShopRates(settings), machine), 80);
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {machine, 80}, {"shop", 80}}));
   model::SetupQuotePatch emptied;
   emptied.hourlyRate.emplace();
   applyReviewEdit(s(), "", ReviewSetupEdit{mine, emptied});
-  EXPECT_EQ(model::rateForMachine(model::loadShopRates(settings), machine), std::nullopt);
-  EXPECT_EQ(s().toProject().setups->front()->machine.hourlyRate, std::nullopt);
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 80}}));
+  EXPECT_EQ(s().toProject().setups->front()->machine.hourlyRate, 80);
 
-  // The other part's 80 is remembered again by the typing above; emptying
-  // it there leaves it empty too.
+  // On another part the same: only that machine's memory goes.
   applyReviewEdit(s(), "", ReviewSetupEdit{mine, typed});
   applyReviewEdit(s(), "p2", ReviewSetupEdit{"s9", emptied});
   const auto& stored = *(*st().parts)[1].project->setups->front();
   EXPECT_EQ(stored.machine.hourlyRate, std::nullopt);
-  EXPECT_EQ(model::rateForMachine(model::loadShopRates(settings), stored.machine.name), std::nullopt);
+  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 80}}));
 }
 
 TEST(ReviewCells, SpeedChipFeedAndCycleRules) {

@@ -11,8 +11,11 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
+#include <utility>
 
 #include "app/store/store_hub.h"
 #include "app/store/store_test_fixture.h"
@@ -56,6 +59,85 @@ inline bool showActive(QWidget* window) {
   QApplication::setActiveWindow(window);
   window->activateWindow();
   return QTest::qWaitForWindowActive(window);
+}
+
+// Input as the window system gives it, through the window, so Qt's click
+// focus, popup closing, shortcuts and key routing all take part (sending an
+// event to a widget skips them). Points are in the widget's own pixels.
+
+// The top-level window of `w` and the point `local` of `w` in it.
+inline std::pair<QWindow*, QPoint> windowPoint(QWidget* w, QPoint local) {
+  QWidget* top = w->window();
+  return {top->windowHandle(), w->mapTo(top, local)};
+}
+
+// A press at `local` of `w` (its centre by default); the events it sets off
+// (a popup's replayed press) run before the call returns.
+inline void pressThrough(QWidget* w, QPoint local = {}, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers mods = {}) {
+  if (local.isNull()) local = w->rect().center();
+  const auto [window, at] = windowPoint(w, local);
+  QTest::mousePress(window, button, mods, at);
+  QApplication::processEvents();
+}
+
+inline void releaseThrough(QWidget* w, QPoint local = {}, Qt::MouseButton button = Qt::LeftButton,
+                           Qt::KeyboardModifiers mods = {}) {
+  if (local.isNull()) local = w->rect().center();
+  const auto [window, at] = windowPoint(w, local);
+  QTest::mouseRelease(window, button, mods, at);
+  QApplication::processEvents();
+}
+
+// The pointer moved to `local` of `w`, the buttons held as they are.
+inline void moveThrough(QWidget* w, QPoint local) {
+  const auto [window, at] = windowPoint(w, local);
+  QTest::mouseMove(window, at);
+  QApplication::processEvents();
+}
+
+inline void clickThrough(QWidget* w, QPoint local = {}, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers mods = {}) {
+  pressThrough(w, local, button, mods);
+  releaseThrough(w, local, button, mods);
+}
+
+// A left drag from one point of `w` to another, in a few steps.
+inline void dragThrough(QWidget* w, QPoint from, QPoint to) {
+  moveThrough(w, from);
+  pressThrough(w, from);
+  for (int i = 1; i <= 4; ++i) moveThrough(w, from + (to - from) * i / 4);
+  releaseThrough(w, to);
+}
+
+// Wheel notches over `local` of `w` (above 0: turned away from the user),
+// delivered as the window delivers a wheel: to the widget under the
+// pointer, passed up to its parents until one takes it.
+inline void wheelThrough(QWidget* w, QPoint local, int notches) {
+  QWidget* top = w->window();
+  const QPoint at = w->mapTo(top, local);
+  QWidget* under = top->childAt(at);
+  if (!under) under = top;
+  const QPointF pos = under->mapFrom(top, at);
+  QWheelEvent wheel(pos, under->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  // As the window hands it on: spontaneous, so the application passes it
+  // up the parents (sendEvent would deliver it to `under` alone).
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  qApp->notify(under, &wheel);
+  QApplication::processEvents();
+}
+
+// A key pressed and released on the window of `w`: it goes where the
+// window sends keys (the focus, an open popup), shortcuts first.
+inline void keyThrough(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+  QTest::keyClick(w->window()->windowHandle(), key, mods);
+  QApplication::processEvents();
+}
+
+inline void typeThrough(QWidget* w, const QString& text) {
+  for (const QChar ch : text) QTest::keyClick(w->window()->windowHandle(), ch.toLatin1());
+  QApplication::processEvents();
 }
 
 // A store over in-memory services with its hub.

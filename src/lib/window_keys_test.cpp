@@ -1,0 +1,275 @@
+// Keys, focus, popups and the wheel in the composed window, with the real
+// print: every event goes through the window as the window system sends
+// it, so Qt's click focus, popup closing and key routing all take part.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/canvas/qt/print_canvas.h"
+#include "app/panels/operation/operation_bar.h"
+#include "app/store/store.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/testing/widget_testing.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/gripper_road.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using testing::RoadDriver;
+namespace facts = testing::pagefacts;
+using namespace ui::testing;
+
+// Saves the window when QUORREL_SHOTS names a folder, for looking at.
+void shot(QWidget* window, const char* name) {
+  const QByteArray dir = qgetenv("QUORREL_SHOTS");
+  if (dir.isEmpty()) return;
+  RoadDriver::settle(100);
+  window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+// The Gripper print open, its material and machine answered: the page
+// waits for its scale.
+class WindowKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    road = std::make_unique<RoadDriver>(dir.path());
+    ASSERT_TRUE(road->openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
+    QWidget* ask = findByAccessibleName(&road->window(), "Material and machine");
+    ASSERT_TRUE(ask && road->click("Mill", ask));
+    ASSERT_EQ(st().mode, model::Mode::Calibrate);
+    const auto* rim = facts::largestCircle(road->page());
+    ASSERT_TRUE(rim);
+    this->rim = *rim->circle;
+  }
+
+  model::ProjectStore& store() { return road->app().store(); }
+  const model::State& st() { return store().state(); }
+  canvas::PrintCanvas& canvas() { return road->canvas(); }
+  QPoint viewOf(model::Point p) {
+    const model::Point v = canvas().controller().transform().toView(p);
+    return QPoint(static_cast<int>(v.x), static_cast<int>(v.y));
+  }
+  void clickPrint(model::Point p) {
+    moveThrough(&canvas(), viewOf(p));
+    clickThrough(&canvas(), viewOf(p));
+  }
+  QPushButton* button(const QString& name) {
+    QPushButton* b = road->button(name);
+    EXPECT_TRUE(b) << name.toStdString();
+    return b;
+  }
+  QWidget* focus() { return QApplication::focusWidget(); }
+  // The page scaled full size, as the Gripper's holes give it.
+  void scalePage() { store().setCalibration(1, {0, 0}, {72, 0}, 1); }
+  std::size_t layerCount() { return model::activeSetup(st())->layers->size(); }
+  // The operation kind of the active layer.
+  std::string activeOp() { return model::activeLayer(st())->op.value_or(""); }
+
+  QTemporaryDir dir;
+  std::unique_ptr<RoadDriver> road;
+  geometry::PrintCircle rim;
+};
+
+TEST_F(WindowKeys, ARefusedEnterLeavesTheFocusAndTheTextWhereTheyWere) {
+  // The scale dialog refuses a text that is not a number.
+  clickPrint({rim.c.x - rim.r, rim.c.y});
+  clickPrint({rim.c.x + rim.r, rim.c.y});
+  QLineEdit* scale = road->box("ScaleValue");
+  ASSERT_TRUE(scale);
+  ASSERT_EQ(focus(), scale);
+  typeThrough(scale, "abc");
+  keyThrough(scale, Qt::Key_Return);
+  EXPECT_TRUE(scale->isVisible());
+  EXPECT_EQ(focus(), scale);
+  typeThrough(scale, "8");
+  EXPECT_EQ(scale->text(), "abc8");
+  // Escape is the dialog's, not the tool's.
+  keyThrough(scale, Qt::Key_Escape);
+  EXPECT_FALSE(scale->isVisible());
+  EXPECT_EQ(st().mode, model::Mode::Calibrate);
+
+  // The depth question refuses 0.
+  scalePage();
+  ASSERT_TRUE(road->click("Drill"));
+  ASSERT_TRUE(road->typeHere("6.6", true));
+  ASSERT_EQ(st().mode, model::Mode::Draw);
+  const auto hole = facts::holeOfCount(road->page(), rim, 4);
+  ASSERT_TRUE(hole);
+  clickPrint({hole->c.x + hole->r, hole->c.y});
+  keyThrough(&canvas(), Qt::Key_Return);
+  QLineEdit* depth = road->box("DepthValue");
+  ASSERT_TRUE(depth);
+  ASSERT_EQ(focus(), depth);
+  typeThrough(depth, "0");
+  keyThrough(depth, Qt::Key_Return);
+  EXPECT_TRUE(depth->isVisible());
+  EXPECT_EQ(focus(), depth);
+  typeThrough(depth, ".5");
+  EXPECT_EQ(depth->text(), "0.5");
+  keyThrough(depth, Qt::Key_Return);
+  EXPECT_FALSE(depth->isVisible());
+  EXPECT_DOUBLE_EQ(model::activeLayer(st())->holeDepth, 0.5);
+  // Closed, the form hands the keys to the print, not to a panel field.
+  EXPECT_EQ(focus(), &canvas());
+}
+
+// A focused button presses on Space and on Enter; the print takes neither.
+TEST_F(WindowKeys, AFocusedButtonAnswersSpaceAndEnter) {
+  scalePage();
+  struct Case {
+    const char* button;
+    Qt::Key key;
+  };
+  for (const Case c : {Case{"Metric", Qt::Key_Space}, Case{"Inch", Qt::Key_Return},
+                       Case{"Face", Qt::Key_Space}, Case{"Contour", Qt::Key_Return}}) {
+    SCOPED_TRACE(c.button);
+    QPushButton* b = button(c.button);
+    ASSERT_TRUE(b);
+    b->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focus(), b);
+    shot(&road->window(), c.button);
+    keyThrough(b, c.key);
+    EXPECT_FALSE(canvas().controller().local().spaceHeld);
+    const std::string name = c.button;
+    if (name == "Metric") {
+      EXPECT_EQ(st().units, model::Units::Mm);
+    } else if (name == "Inch") {
+      EXPECT_EQ(st().units, model::Units::In);
+    } else {
+      EXPECT_EQ(activeOp(), QString(c.button).toLower().toStdString());
+    }
+  }
+  // Reached by Tab, the print and the send button show the keyboard is on them.
+  canvas().setFocus(Qt::TabFocusReason);
+  shot(&road->window(), "print");
+  ASSERT_TRUE(road->click("Quote"));
+  QPushButton* send = button("Review quote");
+  road->scrollIntoView(send);
+  send->setFocus(Qt::TabFocusReason);
+  shot(&road->window(), "send");
+}
+
+// A click outside an open popup closes it and does what it was aimed at.
+TEST_F(WindowKeys, AClickOutsideAPopupReachesWhatItClicked) {
+  scalePage();
+  auto* bar = road->window().findChild<panels::OperationBar*>();
+  ASSERT_TRUE(bar);
+  const auto picker = [&]() -> QWidget* {
+    auto* p = bar->picker();
+    return p && p->isVisible() ? p : nullptr;
+  };
+  const auto more = [&]() -> QMenu* {
+    for (QMenu* m : bar->findChildren<QMenu*>()) {
+      if (m->isVisible()) return m;
+    }
+    return nullptr;
+  };
+
+  // Ream with the Drill picker open opens the Ream picker.
+  clickThrough(button("Drill"));
+  ASSERT_TRUE(picker());
+  clickThrough(button("Ream"));
+  ASSERT_TRUE(picker());
+  EXPECT_EQ(picker()->accessibleName(), "Ream: which size?");
+  // Its own button opens a fresh picker.
+  typeThrough(picker(), "6");
+  clickThrough(button("Ream"));
+  ASSERT_TRUE(picker());
+  EXPECT_TRUE(bar->picker()->searchBox()->text().isEmpty());
+  // Face with a picker open adds a face layer.
+  clickThrough(button("Face"));
+  EXPECT_FALSE(picker());
+  EXPECT_EQ(activeOp(), "face");
+
+  // The same with the "More" menu; a second click on "More" only closes it.
+  clickThrough(button("More \u25be"));
+  ASSERT_TRUE(more());
+  const std::size_t layers = layerCount();
+  clickThrough(button("Face"));
+  EXPECT_FALSE(more());
+  EXPECT_EQ(layerCount(), layers + 1);
+  clickThrough(button("More \u25be"));
+  ASSERT_TRUE(more());
+  clickThrough(button("More \u25be"));
+  EXPECT_FALSE(more());
+
+  // The tool list under the tool's name.
+  QLineEdit* name = road->box("Tool name");
+  ASSERT_TRUE(name);
+  road->scrollIntoView(name);
+  clickThrough(name);
+  auto* list = findByAccessibleName<QListWidget>(&road->window(), "Tool list");
+  ASSERT_TRUE(list && list->isVisible());
+  const std::size_t saved = st().savedTools->size();
+  QPushButton* save = button("Save tool");
+  road->scrollIntoView(save);
+  clickThrough(save);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(st().savedTools->size(), saved + 1);
+
+  // The shipping suggestions on the Quote tab.
+  ASSERT_TRUE(road->click("Quote"));
+  QLineEdit* shipping = road->box("Shipping");
+  ASSERT_TRUE(shipping);
+  road->scrollIntoView(shipping);
+  clickThrough(shipping);
+  shipping->selectAll();
+  typeThrough(shipping, "F");
+  ASSERT_TRUE(QApplication::activePopupWidget());
+  QPushButton* review = button("Review quote");
+  road->scrollIntoView(review);
+  clickThrough(review);
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_TRUE(st().reviewOpen);
+}
+
+TEST_F(WindowKeys, TheWheelOverAPanelScrollsItAndChangesNoValue) {
+  scalePage();
+  ASSERT_TRUE(road->click("Contour"));
+  auto* type = findByAccessibleName<QComboBox>(&road->window(), "Tool type");
+  ASSERT_TRUE(type && type->isVisible());
+  const QString before = type->currentText();
+  const std::string op = model::activeLayer(st())->op.value_or("");
+  QScrollArea* area = nullptr;
+  for (QWidget* p = type->parentWidget(); p && !area; p = p->parentWidget())
+    area = qobject_cast<QScrollArea*>(p);
+  ASSERT_TRUE(area);
+  area->verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  wheelThrough(type, type->rect().center(), -5);
+  EXPECT_EQ(type->currentText(), before);
+  EXPECT_EQ(model::activeLayer(st())->op.value_or(""), op);
+  EXPECT_NE(focus(), type);
+  if (area->verticalScrollBar()->maximum() > 0) {
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+  }
+}
+
+TEST_F(WindowKeys, NoKeyReachesTheWindowBehindTheReview) {
+  store().setReviewOpen(true);
+  QApplication::processEvents();
+  // The box with the keyboard goes away (rebuilt, deleted): the review
+  // takes the keyboard back, and Escape is still its own.
+  if (QWidget* f = focus()) f->clearFocus();
+  QApplication::processEvents();
+  keyThrough(&road->window(), Qt::Key_Escape);
+  EXPECT_FALSE(st().reviewOpen);
+  EXPECT_EQ(st().mode, model::Mode::Calibrate);
+}
+
+}  // namespace
+}  // namespace quorrel::host
