@@ -15,12 +15,20 @@ namespace quorrel::frame {
 
 using ui::Token;
 
-QString partTabsStyle() {
+namespace {
+// A colour at the 40 % that disabled controls are drawn at.
+QString faded(Token token) {
+  const QColor c = ui::color(token);
+  return QStringLiteral("rgba(%1, %2, %3, 102)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+}  // namespace
+
+QString partTabsStyle(const ui::UiScale& scale) {
   const QString rule = ui::hex(Token::Rule);
   return QStringLiteral(
              "#partTabs, #partStrip { background: %1; border-bottom: 1px solid %2; }"
              "QFrame#partTab { border: 1px solid transparent; border-bottom: none;"
-             " border-top-left-radius: 4px; border-top-right-radius: 4px; }"
+             " border-top-left-radius: %7px; border-top-right-radius: %7px; }"
              "QFrame#partTab[tabLook=\"active\"] { background: #ffffff; border-color: %2; }"
              "QFrame#partTab[tabLook=\"activeReady\"] { background: #e3f2ec; border-color: %2; }"
              "QFrame#partTab[tabLook=\"ready\"] { background: #f1f8f5; }"
@@ -31,10 +39,16 @@ QString partTabsStyle() {
              "#tabTitle[tabLook=\"ready\"] { color: %5; }"
              "#tabTitle[tabLook=\"activeReady\"] { color: %5; font-weight: 700; }"
              "QPushButton#addPart { border: none; background: transparent; color: %6;"
-             " padding: 2px 8px; }"
-             "QPushButton#addPart:hover { text-decoration: underline; }")
+             " padding: %8px %9px; }"
+             "QPushButton#addPart:hover { text-decoration: underline; }"
+             // Disabled while a print opens: faded, as every disabled control is.
+             "QPushButton#addPart:disabled { color: %10; text-decoration: none; }")
       .arg(ui::hex(Token::PlateDeep), rule, ui::hex(Token::InkSoft), ui::hex(Token::Ink),
-           ui::hex(Token::Stock), ui::hex(Token::Layout));
+           ui::hex(Token::Stock), ui::hex(Token::Layout))
+      .arg(scale.px(4))
+      .arg(scale.px(2))
+      .arg(scale.px(8))
+      .arg(faded(Token::Layout));
 }
 
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
@@ -113,10 +127,15 @@ class PartTab : public QFrame {
     label_->setText(shown);
     // The strip's font: after a zoom the labels may not be polished yet.
     font.setBold(m.active);
-    const int w = std::min(PartTabs::kMaxTitleWidth, QFontMetrics(font).horizontalAdvance(shown) + 16);
-    label_->setFixedWidth(w - 12);
+    const ui::UiScale scale = ui::scaleOf(this);
+    const int w = std::min(scale.px(PartTabs::kMaxTitleWidth),
+                           QFontMetrics(font).horizontalAdvance(shown) + scale.px(12) + 4);
+    title_->layout()->setContentsMargins(scale.px(6), 0, scale.px(6), 0);
+    static_cast<QHBoxLayout*>(layout())->setContentsMargins(scale.px(4), 0, scale.px(4), 0);
+    for (QPushButton* b : {left_, right_, remove_}) b->setFixedWidth(scale.px(20));
+    label_->setFixedWidth(w - scale.px(12));
     title_->setFixedWidth(w);
-    title_->setMinimumHeight(QFontMetrics(font).height() + 8);
+    title_->setMinimumHeight(QFontMetrics(font).height() + scale.px(8));
     title_->setAccessibleName(m.ready ? "Ready " + title : title);
     QString tip = m.active ? title : "Go to " + title;
     if (m.ready) tip += ". Ready: timed, and nothing left on its check list.";
@@ -155,7 +174,11 @@ class PartTab : public QFrame {
 
 PartTabs::PartTabs(model::StoreHub& hub, PrintSession& session, const tooling::MaterialTable& materials,
                    const model::SettingsStore* settings, QWidget* parent)
-    : QScrollArea(parent), hub_(hub), session_(session), materials_(materials), settings_(settings) {
+    : ui::Scaled<QScrollArea>(parent),
+      hub_(hub),
+      session_(session),
+      materials_(materials),
+      settings_(settings) {
   setObjectName("partTabs");
   setAccessibleName("Parts in this quote");
   setWidgetResizable(true);
@@ -169,14 +192,11 @@ PartTabs::PartTabs(model::StoreHub& hub, PrintSession& session, const tooling::M
   row_->setContentsMargins(8, 4, 8, 0);
   row_->setSpacing(2);
   add_ = new QPushButton("+ Add part", strip_);
+  add_->setObjectName("addPart");  // its look is the strip's rules
   add_->setAccessibleName("+ Add part");
   add_->setFlat(true);
   add_->setToolTip(
       "Add another part to this quote. It shares the customer, quote number, lead time and shipping.");
-  add_->setStyleSheet(
-      QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 2px "
-                     "8px; } QPushButton:hover { text-decoration: underline; }")
-          .arg(ui::hex(Token::Layout)));
   connect(add_, &QPushButton::clicked, this, [this] { session_.addPart(); });
   row_->addWidget(add_);
   row_->addStretch(1);
@@ -237,6 +257,12 @@ QSize PartTabs::sizeHint() const {
 
 QSize PartTabs::minimumSizeHint() const { return sizeHint(); }
 
+void PartTabs::applyScale(const ui::UiScale& scale) {
+  if (!row_) return;
+  row_->setContentsMargins(scale.px(8), scale.px(4), scale.px(8), 0);
+  row_->setSpacing(scale.px(2));
+}
+
 bool PartTabs::event(QEvent* e) {
   // A new interface zoom changes the titles' widths and the strip's height.
   if ((e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) &&
@@ -245,7 +271,7 @@ bool PartTabs::event(QEvent* e) {
     key_.reset();
     refresh();
   }
-  return QScrollArea::event(e);
+  return ui::Scaled<QScrollArea>::event(e);
 }
 
 }  // namespace quorrel::frame

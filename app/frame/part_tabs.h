@@ -12,6 +12,7 @@
 #include "app/model/settings.h"
 #include "app/store/store_hub.h"
 #include "app/ui/readouts.h"
+#include "app/ui/scaled_panel.h"
 
 class QHBoxLayout;
 class QPushButton;
@@ -39,10 +40,11 @@ std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
 
 using ui::plainTip;
 
-// The strip's style rules, for the style sheet of the view that holds it.
-QString partTabsStyle();
+// The strip's style rules at a zoom, for the style sheet of the view that
+// holds it.
+QString partTabsStyle(const ui::UiScale& scale);
 
-class PartTabs : public QScrollArea {
+class PartTabs : public ui::Scaled<QScrollArea> {
   Q_OBJECT
  public:
   static constexpr int kMaxTitleWidth = 192;
@@ -52,6 +54,7 @@ class PartTabs : public QScrollArea {
   void refresh();
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  void applyScale(const ui::UiScale& scale) override;
 
  protected:
   bool event(QEvent* e) override;
@@ -79,9 +82,9 @@ class PartTabs : public QScrollArea {
   PrintSession& session_;
   const tooling::MaterialTable& materials_;
   const model::SettingsStore* settings_;
-  QWidget* strip_;
-  QHBoxLayout* row_;
-  QPushButton* add_;
+  QWidget* strip_ = nullptr;
+  QHBoxLayout* row_ = nullptr;
+  QPushButton* add_ = nullptr;
   std::map<std::string, PartTab*> tabs_;
 };
 

@@ -31,6 +31,7 @@
 #include "app/ui/file_dialogs.h"
 #include "app/ui/input_manners.h"
 #include "app/ui/overlay.h"
+#include "app/ui/scaled_panel.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/theme.h"
 #include "app/ui/ui_scale.h"
@@ -123,14 +124,17 @@ QString frameStyle(const ui::UiScale& scale) {
   return QStringLiteral(
              "#tableTabs { background: %1; border-top: 1px solid %2; }"
              "#tableTabs QPushButton { border: 1px solid transparent; border-bottom: none;"
-             " border-radius: 0px; border-top-left-radius: 4px; border-top-right-radius: 4px;"
-             " background: transparent; color: %3; padding: 3px 12px; }"
+             " border-radius: 0px; border-top-left-radius: %5px; border-top-right-radius: %5px;"
+             " background: transparent; color: %3; padding: %6px %7px; }"
              "#tableTabs QPushButton[selected=\"true\"] { background: #ffffff; color: %4;"
              " font-weight: 700; border-color: %2; }"
              "#opsTablePlace, #quoteTabPlace { background: #ffffff; }")
              .arg(ui::hex(Token::PlateDeep), ui::hex(Token::Rule), ui::hex(Token::InkSoft),
-                  ui::hex(Token::Ink)) +
-         partTabsStyle() +
+                  ui::hex(Token::Ink))
+             .arg(scale.px(4))
+             .arg(scale.px(3))
+             .arg(scale.px(12)) +
+         partTabsStyle(scale) +
          QStringLiteral(
              "#toolbar QPushButton { padding: %1px %2px; }"
              "#toolbar QPushButton:focus { padding: %3px %4px; }")
@@ -260,6 +264,7 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   tabStrip->setObjectName("tableTabs");
   tabStrip->setAccessibleName("Tables");
   auto* tabRow = new QHBoxLayout(tabStrip);
+  tabRow_ = tabRow;
   tabRow->setContentsMargins(8, 3, 8, 0);
   tabRow->setSpacing(2);
   opsTab_ = new QPushButton("Operations", tabStrip);
@@ -368,6 +373,12 @@ void RootView::applyZoom(double zoom) {
   const ui::UiScale scale(zoom);
   // At zoom 1 the application's sheet holds; the kit's rules at another
   // zoom are set only then (setting a sheet costs start-up time).
+  // Margins, gaps and fixed sizes follow the zoom as the text does; set
+  // first, so the views that re-measure on the new sheet see the new zoom.
+  ui::markSubtreeScale(top_, scale);
+  ui::markSubtreeScale(bottom_, scale);
+  tabRow_->setContentsMargins(scale.px(8), scale.px(3), scale.px(8), 0);
+  tabRow_->setSpacing(scale.px(2));
   const QString sheet = (zoom == 1 ? QString() : ui::styleSheet(scale)) + frameStyle(scale);
   if (top_->styleSheet() != sheet) top_->setStyleSheet(sheet);
   if (bottom_->styleSheet() != sheet) bottom_->setStyleSheet(sheet);

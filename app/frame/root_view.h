@@ -20,6 +20,7 @@
 #include "app/frame/print_session.h"
 #include "app/store/store_hub.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -159,6 +160,7 @@ class RootView : public QWidget {
   QWidget* canvasArea_ = nullptr;
   QLabel* badge_ = nullptr;
   QWidget* bottom_ = nullptr;
+  QBoxLayout* tabRow_ = nullptr;
   QPushButton* opsTab_ = nullptr;
   QPushButton* quoteTab_ = nullptr;
   QStackedWidget* tables_ = nullptr;

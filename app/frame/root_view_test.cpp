@@ -15,9 +15,11 @@
 #include "app/frame/chrome.h"
 #include "app/frame/frame_rules.h"
 #include "app/frame/testing/fake_print_service.h"
+#include "app/ui/buttons.h"
 #include "app/ui/overlay.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::frame {
 namespace {
@@ -319,6 +321,45 @@ TEST_F(RootTest, ZoomScalesTheTopBlockOnly) {
   EXPECT_FALSE(find<QPushButton>("Larger bars and table")->isEnabled());
   EXPECT_EQ(toolbarButton->fontInfo().pixelSize(), 16);
   EXPECT_GT(toolbarButton->fontInfo().pixelSize(), before);
+}
+
+// The colour of a button's face as the window shows it, away from its text
+// and border.
+QColor faceOf(QWidget* button) {
+  QWidget* window = button->window();
+  const QImage image = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+  return image.pixelColor(image.width() - 4, image.height() / 2);
+}
+
+TEST_F(RootTest, TheToolbarShowsItsStatesAsTheyAre) {
+  ui::applyTheme(*qApp);
+  QApplication::processEvents();
+  // Before a print is open "Select" is disabled, and still pressed: pan is
+  // the mode. Its face is the pressed accent, faded as disabled controls are.
+  auto* select = find<QPushButton>("Select");
+  ASSERT_TRUE(select);
+  EXPECT_FALSE(select->isEnabled());
+  EXPECT_TRUE(ui::hasPressedLook(select));
+  const QColor face = faceOf(select);
+  EXPECT_GT(face.blue(), face.red() + 25) << face.name().toStdString();  // accent, not white
+  EXPECT_GT(face.lightness(), ui::color(ui::Token::Layout).lightness() + 40) << face.name().toStdString();
+
+  // The panel toggles sit at the right end of the first line.
+  QWidget* toolbar = root->findChild<QWidget*>("toolbar");
+  auto* panels = find("Show or hide panels");
+  auto* fresh = find<QPushButton>("New");
+  ASSERT_TRUE(toolbar && panels && fresh);
+  const QRect onBar(panels->mapTo(toolbar, QPoint(0, 0)), panels->size());
+  EXPECT_EQ(toolbar->width() - onBar.right() - 1, 8);
+  EXPECT_EQ(onBar.center().y(), fresh->mapTo(toolbar, fresh->rect().center()).y());
+
+  // "+ Add part" looks disabled while it is.
+  auto* add = find<QPushButton>("+ Add part");
+  const QImage enabled = add->grab().toImage();
+  add->setEnabled(false);
+  const QImage disabled = add->grab().toImage();
+  add->setEnabled(true);
+  EXPECT_NE(enabled, disabled);
 }
 
 TEST_F(RootTest, TitleBarMovesAndControlsTheWindow) {

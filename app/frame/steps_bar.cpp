@@ -16,6 +16,7 @@
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/elided_label.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
@@ -25,53 +26,73 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-QString stepStyle(const StepView& v) {
+QString stepStyle(const StepView& v, const ui::UiScale& scale) {
+  const QString box = QStringLiteral("border-radius: %1px; padding: %2px %3px;")
+                          .arg(scale.px(10))
+                          .arg(scale.px(1))
+                          .arg(scale.px(8));
   // Reached by Tab, a step shows the keyboard's ring.
-  const QString focus = QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 0px 7px; }")
-                            .arg(ui::hex(v.current ? ui::Token::LayoutDeep : ui::Token::Layout));
+  const QString focus = QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: %2px %3px; }")
+                            .arg(ui::hex(v.current ? ui::Token::LayoutDeep : ui::Token::Layout))
+                            .arg(std::max(0, scale.px(1) - 1))
+                            .arg(std::max(0, scale.px(8) - 1));
   if (v.current) {
     return QStringLiteral(
-               "QPushButton { background: %1; color: white; border: 1px solid %1; border-radius: 10px; "
-               "padding: 1px 8px; font-weight: 600; }")
-               .arg(ui::hex(ui::Token::Layout)) +
+               "QPushButton { background: %1; color: white; border: 1px solid %1; %2 font-weight: 600; }")
+               .arg(ui::hex(ui::Token::Layout), box) +
            focus;
   }
   const QString ink = ui::hex(v.done ? ui::Token::Stock : ui::Token::InkSoft);
   return QStringLiteral(
-             "QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 10px; "
-             "padding: 1px 8px; } QPushButton:disabled { color: %2; }")
-             .arg(ink, ui::hex(ui::Token::Rule)) +
+             "QPushButton { background: white; color: %1; border: 1px solid %2; %3 } "
+             "QPushButton:disabled { color: %2; }")
+             .arg(ink, ui::hex(ui::Token::Rule), box) +
          focus;
 }
 
 }  // namespace
 
 StepsBar::StepsBar(model::StoreHub& hub, quote::QuoteQueries& queries, QWidget* parent)
-    : QWidget(parent), hub_(hub), queries_(queries) {
+    : ui::Scaled<QWidget>(parent), hub_(hub), queries_(queries) {
   setObjectName("stepsBar");
   setAccessibleName("Steps of the quote");
-  auto* row = new QHBoxLayout(this);
+  row_ = new QHBoxLayout(this);
+  QHBoxLayout* row = row_;
   row->setContentsMargins(8, 3, 8, 3);
   row->setSpacing(4);
+  // The steps wrap onto a second line in a narrow window rather than cut
+  // their names or push the next-step button out.
+  steps_ = new QWidget(this);
+  stepsFlow_ = new ui::FlowLayout(steps_, 4, 4);
+  row->addWidget(steps_);
   for (int i = 0; i < 8; ++i) {
-    auto* b = new QPushButton(this);
+    auto* b = new QPushButton(steps_);
     b->setFocusPolicy(Qt::TabFocus);
-    row->addWidget(b);
+    stepsFlow_->addWidget(b);
     buttons_.push_back(b);
     connect(b, &QPushButton::clicked, this, [this, i] {
       if (static_cast<std::size_t>(i) < model_.steps.size())
         run(model_.steps[static_cast<std::size_t>(i)].press);
     });
   }
-  row->addSpacing(8);
+  gap_ = new QSpacerItem(8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row->addItem(gap_);
   now_ = ui::makeLabel(QStringLiteral("Now:"), nullptr, this);
   now_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ui::hex(ui::Token::Path)));
   row->addWidget(now_);
   hint_ = new ui::ElidedLabel({}, this);
+  hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   row->addWidget(hint_, 1);
+  // Below 1024 px the hint is hidden: the room it leaves stays empty rather
+  // than widening the buttons.
+  row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
   cycle_ = ui::makeLabel({}, nullptr, this);
+  cycle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   row->addWidget(cycle_);
-  next_ = new ui::PrimaryButton({}, this);
+  // The next step in the path colour, as every next-step button is.
+  next_ = new QPushButton(this);
+  next_->setProperty("look", "next");
+  next_->setAutoDefault(false);
   next_->setAccessibleName("Next step");
   row->addWidget(next_);
   nextPart_ = new ui::PlainButton(QStringLiteral("Next part \u25b8"), this);
@@ -83,6 +104,16 @@ StepsBar::StepsBar(model::StoreHub& hub, quote::QuoteQueries& queries, QWidget* 
   });
   connect(&hub_, &model::StoreHub::changed, this, &StepsBar::refresh);
   refresh();
+}
+
+void StepsBar::applyScale(const ui::UiScale& scale) {
+  if (!row_) return;
+  row_->setContentsMargins(scale.px(8), scale.px(3), scale.px(8), scale.px(3));
+  row_->setSpacing(scale.px(4));
+  stepsFlow_->setSpacings(scale.px(4), scale.px(4));
+  gap_->changeSize(scale.px(8), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row_->invalidate();
+  if (next_) refresh();
 }
 
 void StepsBar::resizeEvent(QResizeEvent* event) {
@@ -110,7 +141,7 @@ void StepsBar::refresh() {
     b->setToolTip(qs(v.tooltip));
     b->setEnabled(v.enabled);
     // Set only when it changed: Qt polishes again even for an equal sheet.
-    if (const QString look = stepStyle(v); b->styleSheet() != look) b->setStyleSheet(look);
+    if (const QString look = stepStyle(v, ui::scaleOf(this)); b->styleSheet() != look) b->setStyleSheet(look);
   }
   now_->setVisible(model_.hintShown);
   hint_->setVisible(model_.hintShown);
@@ -241,7 +272,8 @@ bool SetupAskBox::eventFilter(QObject* watched, QEvent* event) {
 
 void SetupAskBox::place() {
   if (!canvas_) return;
-  adjustSize();
+  // As high as its lines need at its fixed width.
+  resize(width(), layout()->totalHeightForWidth(width()));
   placeAt(QPoint((canvas_->width() - width()) / 2, 40));
   raise();
 }
@@ -297,6 +329,11 @@ void SetupAskBox::refresh() {
     show();
     place();
     material_->setFocus(Qt::OtherFocusReason);
+  } else if (layout()->hasHeightForWidth() ? height() != layout()->totalHeightForWidth(width())
+                                           : height() != sizeHint().height()) {
+    // A line that came or went ("Read from the print", which follows the
+    // preselection a turn later) gives the box a new height.
+    place();
   }
 }
 

@@ -11,10 +11,13 @@
 
 #include "app/frame/steps_model.h"
 #include "app/ui/drag_to_move.h"
+#include "app/ui/scaled_panel.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 
 namespace quorrel::model {
 class StoreHub;
@@ -24,15 +27,17 @@ class QuoteQueries;
 }
 namespace quorrel::ui {
 class ElidedLabel;
-}
+class FlowLayout;
+}  // namespace quorrel::ui
 
 namespace quorrel::frame {
 
-class StepsBar : public QWidget {
+class StepsBar : public ui::Scaled<QWidget> {
   Q_OBJECT
 
  public:
   StepsBar(model::StoreHub& hub, quote::QuoteQueries& queries, QWidget* parent = nullptr);
+  void applyScale(const ui::UiScale& scale) override;
 
   void setOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
   void setOnNextPart(std::function<void()> onNextPart) { onNextPart_ = std::move(onNextPart); }
@@ -55,12 +60,16 @@ class StepsBar : public QWidget {
   std::function<void()> onOpen_;
   std::function<void()> onNextPart_;
   StepsModel model_;
+  QHBoxLayout* row_ = nullptr;
+  QWidget* steps_ = nullptr;
+  ui::FlowLayout* stepsFlow_ = nullptr;
+  QSpacerItem* gap_ = nullptr;
   std::vector<QPushButton*> buttons_;
   QLabel* now_;
   ui::ElidedLabel* hint_;
   QLabel* cycle_;
-  QPushButton* next_;
-  QPushButton* nextPart_;
+  QPushButton* next_ = nullptr;
+  QPushButton* nextPart_ = nullptr;
 };
 
 // The question over a fresh print: what the part is made of and whether it

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/print/print_facts.h"
 #include "app/quote/quote_queries.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::frame {
 namespace {
@@ -16,6 +19,7 @@ namespace {
 class StepsBarTest : public ::testing::Test, public ui::testing::StoreHubFixture {
  protected:
   StepsBarTest() : queries(s()) {
+    ui::applyTheme(*qApp);
     window.resize(1280, 700);
     bar = new StepsBar(h(), queries, &window);
     canvas = new QWidget(&window);
@@ -50,6 +54,20 @@ TEST_F(StepsBarTest, TheNextButtonLeadsFromPrintToScale) {
   EXPECT_NE(st().quote->materialOk, true);
   EXPECT_FALSE(s().isDirty());
   EXPECT_TRUE(bar->stepButton(StepKey::Material)->accessibleDescription() == "current step");
+  // The line that says where the material was read arrives a turn after the
+  // box shows; the box grows to hold it and its note whole.
+  QLabel* found = nullptr;
+  for (auto* l : ask->findChildren<QLabel*>()) {
+    if (l->text().startsWith("Read from the print")) found = l;
+  }
+  ASSERT_TRUE(found && found->isVisible());
+  EXPECT_GE(ask->height(), ask->layout()->totalHeightForWidth(ask->width()));
+  // The next step is in the path colour, as every next-step button is.
+  const QImage next =
+      window.grab(QRect(bar->nextButton()->mapTo(&window, QPoint(0, 0)), bar->nextButton()->size()))
+          .toImage();
+  const QColor face = next.pixelColor(next.width() - 4, next.height() / 2);
+  EXPECT_EQ(face.name(), ui::hex(ui::Token::Path));
 
   QPushButton* mill = nullptr;
   for (auto* b : ask->findChildren<QPushButton*>()) {

@@ -112,7 +112,7 @@ QFrame* rule(QWidget* parent) {
 }  // namespace
 
 Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
-    : QFrame(parent), hub_(hub), actions_(std::move(actions)) {
+    : ui::Scaled<QFrame>(parent), hub_(hub), actions_(std::move(actions)) {
   setObjectName("toolbar");
   setAccessibleName("Toolbar");
   setAutoFillBackground(true);
@@ -132,15 +132,21 @@ Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
   addButton(
       "Open print", "Open a print: PDF, TIF, JPG or PNG", [this] { actions_.onOpenPrint(); },
       ToolbarIcon::Print);
-  flow->addWidget(rule(this));
+  rules_.push_back(rule(this));
+  flow->addWidget(rules_.back());
   // Groups wrap as one piece.
-  auto group = [this, flow](const char* label) {
+  auto group = [this, flow](const char* label, bool pinned = false) {
     auto* box = new QWidget(this);
     box->setAccessibleName(label);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    flow->addWidget(box);
+    if (pinned) {
+      flow->addPinnedRight(box);
+    } else {
+      flow->addWidget(box);
+    }
+    groups_.push_back(box);
     target_ = box;
     return box;
   };
@@ -159,11 +165,7 @@ Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
   addButton("Library",
             "Edit the materials table, and back up or bring in your saved tools, machines and rates",
             [this] { hub_.store().setLibraryOpen(true); });
-  // Stands in for "the right end of the first line".
-  auto* gap = new QWidget(this);
-  gap->setFixedWidth(12);
-  flow->addWidget(gap);
-  group("Show or hide panels");
+  group("Show or hide panels", true);
   const std::pair<const char*, PanelName> panels[] = {
       {"Layers", PanelName::Left}, {"Settings", PanelName::Right}, {"Table", PanelName::Table}};
   for (int i = 0; i < 3; ++i) {
@@ -171,7 +173,8 @@ Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
     panels_[i] = addButton(label, {}, [this, key = key] { hub_.store().togglePanel(key); });
   }
   target_ = this;
-  flow->addWidget(rule(this));
+  rules_.push_back(rule(this));
+  flow->addWidget(rules_.back());
   group("Size of the bars and the table");
   smaller_ = addButton(QString::fromUtf8("A\u2212"),
                        "Make the top bars and the bottom table smaller, to see more "
@@ -204,6 +207,15 @@ QPushButton* Toolbar::addButton(const QString& label, const QString& tooltip, st
   return b;
 }
 
+void Toolbar::applyScale(const ui::UiScale& scale) {
+  auto* flow = static_cast<ui::FlowLayout*>(layout());
+  if (!flow) return;
+  flow->setContentsMargins(scale.px(8), scale.px(5), scale.px(8), scale.px(5));
+  flow->setSpacings(scale.px(4), scale.px(4));
+  for (QFrame* r : rules_) r->setFixedSize(1, scale.px(20));
+  for (QWidget* g : groups_) g->layout()->setSpacing(scale.px(4));
+}
+
 void Toolbar::setIconPixels(int px) {
   for (const auto& [button, icon] : icons_) {
     button->setIcon(toolbarIcon(icon, ui::color(Token::Ink), px));
@@ -217,7 +229,9 @@ void Toolbar::refresh() {
   for (std::size_t i = 0; i < m.modes.size() && i < 2; ++i) {
     modeButtons[i]->setEnabled(m.modes[i].enabled);
     modeButtons[i]->setToolTip(QString::fromStdString(m.modes[i].tooltip));
-    ui::setPressedLook(modeButtons[i], m.modes[i].pressed && m.modes[i].enabled);
+    // Pressed while its mode is current, enabled or not ("Select" before a
+    // print is open): the pressed face then fades as any disabled control.
+    ui::setPressedLook(modeButtons[i], m.modes[i].pressed);
   }
   // Sight lines on: an accent border and a light accent fill.
   const QString sightLook = m.sightLines ? QStringLiteral("QPushButton { border-color: %1; background: %2; }")

@@ -8,8 +8,10 @@
 #include <QIcon>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "app/store/store_hub.h"
+#include "app/ui/scaled_panel.h"
 
 class QPushButton;
 
@@ -26,12 +28,13 @@ struct ToolbarActions {
   std::function<void()> onOpenPrint;
 };
 
-class Toolbar : public QFrame {
+class Toolbar : public ui::Scaled<QFrame> {
   Q_OBJECT
  public:
   Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent = nullptr);
   // Redraws the icons for the bar's text size.
   void setIconPixels(int px);
+  void applyScale(const ui::UiScale& scale) override;
 
  private:
   void refresh();
@@ -42,6 +45,8 @@ class Toolbar : public QFrame {
   ToolbarActions actions_;
   std::map<QPushButton*, ToolbarIcon> icons_;
   QWidget* target_ = this;  // where addButton puts the next button
+  std::vector<QFrame*> rules_;
+  std::vector<QWidget*> groups_;
   QPushButton* select_ = nullptr;
   QPushButton* measure_ = nullptr;
   QPushButton* sight_ = nullptr;

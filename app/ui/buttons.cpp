@@ -1,6 +1,10 @@
 #include "app/ui/buttons.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QTextDocument>
+#include <cmath>
 
 #include "app/store/store_hub.h"
 #include "app/ui/theme.h"
@@ -15,6 +19,49 @@ PlainButton::PlainButton(const QString& text, QWidget* parent) : QPushButton(tex
 PrimaryButton::PrimaryButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
   setProperty("look", "primary");
   setAutoDefault(false);
+}
+
+LinesButton::LinesButton(QWidget* parent) : Scaled<QPushButton>(parent) {
+  setAutoDefault(false);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void LinesButton::setFaceMargins(int across, int down) {
+  across_ = across;
+  down_ = down;
+  applyScale(scaleOf(this));
+}
+
+QSize LinesButton::sizeHint() const {
+  if (!layout()) return QPushButton::sizeHint();
+  // Its lines unwrapped, where they are labels that wrap: a wrapping label
+  // asks for a width of its own choosing, narrower than one line.
+  int natural = 0;
+  for (const QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!label->wordWrap()) continue;
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(label->font());
+    if (label->textFormat() == Qt::PlainText) {
+      doc.setPlainText(label->text());
+    } else {
+      doc.setHtml(label->text());
+    }
+    natural = std::max(natural, static_cast<int>(std::ceil(doc.idealWidth())));
+  }
+  if (natural == 0) return layout()->totalSizeHint();
+  const QMargins m = layout()->contentsMargins();
+  const int w = natural + m.left() + m.right() + 1;
+  return {w, layout()->totalHeightForWidth(w)};
+}
+
+QSize LinesButton::minimumSizeHint() const {
+  return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
+}
+
+void LinesButton::applyScale(const UiScale& scale) {
+  if (layout())
+    layout()->setContentsMargins(scale.px(across_), scale.px(down_), scale.px(across_), scale.px(down_));
 }
 
 void setPressedLook(QAbstractButton* button, bool pressed) { setStyleProperty(button, "pressed", pressed); }

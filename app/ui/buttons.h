@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/store/store_state.h"
+#include "app/ui/scaled_panel.h"
 
 class QAbstractButton;
 
@@ -30,6 +31,23 @@ class PrimaryButton : public QPushButton {
   Q_OBJECT
  public:
   explicit PrimaryButton(const QString& text = {}, QWidget* parent = nullptr);
+};
+
+// A button whose face is the lines laid in it (give it a layout): it is as
+// large as they are, and as they wrap, so it fits a narrow panel. The
+// layout's margins are the face's inner room, in pixels before scaling.
+class LinesButton : public Scaled<QPushButton> {
+  Q_OBJECT
+ public:
+  explicit LinesButton(QWidget* parent = nullptr);
+  void setFaceMargins(int across, int down);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  void applyScale(const UiScale& scale) override;
+
+ private:
+  int across_ = 0;
+  int down_ = 0;
 };
 
 // Switches a button between the plain and the pressed look.

@@ -1,15 +1,26 @@
 #include "app/ui/disclosure.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
+#include "app/ui/accessibility.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/readouts.h"
 #include "app/ui/tab_order.h"
 
 namespace quorrel::ui {
+
+namespace {
+// The header says whether its block is open: the kit's accessibility is in
+// place before anything can ask the header for its interface.
+QToolButton* newHeader(QWidget* parent) {
+  installKitAccessibility();
+  return new QToolButton(parent);
+}
+}  // namespace
 
 FoldingBlock::FoldingBlock(const QString& title, const char* role, bool open, const QString& openGlyph,
                            const QString& closedGlyph, QWidget* parent)
@@ -18,7 +29,7 @@ FoldingBlock::FoldingBlock(const QString& title, const char* role, bool open, co
       openGlyph_(openGlyph),
       closedGlyph_(closedGlyph),
       open_(open),
-      header_(new QToolButton(this)),
+      header_(newHeader(this)),
       headRow_(new QHBoxLayout),
       bodyBox_(new QWidget(this)),
       body_(new QVBoxLayout(bodyBox_)) {
@@ -69,6 +80,14 @@ void FoldingBlock::showState() {
   }
   header_->setText((open_ ? openGlyph_ : closedGlyph_) + QLatin1Char(' ') + title_);
   bodyBox_->setVisible(open_);
+  // Assistive technology hears that the block opened or closed.
+  if (QAccessible::isActive()) {
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(header_, changed);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void FoldingBlock::applyScale(const UiScale& scale) {

@@ -5,7 +5,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include "app/ui/readouts.h"
@@ -32,6 +36,82 @@ QValidator::State NumberPrefixValidator::validate(QString& input, int&) const {
   return isNumberPrefix(input.toStdString()) ? Acceptable : Invalid;
 }
 
+namespace {
+
+// The row of a number field: the label at the left, wrapping, and the box
+// with its unit at the right. Where a word of the label would not fit
+// beside the box (a narrow panel, a long word), the label takes a line of
+// its own above them, so the field never asks for more width than the box
+// and its unit.
+class FieldRowLayout : public QLayout {
+ public:
+  FieldRowLayout(QWidget* owner, QLabel* label, QWidget* box, QWidget* unit) : QLayout(owner) {
+    setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {static_cast<QWidget*>(label), box, unit}) items_.push_back(new QWidgetItem(w));
+    label_ = label;
+  }
+  ~FieldRowLayout() override { qDeleteAll(items_); }
+
+  void addItem(QLayoutItem*) override {}
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int i) const override {
+    return i >= 0 && i < count() ? items_[static_cast<std::size_t>(i)] : nullptr;
+  }
+  QLayoutItem* takeAt(int i) override {
+    if (i < 0 || i >= count()) return nullptr;
+    QLayoutItem* item = items_[static_cast<std::size_t>(i)];
+    items_.erase(items_.begin() + i);
+    return item;
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+  QSize minimumSize() const override {
+    if (items_.size() != 3) return {};
+    return {tail(), std::max(label().height(), boxHeight())};
+  }
+  QSize sizeHint() const override {
+    if (items_.size() != 3) return {};
+    return {label_->sizeHint().width() + tail(), std::max(label_->sizeHint().height(), boxHeight())};
+  }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    place(rect, true);
+  }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+
+ private:
+  QSize label() const { return label_->isHidden() ? QSize() : label_->minimumSizeHint(); }
+  int tail() const { return items_[1]->sizeHint().width() + items_[2]->sizeHint().width(); }
+  int boxHeight() const { return std::max(items_[1]->sizeHint().height(), items_[2]->sizeHint().height()); }
+
+  int place(const QRect& r, bool apply) const {
+    if (items_.size() != 3) return 0;
+    const int room = r.width() - tail();
+    const bool beside = room >= label().width();
+    int labelH = 0;
+    int y = r.y();
+    if (!label_->isHidden()) labelH = label_->heightForWidth(beside ? room : r.width());
+    const int rowH = beside ? std::max(labelH, boxHeight()) : boxHeight();
+    if (!beside && labelH > 0) y += labelH + 2;
+    if (apply) {
+      items_[0]->setGeometry(beside ? QRect(r.x(), r.y(), room, rowH)
+                                    : QRect(r.x(), r.y(), r.width(), labelH));
+      int x = r.right() + 1 - tail();
+      for (int i = 1; i < 3; ++i) {
+        const int w = items_[i]->sizeHint().width();
+        items_[i]->setGeometry(QRect(x, y + (rowH - boxHeight()) / 2, w, boxHeight()));
+        x += w;
+      }
+    }
+    return y - r.y() + rowH;
+  }
+
+  std::vector<QLayoutItem*> items_;
+  QLabel* label_;
+};
+
+}  // namespace
+
 NumberField::NumberField(const QString& label, QWidget* parent)
     : Scaled<QWidget>(parent), model_(std::nullopt, NumberFieldOptions{}) {
   // Made in place: a kit widget moved into its parent is styled again.
@@ -42,13 +122,9 @@ NumberField::NumberField(const QString& label, QWidget* parent)
   box_->setValidator(new NumberPrefixValidator(box_));
   box_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   box_->setAccessibleName(label);
+  tipWhenCut(box_);
   unit_ = makeLabel({}, "unit", this);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  row->addWidget(label_, 1);
-  row->addWidget(box_);
-  row->addWidget(unit_);
+  new FieldRowLayout(this, label_, box_, unit_);
   connect(box_, &QLineEdit::textEdited, this, &NumberField::edited);
   applyScale(UiScale{});
 }
@@ -144,9 +220,46 @@ void NumberField::updatePlaceholder() {
   if (box_->placeholderText() != text) box_->setPlaceholderText(text);
 }
 
+namespace {
+
+int unitSlotWidth(const UiScale& scale, const QFont& font) {
+  // Every unit a field shows in either system, so the boxes of a panel line
+  // up in inches and in millimetres alike.
+  static const QStringList units = [] {
+    QStringList out{"RPM", "sec", "deg", "TPI", "%"};
+    for (auto units : {model::Units::In, model::Units::Mm}) {
+      for (auto kind : {model::QuantityKind::Length, model::QuantityKind::Feed, model::QuantityKind::Speed,
+                        model::QuantityKind::Chip}) {
+        out << qs(std::string(model::unitOf(kind, units).label));
+      }
+      for (auto mode : {model::FeedMode::Ipt, model::FeedMode::Ipr})
+        out << qs(std::string(model::feedPerLabel(mode, units)));
+    }
+    return out;
+  }();
+  QFont f = font;
+  f.setPixelSize(scale.fontPx());
+  const QFontMetrics metrics(f);
+  int widest = 0;
+  for (const QString& u : units) widest = std::max(widest, metrics.horizontalAdvance(u));
+  return std::max(scale.px(36), widest + scale.px(4) + 1);
+}
+
+// The box holds a value of four digits and three decimals whole (a length
+// in millimetres), with its padding and border, however wide the digits of
+// the font are.
+int numberBoxWidth(const UiScale& scale, const QFont& font) {
+  QFont f = font;
+  f.setPixelSize(scale.fontPx());
+  const int text = QFontMetrics(f).horizontalAdvance(QStringLiteral("0000.000"));
+  return std::max(scale.px(64), text + 5 + 2 * scale.px(4) + 2);
+}
+
+}  // namespace
+
 void NumberField::applyScale(const UiScale& scale) {
-  box_->setFixedWidth(scale.px(64));
-  unit_->setFixedWidth(scale.px(36));
+  box_->setFixedWidth(numberBoxWidth(scale, box_->font()));
+  unit_->setFixedWidth(unitSlotWidth(scale, unit_->font()));
   unit_->setIndent(scale.px(4));
 }
 
@@ -177,10 +290,64 @@ void LooseNumberEdit::focusOutEvent(QFocusEvent* event) {
   if (text() != shown) setText(shown);
 }
 
-void LooseNumberEdit::applyScale(const UiScale& scale) { setFixedWidth(scale.px(baseWidth_)); }
+void LooseNumberEdit::applyScale(const UiScale& scale) {
+  // Its base width at the zoom, or what its placeholder ("each lot") needs.
+  const int placeholder = fontMetrics().horizontalAdvance(placeholderText()) + 5 + 2 * scale.px(4) + 2;
+  setFixedWidth(std::max(scale.px(baseWidth_), placeholderText().isEmpty() ? 0 : placeholder));
+}
+
+void LooseNumberEdit::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) applyScale(scaleOf(this));
+}
+
+namespace {
+
+class CutTip : public QObject {
+ public:
+  explicit CutTip(QLineEdit* box) : QObject(box), box_(box) {
+    setObjectName("cutTip");
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textChanged, this, [this] { update(); });
+    update();
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    const auto t = event->type();
+    if (t == QEvent::Resize || t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Show)
+      update();
+    return false;
+  }
+
+ private:
+  void update() {
+    const QString shown = box_->text().isEmpty() ? box_->placeholderText() : box_->displayText();
+    QStyleOptionFrame opt;
+    opt.initFrom(box_);
+    opt.rect = box_->contentsRect();
+    opt.lineWidth =
+        box_->hasFrame() ? box_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box_) : 0;
+    const QRect room = box_->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box_);
+    const QMargins m = box_->textMargins();
+    // The box keeps 2 px each side of its text and a pixel for the cursor.
+    const bool cut =
+        box_->fontMetrics().horizontalAdvance(shown) + 1 > room.width() - m.left() - m.right() - 4;
+    const QString tip = cut ? plainTip(shown) : QString();
+    if (box_->toolTip() != tip) box_->setToolTip(tip);
+  }
+
+  QLineEdit* box_;
+};
+
+}  // namespace
+
+void tipWhenCut(QLineEdit* box) {
+  if (box && !box->findChild<QObject*>("cutTip", Qt::FindDirectChildrenOnly)) new CutTip(box);
+}
 
 TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent), box_(new QLineEdit(this)) {
   box_->setAccessibleName(label);
+  tipWhenCut(box_);
   stackedLayout(this, label)->addWidget(box_);
   connect(box_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (onChange_) onChange_(text);
@@ -193,7 +360,55 @@ void TextField::setValue(const QString& value) {
 
 void TextField::setPlaceholder(const QString& placeholder) { box_->setPlaceholderText(placeholder); }
 
-SelectField::SelectField(const QString& label, QWidget* parent) : QWidget(parent), box_(new QComboBox(this)) {
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(6);
+  connect(this, &QComboBox::currentTextChanged, this, [this] { updateTip(); });
+}
+
+QRect ComboBox::textRoom() const {
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  // The style draws the text a pixel in from each side of the field.
+  return style()
+      ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this)
+      .adjusted(1, 0, -1, 0);
+}
+
+void ComboBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+  if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+    opt.palette.setBrush(QPalette::ButtonText, opt.palette.placeholderText());
+    opt.currentText = placeholderText();
+  }
+  int room = textRoom().width();
+  if (!opt.currentIcon.isNull()) room -= opt.iconSize.width() + 4;
+  opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, std::max(0, room));
+  painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+void ComboBox::resizeEvent(QResizeEvent* event) {
+  QComboBox::resizeEvent(event);
+  updateTip();
+}
+
+void ComboBox::changeEvent(QEvent* event) {
+  QComboBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateTip();
+}
+
+void ComboBox::updateTip() {
+  const QString text = currentText();
+  const bool cut = fontMetrics().horizontalAdvance(text) > textRoom().width();
+  const QString tip = cut ? text : QString();
+  if (toolTip() != tip) setToolTip(tip);
+}
+
+SelectField::SelectField(const QString& label, QWidget* parent) : QWidget(parent), box_(new ComboBox(this)) {
   box_->setAccessibleName(label);
   stackedLayout(this, label)->addWidget(box_);
   connect(box_, &QComboBox::activated, this, [this](int index) {

@@ -4,6 +4,7 @@
 // only), and its setters compare before they set, so a refresh from the
 // store never calls back and never moves the cursor of unchanged text.
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QString>
 #include <QValidator>
@@ -18,7 +19,6 @@
 #include "app/ui/scaled_panel.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 
@@ -105,6 +105,7 @@ class LooseNumberEdit : public Scaled<QLineEdit> {
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   bool nullable_;
@@ -113,6 +114,10 @@ class LooseNumberEdit : public Scaled<QLineEdit> {
   std::optional<double> value_;
   OnChange onChange_;
 };
+
+// Keeps the box's whole text, or its placeholder while it is empty, as its
+// tooltip whenever the box is too narrow to show it.
+void tipWhenCut(QLineEdit* box);
 
 // The label on its own line above a full-width box; every change of the
 // text is passed on whole.
@@ -129,6 +134,25 @@ class TextField : public QWidget {
  private:
   std::function<void(const QString&)> onChange_;
   QLineEdit* box_;
+};
+
+// A drop-down that may be narrower than its longest option: it asks for
+// little width, cuts its shown text with "…" to the room it has, and then
+// gives the whole text as its tooltip.
+class ComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit ComboBox(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QRect textRoom() const;
+  void updateTip();
 };
 
 struct SelectOption {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -160,9 +161,20 @@ TEST(ScaledPanel, SizesFollowThePanelWidth) {
   panel.show();
   QTRY_COMPARE(panel.scale().factor(), 2.0);
   QApplication::processEvents();
-  EXPECT_EQ(field->box()->width(), 128);
+  // The box is 64 px before scaling, or as wide as a millimetre value with
+  // three decimals needs in the font of the moment.
+  const int wide = field->box()->width();
+  EXPECT_GE(wide, 128);
+  field->box()->setText("1234.567");
+  EXPECT_TRUE(field->box()->toolTip().isEmpty());  // shown whole: no tooltip needed
+  field->box()->setText("1234567.8901");
+  EXPECT_EQ(field->box()->toolTip(), "1234567.8901");  // cut: whole on hover
   EXPECT_EQ(field->label()->font().pixelSize(), 24);
-  EXPECT_EQ(field->unitLabel()->width(), 72);
+  // The unit slot holds the longest unit of either system, whole.
+  field->setUnit("mm/min");
+  QApplication::processEvents();
+  EXPECT_GE(field->unitLabel()->width(), field->unitLabel()->sizeHint().width());
+  EXPECT_GE(field->unitLabel()->width(), 72);
   EXPECT_EQ(section->title()->font().pixelSize(), 24);
   EXPECT_EQ(panel.content()->width(), panel.viewport()->width());
 
@@ -170,12 +182,13 @@ TEST(ScaledPanel, SizesFollowThePanelWidth) {
   auto* late = new NumberField("Stepdown");
   section->addWidget(late);
   QApplication::processEvents();
-  EXPECT_EQ(late->box()->width(), 128);
+  EXPECT_EQ(late->box()->width(), wide);
 
   panel.resize(184, 400);
   QTRY_COMPARE(panel.scale().factor(), 1.0);
   QApplication::processEvents();
-  EXPECT_EQ(field->box()->width(), 64);
+  EXPECT_LT(field->box()->width(), wide);
+  EXPECT_GE(field->box()->width(), 64);
   EXPECT_EQ(field->label()->font().pixelSize(), 12);
   QApplication::setFont(appFont);
 }
@@ -258,6 +271,71 @@ TEST(Disclosures, OpenByClickAndReportOnlyClicks) {
   ASSERT_EQ(heard.count(), 1);
   EXPECT_TRUE(heard.at(0).at(0).toBool());
   EXPECT_EQ(section.header()->text(), "▼ Tool");
+}
+
+TEST(Disclosures, TellAssistiveTechnologyWhetherTheyAreOpen) {
+  CollapsibleSection section("Stock");
+  section.show();
+  QAccessibleInterface* header = QAccessible::queryAccessibleInterface(section.header());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->role(), QAccessible::Button);
+  EXPECT_EQ(header->text(QAccessible::Name), "Stock");
+  EXPECT_TRUE(header->state().expandable);
+  EXPECT_TRUE(header->state().expanded);
+  section.setOpen(false);
+  EXPECT_FALSE(header->state().expanded);
+  EXPECT_TRUE(header->state().collapsed);
+  // Pressed by assistive technology, it opens as a click does.
+  ASSERT_TRUE(header->actionInterface());
+  header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(section.isOpen());
+  EXPECT_TRUE(header->state().expanded);
+}
+
+TEST(Fields, ANumberFieldNeverAsksForMoreWidthThanItsBoxAndUnit) {
+  QWidget window;
+  auto* col = new QVBoxLayout(&window);
+  auto* field = new NumberField("Tool change to part, X/Y");
+  field->setUnit("mm/min");
+  col->addWidget(field);
+  window.resize(field->box()->width() + field->unitLabel()->width() + 30, 200);
+  window.show();
+  QApplication::processEvents();
+  // Too narrow for a word of the label beside the box: the label takes a
+  // line of its own above it, whole.
+  EXPECT_LE(field->minimumSizeHint().width(), field->box()->width() + field->unitLabel()->width());
+  EXPECT_LE(field->label()->geometry().bottom(), field->box()->geometry().top());
+  EXPECT_GE(field->label()->height(), field->label()->heightForWidth(field->label()->width()));
+  EXPECT_GE(field->unitLabel()->width(), field->unitLabel()->sizeHint().width());
+  // With room, the label stands beside the box.
+  window.resize(400, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(field->label()->geometry().top(), 0);
+  EXPECT_LT(field->label()->geometry().right(), field->box()->geometry().left());
+}
+
+TEST(Fields, ACutDropDownOrBoxGivesItsWholeTextOnHover) {
+  QWidget window;
+  auto* col = new QVBoxLayout(&window);
+  auto* select = new SelectField("Material");
+  select->setOptions({{"ss", "Stainless steel 316, annealed bar stock"}, {"al", "Aluminum"}});
+  select->setValue("ss");
+  auto* text = new TextField("Machine name");
+  text->setValue("Haas VF-2SS with the 4th axis and the high-speed spindle");
+  col->addWidget(select);
+  col->addWidget(text);
+  window.setFixedWidth(160);
+  window.show();
+  QApplication::processEvents();
+  // The drop-down asks for little room, and cuts what it shows.
+  EXPECT_LE(select->box()->minimumSizeHint().width(), 140);
+  EXPECT_EQ(select->box()->toolTip(), "Stainless steel 316, annealed bar stock");
+  EXPECT_EQ(text->box()->toolTip(), "Haas VF-2SS with the 4th axis and the high-speed spindle");
+  select->setValue("al");
+  text->setValue("Mill 2");
+  QApplication::processEvents();
+  EXPECT_TRUE(select->box()->toolTip().isEmpty());
+  EXPECT_TRUE(text->box()->toolTip().isEmpty());
 }
 
 TEST(Disclosures, ABodyBuiltOnFirstOpenIsBuiltOnce) {

@@ -22,12 +22,19 @@ void FlowLayout::setSpacings(int hSpacing, int vSpacing) {
 
 void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
 
+void FlowLayout::addPinnedRight(QWidget* widget) {
+  addWidget(widget);
+  pinned_ = items_.back();
+}
+
 QLayoutItem* FlowLayout::itemAt(int index) const {
   return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
 }
 
 QLayoutItem* FlowLayout::takeAt(int index) {
-  return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+  if (index < 0 || index >= items_.size()) return nullptr;
+  if (items_.at(index) == pinned_) pinned_ = nullptr;
+  return items_.takeAt(index);
 }
 
 int FlowLayout::heightForWidth(int width) const { return doLayout(QRect(0, 0, width, 0), false); }
@@ -67,26 +74,57 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const {
   int y = area.y();
   int lineHeight = 0;
   // Items of one line share its height and are centred on it.
-  QList<QPair<QLayoutItem*, QPoint>> line;
+  QList<QPair<QLayoutItem*, QRect>> line;
   auto flush = [&] {
     if (apply) {
-      for (const auto& [item, pos] : line) {
-        const QSize s = item->sizeHint();
-        item->setGeometry(QRect(QPoint(pos.x(), pos.y() + (lineHeight - s.height()) / 2), s));
+      for (const auto& [item, box] : line) {
+        item->setGeometry(box.translated(0, (lineHeight - box.height()) / 2));
       }
     }
     line.clear();
   };
+  // An item wider than a whole line that can wrap its content takes the
+  // line's width and the height it needs at that width.
+  auto sizeOf = [&area](const QLayoutItem* item) {
+    QSize s = item->sizeHint();
+    if (s.width() > area.width() && item->hasHeightForWidth() &&
+        item->minimumSize().width() <= area.width()) {
+      s = QSize(area.width(), item->heightForWidth(area.width()));
+    }
+    return s;
+  };
+  // The pinned item takes the right end of the first line when it fits
+  // there beside at least the first item; the first line ends before it.
+  const bool pin = pinned_ && !pinned_->isEmpty();
+  const QSize pinSize = pin ? sizeOf(pinned_) : QSize();
+  int right = area.right();
+  if (pin) {
+    line.append({pinned_, QRect(QPoint(area.right() + 1 - pinSize.width(), y), pinSize)});
+    lineHeight = pinSize.height();
+    right = area.right() - pinSize.width() - hSpacing_;
+  }
+  bool first = true;
   for (QLayoutItem* item : items_) {
-    if (item->isEmpty()) continue;
-    const QSize s = item->sizeHint();
-    if (x > area.x() && x + s.width() > area.right() + 1) {
+    if (item->isEmpty() || item == pinned_) continue;
+    const QSize s = sizeOf(item);
+    // A pinned item that leaves no room for the first one goes at the left.
+    if (first && pin && s.width() > right - area.x() + 1) {
+      line.first().second.moveLeft(area.x());
+      right = area.right();
+      x = area.x();
+      flush();
+      y += lineHeight + vSpacing_;
+      lineHeight = 0;
+    }
+    first = false;
+    if (x > area.x() && x + s.width() > right + 1) {
       flush();
       x = area.x();
       y += lineHeight + vSpacing_;
       lineHeight = 0;
+      right = area.right();
     }
-    line.append({item, QPoint(x, y)});
+    line.append({item, QRect(QPoint(x, y), s)});
     x += s.width() + hSpacing_;
     lineHeight = std::max(lineHeight, s.height());
   }

@@ -13,6 +13,9 @@ class FlowLayout : public QLayout {
   ~FlowLayout() override;
 
   void setSpacings(int hSpacing, int vSpacing);
+  // Keeps this widget at the right end of the first line; the other items
+  // flow in the room left of it, and under it on the lines below.
+  void addPinnedRight(QWidget* widget);
   int horizontalSpacing() const { return hSpacing_; }
   int verticalSpacing() const { return vSpacing_; }
 
@@ -31,6 +34,7 @@ class FlowLayout : public QLayout {
   int doLayout(const QRect& rect, bool apply) const;
 
   QList<QLayoutItem*> items_;
+  QLayoutItem* pinned_ = nullptr;
   int hSpacing_;
   int vSpacing_;
 };

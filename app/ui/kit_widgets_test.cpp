@@ -13,16 +13,22 @@
 namespace quorrel::ui {
 namespace {
 
-TEST(FlowLayout, WrapsWhenTheWidthRunsOut) {
-  QWidget bar;
-  auto* flow = new FlowLayout(&bar, 4, 6);
+// `count` boxes of 100 x 20 added to the layout.
+std::vector<QWidget*> boxesIn(FlowLayout* flow, int count) {
   std::vector<QWidget*> items;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto* w = new QWidget;
     w->setFixedSize(100, 20);
     flow->addWidget(w);
     items.push_back(w);
   }
+  return items;
+}
+
+TEST(FlowLayout, WrapsWhenTheWidthRunsOut) {
+  QWidget bar;
+  auto* flow = new FlowLayout(&bar, 4, 6);
+  const std::vector<QWidget*> items = boxesIn(flow, 3);
   EXPECT_EQ(flow->heightForWidth(400), 20);
   EXPECT_EQ(flow->heightForWidth(250), 46);  // two rows: 20 + 6 + 20
   EXPECT_EQ(flow->heightForWidth(90), 72);   // a too-wide item still gets its own row
@@ -32,6 +38,24 @@ TEST(FlowLayout, WrapsWhenTheWidthRunsOut) {
   items[0]->hide();  // hidden items take no room
   flow->invalidate();
   EXPECT_EQ(flow->heightForWidth(250), 20);
+}
+
+TEST(FlowLayout, KeepsAPinnedItemAtTheRightEndOfTheFirstLine) {
+  QWidget bar;
+  auto* flow = new FlowLayout(&bar, 4, 6);
+  const std::vector<QWidget*> items = boxesIn(flow, 3);
+  auto* pinned = new QWidget;
+  pinned->setFixedSize(60, 20);
+  flow->addPinnedRight(pinned);
+  flow->setGeometry(QRect(0, 0, 500, 100));
+  EXPECT_EQ(pinned->geometry().topLeft(), QPoint(440, 0));
+  EXPECT_EQ(items[2]->geometry().topLeft(), QPoint(208, 0));
+  // Narrower: the others wrap under it; it keeps the first line's end.
+  EXPECT_EQ(flow->heightForWidth(300), 46);
+  flow->setGeometry(QRect(0, 0, 300, 46));
+  EXPECT_EQ(pinned->geometry().topLeft(), QPoint(240, 0));
+  EXPECT_EQ(items[1]->geometry().topLeft(), QPoint(104, 0));
+  EXPECT_EQ(items[2]->geometry().topLeft(), QPoint(0, 26));
 }
 
 TEST(ElidedLabel, CutsToItsWidthAndKeepsTheWholeText) {

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/ui/scaled_panel.h"
@@ -36,6 +37,8 @@ DropList::DropList(QWidget* anchor)
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setProperty("role", "droplist");
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setWordWrap(true);
+  list_->setTextElideMode(Qt::ElideNone);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);
@@ -66,9 +69,37 @@ void DropList::openUnder() {
   if (!anchor_) return;
   const UiScale scale = scaleOf(anchor_);
   setSubtreeScale(this, scale);
-  const int rows = list_->count();
-  const int rowHeight = rows > 0 ? std::max(list_->sizeHintForRow(0), 1) : scale.px(20);
-  const int h = std::min(scale.px(kMaxListHeight), rows * rowHeight + 2 * list_->frameWidth());
+  list_->ensurePolished();
+  // Each row wraps to the list's width, so a long name or the line that
+  // says nothing matches reads whole however narrow the panel is.
+  const int frame = 2 * list_->frameWidth();
+  const int pad = scale.px(6);
+  const int most = scale.px(kMaxListHeight);
+  const QFontMetrics metrics(list_->font());
+  auto rowHeights = [&](int textWidth) {
+    std::vector<int> out;
+    for (int i = 0; i < list_->count(); ++i) {
+      const QRect r = metrics.boundingRect(QRect(0, 0, std::max(1, textWidth), 100000), Qt::TextWordWrap,
+                                           list_->item(i)->text());
+      out.push_back(r.height() + 2 * scale.px(3) + 2);
+    }
+    return out;
+  };
+  const int inner = anchor_->width() - frame;
+  std::vector<int> heights = rowHeights(inner - 2 * pad);
+  int total = 0;
+  for (int h : heights) total += h;
+  // Past the most it may be, a scroll bar takes its width from the rows.
+  const int across = total + frame > most ? inner - list_->verticalScrollBar()->sizeHint().width() : inner;
+  if (across != inner) {
+    heights = rowHeights(across - 2 * pad);
+    total = 0;
+    for (int h : heights) total += h;
+  }
+  for (int i = 0; i < list_->count(); ++i)
+    list_->item(i)->setSizeHint(QSize(across, heights[static_cast<std::size_t>(i)]));
+  const int rowHeight = heights.empty() ? scale.px(20) : heights.front();
+  const int h = std::min(most, total + frame);
   const QSize size(anchor_->width(), std::max(h, rowHeight));
   resize(size);
   move(placeUnder(anchor_, size));

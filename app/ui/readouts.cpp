@@ -76,8 +76,9 @@ Readout::Readout(const QString& label, QWidget* parent) : Scaled<QWidget>(parent
   valueRow_ = new QWidget(this);
   auto* row = new QHBoxLayout(valueRow_);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(label_);
-  row->addStretch(1);
+  // The label wraps rather than push the value out of a narrow panel.
+  label_->setWordWrap(true);
+  row->addWidget(label_, 1);
   row->addWidget(value_);
   row->addWidget(unit_);
   auto* layout = new QVBoxLayout(this);
@@ -105,6 +106,27 @@ void Readout::setWarn(const std::optional<QString>& warn) {
 
 void Readout::applyScale(const UiScale& scale) {
   if (auto* l = qobject_cast<QHBoxLayout*>(valueRow_->layout())) l->setSpacing(scale.px(4));
+}
+
+SpaceWrapLabel::SpaceWrapLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setAccessibleName(text);
+  // A word joiner after each slash and hyphen: the lines break at blanks only.
+  QString shown = text;
+  shown.replace(QLatin1Char('/'), QStringLiteral("/\u2060"));
+  shown.replace(QLatin1Char('-'), QStringLiteral("-\u2060"));
+  setText(shown);
+}
+
+QSize SpaceWrapLabel::minimumSizeHint() const {
+  QSize least = QLabel::minimumSizeHint();
+  int widest = 0;
+  for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    widest = std::max(widest, fontMetrics().horizontalAdvance(word));
+  const QMargins m = contentsMargins();
+  least.setWidth(std::max(least.width(), widest + m.left() + m.right() + 2 * margin() + 1));
+  return least;
 }
 
 NoteLabel::NoteLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {

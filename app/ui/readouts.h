@@ -70,6 +70,15 @@ class Readout : public Scaled<QWidget> {
   QWidget* valueRow_;
 };
 
+// Plain text that wraps at its blanks only ("$/hr" and "min:sec" stay
+// whole), measured in the font it is drawn in.
+class SpaceWrapLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit SpaceWrapLabel(const QString& text = {}, QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+};
+
 // 11-px soft text that wraps.
 class NoteLabel : public QLabel {
   Q_OBJECT

@@ -45,6 +45,11 @@ void rescaleSubtree(QWidget* root) {
   }
 }
 
+void markSubtreeScale(QWidget* root, const UiScale& scale) {
+  root->setProperty(kScaleProperty, scale.factor());
+  rescaleSubtree(root);
+}
+
 void setSubtreeScale(QWidget* root, const UiScale& scale) {
   root->setProperty(kScaleProperty, scale.factor());
   setSheet(root, subtreeSheet(scale));

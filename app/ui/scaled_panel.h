@@ -45,6 +45,10 @@ void setSubtreeScale(QWidget* root, const UiScale& scale);
 // Every Scalable of a subtree (the root included) takes the scale it is in.
 void rescaleSubtree(QWidget* root);
 
+// Gives a subtree its scale for its Scalables and for scaleOf, leaving its
+// sheet to the caller (the blocks drawn at the interface zoom set their own).
+void markSubtreeScale(QWidget* root, const UiScale& scale);
+
 template <class Base>
 bool Scaled<Base>::event(QEvent* event) {
   if (event->type() == QEvent::Polish) applyScale(scaleOf(this));

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 #include "app/frame/chrome.h"
 #include "app/frame/frame_rules.h"
@@ -128,6 +129,22 @@ TEST_F(ComposedRoot, EveryPlaceHoldsItsViewAndTheOverlaysComeWhenFirstOpened) {
   delete app;
   app = nullptr;
   for (const auto& overlay : made) EXPECT_FALSE(overlay);
+}
+
+TEST_F(ComposedRoot, TheTopBlockShrinksWithTheInterfaceZoom) {
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  QWidget* top = window.findChild<QWidget*>("topBlock");
+  ASSERT_TRUE(top);
+  QApplication::processEvents();
+  const int full = top->height();
+  store().zoomUi(-0.4);
+  ASSERT_EQ(store().state().uiZoom, 0.6);
+  QTest::qWait(20);
+  QApplication::processEvents();
+  // Its margins, gaps and button faces shrink with its text: 0.6 of its
+  // height, give or take the borders' pixels.
+  EXPECT_LE(top->height(), std::lround(full * 0.6) + 6) << full;
+  EXPECT_GE(top->height(), std::lround(full * 0.6) - 6) << full;
 }
 
 TEST_F(ComposedRoot, TheNextStepLeadsAPrintToTheReviewAndItsPrices) {

@@ -1,7 +1,8 @@
 // The main road through the real window with the real print reader: a print
 // opened, scaled, stocked, traced, tooled and priced, saved as both quote
 // PDFs and a quote file, and the quote file reopened in a fresh window.
-// With QUORREL_SCREENSHOT naming a PNG file, the priced window is saved there.
+// With QUORREL_SCREENSHOT naming a PNG file, the priced window is saved there,
+// its operations table shown; with QUORREL_QUOTE_SCREENSHOT, its Quote tab.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
+#include "app/model/settings.h"
 #include "app/print/pdf/pdf_reader.h"
 #include "app/quote/panels/pdf_preview.h"
 #include "app/store/store.h"
@@ -191,15 +193,29 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     ASSERT_TRUE(road.click("Preview shop PDF"));
     shopPdf = downloadPreview(road);
     // scripts/screenshot takes the window here: traced, priced, both PDFs out.
-    if (const QByteArray to = qgetenv("QUORREL_SCREENSHOT"); !to.isEmpty()) {
-      // Down to the prices, the Quote tab's left edge kept in view.
-      QWidget* prices = road.window().findChild<QWidget*>("priceTable");
-      road.scrollIntoView(prices);
-      for (QWidget* p = prices; p; p = p->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(p)) area->horizontalScrollBar()->setValue(0);
+    model::ProjectStore& live = road.app().store();
+    if (const QByteArray to = qgetenv("QUORREL_QUOTE_SCREENSHOT"); !to.isEmpty()) {
+      // The Quote tab after the review, the table raised to show it whole.
+      road.window().resize(1280, 900);
+      live.setPanelSize({{}, {}, 560});
+      RoadDriver::settle(200);
+      for (QScrollArea* area : road.window().findChildren<QScrollArea*>()) {
+        if (!area->findChild<QWidget*>("priceTable")) continue;
+        area->verticalScrollBar()->setValue(0);
+        area->horizontalScrollBar()->setValue(0);
       }
       RoadDriver::settle(200);
       ASSERT_TRUE(road.window().grab().save(QString::fromLocal8Bit(to)));
+      live.setPanelSize({{}, {}, model::defaultPanelSizes.bottom});
+      road.window().resize(1280, 800);
+    }
+    if (const QByteArray to = qgetenv("QUORREL_SCREENSHOT"); !to.isEmpty()) {
+      // The operations and their times under the traced print.
+      live.setBottomTab(model::BottomTab::Ops);
+      RoadDriver::settle(200);
+      ASSERT_TRUE(road.window().grab().save(QString::fromLocal8Bit(to)));
+      live.setBottomTab(model::BottomTab::Quote);
+      RoadDriver::settle();
     }
     EXPECT_TRUE(customerPdf.endsWith("Q-1019_quote.pdf"));
     EXPECT_TRUE(shopPdf.endsWith("Q-1019_shop_copy.pdf"));

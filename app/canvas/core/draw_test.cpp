@@ -404,5 +404,52 @@ TEST_F(DrawTest, EscapeDropsAChainAnArcEndAStrokeOrPendingClicksBeforeLeavingThe
   }
 }
 
+TEST_F(DrawTest, ThePathBeingDrawnLiesUnderTheGuidesAndSightLinesOnlyOnThePage) {
+  if (!f.st().sightLines) f.s().toggleSightLines();
+  draw(PathShape::Line);
+  click({100, 100});
+  c->move({200, 150}, {});
+  const Scene sc = scene();
+  // Drawn where its place in the order puts it: over the layers, under the
+  // guides, the sight lines and the clicks.
+  const auto first = [&](std::string_view item) {
+    for (std::size_t i = 0; i < sc.size(); ++i) {
+      if (sc[i].item == item) return i;
+    }
+    return sc.size();
+  };
+  ASSERT_LT(first("draw-band"), sc.size());
+  ASSERT_LT(first("sight"), sc.size());
+  ASSERT_LT(first("click"), sc.size());
+  EXPECT_LT(first("draw-band"), first("draw-line"));
+  EXPECT_LT(first("draw-line"), first("sight"));
+  EXPECT_LT(first("draw-line"), first("click"));
+  EXPECT_LT(first("draw-line"), first("cursor"));
+
+  // Off the page (left of it, still over the view) no sight lines show.
+  c->move({-40, 150}, {});
+  EXPECT_EQ(count(scene(), "sight"), 0u);
+  c->move({300, 150}, {});
+  EXPECT_EQ(count(scene(), "sight"), 2u);
+  c->move({300, 800}, {});  // below the page's foot
+  EXPECT_EQ(count(scene(), "sight"), 0u);
+}
+
+TEST_F(DrawTest, TheMeasurePairLiesOverTheClicks) {
+  f.s().setMode(Mode::Measure);
+  click({100, 100});
+  click({300, 100});
+  click({100, 300});  // a new measure begins; the last pair still shows
+  const Scene sc = scene();
+  std::size_t click = sc.size(), measure = sc.size();
+  for (std::size_t i = 0; i < sc.size(); ++i) {
+    if (sc[i].item == "click" && click == sc.size()) click = i;
+    if (sc[i].item == "measure" && measure == sc.size()) measure = i;
+  }
+  ASSERT_LT(click, sc.size());
+  ASSERT_LT(measure, sc.size());
+  EXPECT_LT(click, measure);
+}
+
 }  // namespace
 }  // namespace quorrel::canvas

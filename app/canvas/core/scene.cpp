@@ -448,6 +448,21 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     sc.push_back(std::move(num));
   }
 
+  // The path being drawn, as wide as the cut, over the traced layers and
+  // their numbers.
+  std::vector<Point> drawn;
+  if (l.stroke) {
+    drawn = *l.stroke;
+  } else if (const auto shape = c.drawPreviewShape()) {
+    drawn = geometry::shapePolyline(*shape);
+  }
+  if (drawn.size() >= 2 && activeLayer) {
+    const Rgba col = layerColor(*activeLayer);
+    const double w = cuttingDiameter(*activeLayer) * c.ppiAt(drawn.front());
+    sc.push_back(path(drawn, line(col, pageLen(w), {}, 0.3, true), "draw-band"));
+    sc.push_back(path(drawn, line(col, px(1.5), {}, 1, true), "draw-line"));
+  }
+
   // Lathe setup: stock boxes, centerline and the overlays of each layer.
   if (lathe) {
     const auto& cl = setup->centerline;
@@ -644,7 +659,11 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
                            " " + std::string(unit.label),
                        12, kGuide, "scale-reference-label", 6, 6 + 12));
   }
-  if (s.sightLines && !c.sceneDraggable()) {
+  // Only while the pointer is on the page: off it there is nothing to line
+  // a click up with.
+  const bool pointerOnPage = l.pointer && page && l.pointer->x >= 0 && l.pointer->y >= 0 &&
+                             l.pointer->x <= page->width && l.pointer->y <= page->height;
+  if (s.sightLines && pointerOnPage && !c.sceneDraggable()) {
     if (const auto sp = c.sightPoint()) {
       const double far = 100000;
       const Style st = line(kGuide, px(1), {8, 3, 2, 3}, 0.85);
@@ -713,17 +732,12 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     }
     sc.push_back(circle(a->p, px(4), line(kGuide, px(1.5)), "hole-guide-ring"));
   }
-  // The path being drawn, as wide as the cut.
-  std::vector<Point> drawn;
-  if (l.stroke) {
-    drawn = *l.stroke;
-  } else if (const auto shape = c.drawPreviewShape()) {
-    drawn = geometry::shapePolyline(*shape);
-  }
-  if (drawn.size() >= 2 && activeLayer) {
-    const double w = cuttingDiameter(*activeLayer) * c.ppiAt(drawn.front());
-    sc.push_back(path(drawn, line(activeColor, pageLen(w), {}, 0.3, true), "draw-band"));
-    sc.push_back(path(drawn, line(activeColor, px(1.5), {}, 1, true), "draw-line"));
+  // The measure pair over the clicks, under the tool circle and cursor.
+  if (l.measurePair) {
+    const auto& [a, b] = *l.measurePair;
+    sc.push_back(path({a, b}, line(kGuide, px(2)), "measure"));
+    sc.push_back(dot(a, 4, kGuide, "measure-dot"));
+    sc.push_back(dot(b, 4, kGuide, "measure-dot"));
   }
   // The tool's circle where it would cut, and the drawing cursor.
   auto toolDisc = [&](const CanvasController::ToolCircle& t, const char* item) {
@@ -740,12 +754,6 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     const Point p = *l.pointer;
     sc.push_back(path({{p.x - d, p.y}, {p.x + d, p.y}}, line(activeColor, px(1)), "cursor"));
     sc.push_back(path({{p.x, p.y - d}, {p.x, p.y + d}}, line(activeColor, px(1)), "cursor"));
-  }
-  if (l.measurePair) {
-    const auto& [a, b] = *l.measurePair;
-    sc.push_back(path({a, b}, line(kGuide, px(2)), "measure"));
-    sc.push_back(dot(a, 4, kGuide, "measure-dot"));
-    sc.push_back(dot(b, 4, kGuide, "measure-dot"));
   }
   for (auto& p : sc) {
     static const std::string_view kLive[] = {"band-text",

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,8 +39,10 @@
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
+#include "app/ui/fields.h"
 #include "app/ui/focus_and_select.h"
 #include "app/ui/overlay.h"
+#include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::canvas {
@@ -206,23 +209,29 @@ std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(
   auto* lay = new QVBoxLayout(form.box);
   lay->setContentsMargins(12, 10, 12, 10);
   title->setStyleSheet("font-weight: bold;");
-  auto* row = new QHBoxLayout;
-  const auto field = [&](const SizeField& f) {
+  // Each field's name over it, shown whether or not it holds a value.
+  auto* row = new QGridLayout;
+  row->setVerticalSpacing(2);
+  const auto field = [&](const SizeField& f, int column) {
     auto* e = new QLineEdit(form.box);
     e->setObjectName(f.object);
     e->setAccessibleName(f.name);
     e->setPlaceholderText(f.name);
+    ui::tipWhenCut(e);
+    QLabel* name = ui::makeLabel(f.name, "soft", form.box);
+    name->setWordWrap(true);
+    row->addWidget(name, 0, column, Qt::AlignBottom);
+    row->addWidget(e, 1, column);
+    row->setColumnStretch(column, stretch);
     return e;
   };
-  form.first = field(a);
-  form.second = field(b);
+  form.first = field(a, 0);
+  form.second = field(b, 2);
   form.unit = new QLabel(form.box);
   auto* done = new ui::PrimaryButton("Done", form.box);
-  row->addWidget(form.first, stretch);
-  row->addWidget(new QLabel("x", form.box));
-  row->addWidget(form.second, stretch);
-  row->addWidget(form.unit);
-  row->addWidget(done);
+  row->addWidget(new QLabel("x", form.box), 1, 1);
+  row->addWidget(form.unit, 1, 3);
+  row->addWidget(done, 1, 4);
   auto* hint = wrapped(hintText, form.box);
   hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
   lay->addWidget(titleRow(form.box, title));

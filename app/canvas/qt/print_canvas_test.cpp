@@ -328,6 +328,15 @@ TEST_F(PrintCanvasTest, UntouchedSizeFieldsKeepTheShapeAsDrawn) {
   ASSERT_TRUE(length && length->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), length);
   EXPECT_EQ(length->text(), "2.779");
+  // Each field's name shows over it while it holds a value, not only as a
+  // placeholder of an empty box.
+  for (const QString name : {"Stock length, left to right", "Stock width, up and down"}) {
+    bool shown = false;
+    for (QLabel* l : child("StockSizeForm")->findChildren<QLabel*>()) {
+      if (l->text() == name && l->isVisible()) shown = true;
+    }
+    EXPECT_TRUE(shown) << name.toStdString();
+  }
   QTest::keyClick(length, Qt::Key_Return);
   EXPECT_FALSE(length->isVisible());
   EXPECT_EQ(f.st().mode, model::Mode::Pan);

@@ -294,7 +294,6 @@ class PathCard : public QFrame {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(6, 4, 6, 4);
     col->setSpacing(4);
-    auto* head = new QHBoxLayout;
     heading_ = new QLabel;
     heading_->setTextFormat(Qt::PlainText);
     heading_->setStyleSheet("font-weight: 600;");
@@ -302,13 +301,15 @@ class PathCard : public QFrame {
     otherSide_ = new ui::PlainButton("Other side");
     otherSide_->setToolTip("Move the cutter to the other side of this profile: inside to outside, or back");
     delete_ = new ui::PlainButton("Delete");
-    // The length goes under the heading: beside it and the buttons, the
-    // heading was cut in a narrow panel.
-    head->addWidget(heading_, 1);
-    head->addWidget(otherSide_);
-    head->addWidget(delete_);
-    col->addLayout(head);
+    // The heading and its length over the buttons, which wrap: beside the
+    // buttons the heading was cut in a narrow panel.
+    col->addWidget(heading_);
     col->addWidget(length_);
+    auto* buttons = new QWidget;
+    auto* flow = new ui::FlowLayout(buttons, 4, 4);
+    flow->addWidget(otherSide_);
+    flow->addWidget(delete_);
+    col->addWidget(buttons);
     connect(otherSide_, &QPushButton::clicked, this, [this] { hub_.store().reverseFeature(id_); });
     connect(delete_, &QPushButton::clicked, this, [this] { hub_.store().deleteFeature(id_); });
     for (auto*& f : sizes_) {

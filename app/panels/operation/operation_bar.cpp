@@ -143,7 +143,7 @@ bool ToolSizePicker::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the bar ---------------------------------------------------------------------
 
-OperationBar::OperationBar(model::StoreHub& hub, QWidget* parent) : QFrame(parent), hub_(hub) {
+OperationBar::OperationBar(model::StoreHub& hub, QWidget* parent) : ui::Scaled<QFrame>(parent), hub_(hub) {
   setObjectName("operationBar");
   setAccessibleName("Add an operation");
   setAccessibleDescription("toolbar");
@@ -176,6 +176,14 @@ OperationBar::OperationBar(model::StoreHub& hub, QWidget* parent) : QFrame(paren
         return std::make_tuple(model::activeSetup(s), model::activeLayer(s), s.mode, s.pdfName.has_value());
       },
       [this](const auto&) { refresh(); });
+}
+
+void OperationBar::applyScale(const ui::UiScale& scale) {
+  auto* flow = static_cast<ui::FlowLayout*>(layout());
+  if (!flow || !buttonsBox_) return;
+  flow->setContentsMargins(scale.px(8), scale.px(4), scale.px(8), scale.px(4));
+  flow->setSpacings(scale.px(6), scale.px(4));
+  static_cast<ui::FlowLayout*>(buttonsBox_->layout())->setSpacings(scale.px(4), scale.px(4));
 }
 
 QPushButton* OperationBar::button(const std::string& kind) const {

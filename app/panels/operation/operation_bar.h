@@ -12,6 +12,7 @@
 #include "app/panels/operation/operation_bar_vm.h"
 #include "app/store/store_hub.h"
 #include "app/ui/popups.h"
+#include "app/ui/scaled_panel.h"
 
 class QLabel;
 class QLineEdit;
@@ -56,11 +57,13 @@ class ToolSizePicker : public ui::Popover {
   QLabel* nothing_;
 };
 
-class OperationBar : public QFrame {
+class OperationBar : public ui::Scaled<QFrame> {
   Q_OBJECT
 
  public:
   explicit OperationBar(model::StoreHub& hub, QWidget* parent = nullptr);
+  // Its room and gaps at the interface zoom.
+  void applyScale(const ui::UiScale& scale) override;
 
   void refresh();
   ToolSizePicker* picker() const { return picker_; }
@@ -77,7 +80,7 @@ class OperationBar : public QFrame {
   model::StoreHub& hub_;
   ui::SegmentedGroup* machine_;
   QLabel* noPrint_;
-  QWidget* buttonsBox_;
+  QWidget* buttonsBox_ = nullptr;
   std::vector<std::string> kinds_;
   std::map<std::string, QPushButton*> buttons_;
   QMenu* more_ = nullptr;

@@ -30,8 +30,9 @@ namespace {
 class SpeedsFold : public ui::CollapsibleSection {
  public:
   SpeedsFold() : ui::CollapsibleSection("Speeds and feeds") {
-    summary()->hide();
-    headRow()->insertWidget(1, ui::makeLabel("(set for you)", "soft"), 1);
+    // The aside gives way first in a narrow panel: cut short, whole on hover.
+    summary()->setText("(set for you)");
+    summary()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
 };
 

@@ -14,6 +14,7 @@
 #include "app/tooling/catalog.h"
 #include "app/ui/buttons.h"
 #include "app/ui/fields.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/popups.h"
 #include "app/ui/theme.h"
 
@@ -47,6 +48,7 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   name_ = new QLineEdit(nameRow);
   name_->setAccessibleName("Tool name");
   name_->setPlaceholderText("Pick a tool, or type your own");
+  ui::tipWhenCut(name_);
   drop_ = new QToolButton(nameRow);
   drop_->setText("▾");
   drop_->setToolTip("Show the tool list");
@@ -100,7 +102,9 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   gradeRow_ = new QWidget(this);
   auto* gradeLayout = new QHBoxLayout(gradeRow_);
   gradeLayout->setContentsMargins(0, 0, 0, 0);
-  gradeLayout->addWidget(ui::makeLabel("Tool material", "soft", gradeRow_), 1);
+  QLabel* gradeLabel = ui::makeLabel("Tool material", "soft", gradeRow_);
+  gradeLabel->setWordWrap(true);  // gives way to the two buttons in a narrow panel
+  gradeLayout->addWidget(gradeLabel, 1);
   grade_ = new ui::SegmentedGroup({{"carbide", "Carbide"}, {"hss", "HSS"}}, gradeRow_);
   grade_->setAccessibleName("Tool material");
   grade_->setOnChange([this](const QString& v) {
@@ -119,9 +123,9 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
     slot->addWidget(feedType_);
   });
 
+  // The two buttons wrap rather than squeeze in a narrow panel.
   auto* buttons = new QWidget(this);
-  auto* buttonRow = new QHBoxLayout(buttons);
-  buttonRow->setContentsMargins(0, 0, 0, 0);
+  auto* buttonRow = new ui::FlowLayout(buttons, 4, 4);
   save_ = new ui::PlainButton("Save tool", buttons);
   remove_ = new ui::PlainButton("Remove from saved", buttons);
   connect(save_, &QPushButton::clicked, this, [this] { hub_.store().saveTool(); });
@@ -130,7 +134,6 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   });
   buttonRow->addWidget(save_);
   buttonRow->addWidget(remove_);
-  buttonRow->addStretch(1);
   addWidget(buttons);
 }
 

@@ -22,12 +22,22 @@ namespace quorrel::setuppanel {
 using model::Mode;
 
 namespace {
-QVBoxLayout* bodyLayout(QWidget* box) {
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(8, 2, 8, 8);
-  l->setSpacing(5);
-  return l;
-}
+// A section's body: its room at the sides follows the panel's scale, as
+// everything in it does, so a narrow panel keeps the same proportions.
+class SectionBody : public ui::Scaled<QWidget> {
+ public:
+  explicit SectionBody(QWidget* parent) : ui::Scaled<QWidget>(parent), layout_(new QVBoxLayout(this)) {
+    applyScale(ui::scaleOf(parent));
+  }
+  QVBoxLayout* column() const { return layout_; }
+  void applyScale(const ui::UiScale& scale) override {
+    layout_->setContentsMargins(scale.px(8), scale.px(2), scale.px(8), scale.px(8));
+    layout_->setSpacing(scale.px(5));
+  }
+
+ private:
+  QVBoxLayout* layout_;
+};
 
 // A line of buttons that wraps when the panel is narrow; `right` puts it at
 // the right edge.
@@ -90,8 +100,8 @@ LeftPanel::LeftPanel(model::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
 }
 
 void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
-  auto* box = new QWidget(section);
-  auto* body = bodyLayout(box);
+  auto* box = new SectionBody(section);
+  QVBoxLayout* body = box->column();
   switch (key) {
     case Section::Scale:
       buildScale(body);
@@ -341,7 +351,16 @@ void LeftPanel::refreshScale(const model::State& s, const LeftFacts& f) {
       delete item;
     }
     for (int n = 1; n <= pages && n <= 500; ++n) {
-      auto* b = new ui::PlainButton;
+      // "Page 2 not calibrated" wraps in a narrow panel.
+      auto* b = new ui::LinesButton;
+      b->setProperty("look", "plain");
+      auto* face = new QVBoxLayout(b);
+      face->setSpacing(0);
+      b->setFaceMargins(9, 3);
+      auto* text = new ui::RichLine(b);
+      text->setWordWrap(true);
+      text->setAttribute(Qt::WA_TransparentForMouseEvents);
+      face->addWidget(text);
       connect(b, &QPushButton::clicked, this, [this, n] { hub_.store().setPage(n); });
       flow->addWidget(b);
     }
@@ -352,10 +371,20 @@ void LeftPanel::refreshScale(const model::State& s, const LeftFacts& f) {
     if (!b) continue;
     const int n = i + 1;
     const bool cal = s.calibrations->count(n) > 0;
-    setText(b, QString("Page %1 %2").arg(n).arg(cal ? "scale set" : "not calibrated"));
+    const bool current = n == s.page;
+    // On the pressed face of the current page every word is white; else the
+    // state reads in the soft or the warning colour after the page number.
+    if (auto* text = b->findChild<ui::RichLine*>()) {
+      const std::string state = cal ? "scale set" : "not calibrated";
+      text->setSpans({{"Page " + std::to_string(n) + " ", false, ""},
+                      {state, false, current ? "" : (cal ? "ink-soft" : "warn")}});
+      const QString look = current ? QStringLiteral("color: #ffffff;") : QString();
+      if (text->styleSheet() != look) text->setStyleSheet(look);
+    }
     b->setAccessibleName(QString("Page %1").arg(n));
-    b->setStyleSheet(QString("color: %1;").arg(cal ? ui::hex(ui::Token::InkSoft) : ui::hex(ui::Token::Warn)));
-    ui::setPressedLook(b, n == s.page);
+    b->setAccessibleDescription(cal ? "scale set" : "not calibrated");
+    b->setToolTip(QString("Page %1 %2").arg(n).arg(cal ? "scale set" : "not calibrated"));
+    ui::setPressedLook(b, current);
   }
   pages_->setVisible(pages > 0);
   calibrate_->parentWidget()->setVisible(f.printOpen);

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "app/model/library_file.h"
@@ -19,6 +20,24 @@
 #include "app/ui/theme.h"
 
 namespace quorrel::setuppanel {
+
+namespace {
+
+// Rows as wide as the list's view at most.
+class ListWidthDelegate : public QStyledItemDelegate {
+ public:
+  explicit ListWidthDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setWidth(std::min(s.width(), view_->viewport()->width()));
+    return s;
+  }
+
+ private:
+  QAbstractItemView* view_;
+};
+
+}  // namespace
 
 namespace {
 std::vector<model::Material> workingRows(model::StoreHub& hub) { return *materialsOf(hub).rows(); }
@@ -99,6 +118,10 @@ LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget
   list_->setFixedWidth(210);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setTextElideMode(Qt::ElideRight);
+  // A row is no wider than the list, so a long name ends in "…" (whole on
+  // hover) rather than running under the list's edge.
+  list_->setItemDelegate(new ListWidthDelegate(list_));
+  list_->setResizeMode(QListView::Adjust);
   list_->setStyleSheet(
       QString("QListWidget { background: #ffffff; border: 1px solid %1; } QListWidget::item { "
               "padding: 3px 6px; } QListWidget::item:selected { background: %2; color: %3; }")
@@ -320,7 +343,10 @@ void LibraryDialog::refreshView() {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const QString name = rows[i].name.empty() ? QString(kUnnamedMaterial) : qs(rows[i].name);
     QListWidgetItem* item = list_->item(static_cast<int>(i));
-    if (item->text() != name) item->setText(name);
+    if (item->text() != name) {
+      item->setText(name);
+      item->setToolTip(ui::plainTip(name));
+    }
   }
   list_->setCurrentRow(static_cast<int>(editor_->shown()));
   const model::Material& m = editor_->row();

@@ -120,15 +120,17 @@ class NumberCell : public QWidget {
 // The adjustment cell: the sentence around the percent box.
 class AdjustCell : public QWidget {
  public:
-  AdjustCell(model::StoreHub& hub, std::string setupId, const ui::UiScale& scale)
-      : hub_(hub), id_(std::move(setupId)) {
+  AdjustCell(model::StoreHub& hub, std::string setupId) : hub_(hub), id_(std::move(setupId)) {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(6, 0, 6, 0);
     l->setSpacing(4);
     before_ = ui::makeLabel({});
     // A box that shows the stored percent again only when the focus leaves,
     // so clearing it does not snap back to 100 under the cursor.
-    box_ = new ui::LooseNumberEdit(true, std::nullopt, scale.px(56));
+    box_ = new ui::LooseNumberEdit(true, std::nullopt, 56);  // at the zoom of the table it is in
+    // As tall as the row at any zoom: a box keeps 14 px for its text however
+    // small the zoomed text is.
+    box_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     box_->setToolTip(
         "Your own call on the timed cycle. 100 uses it as timed, 120 quotes 20% longer, 90 quotes 10% "
         "shorter.");
@@ -288,9 +290,11 @@ void OperationsTable::refresh() {
     for (std::size_t c = 0; c < kOpsColumnCount; ++c) headings << qs(columnHeading(c, units_));
     table_->setHorizontalHeaderLabels(headings);
     for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
-      table_->horizontalHeaderItem(static_cast<int>(c))
-          ->setTextAlignment(Qt::AlignVCenter |
-                             (operationsTableColumns[c].right ? Qt::AlignRight : Qt::AlignLeft));
+      QTableWidgetItem* heading = table_->horizontalHeaderItem(static_cast<int>(c));
+      heading->setTextAlignment(Qt::AlignVCenter |
+                                (operationsTableColumns[c].right ? Qt::AlignRight : Qt::AlignLeft));
+      // A column narrowed below its heading cuts it short; the whole on hover.
+      heading->setToolTip(headings[static_cast<int>(c)]);
       grips_[c]->setAccessibleName(QString("%1 column width").arg(operationsTableColumns[c].heading));
     }
   }
@@ -333,7 +337,7 @@ void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
         break;
       case OpsRowKind::Adjust:
         table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
-        table_->setCellWidget(i, 0, new AdjustCell(hub_, r.setupId, scale_));
+        table_->setCellWidget(i, 0, new AdjustCell(hub_, r.setupId));
         break;
       case OpsRowKind::Part:
         table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
@@ -478,9 +482,12 @@ void OperationsTable::placeChecks() {
   if (!none) {
     int width = 0;
     for (std::size_t c = 0; c < kTimeColumn; ++c) width += shown_[c];
+    // The cell keeps a pixel of the row and of the column for the grid line.
+    const int grid = table_->showGrid() ? 1 : 0;
     QLayout* l = checks_->layout();
     l->activate();
-    height = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+    height =
+        (l->hasHeightForWidth() ? l->totalHeightForWidth(width - grid) : l->totalSizeHint().height()) + grid;
   }
   // Both views keep the same rows, so they scroll together.
   for (QTableView* view : {static_cast<QTableView*>(table_), frozen_}) {

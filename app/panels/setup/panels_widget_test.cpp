@@ -24,12 +24,14 @@
 #include "app/panels/setup/setup_list.h"
 #include "app/panels/setup/stock_panel.h"
 #include "app/store/store_selectors.h"
+#include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/fields.h"
 #include "app/ui/host_bridge.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::setuppanel {
 namespace {
@@ -186,6 +188,28 @@ TEST(LeftPanelWidget, SectionsFollowTheWorkAndTheWidth) {
   QApplication::processEvents();
   QTest::qWait(80);
   EXPECT_DOUBLE_EQ(panel.scale().factor(), 2);
+}
+
+TEST(LeftPanelWidget, TheCurrentPageReadsWhiteOnItsPressedFace) {
+  ui::applyTheme(*qApp);
+  StoreHubFixture f;
+  f.openCalibratedPrint();
+  LeftPanel panel(f.h());
+  panel.resize(184, 700);
+  panel.show();
+  QTest::mouseClick(panel.section(Section::Scale)->header(), Qt::LeftButton);
+  QApplication::processEvents();
+  auto* current = findByAccessibleName<QPushButton>(&panel, "Page 1");
+  ASSERT_TRUE(current && current->isVisible());
+  EXPECT_TRUE(ui::hasPressedLook(current));
+  // Inside its border: the navy face and, on it, white words.
+  const QImage face =
+      panel.grab(QRect(current->mapTo(&panel, QPoint(3, 3)), current->size() - QSize(6, 6))).toImage();
+  int brightest = 0;
+  for (int y = 0; y < face.height(); ++y) {
+    for (int x = 0; x < face.width(); ++x) brightest = std::max(brightest, face.pixelColor(x, y).lightness());
+  }
+  EXPECT_GT(brightest, 230);
 }
 
 TEST(StockWidgets, ImportsRefuseBadFilesAndChangeNothing) {

@@ -44,16 +44,25 @@ class LayerRow : public QFrame {
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setFixedSize(20, 20);
     top->addWidget(badge_, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    pick_ = new QPushButton;
+    // The layer's name over its tool's, each cut short to the panel's
+    // width; the button's tooltip gives both whole.
+    pick_ = new ui::LinesButton;
     pick_->setObjectName("layerPick");
     pick_->setFlat(true);
     pick_->setCursor(Qt::PointingHandCursor);
-    texts->addWidget(pick_);
-    tool_ = ui::makeLabel({}, "note");
-    texts->addWidget(tool_);
-    top->addLayout(texts, 1);
+    pick_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* texts = new QVBoxLayout(pick_);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    name_ = new ui::ElidedLabel;
+    name_->setObjectName("layerName");
+    tool_ = new ui::ElidedLabel;
+    tool_->setProperty("role", "note");
+    for (ui::ElidedLabel* l : {name_, tool_}) {
+      l->setAttribute(Qt::WA_TransparentForMouseEvents);
+      texts->addWidget(l);
+    }
+    top->addWidget(pick_, 1);
     outer->addLayout(top);
     auto* actions = new QWidget;
     actions->setContentsMargins(26, 0, 0, 0);
@@ -88,11 +97,10 @@ class LayerRow : public QFrame {
             .arg(c.green())
             .arg(c.blue())
             .arg(alpha));
-    if (pick_->text() != qs(v.name)) pick_->setText(qs(v.name));
+    name_->setText(qs(v.name));
     pick_->setStyleSheet(
-        QString(
-            "QPushButton#layerPick { border: none; background: transparent; text-align: left; padding: 0px; "
-            "font-weight: %1; }")
+        QString("QPushButton#layerPick { border: none; background: transparent; padding: 0px; }"
+                "#layerName { font-weight: %1; }")
             .arg(v.active ? 600 : 400));
     tool_->setText(qs(v.toolName));
     pick_->setAccessibleName(qs(v.name));
@@ -116,7 +124,8 @@ class LayerRow : public QFrame {
   bool locked_ = false;
   QLabel* badge_;
   QPushButton* pick_;
-  QLabel* tool_;
+  ui::ElidedLabel* name_;
+  ui::ElidedLabel* tool_;
   QPushButton* hide_;
   QPushButton* lock_;
   QPushButton* copy_;
@@ -158,6 +167,7 @@ SetupCard::SetupCard(model::StoreHub& hub, std::string id, QWidget* parent)
   // under it, then the machine's name.
   name_ = new QLineEdit;
   name_->setAccessibleName("Setup name");
+  ui::tipWhenCut(name_);
   outer->addWidget(name_);
   auto* head = new QHBoxLayout;
   head->setSpacing(3);
@@ -264,16 +274,13 @@ MaterialMachinePanel::MaterialMachinePanel(model::StoreHub& hub, QWidget* parent
     machine_->addWidget(f);
     fields_.push_back(f);
   }
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(4);
+  // The two buttons wrap rather than squeeze in a narrow panel.
+  auto* buttonRow = new QWidget;
+  auto* buttons = new ui::FlowLayout(buttonRow, 4, 4);
   save_ = new ui::PlainButton("Save machine");
   remove_ = new ui::PlainButton("Remove from saved");
   buttons->addWidget(save_);
   buttons->addWidget(remove_);
-  buttons->addStretch(1);
-  auto* buttonRow = new QWidget;
-  buttonRow->setLayout(buttons);
-  buttons->setContentsMargins(0, 0, 0, 0);
   machine_->addWidget(buttonRow);
   machine_->addWidget(new ui::NoteLabel(
       "Each setup has its own machine. To keep one for later, give it a name and save it."));

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtGlobal>
@@ -67,20 +68,6 @@ void ring(QWidget* w, bool on) {
   }
 }
 
-// Lets a label wrap at its blanks only ("$/hr" stays whole).
-void wrapAtSpaces(QLabel* label) {
-  label->setWordWrap(true);
-  // Measured in bold, as headings are, before the style sheet applies; the
-  // sides leave room for the cell's padding.
-  QFont bold = label->font();
-  bold.setBold(true);
-  const QFontMetrics metrics(bold);
-  int widest = 0;
-  for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-    widest = std::max(widest, metrics.horizontalAdvance(word));
-  label->setMinimumWidth(widest + 12);
-}
-
 const char* const kShippingTerms[] = {"FOB Origin",      "FOB Destination", "Prepaid and add",
                                       "Freight collect", "Customer pickup", "Ex Works (EXW)"};
 
@@ -119,10 +106,14 @@ double model::QuoteSettings::*plainField(const std::string& key) {
 
 }  // namespace
 
-QuotePanel::QuotePanel(QuotePanelServices services, QWidget* parent) : QWidget(parent), s_(services) {
+QuotePanel::QuotePanel(QuotePanelServices services, QWidget* parent)
+    : ui::Scaled<QWidget>(parent), s_(services) {
   setObjectName("quotePanel");
   setAccessibleName("Quote");
+  // The sheet before the children, so they are styled once.
+  applyScale(ui::scaleOf(parent));
   build();
+  applyScale(ui::scaleOf(parent));
   connect(s_.hub, &model::StoreHub::changed, this, &QuotePanel::refresh);
   refresh();
 }
@@ -136,7 +127,18 @@ void QuotePanel::build() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* needs = new QFrame(this);
+  // The needs bar heads the content and scrolls with it, so a low table
+  // shows what it can of both rather than the bar alone, squeezed.
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  content->setObjectName("quoteContent");
+  auto* stack = new QVBoxLayout(content);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+
+  auto* needs = new QFrame(content);
   needs->setObjectName("needsBar");
   needs->setAccessibleName("What this quote still needs");
   needs->setStyleSheet(QStringLiteral("#needsBar { background: %1; border-bottom: 1px solid %2; }")
@@ -150,25 +152,51 @@ void QuotePanel::build() {
   chipFlow_->setContentsMargins(0, 0, 0, 0);
   needsRow->addWidget(chips_, 1);
   needsRow->addWidget(muted(QStringLiteral("Tab or Enter moves down the list."), needs));
-  column->addWidget(needs);
+  stack->addWidget(needs);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget;
-  content->setObjectName("quoteContent");
-  auto* blocks = new QHBoxLayout(content);
+  auto* blocks = new QHBoxLayout;
   blocks->setContentsMargins(8, 8, 8, 8);
   blocks->setSpacing(16);
   blocks->addWidget(buildLeft(), 0, Qt::AlignTop);
   blocks->addWidget(buildPrinted(), 0, Qt::AlignTop);
   blocks->addWidget(buildRight(), 1, Qt::AlignTop);
-  scroll->setWidget(content);
-  column->addWidget(scroll, 1);
+  stack->addLayout(blocks, 1);
+  scroll_->setWidget(content);
+  column->addWidget(scroll_, 1);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeStickyHead(); });
+}
+
+void QuotePanel::applyScale(const ui::UiScale& scale) {
+  // The tab's text is 11 px at the interface zoom.
+  const QString look = QStringLiteral("QWidget { font-size: %1px; }").arg(scale.px(11));
+  if (styleSheet() != look) setStyleSheet(look);
+  if (!printed_) return;
+  // The printed quote's boxes: 112 px at the zoom, or as wide as the
+  // longest placeholder needs; the block widens with them.
+  QFont font = this->font();
+  font.setPixelSize(scale.px(11));
+  const QFontMetrics metrics(font);
+  int field = scale.px(112);
+  for (const auto& [key, edit] : texts_) {
+    // The text, 2 px of room each side, the padding and the border.
+    field = std::max(field, metrics.horizontalAdvance(edit->placeholderText()) + 5 + 2 * scale.px(4) + 2);
+  }
+  for (const auto& [key, edit] : texts_) edit->setFixedWidth(field);
+  lots_->setFixedWidth(scale.px(112));
+  int pick = scale.px(34);
+  for (QPushButton* b : picks_) pick = std::max(pick, b->sizeHint().width());
+  for (QPushButton* b : picks_) b->setFixedWidth(pick);
+  printedGrid_->setColumnMinimumWidth(2, pick);
+  printed_->setMinimumWidth(scale.px(236) + field - scale.px(112));
+  left_->setMaximumWidth(scale.px(460));
+  const int line = metrics.lineSpacing();
+  notes_->setFixedHeight(line * 2 + scale.px(12));
+  terms_->setFixedHeight(line * 3 + scale.px(12));
 }
 
 QWidget* QuotePanel::buildLeft() {
   auto* left = new QWidget;
+  left_ = left;
   // The inputs need no more; the prices beside take what is left.
   left->setMaximumWidth(460);
   auto* col = new QVBoxLayout(left);
@@ -186,9 +214,10 @@ QWidget* QuotePanel::buildLeft() {
   band->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
   setupGrid_->addWidget(band, 0, 0, 1, 6);
   for (int c = 0; c < 6; ++c) {
-    QLabel* h = ui::makeLabel(QString::fromUtf8(heads[c]), "heading", table);
+    // The table narrows to leave the prices room: its headings wrap.
+    QLabel* h = new ui::SpaceWrapLabel(QString::fromUtf8(heads[c]), table);
+    h->setProperty("role", "heading");
     h->setStyleSheet(QStringLiteral("padding: 2px 4px;"));
-    wrapAtSpaces(h);  // the table narrows to leave the prices room
     h->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     setupGrid_->addWidget(h, 0, c);
   }
@@ -263,6 +292,7 @@ QWidget* QuotePanel::buildLeft() {
   lots_ = new QLineEdit(left);
   lots_->setAccessibleName("Lot sizes");
   lots_->setFixedWidth(112);
+  ui::tipWhenCut(lots_);
   grid->addWidget(lots_, row++, 1, Qt::AlignRight);
   connect(lots_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (auto lots = lotsFromText(text.toStdString())) {
@@ -292,7 +322,10 @@ QWidget* QuotePanel::buildLeft() {
 
 QWidget* QuotePanel::buildPrinted() {
   auto* box = new QWidget;
-  box->setFixedWidth(236);
+  printed_ = box;
+  // 236 px at the zoom, wider where its labels and boxes need it.
+  box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  box->setMinimumWidth(236);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
@@ -324,6 +357,7 @@ QWidget* QuotePanel::buildPrinted() {
     edit->setAccessibleName(label);
     edit->setFixedWidth(112);
     edit->setPlaceholderText(QString::fromUtf8(row.placeholder));
+    ui::tipWhenCut(edit);
     grid->addWidget(edit, r, 1);
     texts_[row.key] = edit;
     if (row.gap) {
@@ -335,6 +369,7 @@ QWidget* QuotePanel::buildPrinted() {
       pick->setFocusPolicy(Qt::NoFocus);
       pick->setFixedWidth(34);
       pick->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 0px; }"));
+      picks_.push_back(pick);
       pick->setAccessibleName(QStringLiteral("Pick the %1 from the print").arg(label.toLower()));
       pick->setToolTip("Click this, then click the text on the print. Shift-click adds more words.");
       const model::TextTarget target = *row.pick;
@@ -352,6 +387,7 @@ QWidget* QuotePanel::buildPrinted() {
     ++r;
   }
   grid->setColumnMinimumWidth(2, 34);
+  printedGrid_ = grid;
   col->addLayout(grid);
 
   connect(texts_["company"], &QLineEdit::textEdited, this,
@@ -386,7 +422,6 @@ QWidget* QuotePanel::buildPrinted() {
   notes_->setAccessibleName("Notes on the quote");
   // Tab moves on, as in every other field here; it never types a tab.
   notes_->setTabChangesFocus(true);
-  notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 12);
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
     if (!notes_->hasFocus()) return;  // the user's own typing only
     setQuoteText(&Q::notes, notes_->toPlainText());
@@ -398,7 +433,6 @@ QWidget* QuotePanel::buildPrinted() {
   terms_->setTabChangesFocus(true);
   terms_->setPlaceholderText(
       "Paste your standard terms here. They print at the foot of every customer quote.");
-  terms_->setFixedHeight(terms_->fontMetrics().lineSpacing() * 3 + 12);
   connect(terms_, &QPlainTextEdit::textChanged, this, [this] {
     if (terms_->hasFocus()) model::saveTerms(*s_.settings, terms_->toPlainText().toStdString());
   });
@@ -486,6 +520,7 @@ QWidget* QuotePanel::buildRight() {
   priceGrid_->setContentsMargins(0, 0, 0, 0);
   priceGrid_->setHorizontalSpacing(0);
   priceGrid_->setVerticalSpacing(0);
+  priceTable->installEventFilter(this);  // the kept-in-view heading follows its rows
   priceCol->addWidget(priceTable);
   toolingLine_ = new ui::RichLine(priceBox_);
   toolingLine_->setWordWrap(true);
@@ -520,6 +555,11 @@ void QuotePanel::setQuoteText(std::optional<std::string> model::QuoteSettings::*
 }
 
 bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (priceGrid_ && watched == priceGrid_->parentWidget() &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+       event->type() == QEvent::LayoutRequest)) {
+    QTimer::singleShot(0, this, [this] { placeStickyHead(); });
+  }
   auto* w = qobject_cast<QWidget*>(watched);
   if (event->type() == QEvent::KeyPress && w) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -797,11 +837,24 @@ void QuotePanel::refreshPrices() {
   QWidget* host = priceGrid_->parentWidget();
   const QString cell =
       QStringLiteral("padding: 2px 8px; border-bottom: 1px solid %1;").arg(ui::hex(ui::Token::Rule));
+  const QString headLook = cell + QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep));
+  priceHeads_.clear();
+  delete stickyHead_;
+  // A copy of the heading row over the table, shown while the row itself
+  // has scrolled out of sight.
+  stickyHead_ = new QWidget(host);
+  stickyHead_->setObjectName("stickyPriceHead");
+  stickyHead_->hide();
   for (std::size_t c = 0; c < table.header.size(); ++c) {
+    const Qt::Alignment align = c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter;
     QLabel* h = ui::makeLabel(qs(table.header[c]), "heading", host);
-    h->setStyleSheet(cell + QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
-    h->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+    h->setStyleSheet(headLook);
+    h->setAlignment(align);
     priceGrid_->addWidget(h, 0, static_cast<int>(c));
+    priceHeads_.push_back(h);
+    QLabel* copy = ui::makeLabel(h->text(), "heading", stickyHead_);
+    copy->setStyleSheet(headLook);
+    copy->setAlignment(align);
   }
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     const PriceRow& row = table.rows[r];
@@ -825,6 +878,30 @@ void QuotePanel::refreshPrices() {
   for (int c = 0; c < priceGrid_->columnCount(); ++c) priceGrid_->setColumnStretch(c, c == 0 ? 1 : 0);
   toolingLine_->setSpans(table.toolingLine);
   toolingLine_->setVisible(!table.toolingLine.empty());
+  QTimer::singleShot(0, this, [this] { placeStickyHead(); });
+}
+
+void QuotePanel::placeStickyHead() {
+  if (!stickyHead_ || !scroll_ || priceHeads_.empty()) return;
+  QWidget* table = priceGrid_->parentWidget();
+  // Where the table's top is in the scrolled view: above it, the heading
+  // row has gone out of sight.
+  const int top = table->mapTo(scroll_->widget(), QPoint(0, 0)).y() - scroll_->verticalScrollBar()->value();
+  const int rowHeight = priceHeads_.front()->height();
+  if (!priceBox_->isVisible() || top >= 0 || table->height() <= rowHeight) {
+    stickyHead_->hide();
+    return;
+  }
+  // At the top of the view, but never below the table's last row.
+  const int y = std::min(-top, table->height() - rowHeight);
+  stickyHead_->setGeometry(0, y, table->width(), rowHeight);
+  const auto copies = stickyHead_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  for (std::size_t c = 0; c < priceHeads_.size() && c < static_cast<std::size_t>(copies.size()); ++c) {
+    const QRect g = priceHeads_[c]->geometry();
+    copies[static_cast<int>(c)]->setGeometry(g.x(), 0, g.width(), rowHeight);
+  }
+  stickyHead_->show();
+  stickyHead_->raise();
 }
 
 void QuotePanel::takeRequest() {

@@ -12,6 +12,7 @@
 
 #include "app/quote/checks.h"
 #include "app/store/store_state.h"
+#include "app/ui/scaled_panel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorrel::model {
@@ -53,12 +55,13 @@ struct QuotePanelServices {
   ui::HostBridge* host = nullptr;
 };
 
-class QuotePanel : public QWidget {
+class QuotePanel : public ui::Scaled<QWidget> {
   Q_OBJECT
 
  public:
   explicit QuotePanel(QuotePanelServices services, QWidget* parent = nullptr);
   ~QuotePanel() override;
+  void applyScale(const ui::UiScale& scale) override;
 
   // Makes a document and shows it in the preview; opens the review instead
   // while it is not confirmed.
@@ -85,6 +88,8 @@ class QuotePanel : public QWidget {
   void refresh();
   void refreshSetups();
   void refreshPrices();
+  // Keeps the price table's heading row in view while the tab scrolls.
+  void placeStickyHead();
   void takeRequest();
   void watchGap(QWidget* field, quote::GapKey key);
   void setQuoteText(std::optional<std::string> model::QuoteSettings::*field, const QString& text);
@@ -109,6 +114,10 @@ class QuotePanel : public QWidget {
   QLineEdit* lots_ = nullptr;
   QCheckBox* toolingSeparate_ = nullptr;
 
+  QWidget* left_ = nullptr;
+  QWidget* printed_ = nullptr;
+  QGridLayout* printedGrid_ = nullptr;
+  std::vector<QPushButton*> picks_;
   std::map<std::string, QLineEdit*> texts_;
   QPushButton* pickPartNo_ = nullptr;
   QPushButton* pickDescription_ = nullptr;
@@ -126,6 +135,9 @@ class QuotePanel : public QWidget {
   QLabel* noRate_ = nullptr;
   QWidget* priceBox_ = nullptr;
   QGridLayout* priceGrid_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  std::vector<QLabel*> priceHeads_;
+  QWidget* stickyHead_ = nullptr;
   ui::RichLine* toolingLine_ = nullptr;
   QWidget* pricesHidden_ = nullptr;
   bool requestPending_ = false;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -28,6 +29,7 @@
 #include "app/ui/fields.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::quote_panels {
 namespace {
@@ -152,6 +154,37 @@ TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
   s().patchLayer("l1", [](model::Layer& l) { l.holeCount = 9; });
   EXPECT_FALSE(find<QPushButton>("Preview customer PDF")->isVisible());
   EXPECT_TRUE(find<QPushButton>("Review quote")->isVisible());
+}
+
+TEST_F(QuotePanels, ReadsAtElevenPixelsAndKeepsThePriceHeadingsInView) {
+  ui::applyTheme(*qApp);
+  loadTimed();
+  confirm();
+  window.resize(1280, 240);  // a low table: the tab scrolls
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  QTest::qWait(20);
+  EXPECT_EQ(find<QLineEdit>("Customer")->fontInfo().pixelSize(), 11);
+  EXPECT_EQ(find<QPushButton>("Preview customer PDF")->fontInfo().pixelSize(), 11);
+
+  // Scrolled down to the prices' last rows, their headings stay in sight.
+  auto* scroll = panel->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QTest::qWait(20);
+  const QRect sight(scroll->viewport()->mapTo(&window, QPoint(0, 0)), scroll->viewport()->size());
+  bool headingInSight = false;
+  for (QLabel* l : panel->findChildren<QLabel*>()) {
+    if (!l->isVisible() || !l->text().startsWith("Lot of")) continue;
+    const QRect at(l->mapTo(&window, QPoint(0, 0)), l->size());
+    if (sight.contains(at)) headingInSight = true;
+  }
+  QLabel* total = nullptr;
+  for (QLabel* l : panel->findChildren<QLabel*>()) {
+    if (l->isVisible() && l->text() == "Lot total") total = l;
+  }
+  ASSERT_TRUE(total);
+  EXPECT_TRUE(sight.contains(QRect(total->mapTo(&window, QPoint(0, 0)), total->size())));
+  EXPECT_TRUE(headingInSight);
 }
 
 TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
@@ -489,6 +522,7 @@ TEST_F(Review, TheTickWaitsForATimeAndARate) {
   ASSERT_TRUE(ui::testing::showActive(&window));
   s().setReviewOpen(true);
   EXPECT_TRUE(review->isOpen());
+  EXPECT_EQ(review->tickNote()->fontInfo().pixelSize(), 13);  // the review reads at 13 px
   EXPECT_FALSE(review->tick()->isEnabled());
   EXPECT_EQ(review->tickNote()->text(), "Nothing is timed yet.");
 

@@ -222,7 +222,9 @@ class ReviewPartSection : public QFrame {
       band->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
       grid->addWidget(band, 0, 0, 1, 10);
       for (int c = 0; c < 10; ++c) {
-        QLabel* h = ui::makeLabel(heads[c], "heading", table);
+        // The headings wrap at their blanks in a narrow window.
+        QLabel* h = new ui::SpaceWrapLabel(heads[c], table);
+        h->setProperty("role", "heading");
         h->setStyleSheet(QStringLiteral("padding: 2px 4px;"));
         const bool right = c == 3 || c == 4 || c == 5 || c == 6 || c == 7 || c == 9;
         h->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -234,8 +236,9 @@ class ReviewPartSection : public QFrame {
         oc.layerId = op.layerId;
         const QString opName = qs(op.description);
         grid->addWidget(ui::makeLabel(QString::number(op.no), nullptr, table), r, 0);
-        grid->addWidget(ui::makeLabel(opName, nullptr, table), r, 1);
-        grid->addWidget(ui::makeLabel(qs(op.tool), nullptr, table), r, 2);
+        // The names give way first: cut short, whole on hover.
+        grid->addWidget(new ui::ElidedLabel(opName, table), r, 1);
+        grid->addWidget(new ui::ElidedLabel(qs(op.tool), table), r, 2);
         oc.speed = cell(opName + " surface speed", {}, table, 0);
         grid->addWidget(oc.speed, r, 3, Qt::AlignRight);
         oc.rpm = ui::makeLabel({}, nullptr, table);
@@ -508,6 +511,8 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, mod
   setAccessibleName("Review before pricing");
   setEscapeCloses(true);
   setSheetSize(4000, 0.96, 0.94);
+  // The review reads at 13 px; set before its children, so they are styled once.
+  sheet()->setStyleSheet(QStringLiteral("QWidget { font-size: 13px; }"));
   // Escape closes from inside a field as well.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WidgetWithChildrenShortcut);

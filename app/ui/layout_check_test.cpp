@@ -1,0 +1,210 @@
+// The layout check finds each kind of fault on a small window made to have
+// it, names the widget and the pixels, and passes a tidy one and a text cut
+// on purpose with its whole text as the tooltip.
+
+#include "app/ui/testing/layout_check.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/ui/elided_label.h"
+#include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
+
+namespace quorrel::ui::testing {
+namespace {
+
+using Kind = LayoutFault::Kind;
+
+// A shown window of a fixed width holding the widgets in a column.
+struct Window {
+  explicit Window(int width) {
+    applyTheme(*qApp);
+    root.setAccessibleName("Test window");
+    column = new QVBoxLayout(&root);
+    root.setFixedWidth(width);
+  }
+  template <class W>
+  W* add(W* w) {
+    column->addWidget(w);
+    return w;
+  }
+  std::vector<LayoutFault> check() {
+    root.show();
+    (void)QTest::qWaitForWindowExposed(&root);
+    QApplication::processEvents();
+    return checkLayout(&root);
+  }
+  QWidget root;
+  QVBoxLayout* column;
+};
+
+const LayoutFault* find(const std::vector<LayoutFault>& faults, Kind kind, const QString& part) {
+  for (const LayoutFault& f : faults) {
+    if (f.kind == kind && f.where.contains(part)) return &f;
+  }
+  return nullptr;
+}
+
+QString all(const std::vector<LayoutFault>& faults) { return describeAll("test", faults).join('\n'); }
+
+TEST(LayoutCheck, ATidyWindowPasses) {
+  Window w(400);
+  w.add(new QLabel("Total depth"));
+  w.add(new QPushButton("Save changes"));
+  auto* box = w.add(new QLineEdit);
+  box->setPlaceholderText("Pick a tool");
+  auto* combo = w.add(new QComboBox);
+  combo->addItems({"Aluminum 6061", "Steel"});
+  auto* note =
+      w.add(new QLabel("A note long enough to wrap over two or three lines at this width, and more."));
+  note->setWordWrap(true);
+  const auto faults = w.check();
+  EXPECT_TRUE(faults.empty()) << all(faults).toStdString();
+}
+
+TEST(LayoutCheck, FindsCutTextsAndNamesThem) {
+  Window w(300);
+  auto* label = w.add(new QLabel("Tool change to part, X/Y"));
+  label->setFixedWidth(60);
+  auto* button = w.add(new QPushButton("Remove from saved"));
+  button->setAccessibleName("Remove from saved");
+  button->setFixedWidth(50);
+  auto* box = w.add(new QLineEdit);
+  box->setAccessibleName("Stock length");
+  box->setPlaceholderText("Stock length, left to right");
+  box->setFixedWidth(70);
+  auto* combo = w.add(new QComboBox);
+  combo->setAccessibleName("Material");
+  combo->addItem("Stainless steel 316, annealed bar");
+  combo->setFixedWidth(90);
+  auto* wrapped = w.add(new QLabel("Each setup has its own machine. To keep one for later, give it a name."));
+  wrapped->setWordWrap(true);
+  wrapped->setFixedHeight(14);
+  const auto faults = w.check();
+
+  const LayoutFault* cut = find(faults, Kind::TextCut, "Tool change to part, X/Y");
+  ASSERT_TRUE(cut) << all(faults).toStdString();
+  EXPECT_EQ(cut->shortfall, label->sizeHint().width() - 60);
+  EXPECT_EQ(cut->where, "Test window › QLabel \"Tool change to part, X/Y\"");
+  const LayoutFault* pressed = find(faults, Kind::TextCut, "QPushButton \"Remove from saved\"");
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(pressed->shortfall, button->sizeHint().width() - 50);
+  EXPECT_TRUE(find(faults, Kind::TextCut, "Stock length"));
+  EXPECT_TRUE(find(faults, Kind::TextCut, "QComboBox \"Material\""));
+  const LayoutFault* down = find(faults, Kind::TextCut, "Each setup has");
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->shortfall, wrapped->heightForWidth(wrapped->width()) - 14);
+  // Each line names the state, the widget and the pixels.
+  EXPECT_TRUE(
+      describeAll("machine saved @1280", faults)
+          .join('\n')
+          .contains(QStringLiteral("[machine saved @1280] text cut: Test window › QPushButton \"Remove from "
+                                   "saved\", %1 px short")
+                        .arg(pressed->shortfall)));
+}
+
+TEST(LayoutCheck, ACutOnPurposeWithTheWholeTextAsItsTipPasses) {
+  Window w(300);
+  auto* elided = w.add(new ElidedLabel("bracket with a long name rev C.pdf"));
+  elided->setFixedWidth(60);
+  auto* label = w.add(new QLabel("Part of a port"));
+  label->setFixedWidth(30);
+  label->setToolTip("Part of a port");
+  auto* silent = w.add(new QLabel("Not in the list"));
+  silent->setFixedWidth(30);
+  const auto faults = w.check();
+  EXPECT_FALSE(find(faults, Kind::TextCut, "bracket")) << all(faults).toStdString();
+  EXPECT_FALSE(find(faults, Kind::TextCut, "Part of a port"));
+  EXPECT_TRUE(find(faults, Kind::TextCut, "Not in the list"));
+}
+
+TEST(LayoutCheck, FindsSqueezedAndOverlappingWidgets) {
+  Window w(300);
+  auto* box = w.add(new QLineEdit);
+  box->setAccessibleName("Machine name");
+  box->setFixedHeight(box->minimumSizeHint().height() / 2);
+  // Two widgets laid in one place.
+  auto* row = w.add(new QWidget);
+  auto* grid = new QGridLayout(row);
+  grid->setContentsMargins(0, 0, 0, 0);
+  auto* first = new QLabel("1. Freehand");
+  first->setAccessibleName("first card");
+  grid->addWidget(first, 0, 0);
+  grid->addWidget(new QPushButton("Delete"), 0, 0, Qt::AlignRight);
+  // A row of buttons given less than they need across.
+  auto* buttons = w.add(new QWidget);
+  buttons->setAccessibleName("Buttons");
+  auto* b = new QHBoxLayout(buttons);
+  b->addWidget(new QPushButton("Save changes"));
+  b->addWidget(new QPushButton("Remove from saved"));
+  buttons->setFixedWidth(90);
+  // A child pushed past the right edge of its parent.
+  auto* strip = w.add(new QWidget);
+  strip->setFixedSize(100, 30);
+  auto* s = new QHBoxLayout(strip);
+  s->setContentsMargins(0, 0, 0, 0);
+  auto* wide = new QPushButton("Wide");
+  s->addWidget(wide);
+  const auto faults = w.check();
+  wide->setGeometry(20, 0, 120, 30);
+  const auto after = checkLayout(&w.root);
+
+  const LayoutFault* low = find(faults, Kind::TooShort, "Machine name");
+  ASSERT_TRUE(low) << all(faults).toStdString();
+  EXPECT_EQ(low->shortfall, box->minimumSizeHint().height() - box->height());
+  const LayoutFault* over = find(faults, Kind::Overlap, "first card");
+  ASSERT_TRUE(over) << all(faults).toStdString();
+  EXPECT_TRUE(over->where.contains("Delete"));
+  auto* remove = buttons->findChildren<QPushButton*>().back();
+  const LayoutFault* squeezed = find(faults, Kind::TooNarrow, "QPushButton \"Remove from saved\"");
+  ASSERT_TRUE(squeezed) << all(faults).toStdString();
+  EXPECT_EQ(squeezed->shortfall, remove->minimumSizeHint().width() - remove->width());
+  // Only the innermost box of a too narrow chain is named.
+  EXPECT_FALSE(find(faults, Kind::TooNarrow, "QWidget \"Buttons\""));
+  const LayoutFault* out = find(after, Kind::OutsideParent, "Wide");
+  ASSERT_TRUE(out) << all(after).toStdString();
+  EXPECT_EQ(out->shortfall, 40);
+}
+
+TEST(LayoutCheck, FindsCutHeaderSectionsAndCells) {
+  Window w(500);
+  QStandardItemModel model(2, 2);
+  model.setHorizontalHeaderLabels({"Description", "Cycle time per part"});
+  model.setItem(0, 0, new QStandardItem("Face the top of the part to clean it up"));
+  auto* tipped = new QStandardItem("Spot drill every hole before the drill");
+  tipped->setToolTip("Spot drill every hole before the drill");
+  model.setItem(1, 0, tipped);
+  auto* table = w.add(new QTableView);
+  table->setAccessibleName("Operations table");
+  table->setModel(&model);
+  table->setFixedHeight(150);
+  table->horizontalHeader()->setStretchLastSection(false);
+  table->setColumnWidth(0, 80);
+  table->setColumnWidth(1, 40);
+  // A list that cannot scroll sideways cuts its rows at its edge.
+  auto* list = w.add(new QListWidget);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->addItem("Not in the list. Fill in the tool below.");
+  list->setFixedSize(90, 60);
+  const auto faults = w.check();
+  EXPECT_TRUE(find(faults, Kind::TextCut, "cell \"Not in the list")) << all(faults).toStdString();
+  EXPECT_TRUE(find(faults, Kind::TextCut, "section \"Cycle time per part\"")) << all(faults).toStdString();
+  EXPECT_TRUE(find(faults, Kind::TextCut, "section \"Description\""));
+  EXPECT_TRUE(find(faults, Kind::TextCut, "cell \"Face the top"));
+  EXPECT_FALSE(find(faults, Kind::TextCut, "cell \"Spot drill"));
+}
+
+}  // namespace
+}  // namespace quorrel::ui::testing

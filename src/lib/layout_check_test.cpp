@@ -1,0 +1,480 @@
+// Every text of the composed window fits and reads: the window is brought
+// into each state a user meets (every kind of operation, setup and stock,
+// the library, the quote before and after the review, the review, the
+// preview, the material question, saved and unsaved machines and tools,
+// the first run) and looked over at the window widths, interface zooms,
+// units and panel widths a user has. Every state is looked at with the
+// defaults; each other width, zoom, unit and panel width over every state
+// at least once, the pairs turning from state to state.
+//
+// With QUORREL_LAYOUT_SHOTS set to a folder, each look is also saved there.
+
+#include "app/ui/testing/layout_check.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+#include "app/frame/chrome.h"
+#include "app/frame/print_session.h"
+#include "app/frame/root_view.h"
+#include "app/model/settings.h"
+#include "app/print/pdf/test_pdf.h"
+#include "app/quote/panels/pdf_preview.h"
+#include "app/store/store.h"
+#include "app/store/store_selectors.h"
+#include "app/store/store_test_fixture.h"
+#include "app/tooling/catalog.h"
+#include "app/ui/disclosure.h"
+#include "app/ui/scaled_panel.h"
+#include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using model::Point;
+using model::Units;
+using testing::RoadDriver;
+
+// A window size, interface zoom, unit system and panel width.
+struct Look {
+  int width = 1280;
+  int height = 800;
+  double zoom = 1;
+  Units units = Units::In;
+  bool narrow = false;  // the narrowest panels the splitters allow
+
+  QString name() const {
+    return QStringLiteral("%1 px, zoom %2, %3, %4 panels")
+        .arg(width)
+        .arg(zoom)
+        .arg(units == Units::In ? "inch" : "metric", narrow ? "narrowest" : "default");
+  }
+};
+
+// The defaults first; then 1000, 1440 and 1920 px, with the zoom, the units
+// and the panel widths turning by the state's number so that every state
+// meets each of them once and the pairs differ from state to state.
+std::vector<Look> looksFor(int state) {
+  std::vector<Look> out{Look{}};
+  const int widths[] = {1000, 1440, 1920};
+  const int heights[] = {700, 900, 1080};
+  const double zooms[] = {0.6, 1.3, 1};
+  for (int r = 0; r < 3; ++r) {
+    Look look;
+    look.width = widths[r];
+    look.height = heights[r];
+    look.zoom = zooms[(r + state) % 3];
+    look.units = (r + state) % 2 ? Units::Mm : Units::In;
+    look.narrow = (r + state / 2) % 2 == 0;
+    out.push_back(look);
+  }
+  return out;
+}
+
+// A print of one page with an outline, a bore and a title block; `material`
+// is written in it when given.
+QString writePrint(const QDir& dir, const QString& name, const std::string& material = {}, int pages = 1) {
+  std::string content =
+      "1 w 72 144 m 540 144 l 540 600 l 72 600 l h S 0.5 w 270 372 m 330 372 l S 300 342 m 300 402 l S "
+      "BT /F1 18 Tf 72 700 Td (BRACKET) Tj ET BT /F1 10 Tf 300 120 Td (4.000) Tj ET";
+  if (!material.empty()) content += " BT /F1 10 Tf 380 80 Td (MATERIAL: " + material + ") Tj ET";
+  const std::string fonts = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  print::testing::PdfBuilder pdf;
+  for (int i = 0; i < pages; ++i) pdf.page(content, fonts);
+  const auto bytes = pdf.finish();
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<qint64>(bytes->size()));
+  return path;
+}
+
+model::Feature path(std::vector<Point> points) {
+  model::Feature f;
+  f.page = 1;
+  f.points = std::move(points);
+  return f;
+}
+
+class LayoutLook : public ::testing::Test {
+ protected:
+  LayoutLook() { clock_.start(); }
+  ~LayoutLook() override {
+    const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::printf("[ layout ] %s: %d states, %d looks in %.1f s\n", qPrintable(name), states_, looks_,
+                clock_.elapsed() / 1000.0);
+    EXPECT_TRUE(faults_.isEmpty()) << faults_.size() << " faults:\n" << faults_.join('\n').toStdString();
+  }
+
+  // The window of a road: terms accepted, welcomed, an empty quote.
+  RoadDriver& road() {
+    if (!road_) road_ = std::make_unique<RoadDriver>(dir_.path());
+    return *road_;
+  }
+  model::ProjectStore& store() { return road().app().store(); }
+  QWidget& window() { return *window_; }
+  void useWindow(QWidget* w) { window_ = w; }
+
+  bool openPrint(const QString& name, const std::string& material = {}, int pages = 1) {
+    return openPrints({name}, material, pages);
+  }
+  bool openPrints(const QStringList& names, const std::string& material = {}, int pages = 1) {
+    window_ = &road().window();
+    QStringList files;
+    for (const QString& name : names) files << writePrint(QDir(dir_.path()), name, material, pages);
+    return !files.contains(QString()) && road().openPrints(files);
+  }
+
+  // A mill part answered and scaled at 72 points to the inch.
+  bool openMillPart(const QStringList& prints = {"bracket rev C.pdf"}) {
+    if (!openPrints(prints)) return false;
+    store().pickMachineType(model::MachineType::Mill);
+    store().setCalibration(1, {72, 144}, {144, 144}, 1);
+    store().setMode(model::Mode::Pan);
+    RoadDriver::settle();
+    return true;
+  }
+
+  // Looks at the window in one state, in each of its looks. `prepare` runs
+  // after each look is set (folds to open, a popup to show).
+  void look(const QString& state, const std::function<void()>& prepare = {}) {
+    ++states_;
+    for (const Look& l : looksFor(states_)) {
+      apply(l);
+      if (prepare) prepare();
+      openFolds();
+      RoadDriver::settle(30);
+      ++looks_;
+      const QString name = QStringLiteral("%1 @ %2").arg(state, l.name());
+      faults_ << ui::testing::describeAll(name, ui::testing::checkLayout(window_));
+      shoot(name);
+    }
+    apply(Look{});
+  }
+
+  // Every fold of the window open, as a user reading it all has them.
+  void openFolds() {
+    for (int round = 0; round < 3; ++round) {
+      bool opened = false;
+      for (ui::FoldingBlock* fold : window_->findChildren<ui::FoldingBlock*>()) {
+        if (fold->isVisible() && !fold->isOpen() && fold->header()->isEnabled()) {
+          fold->header()->click();
+          opened = true;
+        }
+      }
+      if (!opened) break;
+      RoadDriver::settle();
+    }
+  }
+
+  void apply(const Look& l) {
+    if (road_ && window_ == &road_->window()) {
+      model::ProjectStore& s = store();
+      if (s.state().units != l.units) s.setUnits(l.units);
+      if (s.state().uiZoom != l.zoom) s.zoomUi(l.zoom - s.state().uiZoom);
+      const auto sizes =
+          l.narrow ? model::PanelSizePatch{120, 150, 70}
+                   : model::PanelSizePatch{model::defaultPanelSizes.left, model::defaultPanelSizes.right,
+                                           model::defaultPanelSizes.bottom};
+      s.setPanelSize(sizes);
+    }
+    window_->resize(l.width, l.height);
+    // The side panels take their new scale a frame later.
+    RoadDriver::settle(40);
+  }
+
+  void shoot(const QString& name) {
+    const QByteArray dir = qgetenv("QUORREL_LAYOUT_SHOTS");
+    if (dir.isEmpty()) return;
+    QString file = name;
+    file.replace(QRegularExpression("[^A-Za-z0-9.]+"), "_");
+    const QDir out(QString::fromLocal8Bit(dir));
+    window_->grab().save(out.filePath(file + ".png"));
+    // The side panels whole, scrolled parts included, for a closer look.
+    if (!road_ || window_ != &road_->window()) return;
+    const std::pair<frame::Place, const char*> sides[] = {{frame::Place::LeftPanel, "left"},
+                                                          {frame::Place::RightPanel, "right"}};
+    for (const auto& [place, side] : sides) {
+      auto* panel = qobject_cast<ui::ScaledPanel*>(road_->app().root().view(place));
+      if (panel && panel->isVisible())
+        panel->content()->grab().save(out.filePath(file + "_" + side + ".png"));
+    }
+    if (auto* quote = window_->findChild<QWidget*>("quoteContent"); quote && quote->isVisible())
+      quote->grab().save(out.filePath(file + "_quote.png"));
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<RoadDriver> road_;
+  QWidget* window_ = nullptr;
+  QStringList faults_;
+  int states_ = 0;
+  int looks_ = 0;
+  QElapsedTimer clock_;
+};
+
+// --- the first run and the frame --------------------------------------------------------
+
+TEST_F(LayoutLook, FirstRunDialogsAndTheEmptyWindow) {
+  ui::applyTheme(*qApp);
+  MainWindow window;
+  auto settings = std::make_unique<model::MemorySettings>();
+  auto* app = new AppRoot(window, std::move(settings));
+  window.setCentralWidget(app);
+  window.resize(1280, 800);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  useWindow(&window);
+  auto* terms = window.findChild<frame::TermsDialog*>();
+  ASSERT_TRUE(terms && terms->isOpen());
+  look("terms");
+  ui::testing::findByAccessibleName<QPushButton>(terms, "Open-source notices")->click();
+  look("notices");
+  QTest::mouseClick(ui::testing::findByAccessibleName<QPushButton>(&window, "Back"), Qt::LeftButton);
+  QTest::mouseClick(ui::testing::findByAccessibleName<QPushButton>(terms, "I accept"), Qt::LeftButton);
+  look("welcome");
+  QTest::mouseClick(ui::testing::findByAccessibleName<QPushButton>(&window, "Skip for now"), Qt::LeftButton);
+  look("no print open");
+  app->store().setNotice(
+      "DWG files cannot be read. Save the drawing as DXF from your CAD system and import that.");
+  look("a notice");
+  app->store().setNotice(std::nullopt);
+  app->store().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  ui::testing::findByAccessibleName<QPushButton>(&window, "New")->click();
+  look("a question");
+  window.destroy();
+}
+
+// --- the material question ------------------------------------------------------------
+
+TEST_F(LayoutLook, TheMaterialQuestion) {
+  ASSERT_TRUE(openPrint("plate.pdf"));
+  look("material question");
+  road_.reset();
+  ASSERT_TRUE(openPrint("bracket.pdf", "ALUMINUM 6061-T6"));
+  ASSERT_TRUE(store().state().printFacts && store().state().printFacts->material);
+  look("material question, read from the print");
+}
+
+// --- the operation panel of every kind of layer -------------------------------------------
+
+TEST_F(LayoutLook, MillOperations) {
+  ASSERT_TRUE(openMillPart());
+  look("face layer, nothing traced");
+  const std::vector<Point> outline{{100, 200}, {400, 200}, {400, 500}, {100, 500}, {100, 200}};
+  for (const char* kind : {"contour", "pocket", "slot", "chamfer", "perimeter"}) {
+    store().addOperation(kind);
+    store().addFeature(path(outline));
+    store().updateLayer([](model::Layer& l) {
+      l.totalDepth = 0.375;
+      l.depthPerPass = 0.125;
+    });
+    look(QStringLiteral("%1 layer").arg(kind));
+  }
+  store().setMode(model::Mode::MillProfile);
+  look("tracing a profile");
+  store().setMode(model::Mode::Pan);
+}
+
+TEST_F(LayoutLook, HoleOperations) {
+  ASSERT_TRUE(openMillPart());
+  const std::vector<Point> holes{{150, 250}, {250, 250}, {350, 250}, {150, 350}};
+  store().addOperation("drill", *tooling::findCatalogTool("drill:f16"));
+  store().addHolePoints(1, holes);
+  store().updateLayer([](model::Layer& l) { l.holeDepth = 2; });
+  look("drill layer, deeper than 4 diameters");
+  store().updateLayer([](model::Layer& l) { l.drillCycle = model::DrillCycle::G83; });
+  look("drill layer, pecking");
+  store().setMode(model::Mode::Draw);
+  look("picking holes");
+  store().setMode(model::Mode::Pan);
+  for (const char* kind : {"spot", "ream", "countersink"}) {
+    store().addOperation(kind);
+    store().addHolePoints(1, holes);
+    look(QStringLiteral("%1 layer").arg(kind));
+  }
+  store().addTappedHole();
+  store().addHolePoints(1, holes);
+  look("tapped hole layer");
+  store().addPort();
+  look("port layer");
+  store().addOperation("drill");
+  store().updateLayer([](model::Layer& l) { l.holeCount = 12; });
+  look("drill layer, holes counted");
+}
+
+TEST_F(LayoutLook, LatheOperations) {
+  ASSERT_TRUE(openPrint("shaft.pdf"));
+  store().pickMachineType(model::MachineType::Lathe);
+  store().setCalibration(1, {72, 144}, {144, 144}, 1);
+  store().setMode(model::Mode::Pan);
+  look("lathe, no centerline");
+  store().setCenterline(1, {100, 300}, {400, 300});
+  store().setSpindle(model::Spindle::Main);
+  look("lathe, centerline set");
+  store().addOperation("l-od");
+  store().setLatheStock(model::StockBox{{400, 300}, {256, 228}, {}});
+  store().updateLathe([](model::LatheOp& op) {
+    op.profile = std::vector<Point>{{400, 250}, {340, 250}, {330, 240}, {270, 240}};
+  });
+  look("turn OD layer, bar stock");
+  for (const char* kind : {"l-face", "l-bore", "l-groove", "l-thread", "l-cutoff", "l-drill"}) {
+    store().addOperation(kind);
+    look(QStringLiteral("%1 layer").arg(kind));
+  }
+  // The last roughing layer's finishing pass.
+  const auto setup = model::activeSetup(store().state());
+  store().selectLayer((*setup->layers)[1]->id);
+  look("finish layer");
+  store().selectLayer((*setup->layers)[2]->id);
+  store().setStockOutline({{400, 300}, {400, 240}, {330, 230}, {256, 230}, {256, 300}}, Point{400, 300},
+                          false);
+  look("shaped stock");
+}
+
+// --- tools and machines -------------------------------------------------------------------
+
+TEST_F(LayoutLook, SavedAndUnsavedToolsAndMachines) {
+  ASSERT_TRUE(openMillPart());
+  store().addOperation("pocket");
+  store().saveTool();
+  look("saved tool");
+  // A name that is in no list: the list says so.
+  QLineEdit* name = road().box("Tool name");
+  ASSERT_TRUE(name);
+  look("tool list, nothing matches", [&] {
+    road().scrollIntoView(name);
+    ui::testing::typeInto(name, "zz no such tool");
+    RoadDriver::settle();
+  });
+  QTest::keyClick(name, Qt::Key_Escape);
+  store().updateTool([](model::Tool& t) { t.type = model::ToolType::Custom; });
+  look("custom tool");
+  store().saveMachine();
+  look("saved machine");
+  store().deleteSavedMachine(model::activeSetup(store().state())->machine.id);
+  look("unsaved machine");
+}
+
+// --- stock ------------------------------------------------------------------------------------
+
+TEST_F(LayoutLook, MillStock) {
+  ASSERT_TRUE(openPrint("housing.pdf", {}, 3));
+  store().pickMachineType(model::MachineType::Mill);
+  look("three pages, none scaled");
+  store().setCalibration(1, {72, 144}, {144, 144}, 1);
+  store().addView(1, {300, 300}, {500, 500}, {320, 400}, {420, 400}, 0.5);
+  store().setMode(model::Mode::Pan);
+  look("stock step, a detail view");
+  // The first box asks its size on the print.
+  store().setMode(model::Mode::SkBox);
+  RoadDriver::settle();
+  road().clickPage({90, 160});
+  road().clickPage({520, 580});
+  look("stock size form");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  RoadDriver::settle();
+  look("a box selected");
+  store().addSketch(1, model::testing::boxShape({60, 130}, {90, 150}));
+  model::SketchShape line;
+  line.kind = model::ShapeKind::Line;
+  line.a = {80, 620};
+  line.b = {400, 620};
+  store().addSketch(1, line);
+  look("a line selected");
+  model::SketchShape a = model::testing::boxShape({50, 50}, {120, 100});
+  model::SketchShape b = model::testing::boxShape({60, 60}, {110, 90});
+  store().addSketchGroup(1, {a, b});
+  store().selectSketch((*store().state().sketch).back()->id);
+  look("an imported outline selected");
+  store().setMode(model::Mode::SkDim);
+  look("position tool");
+}
+
+// --- setups, the table and the library --------------------------------------------------------
+
+TEST_F(LayoutLook, SetupsTheTableAndTheLibrary) {
+  ASSERT_TRUE(openMillPart());
+  store().addOperation("drill");
+  store().addHolePoints(1, {{150, 250}, {250, 250}});
+  store().addLayer(model::activeSetup(store().state())->id);
+  store().renameSetup(model::activeSetup(store().state())->id, "Op 10 first side");
+  store().addSetup(model::MachineType::Mill);
+  store().addOperation("pocket");
+  store().addFeature(path({{100, 200}, {400, 200}, {400, 500}, {100, 500}, {100, 200}}));
+  store().updateLayer([](model::Layer& l) { l.totalDepth = 0.5; });
+  model::SetupQuotePatch patch;
+  patch.cycleAdjustPct = std::optional<double>(120);
+  store().patchSetupQuote(model::activeSetup(store().state())->id, patch);
+  store().addSetup(model::MachineType::Lathe);
+  store().setBottomTab(model::BottomTab::Ops);
+  look("three setups");
+  store().setLibraryOpen(true);
+  look("library");
+  store().setLibraryOpen(false);
+}
+
+// --- the quote --------------------------------------------------------------------------------
+
+TEST_F(LayoutLook, TheQuoteTheReviewAndThePreview) {
+  // Two parts: the tabs, and the note that both PDFs cover them.
+  ASSERT_TRUE(openMillPart({"bracket rev C.pdf", "plate.pdf"}));
+  store().addOperation("drill");
+  store().addHolePoints(1, {{150, 250}, {250, 250}, {350, 250}});
+  store().updateLayer([](model::Layer& l) { l.holeDepth = 0.5; });
+  store().addOperation("pocket");
+  store().addFeature(path({{100, 200}, {400, 200}, {400, 500}, {100, 500}, {100, 200}}));
+  store().updateLayer([](model::Layer& l) { l.totalDepth = 0.5; });
+  store().setBottomTab(model::BottomTab::Quote);
+  look("quote tab, before the review");
+  store().setQuote([](model::QuoteSettings& q) {
+    q.customer = "Acme Tool & Die";
+    q.partNo = "AB-100";
+    q.description = "Bracket, anodized";
+    q.quoteNo = "Q-2207";
+    q.leadTime = "4 weeks after order";
+    q.shipping = "FOB Origin";
+    q.materialCost = 12.5;
+    q.toolingCost = 400;
+    q.toolingSeparate = true;
+    q.lots = {1, 10, 50, 250};
+  });
+  store().setReviewOpen(true);
+  RoadDriver::settle();
+  QWidget* review = road().app().root().view(frame::Place::ReviewDialog);
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(road().type("Setup 1 shop rate per hour", "95", false, review));
+  look("review");
+  ASSERT_TRUE(road().tick("These times and settings look right to me.", review));
+  look("review, ticked");
+  store().setReviewOpen(false);
+  look("quote tab, after the review");
+  store().requestReport(model::ReportKind::Customer);
+  quote_panels::PdfPreview* preview = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* p : window().findChildren<quote_panels::PdfPreview*>()) {
+          if (p->isOpen()) preview = p;
+        }
+        return preview && preview->shownPages() > 0;
+      },
+      20000));
+  look("preview");
+  preview->closePreview();
+}
+
+}  // namespace
+}  // namespace quorrel::host
