@@ -124,6 +124,36 @@ void BM_ReadDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMicrosecond);
 
+// Hostile drawings: one closed outline of a million vertices, each with a
+// bulge (arg 0); a million lines (arg 1); an outline of 199,000 vertices
+// that no thinning can drop a point of (arg 2).
+std::string hostileDxf(std::int64_t kind) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  if (kind == 0) text += "0\nLWPOLYLINE\n70\n1\n";
+  if (kind == 2) text += "0\nLWPOLYLINE\n70\n0\n";
+  const int count = kind == 2 ? 199'000 : 1'000'000;
+  for (int i = 0; i < count; ++i) {
+    if (kind == 0)
+      text += "10\n" + std::to_string(i % 1000) + "\n20\n" + std::to_string(i / 1000) + "\n42\n0.4\n";
+    if (kind == 1) text += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n9\n";
+    if (kind == 2) text += "10\n" + std::to_string(i * 0.01) + "\n20\n" + std::to_string(i % 2) + "\n";
+  }
+  return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+void BM_ReadDxfHostile(benchmark::State& state) {
+  const std::string text = hostileDxf(state.range(0));
+  std::size_t points = 0;
+  for (auto _ : state) {
+    const DxfDrawing d = readDxf(text);
+    points = 0;
+    for (const auto& s : d.shapes) points += s.pts.empty() ? 1 : s.pts.size();
+    benchmark::DoNotOptimize(points);
+  }
+  state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_ReadDxfHostile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 // A drawing of nothing but entities of types never read, each type new.
 void BM_ReadDxfUnknownTypes(benchmark::State& state) {
   std::string text = "0\nSECTION\n2\nENTITIES\n";

@@ -201,6 +201,18 @@ bool isUnicodeSpace(char32_t cp) {
   }
 }
 
+std::string cutText(std::string_view text, std::size_t maxChars) {
+  if (text.size() <= maxChars) return std::string(text);
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Every byte but a continuation byte starts a code point.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == maxChars) {
+      return std::string(text.substr(0, i));
+    }
+  }
+  return std::string(text);
+}
+
 std::string trimText(std::string_view text) {
   const std::u32string cps = decodeUtf8(text);
   std::size_t begin = 0;

@@ -33,6 +33,9 @@ bool isUnicodeSpace(char32_t cp);
 // part is written as U+FFFD.
 std::string trimText(std::string_view text);
 
+// At most `maxChars` code points of a UTF-8 text, cut between code points.
+std::string cutText(std::string_view text, std::size_t maxChars);
+
 // Every non-ASCII white space made a plain space; ASCII text is returned as is.
 std::string plainSpaces(std::string_view text);
 

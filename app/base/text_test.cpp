@@ -50,6 +50,16 @@ TEST(Text, TrimsUnicodeSpaceAndKeepsInnerText) {
   EXPECT_EQ(lowerAscii("Gripper.PDF \u00C9"), "gripper.pdf \u00C9");
 }
 
+TEST(Text, CutsBetweenCodePoints) {
+  EXPECT_EQ(cutText("Drill", 5), "Drill");
+  EXPECT_EQ(cutText("Drill", 3), "Dri");
+  EXPECT_EQ(cutText("\u00d8 10 mm", 1), "\u00d8");
+  EXPECT_EQ(cutText("\u00d8\u00d8\u00d8", 2), "\u00d8\u00d8") << "two letters of two bytes each";
+  EXPECT_EQ(cutText("a\U0001F527b", 2), "a\U0001F527");
+  EXPECT_EQ(cutText(std::string(5'000'000, 'x'), 256).size(), 256u);
+  EXPECT_EQ(cutText("", 0), "");
+}
+
 TEST(FileNames, ExtensionsAndPrintNames) {
   struct Case {
     std::string name, ext, stripped;

@@ -240,17 +240,59 @@ void PrintSession::openPrintFile(InFile file) {
     case OpenMode::Ask:
       break;
   }
-  auto shared = std::make_shared<InFile>(std::move(file));
-  ChoiceRequest q;
-  q.title = "This part already has tool paths or stock";
-  q.text =
-      "Opening \"" + shared->name + "\" can keep them, for a new revision of the same print, or clear them.";
-  q.options.push_back({"Keep them", true, [this, shared] { openPrint(*shared, true); }});
-  q.options.push_back({"Clear them", false, [this, shared] { openPrint(*shared, false); }});
-  ask(std::move(q));
+  // The question comes only once the new print is known to draw: a print
+  // that cannot be drawn is refused before it can replace anything.
+  const std::string name = file.name;
+  readPrint(std::move(file), [this, name](std::shared_ptr<ReadyPrint> ready) {
+    if (!ready) return;
+    ChoiceRequest q;
+    q.title = "This part already has tool paths or stock";
+    q.text = "Opening \"" + name + "\" can keep them, for a new revision of the same print, or clear them.";
+    q.options.push_back({"Keep them", true, [this, ready] { showPrint(*ready, true); }});
+    q.options.push_back({"Clear them", false, [this, ready] { showPrint(*ready, false); }});
+    ask(std::move(q));
+  });
 }
 
+// A print read and its first page drawn, not yet shown. Its document is
+// closed when it goes without being shown (the question cancelled or
+// replaced).
+struct PrintSession::ReadyPrint {
+  ReadyPrint(PrintService& service, std::string name, int document, int pageCount, Blob bytes,
+             PrintService::Rendered first, std::string notice)
+      : service(service),
+        name(std::move(name)),
+        document(document),
+        pageCount(pageCount),
+        bytes(std::move(bytes)),
+        first(std::move(first)),
+        notice(std::move(notice)) {}
+  ~ReadyPrint() {
+    if (!shown) service.closeDocument(document);
+  }
+  ReadyPrint(const ReadyPrint&) = delete;
+  ReadyPrint& operator=(const ReadyPrint&) = delete;
+
+  PrintService& service;
+  std::string name;
+  int document;
+  int pageCount;
+  Blob bytes;
+  PrintService::Rendered first;
+  std::string notice;
+  // True once another open, part load or new quote came after it.
+  std::function<bool()> overtaken;
+  bool shown = false;
+};
+
 void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool)> done) {
+  readPrint(std::move(file), [this, keepWork, done](std::shared_ptr<ReadyPrint> ready) {
+    if (ready) showPrint(*ready, keepWork);
+    if (done) done(ready != nullptr);
+  });
+}
+
+void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<ReadyPrint>)> done) {
   error_.reset();
   ++opening_;
   notify();
@@ -264,10 +306,10 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
   };
   const bool picture = print::isPictureFile(file.name, file.mediaType);
   const std::string name = file.name;
-  auto finish = [this, done](bool ok) {
+  auto finish = [this, done](std::shared_ptr<ReadyPrint> ready) {
     --opening_;
     notify();
-    if (done) done(ok);
+    done(std::move(ready));
   };
   // An overtaken open ends without a word; a run of several files stops.
   auto drop = [this] {
@@ -276,9 +318,9 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
   };
   auto fail = [this, name, picture, finish] {
     error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
-    finish(false);
+    finish(nullptr);
   };
-  auto open = [this, name, keepWork, finish, fail, drop, overtaken](Blob pdf, std::string notice) {
+  auto open = [this, name, finish, fail, drop, overtaken](Blob pdf, std::string notice) {
     service_.openPdf(pdf, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
                        if (overtaken()) {
                          if (opened) service_.closeDocument(opened->document);
@@ -290,14 +332,22 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
                          fail();
                          return;
                        }
-                       adoptDocument(opened->document, pdf);
-                       store_.batch([&] {
-                         store_.setPdf(name, opened->pageCount, keepWork);
-                         if (!keepWork) store_.advance();
-                         if (!notice.empty()) store_.setNotice(notice);
-                       });
-                       maybeRender();
-                       finish(true);
+                       // A document that opens but whose first page cannot be
+                       // drawn is refused like one that does not open.
+                       const int document = opened->document, pages = opened->pageCount;
+                       service_.renderPage(
+                           document, 1,
+                           guarded(alive_, [=, this](std::optional<PrintService::Rendered> first) {
+                             if (overtaken() || !first || !first->page) {
+                               service_.closeDocument(document);
+                               overtaken() ? drop() : fail();
+                               return;
+                             }
+                             auto ready = std::make_shared<ReadyPrint>(service_, name, document, pages, pdf,
+                                                                       std::move(*first), notice);
+                             ready->overtaken = overtaken;
+                             finish(std::move(ready));
+                           }));
                      }));
   };
   if (!file.bytes) {
@@ -324,6 +374,31 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
   } else {
     open(file.bytes, std::string());
   }
+}
+
+void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
+  // Answered after the window moved on: the print is nobody's now.
+  if (ready.overtaken && ready.overtaken()) return;
+  ready.shown = true;
+  adoptDocument(ready.document, ready.bytes);
+  store_.batch([&] {
+    store_.setPdf(ready.name, ready.pageCount, keepWork);
+    if (!keepWork) store_.advance();
+    if (!ready.notice.empty()) store_.setNotice(ready.notice);
+  });
+  // The page drawn to try the print is the first page shown.
+  const int page = store_.state().page;
+  if (page == 1) {
+    rendered_ = ready.first.page;
+    renderedFor_ = requestedFor_ = std::make_pair(ready.document, 1);
+    store_.batch([&] {
+      store_.setPrintFacts(ready.first.facts);
+      store_.setStockNote(std::nullopt);
+    });
+  }
+  maybeRender();
+  notify();
+  if (!rendering_) flushAfterRender();
 }
 
 void PrintSession::stashActivePart() {

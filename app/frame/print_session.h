@@ -124,6 +124,9 @@ class PrintSession {
   void openDroppedFiles(std::vector<InFile> files);
   void openPrintFiles(std::vector<InFile> files);
   void openPrintFile(InFile file);
+  // Reads the print and draws its first page; only then does it replace
+  // the open print. `done` tells whether it did; an open overtaken by
+  // another open, a part load or a new quote ends without a word.
   void openPrint(InFile file, bool keepWork, std::function<void(bool)> done = {});
   void clearPrint();
   void stashActivePart();
@@ -147,6 +150,11 @@ class PrintSession {
   bool closingConfirmed() const { return closingConfirmed_; }
 
  private:
+  struct ReadyPrint;
+  // Opens the print and draws its first page; on failure sets the error and
+  // gives null; overtaken, it gives nothing.
+  void readPrint(InFile file, std::function<void(std::shared_ptr<ReadyPrint>)> done);
+  void showPrint(ReadyPrint& ready, bool keepWork);
   void loadPart(const model::Part& part, std::function<void()> done);
   void adoptDocument(int document, Blob bytes);
   void dropDocument();

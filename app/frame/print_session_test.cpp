@@ -55,16 +55,55 @@ TEST_F(SessionTest, OnePrintOpensRendersAndStoresFacts) {
   session->openPrintFile(pdf("bracket.pdf"));
   EXPECT_TRUE(session->busy());
   service.finishOpen(3);
+  ASSERT_EQ(service.renders.size(), 1u);
+  EXPECT_TRUE(session->busy()) << "the first render is under way";
+  EXPECT_FALSE(st().pdfName) << "the print shows once its first page is drawn";
+  service.finishRender();
   EXPECT_EQ(st().pdfName, "bracket.pdf");
   EXPECT_EQ(st().pageCount, 3);
   EXPECT_EQ(text(session->printBytes()), "%PDF bracket.pdf");
-  ASSERT_EQ(service.renders.size(), 1u);
-  EXPECT_TRUE(session->busy()) << "the first render is under way";
-  service.finishRender();
   EXPECT_FALSE(session->busy());
   ASSERT_TRUE(session->rendered());
   EXPECT_TRUE(st().printFacts);
   EXPECT_TRUE(session->renderIsCurrent());
+  EXPECT_TRUE(service.renders.empty()) << "the first page is drawn once";
+}
+
+// A PDF that opens but whose first page cannot be drawn (a page tree that
+// holds itself) is refused as one that does not open, whether the work is
+// to be cleared, kept or asked about: the open print and the work stay, and
+// no question comes.
+TEST_F(SessionTest, APrintThatCannotBeDrawnReplacesNothing) {
+  session->openPrintFile(pdf("good.pdf"));
+  service.settle();
+  f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
+  const auto rendered = session->rendered();
+  const std::string refused =
+      "Could not open \"loop.pdf\". Check that it is a PDF and is not password protected.";
+
+  session->openPrintFile(pdf("loop.pdf"));  // no work yet: it would clear
+  service.finishOpen();
+  service.finishRender(false);
+  EXPECT_EQ(session->error(), refused);
+  EXPECT_EQ(st().pdfName, "good.pdf");
+  EXPECT_EQ(st().calibrations->size(), 1u);
+
+  addWork();
+  const model::ProjectFields work = st().snapshot();
+  session->openPrintFile(pdf("loop.pdf"));  // with work: it would ask
+  service.finishOpen();
+  EXPECT_FALSE(session->question()) << "asked only once the print draws";
+  service.finishRender(false);
+  EXPECT_FALSE(session->question());
+  EXPECT_EQ(session->error(), refused);
+
+  EXPECT_TRUE(st().snapshot() == work);
+  EXPECT_EQ(st().pdfName, "good.pdf");
+  EXPECT_EQ(text(session->printBytes()), "%PDF good.pdf");
+  EXPECT_EQ(session->rendered(), rendered);
+  EXPECT_TRUE(session->renderIsCurrent());
+  EXPECT_FALSE(session->busy());
+  EXPECT_EQ(service.closed, (std::vector<int>{2, 3})) << "each refused document is closed";
 }
 
 TEST_F(SessionTest, RenderOvertakenByPageChangeIsIgnored) {
@@ -96,7 +135,8 @@ TEST_F(SessionTest, RenderFailureNamesThePageAndKeepsThePicture) {
 
 TEST_F(SessionTest, NewQuoteDuringRenderLeavesNoBusy) {
   session->openPrintFile(pdf("a.pdf"));
-  service.finishOpen();
+  service.settle();
+  f.s().setPage(2);
   ASSERT_TRUE(session->busy());
   session->newQuoteFlow();
   EXPECT_FALSE(session->busy());
@@ -155,6 +195,8 @@ TEST_F(SessionTest, OpeningOverWorkAsksKeepOrClear) {
   f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
   addWork();
   session->openPrintFile(pdf("rev b.pdf"));
+  EXPECT_FALSE(session->question()) << "asked once the new print draws";
+  service.settle();
   ASSERT_TRUE(session->question());
   EXPECT_EQ(session->question()->title, "This part already has tool paths or stock");
   EXPECT_EQ(session->question()->text,
@@ -169,11 +211,22 @@ TEST_F(SessionTest, OpeningOverWorkAsksKeepOrClear) {
   EXPECT_TRUE(hasWork(st()));
 
   session->openPrintFile(pdf("other.pdf"));
-  session->answer(1);
   service.settle();
+  session->answer(1);
+  EXPECT_EQ(st().pdfName, "other.pdf");
   EXPECT_TRUE(st().calibrations->empty());
   EXPECT_FALSE(hasWork(st()));
   EXPECT_EQ(st().mode, model::Mode::Calibrate) << "clearing goes to the next guided step";
+  EXPECT_TRUE(service.renders.empty()) << "the page drawn to try the print is shown";
+
+  // Cancelled, the print read for the question is closed and nothing changes.
+  addWork();
+  session->openPrintFile(pdf("third.pdf"));
+  service.settle();
+  session->cancelQuestion();
+  EXPECT_EQ(st().pdfName, "other.pdf");
+  EXPECT_TRUE(hasWork(st()));
+  EXPECT_EQ(service.closed.back(), service.lastDoc);
 }
 
 TEST_F(SessionTest, SeveralPrintsOnAFreshPartVersusOneWithWork) {
@@ -249,7 +302,7 @@ TEST_F(SessionTest, AddPartCopiesTheSharedQuoteFields) {
 TEST_F(SessionTest, PageIsRestoredOnlyWithinTheCount) {
   service.pageCount = 4;
   session->openPrintFile(pdf("a.pdf"));
-  service.finishOpen();
+  service.settle();
   f.s().setPage(3);
   service.settle();
   const std::string first = st().activePartId;
@@ -459,6 +512,7 @@ TEST_F(SessionTest, BadBase64LeavesThatPartWithoutPrint) {
 TEST_F(SessionTest, SamePrintOpenKeepsItsPage) {
   session->openPrintFile(pdf("a.pdf"));
   service.finishOpen(3);
+  service.settle();
   f.s().setPage(2);
   service.settle();
   const std::string noPrint =

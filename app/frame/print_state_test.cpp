@@ -20,19 +20,25 @@ TEST(PrintState, SignalsShownPagesAndBusyOnlyOnChange) {
 
   session.openPrintFile(testing::pdf("a.pdf"));
   service.finishOpen(3);
-  f.s().setPage(2);  // overtakes the first render
-  service.finishRender();
-  EXPECT_EQ(rendered.count(), 0) << "an overtaken render never shows";
+  EXPECT_EQ(rendered.count(), 0) << "the print shows once its first page is drawn";
   service.finishRender();
   ASSERT_EQ(rendered.count(), 1);
-  EXPECT_EQ(rendered[0][0].value<print::PageRenderRef>()->page, 2);
-  EXPECT_EQ(state.rendered()->page, 2);
-  ASSERT_EQ(busy.count(), 2) << "one busy stretch across the open and both renders";
+  ASSERT_EQ(busy.count(), 2) << "one busy stretch across the open and the first page";
   EXPECT_TRUE(busy[0][0].toBool());
   EXPECT_FALSE(busy[1][0].toBool());
 
-  session.clearPrint();
+  f.s().setPage(2);
+  f.s().setPage(3);  // overtakes the render of page 2
+  service.finishRender();
+  EXPECT_EQ(rendered.count(), 1) << "an overtaken render never shows";
+  service.finishRender();
   ASSERT_EQ(rendered.count(), 2);
+  EXPECT_EQ(rendered[1][0].value<print::PageRenderRef>()->page, 3);
+  EXPECT_EQ(state.rendered()->page, 3);
+  EXPECT_EQ(busy.count(), 4) << "one busy stretch across both renders";
+
+  session.clearPrint();
+  ASSERT_EQ(rendered.count(), 3);
   EXPECT_FALSE(state.rendered());
 }
 

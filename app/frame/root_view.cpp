@@ -17,13 +17,16 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/frame/chrome.h"
 #include "app/frame/frame_rules.h"
 #include "app/frame/page_picture.h"
 #include "app/frame/part_tabs.h"
 #include "app/frame/toolbar.h"
+#include "app/model/library_file.h"
 #include "app/model/settings.h"
+#include "app/print/dxf.h"
 #include "app/ui/buttons.h"
 #include "app/ui/file_dialogs.h"
 #include "app/ui/input_manners.h"
@@ -41,10 +44,10 @@ using ui::Token;
 
 // --- files -------------------------------------------------------------------------
 
-std::optional<InFile> readLocalFile(const QString& path) {
+std::optional<InFile> readLocalFile(const QString& path, qint64 maxBytes) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray data = file.readAll();
+  const QByteArray data = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
   InFile in;
   in.name = QFileInfo(path).fileName().toStdString();
   in.mediaType = QMimeDatabase().mimeTypeForFile(path).name().toStdString();
@@ -53,6 +56,11 @@ std::optional<InFile> readLocalFile(const QString& path) {
 }
 
 namespace {
+
+// Drawings and library files beyond their readers' limits are refused by
+// them: reading one further would only fill the memory.
+constexpr qint64 kOtherFileReadLimit =
+    static_cast<qint64>(std::max(print::kDxfMaxBytes, model::kMaxLibraryBytes)) + 1;
 
 // The chosen paths of an open dialog; empty when cancelled.
 QStringList runOpenDialog(QWidget* parent, const QString& title, const QString& filter, bool several) {
@@ -85,6 +93,15 @@ std::optional<InFile> DialogFileChooser::chooseQuote(QWidget* parent) {
       runOpenDialog(parent, "Open a quote", "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)", false);
   if (paths.isEmpty()) return std::nullopt;
   return readLocalFile(paths.front());
+}
+
+std::optional<InFile> FileChooser::chooseFile(QWidget*, const QString&) { return std::nullopt; }
+
+std::optional<InFile> DialogFileChooser::chooseFile(QWidget* parent, const QString& filter) {
+  const QStringList paths = runOpenDialog(parent, QString(), filter, false);
+  if (paths.isEmpty()) return std::nullopt;
+  if (auto file = readLocalFile(paths.front(), kOtherFileReadLimit)) return file;
+  return InFile{QFileInfo(paths.front()).fileName().toStdString(), {}, nullptr};
 }
 
 // --- the root ------------------------------------------------------------------------

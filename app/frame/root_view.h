@@ -72,6 +72,10 @@ class FileChooser {
   virtual std::vector<InFile> choosePrints(QWidget* parent) = 0;
   // One quote file, read whole; nothing when cancelled.
   virtual std::optional<InFile> chooseQuote(QWidget* parent) = 0;
+  // One file of the kinds `filter` names (a DXF drawing, a library file),
+  // read whole (no bytes when it cannot be read); nothing when cancelled.
+  // Choosers that offer no other files answer as if cancelled.
+  virtual std::optional<InFile> chooseFile(QWidget* parent, const QString& filter);
 };
 
 // The dialogs of QFileDialog, filters in both letter cases.
@@ -79,10 +83,12 @@ class DialogFileChooser : public FileChooser {
  public:
   std::vector<InFile> choosePrints(QWidget* parent) override;
   std::optional<InFile> chooseQuote(QWidget* parent) override;
+  std::optional<InFile> chooseFile(QWidget* parent, const QString& filter) override;
 };
 
-// A local file read whole with its media type; nothing when unreadable.
-std::optional<InFile> readLocalFile(const QString& path);
+// A local file read whole (or its first `maxBytes`) with its media type;
+// nothing when unreadable.
+std::optional<InFile> readLocalFile(const QString& path, qint64 maxBytes = -1);
 
 struct RootServices {
   model::StoreHub* hub = nullptr;

@@ -156,7 +156,7 @@ void StepsBar::refresh() {
   nextPart_->setToolTip(qs(model_.next.nextPartTooltip));
 }
 
-void StepsBar::run(const StepAction& action) {
+void StepsBar::run(StepAction action) {
   model::ProjectStore& store = hub_.store();
   const auto firstGap = [this]() -> std::optional<quote::GapKey> {
     for (const auto& item : queries_.currentQuoteChecklist()) {

@@ -52,7 +52,8 @@ class StepsBar : public ui::Scaled<QWidget> {
 
  private:
   void refresh();
-  void run(const StepAction& action);
+  // By value: the store changes it makes rebuild the model the action came from.
+  void run(StepAction action);
 
   model::StoreHub& hub_;
   quote::QuoteQueries& queries_;

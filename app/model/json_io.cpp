@@ -19,6 +19,8 @@ namespace {
 // thousands of them costs more than it saves.
 class Builder {
  public:
+  explicit Builder(std::size_t maxArrayItems = SIZE_MAX) : maxArrayItems_(maxArrayItems) {}
+
   using number_integer_t = Json::number_integer_t;
   using number_unsigned_t = Json::number_unsigned_t;
   using number_float_t = Json::number_float_t;
@@ -45,6 +47,7 @@ class Builder {
   bool parse_error(std::size_t, const std::string&, const std::exception&) { return false; }
 
   Json take() { return std::move(root_); }
+  bool overLimit() const { return overLimit_; }
 
  private:
   static constexpr std::size_t kIndexFrom = 16;
@@ -93,13 +96,23 @@ class Builder {
     return &obj.back().second;
   }
 
+  // False when the value would make an array longer than allowed.
+  bool fits() {
+    if (frames_.empty() || !frames_.back().container->is_array() ||
+        frames_.back().container->size() < maxArrayItems_)
+      return true;
+    overLimit_ = true;
+    return false;
+  }
+
   bool put(Json&& v) {
+    if (!fits()) return false;
     insert(std::move(v));
     return true;
   }
 
   bool open(Json&& container) {
-    if (static_cast<int>(frames_.size()) >= kMaxJsonDepth) return false;
+    if (static_cast<int>(frames_.size()) >= kMaxJsonDepth || !fits()) return false;
     Json* at = insert(std::move(container));
     frames_.push_back(Frame{at, {}, {}});
     return true;
@@ -112,18 +125,26 @@ class Builder {
 
   Json root_;
   std::vector<Frame> frames_;
+  std::size_t maxArrayItems_;
+  bool overLimit_ = false;
 };
 
 }  // namespace
 
 std::optional<Json> parseJsonText(std::string_view text) {
-  Builder builder;
+  bool overLimit = false;
+  return parseJsonText(text, SIZE_MAX, overLimit);
+}
+
+std::optional<Json> parseJsonText(std::string_view text, std::size_t maxArrayItems, bool& overLimit) {
+  Builder builder(maxArrayItems);
   bool ok = false;
   try {
     ok = Json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const std::exception&) {
     ok = false;
   }
+  overLimit = builder.overLimit();
   if (!ok) return std::nullopt;
   return builder.take();
 }

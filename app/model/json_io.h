@@ -3,6 +3,7 @@
 // against hostile text: nesting is capped, objects with many keys parse in
 // linear time, and nothing throws.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ inline constexpr int kMaxJsonDepth = 128;
 // nothing when the text is not JSON, holds invalid UTF-8 or nests too deep.
 // Keys keep their order; a repeated key keeps its first place and last value.
 std::optional<Json> parseJsonText(std::string_view text);
+// The same with a bound on the items of any one array: a longer array stops
+// the reading at once and sets `overLimit`.
+std::optional<Json> parseJsonText(std::string_view text, std::size_t maxArrayItems, bool& overLimit);
 
 // Compact text (no spaces or line breaks), or with two-space indentation.
 // Numbers that are not finite are written as null; invalid UTF-8 in strings

@@ -1,7 +1,9 @@
 #include "app/model/library_file.h"
 
+#include <algorithm>
 #include <set>
 
+#include "app/base/text.h"
 #include "app/model/names.h"
 #include "app/model/record_json.h"
 
@@ -97,16 +99,36 @@ std::optional<LibraryFile> parseLibraryFile(const Json& value) {
   }
   if (const auto it = value.find("rates"); it != value.end()) lib.rates = ratesFromJson(*it);
   if (const auto it = value.find("company"); it != value.end() && it->is_string())
-    lib.company = it->get<std::string>();
+    lib.company = base::cutText(it->get_ref<const std::string&>(), kMaxNameChars);
   if (const auto it = value.find("terms"); it != value.end() && it->is_string())
-    lib.terms = it->get<std::string>();
+    lib.terms = base::cutText(it->get_ref<const std::string&>(), kMaxTermsChars);
   return lib;
 }
 
-std::optional<LibraryFile> readLibraryFile(std::string_view text) {
-  const auto j = parseJsonText(text);
-  if (!j) return std::nullopt;
-  return parseLibraryFile(*j);
+std::optional<LibraryFile> readLibraryFile(std::string_view text) { return readLibraryText(text).library; }
+
+LibraryRead readLibraryText(std::string_view text) {
+  LibraryRead out;
+  if (text.size() > kMaxLibraryBytes) {
+    out.tooLarge = true;
+    return out;
+  }
+  // A list longer than the longest allowed stops the reading at once.
+  constexpr std::size_t kLongest = std::max({kMaxLibraryTools, kMaxLibraryMachines, kMaxLibraryMaterials});
+  bool overLimit = false;
+  const auto j = parseJsonText(text, kLongest, overLimit);
+  if (!j) {
+    out.tooLarge = overLimit;
+    return out;
+  }
+  out.library = parseLibraryFile(*j);
+  if (out.library &&
+      (out.library->tools.size() > kMaxLibraryTools || out.library->machines.size() > kMaxLibraryMachines ||
+       (out.library->materials && out.library->materials->size() > kMaxLibraryMaterials))) {
+    out.library.reset();
+    out.tooLarge = true;
+  }
+  return out;
 }
 
 void mergeLibrary(SettingsStore& store, const LibraryFile& library) {

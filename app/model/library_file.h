@@ -3,6 +3,7 @@
 // remembered rates, company name and terms, carried between computers as
 // JSON with two-space indentation ("quorrel-library.json").
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,15 @@ inline constexpr std::string_view kFormerLibraryAppTag = "Tirvane library";
 inline constexpr std::string_view kLibraryFileName = "quorrel-library.json";
 // Shown after the file's name in double quotes when a file is refused.
 inline constexpr std::string_view kNotLibraryFileMessage = " is not a Quorrel library file.";
+
+// What one library file may hold. A larger file is refused whole: its tools
+// would be stored and read again at every start, and listed in every picker.
+inline constexpr std::size_t kMaxLibraryBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxLibraryTools = 2000;
+inline constexpr std::size_t kMaxLibraryMachines = 200;
+inline constexpr std::size_t kMaxLibraryMaterials = 1000;
+// The terms may run to a few pages.
+inline constexpr std::size_t kMaxTermsChars = 20000;
 
 struct LibraryFile {
   std::vector<Tool> tools;
@@ -42,6 +52,13 @@ std::string writeLibraryFile(const LibraryFile& library);
 std::optional<LibraryFile> parseLibraryFile(const Json& value);
 // Parses the text first; text that is not JSON is not a library file.
 std::optional<LibraryFile> readLibraryFile(std::string_view text);
+
+// The library of a file's text, or why there is none.
+struct LibraryRead {
+  std::optional<LibraryFile> library;
+  bool tooLarge = false;  // refused for holding more than the limits above
+};
+LibraryRead readLibraryText(std::string_view text);
 
 // Merges an accepted library into the stored settings: tools and machines by
 // trimmed lower-case name (imported ones replace same-named saved ones of any

@@ -57,6 +57,46 @@ TEST(LibraryFile, NormalisesItsKeys) {
   }
 }
 
+// A library holding more than a shop's is refused whole, told apart from a
+// file that is none; one at the limits is read. Its long texts are cut.
+TEST(LibraryFile, HugeLibrariesAreRefusedAndLongTextsCut) {
+  auto list = [](std::size_t n, const std::string& entry) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + entry;
+    return out + "]";
+  };
+  auto library = [](const std::string& key, const std::string& items) {
+    return R"({"app":"Quorrel library",")" + key + R"(":)" + items + "}";
+  };
+  const std::string named = R"({"name":"1/2 End Mill","type":"endmill"})";
+  const struct Case {
+    const char* what;
+    std::string text;
+    bool read;
+    bool tooLarge;
+  } cases[] = {
+      {"tools at the limit", library("tools", list(kMaxLibraryTools, named)), true, false},
+      {"100,000 tools", library("tools", list(100'000, named)), false, true},
+      {"one machine more", library("machines", list(kMaxLibraryMachines + 1, named)), false, true},
+      {"one material more", library("materials", list(kMaxLibraryMaterials + 1, kMaterialRow)), false, true},
+      {"a file too long", library("terms", '"' + std::string(kMaxLibraryBytes, 't') + '"'), false, true},
+      {"not a library", R"({"app":"Quorrel"})", false, false},
+  };
+  for (const Case& c : cases) {
+    const LibraryRead r = readLibraryText(c.text);
+    EXPECT_EQ(r.library.has_value(), c.read) << c.what;
+    EXPECT_EQ(r.tooLarge, c.tooLarge) << c.what;
+  }
+
+  const std::string longName(5'000'000, 'W');
+  const auto lib = readLibraryFile(R"({"app":"Quorrel library","tools":[{"name":")" + longName +
+                                   R"("}],"company":")" + longName + R"(","terms":")" + longName + R"("})");
+  ASSERT_TRUE(lib.has_value());
+  EXPECT_EQ(lib->tools.at(0).name.size(), kMaxNameChars);
+  EXPECT_EQ(lib->company.size(), kMaxNameChars);
+  EXPECT_EQ(lib->terms.size(), kMaxTermsChars);
+}
+
 TEST(LibraryFile, MadeFromTheSettingsAndReadBack) {
   MemorySettings s;
   storeSavedTools(s, {tool("tool-1", "Big drill", ToolType::Drill)});

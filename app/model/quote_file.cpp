@@ -107,7 +107,7 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
     p.materialId = std::string(defaultMaterialId);
   }
   if (const auto it = value.find("pdfName"); it != value.end() && it->is_string())
-    p.pdfName = it->get<std::string>();
+    p.pdfName = base::cutText(it->get_ref<const std::string&>(), kMaxNameChars);
   if (const auto it = value.find("calibrations"); it != value.end() && it->is_object()) {
     CalibrationMap map;
     for (const auto& [key, cal] : it->items()) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/base/text.h"
+#include "app/model/record_json.h"
 #include "app/tooling/catalog.h"
 #include "app/tooling/materials.h"
 
@@ -384,6 +385,35 @@ TEST(QuoteFile, HostileTextNeverHalfLoads) {
                          setupText(R"(,"g50":1e300,"loadUnloadSec":-1e308)") + "]}");
   ASSERT_TRUE(huge.has_value());
   EXPECT_EQ(huge->project->setups->at(0)->g50.value(), 1e300);
+}
+
+// Every text a user reads is cut to a sane length when read, between two
+// letters; ids and keys not understood are kept as they were.
+TEST(QuoteFile, LongNamesAreCutWhenRead) {
+  const std::string longName(5'000'000, 'W');
+  const std::string longNote = std::string(kMaxNoteChars - 1, 'n') + "\u00e9\u00e9";
+  std::string text = olderFile();
+  auto put = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  put(R"("name":"Face mill")", R"("name":")" + longName + "\"");
+  put(R"("name":"Setup 1")", R"("name":")" + longName + "\"");
+  put(R"("name":"Default Mill")", R"("name":")" + longName + "\"");
+  put(R"("pdfName":"bracket-rev2.pdf")", R"("pdfName":")" + longName + "\"");
+  put(R"("customer":"Acme")", R"("customer":")" + longName + R"(","notes":")" + longNote + "\"");
+  const auto rec = read(text);
+  ASSERT_TRUE(rec.has_value());
+  const Project& p = *rec->project;
+  const std::string cut(kMaxNameChars, 'W');
+  EXPECT_EQ(p.pdfName, cut);
+  EXPECT_EQ(p.setups->front()->name, cut);
+  EXPECT_EQ(p.setups->front()->machine.name, cut);
+  EXPECT_EQ(p.setups->front()->layers->front()->name, cut);
+  EXPECT_EQ(p.quote->customer, cut);
+  EXPECT_EQ(p.quote->notes, std::string(kMaxNoteChars - 1, 'n') + "\u00e9") << "cut between letters";
+  EXPECT_EQ(p.setups->front()->layers->front()->id, "layer-1");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/base/numbers.h"
+#include "app/base/text.h"
 #include "app/tooling/catalog.h"
 
 namespace quorrel::model {
@@ -109,6 +110,19 @@ class Fields {
   void text(std::string_view key, std::optional<std::string>& out) {
     if (const Json* v = get(key); v && v->is_string()) {
       out = v->get<std::string>();
+      take(key);
+    }
+  }
+  // A text the user reads, cut to `maxChars` characters.
+  void label(std::string_view key, std::string& out, std::size_t maxChars = kMaxNameChars) {
+    if (const Json* v = get(key); v && v->is_string()) {
+      out = base::cutText(v->get_ref<const std::string&>(), maxChars);
+      take(key);
+    }
+  }
+  void label(std::string_view key, std::optional<std::string>& out, std::size_t maxChars = kMaxNameChars) {
+    if (const Json* v = get(key); v && v->is_string()) {
+      out = base::cutText(v->get_ref<const std::string&>(), maxChars);
       take(key);
     }
   }
@@ -424,8 +438,8 @@ std::optional<PortSpec> portSpecFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   PortSpec p;
-  f.text("label", p.label);
-  f.text("thread", p.thread);
+  f.label("label", p.label);
+  f.label("thread", p.thread);
   f.num("threadDia", p.threadDia);
   f.num("pitch", p.pitch);
   f.num("depth", p.depth);
@@ -450,11 +464,12 @@ std::optional<Tool> toolFromJson(const Json& j) {
   Fields f(j);
   Tool t;
   f.text("id", t.id);
-  f.text("name", t.name);
+  f.label("name", t.name);
   t.type = ToolType::Other;  // no type stored: claim none
   if (const Json* v = f.get("type"); v && v->is_string()) {
     t.type = toolTypeFromName(v->get_ref<const std::string&>());
-    if (t.type == ToolType::Other) t.otherType = v->get<std::string>();
+    if (t.type == ToolType::Other)
+      t.otherType = base::cutText(v->get_ref<const std::string&>(), kMaxNameChars);
     f.take("type");
   }
   f.num("diameter", t.diameter);
@@ -490,7 +505,7 @@ std::optional<Machine> machineFromJson(const Json& j) {
   Fields f(j);
   Machine m;
   f.text("id", m.id);
-  f.text("name", m.name);
+  f.label("name", m.name);
   f.name("type", m.type, machineTypeFromName);
   // Limits the record lacks come from the default machine of its type, so a
   // hand-made machine still times like a real one.
@@ -547,7 +562,7 @@ std::optional<Material> materialFromJson(const Json& j) {
   Fields f(j);
   Material m;
   f.text("id", m.id);
-  f.text("name", m.name);
+  f.label("name", m.name);
   if (!f.isTaken("id") || !f.isTaken("name")) return std::nullopt;
   f.flag("placeholder", m.placeholder);
   const Json* cutting = f.get("cutting");
@@ -799,7 +814,7 @@ std::optional<LayerMacro> layerMacroFromJson(const Json& j) {
   f.text("groupId", m.groupId);
   f.name("role", m.role, macroRoleFromName);
   if (!f.isTaken("groupId") || !f.isTaken("role")) return std::nullopt;
-  f.text("autoName", m.autoName);
+  f.label("autoName", m.autoName);
   m.extra = f.rest();
   return m;
 }
@@ -851,7 +866,7 @@ std::optional<Layer> layerFromJson(const Json& j) {
   Fields f(j);
   Layer l;
   f.text("id", l.id);
-  f.text("name", l.name);
+  f.label("name", l.name);
   if (const Json* v = f.get("tool"); v && v->is_object()) {
     l.tool = *toolFromJson(*v);
     f.take("tool");
@@ -951,7 +966,7 @@ std::optional<Setup> setupFromJson(const Json& j) {
   s.layers = makeRef(std::move(list));
   f.take("layers");
   f.text("id", s.id);
-  f.text("name", s.name);
+  f.label("name", s.name);
   f.name("spindle", s.spindle, spindleFromName);
   f.record("centerline", s.centerline, centerlineFromJson);
   f.num("g50", s.g50);
@@ -1013,13 +1028,13 @@ QuoteSettings quoteSettingsFromJson(const Json& j) {
   f.flag("materialOk", q.materialOk);
   f.flag("machineOk", q.machineOk);
   f.flag("shopDollars", q.shopDollars);
-  f.text("customer", q.customer);
-  f.text("partNo", q.partNo);
-  f.text("description", q.description);
-  f.text("quoteNo", q.quoteNo);
-  f.text("leadTime", q.leadTime);
-  f.text("shipping", q.shipping);
-  f.text("notes", q.notes);
+  f.label("customer", q.customer);
+  f.label("partNo", q.partNo);
+  f.label("description", q.description, kMaxNoteChars);
+  f.label("quoteNo", q.quoteNo);
+  f.label("leadTime", q.leadTime);
+  f.label("shipping", q.shipping);
+  f.label("notes", q.notes, kMaxNoteChars);
   f.text("reviewedSig", q.reviewedSig);
   q.extra = f.rest();
   return q;

@@ -18,6 +18,12 @@
 
 namespace quorrel::model {
 
+// Texts a user reads (names, the quote's words) are cut to these many
+// characters when read: a name of millions of letters from a file would hold
+// the window up each time it is laid out.
+inline constexpr std::size_t kMaxNameChars = 256;
+inline constexpr std::size_t kMaxNoteChars = 4000;
+
 // Points: {"x": n, "y": n}. A list of points is read only when every entry
 // is a point.
 std::optional<Point> pointFromJson(const Json& j);

@@ -1,8 +1,9 @@
 #include "app/print/dxf.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <limits>
 #include <numbers>
 #include <unordered_set>
 
@@ -34,35 +35,65 @@ struct Pair {
   std::string_view value;
 };
 
-std::vector<Pair> readPairs(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
+// The text's (code, value) pairs, read as they are needed: lines are taken
+// two at a time and a pair whose code line is no number is dropped.
+class Pairs {
+ public:
+  explicit Pairs(std::string_view text) : text_(text) {}
+  bool next(Pair& out) {
+    std::string_view code, value;
+    while (line(code) && line(value)) {
+      const auto c = number(code);
+      if (!c || *c != std::floor(*c) || std::fabs(*c) > 1e6) continue;
+      out = {static_cast<int>(*c), trimAscii(value)};
+      return true;
     }
+    return false;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  std::vector<Pair> pairs;
-  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
-    const auto code = number(lines[i]);
-    if (!code || *code != std::floor(*code) || std::fabs(*code) > 1e6) continue;
-    pairs.push_back({static_cast<int>(*code), trimAscii(lines[i + 1])});
+  std::size_t offset() const { return pos_; }
+  void seek(std::size_t pos) { pos_ = pos; }
+
+ private:
+  // Lines end at CR LF, CR or LF; a last line without an end counts.
+  bool line(std::string_view& out) {
+    if (pos_ >= text_.size()) return false;
+    const std::size_t end = text_.find_first_of("\r\n", pos_);
+    if (end == std::string_view::npos) {
+      out = text_.substr(pos_);
+      pos_ = text_.size();
+      return true;
+    }
+    out = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    return true;
   }
-  return pairs;
-}
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 struct Vertex {
   Point p;
   double bulge = 0;
 };
 
+bool straightPiece(Point p1, Point p2, double k) {
+  return !std::isfinite(k) || (p1.x == p2.x && p1.y == p2.y) || std::fabs(k) < 1e-9;
+}
+
+// The number of points a piece with a bulge adds (after p1, up to p2).
+std::size_t bulgePieceSteps(Point p1, Point p2, double k) {
+  if (straightPiece(p1, p2, k)) return 1;
+  const double theta = 4 * std::atan(k);
+  return static_cast<std::size_t>(
+      std::max(2, static_cast<int>(std::ceil(std::fabs(theta) / (10 * std::numbers::pi / 180)))));
+}
+
 // The points after p1 up to and including p2 of a piece with a bulge.
 void addBulgePiece(std::vector<Point>& out, Point p1, Point p2, double k) {
   const double c = std::hypot(p2.x - p1.x, p2.y - p1.y);
-  if (!std::isfinite(k) || c == 0 || std::fabs(k) < 1e-9) {
+  if (straightPiece(p1, p2, k) || c == 0) {
     out.push_back(p2);
     return;
   }
@@ -71,7 +102,7 @@ void addBulgePiece(std::vector<Point>& out, Point p1, Point p2, double k) {
   const double f = radius * std::cos(theta / 2) / c;
   const Point mid{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
   const Point centre{mid.x - (p2.y - p1.y) * f, mid.y + (p2.x - p1.x) * f};
-  const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(theta) / (10 * std::numbers::pi / 180))));
+  const int n = static_cast<int>(bulgePieceSteps(p1, p2, k));
   const double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x);
   for (int i = 1; i < n; ++i) {
     const double a = a1 + theta * i / n;
@@ -80,35 +111,118 @@ void addBulgePiece(std::vector<Point>& out, Point p1, Point p2, double k) {
   out.push_back(p2);
 }
 
-std::optional<SketchShape> polyShape(const std::vector<Vertex>& v, bool closed) {
+// The polyline's points with its bulges expanded; nothing when it has fewer
+// than two vertices or would have more than `budget` points.
+std::optional<SketchShape> polyShape(const std::vector<Vertex>& v, bool closed, std::size_t budget,
+                                     bool& over) {
   if (v.size() < 2) return std::nullopt;
+  const std::size_t pieces = closed ? v.size() : v.size() - 1;
+  std::size_t count = 1;
+  for (std::size_t i = 0; i < pieces && count <= budget; ++i) {
+    count += bulgePieceSteps(v[i].p, v[(i + 1) % v.size()].p, v[i].bulge);
+  }
+  if (count > budget) {
+    over = true;
+    return std::nullopt;
+  }
   SketchShape s;
   s.kind = ShapeKind::Poly;
   s.closed = closed;
+  s.pts.reserve(count);
   s.pts.push_back(v[0].p);
-  const std::size_t pieces = closed ? v.size() : v.size() - 1;
   for (std::size_t i = 0; i < pieces; ++i) addBulgePiece(s.pts, v[i].p, v[(i + 1) % v.size()].p, v[i].bulge);
   if (closed) s.pts.pop_back();
   return s;
+}
+
+// The points a shape counts for the limits.
+std::size_t pointsOf(const SketchShape& s) {
+  switch (s.kind) {
+    case ShapeKind::Poly:
+      return s.pts.size();
+    case ShapeKind::Arc:
+      return 3;
+    case ShapeKind::Line:
+    case ShapeKind::Box:
+      return 2;
+    case ShapeKind::Circle:
+    case ShapeKind::Point:
+      return 1;
+  }
+  return 1;
+}
+
+// Drops the points of a long polyline that lie within `tolerance` of the
+// line through their neighbours kept. Each kept point looks at most 64
+// points ahead, so the work grows with the points, whatever their shape.
+std::vector<Point> thinPoints(const std::vector<Point>& pts, double tolerance) {
+  constexpr std::size_t kReach = 64;
+  const std::size_t n = pts.size();
+  if (n < 3 || !(tolerance > 0)) return pts;
+  auto within = [&](std::size_t from, std::size_t to) {
+    const Point a = pts[from], b = pts[to];
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    for (std::size_t i = from + 1; i < to; ++i) {
+      const double px = pts[i].x - a.x, py = pts[i].y - a.y;
+      const double d = len > 0 ? std::fabs(dx * py - dy * px) / len : std::hypot(px, py);
+      if (!(d <= tolerance)) return false;
+    }
+    return true;
+  };
+  std::vector<Point> out{pts.front()};
+  std::size_t at = 0;
+  while (at + 1 < n) {
+    std::size_t next = at + 1;
+    while (next + 1 < n && next + 1 - at <= kReach && within(at, next + 1)) ++next;
+    out.push_back(pts[next]);
+    at = next;
+  }
+  return out;
 }
 
 // The groups of one entity being read: every number per group code, and
 // bulges by vertex.
 struct Entity {
   std::string name;
-  std::map<int, std::vector<double>> groups;
-  std::map<std::size_t, double> bulges;
+  // Every number per group code, the codes in the order first met: an
+  // entity has a handful of codes, so a plain list is the quickest.
+  std::vector<std::pair<int, std::vector<double>>> groups;
+  // The bulge of each vertex by its place, 0 where none was given.
+  std::vector<double> bulges;
+  std::size_t numbers = 0;
+  std::size_t vertices = 0;
 
-  double first(int code) const {
-    auto it = groups.find(code);
-    return it == groups.end() || it->second.empty() ? 0 : it->second.front();
+  // Empties it for the next entity, keeping what it allocated.
+  void reset(std::string_view type) {
+    name.assign(type.substr(0, kDxfMaxNameLength));
+    for (auto& g : groups) g.second.clear();
+    bulges.clear();
+    numbers = vertices = 0;
   }
-  void add(int code, double v) {
-    if (code == 42) {
-      const std::size_t xs = groups.count(10) ? groups[10].size() : 0;
-      bulges[xs ? xs - 1 : 0] = v;
+  const std::vector<double>& list(int code) const {
+    static const std::vector<double> none;
+    for (const auto& g : groups) {
+      if (g.first == code) return g.second;
     }
-    groups[code].push_back(v);
+    return none;
+  }
+  double first(int code) const {
+    const std::vector<double>& l = list(code);
+    return l.empty() ? 0 : l.front();
+  }
+  double bulge(std::size_t vertex) const { return vertex < bulges.size() ? bulges[vertex] : 0; }
+  void add(int code, double v) {
+    ++numbers;
+    if (code == 42) {
+      const std::size_t xs = list(10).size();
+      const std::size_t at = xs ? xs - 1 : 0;
+      if (bulges.size() <= at) bulges.resize(at + 1, 0);
+      bulges[at] = v;
+    }
+    for (auto& g : groups) {
+      if (g.first == code) return g.second.push_back(v);
+    }
+    groups.push_back({code, {v}});
   }
   // Object coordinates seen from below (extrusion z < 0) are mirrored in x.
   bool mirrored() const { return first(230) < 0; }
@@ -124,13 +238,22 @@ class Reader {
  public:
   DxfDrawing out;
 
+  // True once the drawing holds more than may be read: reading stops.
+  bool over() const { return out.tooLarge; }
+
   void begin(std::string_view name) {
-    cur_ = Entity{};
-    cur_.name = std::string(name);
+    // A name longer than any entity type is kept only for its message.
+    cur_.reset(name);
     open_ = true;
   }
   void add(int code, double v) {
-    if (open_) cur_.add(code, v);
+    if (!open_) return;
+    // Every number is held until its entity ends: one entity may not hold
+    // more than the whole drawing's points would need, nor more vertices
+    // than points are left to read.
+    if (cur_.numbers >= 4 * kDxfMaxReadPoints) return setOver();
+    if (code == 10 && ++cur_.vertices > pointsLeft()) return setOver();
+    cur_.add(code, v);
   }
   void end() {
     if (!open_) return;
@@ -155,13 +278,15 @@ class Reader {
       arc();
     } else if (n == "LWPOLYLINE") {
       std::vector<Vertex> v;
-      const auto xs = cur_.groups[10], ys = cur_.groups[20];
+      const std::vector<double>& xs = cur_.list(10);
+      const std::vector<double>& ys = cur_.list(20);
+      const bool mirrored = cur_.mirrored();
+      v.reserve(xs.size());
       for (std::size_t i = 0; i < xs.size(); ++i) {
-        auto b = cur_.bulges.find(i);
-        v.push_back({mirrorX({xs[i], i < ys.size() ? ys[i] : 0}, cur_.mirrored()),
-                     (b == cur_.bulges.end() ? 0 : b->second) * (cur_.mirrored() ? -1 : 1)});
+        v.push_back(
+            {mirrorX({xs[i], i < ys.size() ? ys[i] : 0}, mirrored), cur_.bulge(i) * (mirrored ? -1 : 1)});
       }
-      if (auto s = polyShape(v, closedFlag(cur_.first(70)))) push(*s);
+      if (auto s = polyShape(v, closedFlag(cur_.first(70)), pointsLeft(), out.tooLarge)) push(*s);
     } else if (n == "POLYLINE") {
       inPolyline_ = true;
       polyClosed_ = closedFlag(cur_.first(70));
@@ -169,6 +294,7 @@ class Reader {
       vertices_.clear();
     } else if (n == "VERTEX") {
       if (inPolyline_) {
+        if (vertices_.size() >= pointsLeft()) return setOver();
         vertices_.push_back({mirrorX({cur_.first(10), cur_.first(20)}, polyMirrored_),
                              cur_.first(42) * (polyMirrored_ ? -1 : 1)});
       }
@@ -178,11 +304,24 @@ class Reader {
       skip(n);
     }
   }
-  // Ends the reading: the entity being collected still counts.
+  // Ends the reading: the entity being collected still counts. Long
+  // outlines keep the points that a thousandth of a percent of their size
+  // tells apart; a drawing still over the limits is refused whole.
   void finish() {
-    end();
-    if (inPolyline_) finishPolyline();
+    if (!over()) end();
+    if (!over() && inPolyline_) finishPolyline();
+    if (over()) {
+      out.shapes.clear();
+      return;
+    }
     for (SketchShape& s : out.shapes) negateY(s);
+    thinLongOutlines();
+    std::size_t points = 0;
+    for (const SketchShape& s : out.shapes) points += pointsOf(s);
+    if (points > kDxfMaxPoints) {
+      out.tooLarge = true;
+      out.shapes.clear();
+    }
   }
 
  private:
@@ -211,11 +350,39 @@ class Reader {
   }
   void finishPolyline() {
     inPolyline_ = false;
-    if (auto s = polyShape(vertices_, polyClosed_)) push(*s);
+    if (auto s = polyShape(vertices_, polyClosed_, pointsLeft(), out.tooLarge)) push(*s);
     vertices_.clear();
   }
-  void push(const SketchShape& s) { out.shapes.push_back(s); }
+  std::size_t pointsLeft() const { return kDxfMaxReadPoints - std::min(kDxfMaxReadPoints, read_); }
+  void setOver() {
+    out.tooLarge = true;
+    open_ = false;
+  }
+  void push(SketchShape s) {
+    if (out.shapes.size() >= kDxfMaxShapes) return setOver();
+    read_ += pointsOf(s);
+    out.shapes.push_back(std::move(s));
+  }
+  void thinLongOutlines() {
+    constexpr std::size_t kLong = 1000;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    bool any = false;
+    for (const SketchShape& s : out.shapes) {
+      if (s.kind != ShapeKind::Poly || s.pts.size() <= kLong) continue;
+      any = true;
+      for (const Point& p : s.pts) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+      }
+    }
+    if (!any) return;
+    const double tolerance = 1e-5 * std::hypot(x1 - x0, y1 - y0);
+    for (SketchShape& s : out.shapes) {
+      if (s.kind == ShapeKind::Poly && s.pts.size() > kLong) s.pts = thinPoints(s.pts, tolerance);
+    }
+  }
   void skip(const std::string& name) {
+    if (out.skipped.size() >= kDxfMaxSkipped) return;
     if (!name.empty() && skippedSeen_.insert(name).second) out.skipped.push_back(name);
   }
   static void negateY(SketchShape& s) {
@@ -231,37 +398,50 @@ class Reader {
   bool polyMirrored_ = false;
   std::vector<Vertex> vertices_;
   std::unordered_set<std::string> skippedSeen_;
+  std::size_t read_ = 0;  // points of the shapes read so far
 };
 
 }  // namespace
 
 DxfDrawing readDxf(std::string_view text) {
-  const std::vector<Pair> pairs = readPairs(text);
   Reader reader;
+  if (text.size() > kDxfMaxBytes) {
+    reader.out.tooLarge = true;
+    return std::move(reader.out);
+  }
 
-  for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
-    if (pairs[i].code == 9 && pairs[i].value == "$INSUNITS") {
-      if (const auto code = number(pairs[i + 1].value)) {
-        if (*code == 1) reader.out.inchesPerUnit = 1;
-        if (*code == 2) reader.out.inchesPerUnit = 12;
-        if (*code == 4) reader.out.inchesPerUnit = 1 / 25.4;
-        if (*code == 5) reader.out.inchesPerUnit = 1 / 2.54;
-        if (*code == 6) reader.out.inchesPerUnit = 39.3700787;
+  // The units and where the entities start, in one pass that ends there:
+  // the units are a header variable, and the header comes first.
+  Pairs pairs(text);
+  Pair p, prev;
+  bool unitsSeen = false;
+  std::optional<std::size_t> start;
+  bool first = true;
+  while (!start && pairs.next(p)) {
+    if (!unitsSeen && p.code == 9 && p.value == "$INSUNITS") {
+      unitsSeen = true;
+      Pair code;
+      const std::size_t at = pairs.offset();
+      if (pairs.next(code)) {
+        if (const auto unit = number(code.value)) {
+          if (*unit == 1) reader.out.inchesPerUnit = 1;
+          if (*unit == 2) reader.out.inchesPerUnit = 12;
+          if (*unit == 4) reader.out.inchesPerUnit = 1 / 25.4;
+          if (*unit == 5) reader.out.inchesPerUnit = 1 / 2.54;
+          if (*unit == 6) reader.out.inchesPerUnit = 39.3700787;
+        }
       }
-      break;
+      pairs.seek(at);
     }
+    if (!start && !first && p.code == 2 && p.value == "ENTITIES" && prev.value == "SECTION") {
+      start = pairs.offset();
+    }
+    prev = p;
+    first = false;
   }
 
-  std::size_t start = 0;
-  for (std::size_t i = 1; i < pairs.size(); ++i) {
-    if (pairs[i].code == 2 && pairs[i].value == "ENTITIES" && pairs[i - 1].value == "SECTION") {
-      start = i + 1;
-      break;
-    }
-  }
-
-  for (std::size_t i = start; i < pairs.size(); ++i) {
-    const Pair& p = pairs[i];
+  pairs.seek(start.value_or(0));
+  while (!reader.over() && pairs.next(p)) {
     if (p.code == 0) {
       reader.end();
       if (p.value == "ENDSEC" || p.value == "EOF") break;

@@ -2,6 +2,7 @@
 // ASCII DXF drawings read into sketch shapes (lines, circles, three-point
 // arcs, polylines), and placing a set of shapes on a print page.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,18 @@ using model::PageBox;
 using model::Point;
 using model::SketchShape;
 
+// What one import reads at most, so that no drawing holds the window up or
+// fills the memory: the file's size, the points while reading (bulges
+// expanded), then the shapes and their points once long outlines are
+// thinned (an outline counts its points, an arc 3, a line 2, others 1),
+// and the entity type names kept for the message.
+inline constexpr std::size_t kDxfMaxBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kDxfMaxReadPoints = 100000;
+inline constexpr std::size_t kDxfMaxShapes = 5000;
+inline constexpr std::size_t kDxfMaxPoints = 10000;
+inline constexpr std::size_t kDxfMaxNameLength = 40;
+inline constexpr std::size_t kDxfMaxSkipped = 24;
+
 struct DxfDrawing {
   // One shape per entity read, in drawing units, y negated so the drawing's
   // upward y is the page's downward y. Only kind and geometry are set.
@@ -24,9 +37,13 @@ struct DxfDrawing {
   std::optional<double> inchesPerUnit;
   // Entity type names met and not read, each once, in the order first met.
   std::vector<std::string> skipped;
+  // The drawing holds more than the limits above: no shapes are given.
+  bool tooLarge = false;
 };
 
-// Never fails: a text that is no DXF gives no shapes.
+// Never fails: a text that is no DXF gives no shapes. Long outlines are
+// thinned to the points that tell their shape; a drawing beyond the limits
+// gives no shapes and is marked too large.
 DxfDrawing readDxf(std::string_view text);
 
 inline constexpr const char* kDwgNotice =

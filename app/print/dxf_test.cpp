@@ -200,6 +200,103 @@ TEST(ReadDxf, SkippedTypesAndReadingLimits) {
   EXPECT_TRUE(readDxf(std::string("\0\x01\x02", 3)).shapes.empty());
 }
 
+// An LWPOLYLINE with its vertices on a circle, each with the same bulge.
+std::string circlePolyline(std::size_t vertices, double radius, const char* bulge = nullptr) {
+  std::string body = "0\nLWPOLYLINE\n70\n1\n";
+  for (std::size_t i = 0; i < vertices; ++i) {
+    const double a = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(vertices);
+    body += "10\n" + std::to_string(radius * std::cos(a)) + "\n20\n" + std::to_string(radius * std::sin(a)) +
+            "\n";
+    if (bulge) body += std::string("42\n") + bulge + "\n";
+  }
+  return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+// An open outline no thinning can drop a point of.
+std::string zigzag(std::size_t vertices) {
+  std::string body = "0\nLWPOLYLINE\n70\n0\n";
+  for (std::size_t i = 0; i < vertices; ++i) {
+    body += "10\n" + std::to_string(i) + "\n20\n" + std::to_string(i % 2 * 50) + "\n";
+  }
+  return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string manyLines(std::size_t count) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (std::size_t i = 0; i < count; ++i) text += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n5\n";
+  return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Beyond the limits a drawing gives no shapes and says it is too large; at
+// them it is read.
+TEST(ReadDxf, DrawingsBeyondTheLimitsAreRefusedWhole) {
+  // Half circles on every vertex: 18 points each, more than may be read.
+  const std::size_t bulged = kDxfMaxReadPoints / 18 + 1;
+  const struct Case {
+    const char* what;
+    std::string text;
+    bool tooLarge;
+  } cases[] = {
+      {"bulged outline", circlePolyline(bulged, 1000, "1"), true},
+      {"lines at the limit", manyLines(kDxfMaxShapes), false},
+      {"one line more", manyLines(kDxfMaxShapes + 1), true},
+      {"points at the limit", zigzag(kDxfMaxPoints), false},
+      {"one point more", zigzag(kDxfMaxPoints + 1), true},
+      {"a file too long", std::string(kDxfMaxBytes + 1, '\n'), true},
+  };
+  for (const Case& c : cases) {
+    const DxfDrawing d = readDxf(c.text);
+    EXPECT_EQ(d.tooLarge, c.tooLarge) << c.what;
+    EXPECT_EQ(d.shapes.empty(), c.tooLarge) << c.what;
+  }
+}
+
+// A long outline keeps the points that tell its shape: every point dropped
+// lies within a thousandth of a percent of the outline's size of the line
+// between the points kept round it. Short outlines keep every point.
+TEST(ReadDxf, LongOutlinesAreThinnedWithinTheirTolerance) {
+  constexpr std::size_t kVertices = 20000;
+  const DxfDrawing read = readDxf(circlePolyline(kVertices, 100));
+  ASSERT_EQ(read.shapes.size(), 1u);
+  const std::vector<Point>& kept = read.shapes[0].pts;
+  EXPECT_LT(kept.size(), kVertices / 10);
+
+  // The same vertices, as read before thinning (y negated).
+  std::vector<Point> all;
+  for (std::size_t i = 0; i < kVertices; ++i) {
+    const double a = 2 * std::numbers::pi * static_cast<double>(i) / kVertices;
+    all.push_back(
+        {std::stod(std::to_string(100 * std::cos(a))), 0 - std::stod(std::to_string(100 * std::sin(a)))});
+  }
+  const double tolerance = 1e-5 * std::hypot(200, 200);
+  std::size_t k = 0;
+  for (const Point& p : all) {
+    if (k + 1 < kept.size() && p == kept[k + 1]) ++k;
+    if (p == kept[k]) continue;
+    ASSERT_LT(k + 1, kept.size()) << "the kept points follow the outline";
+    const Point a = kept[k], b = kept[k + 1];
+    const double d =
+        std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / std::hypot(b.x - a.x, b.y - a.y);
+    EXPECT_LE(d, tolerance);
+  }
+  EXPECT_EQ(k + 1, kept.size()) << "every kept point is one of the outline's";
+
+  const DxfDrawing small = readDxf(circlePolyline(900, 100));
+  ASSERT_EQ(small.shapes.size(), 1u);
+  EXPECT_EQ(small.shapes[0].pts.size(), 900u);
+}
+
+// Entity type names are kept for the message only: cut short, and only the
+// first few kinds.
+TEST(ReadDxf, SkippedNamesAreCutAndFew) {
+  std::string body = "0\n" + std::string(1'000'000, 'Q') + "\n";
+  for (int i = 0; i < 100; ++i) body += "0\nKIND" + std::to_string(i) + "\n";
+  const DxfDrawing d = readDxf("0\nSECTION\n2\nENTITIES\n" + body + "0\nEOF\n");
+  ASSERT_EQ(d.skipped.size(), kDxfMaxSkipped);
+  EXPECT_EQ(d.skipped[0], std::string(kDxfMaxNameLength, 'Q'));
+  EXPECT_EQ(d.skipped[1], "KIND0");
+}
+
 TEST(ReadDxf, MirroredObjectCoordinates) {
   // Extrusion (0, 0, -1): object x runs the other way; LINE is in world space.
   const DxfDrawing d = readDxf(entities({

@@ -41,6 +41,10 @@ DxfImport importDxf(std::string_view fileName, std::string_view text, bool userW
     return out;
   }
   const print::DxfDrawing drawing = print::readDxf(text);
+  if (drawing.tooLarge) {
+    out.notice = dxfTooLargeNotice(fileName);
+    return out;
+  }
   if (drawing.shapes.empty()) {
     out.notice = std::string(noShapesWording) + " were found in \"" + std::string(fileName) +
                  "\". It may be a binary DXF, or hold only splines.";
@@ -49,7 +53,14 @@ DxfImport importDxf(std::string_view fileName, std::string_view text, bool userW
   const double k = print::dxfInchesPerUnit(drawing, userWorksInMm);
   out.shapes.reserve(drawing.shapes.size());
   for (const model::SketchShape& s : drawing.shapes) out.shapes.push_back(scaleShape(s, k));
+  out.statedUnits = drawing.inchesPerUnit.has_value();
+  out.skipped = drawing.skipped;
   return out;
+}
+
+std::string dxfTooLargeNotice(std::string_view fileName) {
+  return "The drawing in \"" + std::string(fileName) +
+         "\" is too large to bring in. Save the outline alone as DXF from your CAD system and import that.";
 }
 
 }  // namespace quorrel::ui

@@ -20,7 +20,13 @@ struct DxfImport {
   std::string notice;
   // The shapes in inches when it goes on.
   std::vector<model::SketchShape> shapes;
+  // Whether the file states its units, and the entity types it did not read.
+  bool statedUnits = false;
+  std::vector<std::string> skipped;
 };
+
+// The notice for a drawing beyond what an import reads.
+std::string dxfTooLargeNotice(std::string_view fileName);
 
 // `fileName` is the chosen file's name, `text` its contents; a drawing that
 // does not state its units is read in millimetres when the user works in

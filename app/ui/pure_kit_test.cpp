@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/print/dxf.h"
 #include "app/ui/dxf_import_flow.h"
 #include "app/ui/keyed_diff.h"
 #include "app/ui/readouts.h"
@@ -57,6 +58,15 @@ TEST(DxfImportFlow, RefusesReportsAndScales) {
   EXPECT_EQ(
       importDxf("b.dxf", "", true).notice,
       "No lines, arcs or polylines were found in \"b.dxf\". It may be a binary DXF, or hold only splines.");
+  // Beyond what an import reads (here more lines than it takes): its own notice, no shapes.
+  std::string lines = "0\nSECTION\n2\nENTITIES\n";
+  for (std::size_t i = 0; i <= print::kDxfMaxShapes; ++i) lines += "0\nLINE\n11\n1\n";
+  const DxfImport huge = importDxf("casting.dxf", lines, false);
+  EXPECT_EQ(
+      huge.notice,
+      "The drawing in \"casting.dxf\" is too large to bring in. Save the outline alone as DXF from your "
+      "CAD system and import that.");
+  EXPECT_TRUE(huge.shapes.empty());
 
   struct Case {
     const char* insunits;

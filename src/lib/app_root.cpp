@@ -13,6 +13,7 @@
 #include "app/frame/steps_model.h"
 #include "app/model/ids.h"
 #include "app/model/settings_qt.h"
+#include "app/panels/operation/lathe_section_vm.h"
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/operation_panel.h"
 #include "app/panels/setup/left_panel.h"
@@ -87,7 +88,13 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   using frame::Place;
   auto in = [this](Place place) { return root_->placeWidget(place); };
   root_->setView(Place::OperationBar, new panels::OperationBar(*p_->hub, in(Place::OperationBar)));
-  root_->setView(Place::RightPanel, new panels::OperationPanel(*p_->hub, in(Place::RightPanel)));
+  auto* operation = new panels::OperationPanel(*p_->hub, in(Place::RightPanel));
+  operation->setChooseCoreFile([this](model::StoreHub& hub) {
+    if (auto file = chooseFile(this, "Drawings (*.dxf *.DXF *.dwg *.DWG)")) {
+      panels::importCoreDxf(hub.store(), file->name.toStdString(), setuppanel::textOf(*file));
+    }
+  });
+  root_->setView(Place::RightPanel, operation);
 
   // The print canvas fills the canvas place, shows the page the session
   // rendered for the store's page, and gives the quote its capture.
@@ -103,7 +110,9 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   showPage();
 
   // The setup panels: the left column, the "Operations" tab and the library.
-  root_->setView(Place::LeftPanel, new setuppanel::LeftPanel(*p_->hub, in(Place::LeftPanel)));
+  auto* left = new setuppanel::LeftPanel(*p_->hub, in(Place::LeftPanel));
+  left->setFileChoice([this](QWidget* parent, const QString& filter) { return chooseFile(parent, filter); });
+  root_->setView(Place::LeftPanel, left);
   root_->setView(Place::OpsTable, new setuppanel::OperationsTable(*p_->hub, in(Place::OpsTable)));
   // The quote's views share one set of quote queries.
   p_->queries = std::make_unique<quote::QuoteQueries>(*p_->store, &p_->capture, &p_->hub->timingQueries());
@@ -130,6 +139,8 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
   // The library dialog, while it is open.
   if (st.libraryOpen && !root_->view(Place::LibraryDialog)) {
     auto* library = new setuppanel::LibraryDialog(*p_->hub, &host, root_);
+    library->setFileChoice(
+        [this](QWidget* parent, const QString& filter) { return chooseFile(parent, filter); });
     library->setShowNotices([library, notices = QPointer<frame::NoticesDialog>()]() mutable {
       if (!notices) notices = new frame::NoticesDialog(library);
       notices->open();
@@ -166,6 +177,20 @@ AppRoot::~AppRoot() {
   p_->session->unsubscribe(pageToken_);
   delete root_;
   root_ = nullptr;
+}
+
+std::optional<setuppanel::ChosenFile> AppRoot::chooseFile(QWidget* parent, const QString& filter) {
+  auto in = p_->chooser->chooseFile(parent, filter);
+  if (!in) return std::nullopt;
+  setuppanel::ChosenFile file;
+  file.name = QString::fromStdString(in->name);
+  file.readable = in->bytes != nullptr;
+  if (in->bytes) {
+    file.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(in->bytes->data()),
+                                         static_cast<qsizetype>(in->bytes->size()));
+    file.owner = in->bytes;
+  }
+  return file;
 }
 
 frame::PrintSession& AppRoot::session() const { return *p_->session; }

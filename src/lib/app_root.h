@@ -10,6 +10,7 @@
 
 #include "app/frame/root_view.h"
 #include "app/model/settings.h"
+#include "app/panels/setup/panel_support.h"
 
 namespace quorrel::model {
 class ProjectStore;
@@ -43,6 +44,8 @@ class AppRoot : public QWidget {
  private:
   // Makes the views that start hidden once the store shows them.
   void makeShownViews(ui::HostBridge& host);
+  // A DXF drawing or a library file through the chooser of the prints.
+  std::optional<setuppanel::ChosenFile> chooseFile(QWidget* parent, const QString& filter);
 
   struct Parts;
   std::unique_ptr<Parts> p_;

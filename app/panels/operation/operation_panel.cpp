@@ -59,6 +59,7 @@ OperationPanel::OperationPanel(model::StoreHub& hub, QWidget* parent)
   // made when a layer first shows them.
   latheSlot_.emplace(col, [this](QBoxLayout* slot) {
     lathe_ = new LatheSection(hub_, this->content());
+    if (chooseCoreFile_) lathe_->setChooseCoreFile(chooseCoreFile_);
     slot->addWidget(lathe_);
   });
   mill_ = new MillSection(hub_, content);

@@ -6,6 +6,7 @@
 // copies the view models onto the children, and only user input calls the
 // store.
 
+#include <functional>
 #include <optional>
 
 #include "app/panels/operation/lazy_slot.h"
@@ -50,6 +51,10 @@ class OperationPanel : public ui::ScaledPanel {
 
   // None until a lathe layer has been shown.
   LatheSection* latheSection() const { return lathe_; }
+  // How the lathe section chooses a cored hole's drawing, once it is made.
+  void setChooseCoreFile(std::function<void(model::StoreHub&)> choose) {
+    chooseCoreFile_ = std::move(choose);
+  }
   ToolSection* toolSection() const { return tool_; }
 
  private:
@@ -75,6 +80,7 @@ class OperationPanel : public ui::ScaledPanel {
   // Blocks and fields that start as empty slots are null until first shown.
   std::optional<LazySlot> latheSlot_;
   LatheSection* lathe_ = nullptr;
+  std::function<void(model::StoreHub&)> chooseCoreFile_;
   MillSection* mill_;
   std::optional<LazySlot> pathsSlot_;
   PathListSection* paths_ = nullptr;

@@ -278,7 +278,7 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
 }
 
 void LeftPanel::importLatheFile(const ChosenFile& file) {
-  const std::string text = file.readable ? file.bytes.toStdString() : std::string();
+  const std::string_view text = textOf(file);
   LatheImport result = latheStockImport(us(file.name), text, hub_.state());
   if (!result.notice.empty()) {
     hub_.store().setNotice(result.notice);

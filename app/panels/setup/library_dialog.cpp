@@ -376,15 +376,14 @@ void LibraryDialog::setShowNotices(std::function<void()> show) {
 }
 
 void LibraryDialog::importFile(const ChosenFile& file) {
-  std::optional<model::LibraryFile> lib;
-  if (file.readable) lib = model::readLibraryFile(file.bytes.toStdString());
-  if (!lib) {
-    editor_->importRefused(us(file.name));
+  const model::LibraryRead read = model::readLibraryText(textOf(file));
+  if (!read.library) {
+    editor_->importRefused(us(file.name), read.tooLarge);
     refreshView();
     return;
   }
-  hub_.store().importLibrary(*lib);
-  editor_->imported(workingRows(hub_), *lib);
+  hub_.store().importLibrary(*read.library);
+  editor_->imported(workingRows(hub_), *read.library);
   refreshView();
 }
 

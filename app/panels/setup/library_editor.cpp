@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/base/numbers.h"
 #include "app/base/text.h"
 #include "app/model/library_file.h"
 
@@ -88,6 +89,13 @@ std::string importedText(const model::LibraryFile& library) {
 
 std::string notLibraryText(std::string_view fileName) {
   return "\"" + std::string(fileName) + "\"" + std::string(model::kNotLibraryFileMessage);
+}
+
+std::string tooLargeLibraryText(std::string_view fileName) {
+  return "\"" + std::string(fileName) + "\" was not brought in: a library holds at most " +
+         base::groupThousands(std::to_string(model::kMaxLibraryTools)) + " tools, " +
+         base::groupThousands(std::to_string(model::kMaxLibraryMachines)) + " machines and " +
+         base::groupThousands(std::to_string(model::kMaxLibraryMaterials)) + " materials.";
 }
 
 std::optional<std::string> exportText(ui::SaveResult result) {
@@ -206,7 +214,9 @@ void LibraryEditor::exported(ui::SaveResult result) {
   }
 }
 
-void LibraryEditor::importRefused(std::string_view fileName) { say(notLibraryText(fileName), true); }
+void LibraryEditor::importRefused(std::string_view fileName, bool tooLarge) {
+  say(tooLarge ? tooLargeLibraryText(fileName) : notLibraryText(fileName), true);
+}
 
 void LibraryEditor::imported(std::vector<model::Material> rows, const model::LibraryFile& library) {
   rows_ = std::move(rows);

@@ -48,6 +48,8 @@ std::string libraryCountsText(std::size_t tools, std::size_t machines, bool ownT
 std::string importedText(const model::LibraryFile& library);
 // The file name in double quotes and " is not a Quorrel library file."
 std::string notLibraryText(std::string_view fileName);
+// A library file that holds more than a library may.
+std::string tooLargeLibraryText(std::string_view fileName);
 std::optional<std::string> exportText(ui::SaveResult result);
 
 inline constexpr const char* kUnnamedMaterial = "Unnamed material";
@@ -82,7 +84,8 @@ class LibraryEditor {
   // name is blank; the message says which.
   std::optional<std::vector<model::Material>> save();
   void exported(ui::SaveResult result);
-  void importRefused(std::string_view fileName);
+  // `tooLarge`: the file held more than a library may, else it was none.
+  void importRefused(std::string_view fileName, bool tooLarge = false);
   // The working copy made anew after an import: unsaved edits go silently.
   void imported(std::vector<model::Material> rows, const model::LibraryFile& library);
 

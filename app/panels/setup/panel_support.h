@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +32,18 @@ using ui::plainTip;
 
 struct ChosenFile {
   QString name;  // the file name without its folder
+  // The file's bytes; when they are borrowed (a drawing of tens of
+  // megabytes is not copied), `owner` holds them while the file lives.
   QByteArray bytes;
   bool readable = true;
+  std::shared_ptr<const void> owner = nullptr;
 };
+
+// The chosen file's text, read in place; empty when it could not be read.
+inline std::string_view textOf(const ChosenFile& file) {
+  if (!file.readable) return {};
+  return {file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())};
+}
 
 // Shows the chooser with one filter ("DXF drawing (*.dxf *.dwg)") and reads
 // the chosen file whole; nothing when cancelled. A dialog is made for each

@@ -60,7 +60,7 @@ StockToolbar::StockToolbar(model::StoreHub& hub, QWidget* parent) : QWidget(pare
 }
 
 void StockToolbar::importFile(const ChosenFile& file) {
-  const std::string text = file.readable ? file.bytes.toStdString() : std::string();
+  const std::string_view text = textOf(file);
   MillImport result = millStockImport(us(file.name), text, hub_.state().units);
   hub_.store().batch([&] {
     hub_.store().setNotice(result.notice);

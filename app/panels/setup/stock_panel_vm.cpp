@@ -194,20 +194,14 @@ std::string importNotice(std::size_t n, std::string_view fileName, bool statedUn
 
 MillImport millStockImport(std::string_view fileName, std::string_view text, model::Units units) {
   MillImport out;
-  if (print::isDwgFile(fileName)) {
-    out.notice = print::kDwgNotice;
+  ui::DxfImport read =
+      ui::importDxf(fileName, text, units == model::Units::Mm, ui::kNoLinesArcsCirclesOrPolylines);
+  if (!read.notice.empty()) {
+    out.notice = std::move(read.notice);
     return out;
   }
-  const print::DxfDrawing drawing = print::readDxf(text);
-  if (drawing.shapes.empty()) {
-    out.notice = std::string(ui::kNoLinesArcsCirclesOrPolylines) + " were found in \"" +
-                 std::string(fileName) + "\". It may be a binary DXF, or hold only splines.";
-    return out;
-  }
-  const double k = print::dxfInchesPerUnit(drawing, units == model::Units::Mm);
-  for (const auto& shape : drawing.shapes) out.shapes.push_back(ui::scaleShape(shape, k));
-  out.notice =
-      importNotice(out.shapes.size(), fileName, drawing.inchesPerUnit.has_value(), units, drawing.skipped);
+  out.shapes = std::move(read.shapes);
+  out.notice = importNotice(out.shapes.size(), fileName, read.statedUnits, units, read.skipped);
   out.ok = true;
   return out;
 }

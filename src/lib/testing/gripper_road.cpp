@@ -15,7 +15,7 @@ namespace quorrel::host::testing {
 
 using ui::testing::findByAccessibleName;
 
-std::string priceGripper(RoadDriver& road) {
+std::string scaleGripper(RoadDriver& road) {
   const model::ProjectStore& store = road.app().store();
   const print::PageRender& page = road.page();
 
@@ -40,6 +40,16 @@ std::string priceGripper(RoadDriver& road) {
   if (!road.type("ScaleValue", QString::number(GripperRoad::kHoleMm), true) ||
       store.state().calibrations->count(1) == 0)
     return "the scale";
+  return {};
+}
+
+std::string priceGripper(RoadDriver& road) {
+  const model::ProjectStore& store = road.app().store();
+  const print::PageRender& page = road.page();
+  if (std::string failed = scaleGripper(road); !failed.empty()) return failed;
+  const geometry::PrintLine* outline = pagefacts::largestCircle(page);
+  const geometry::PrintCircle rim = *outline->circle;
+  const auto hole = pagefacts::holeOfCount(page, rim, 4);
 
   // The stock: a box round the part's outline, its size typed.
   if (store.state().mode != model::Mode::SkBox) return "the stock tool";

@@ -21,6 +21,11 @@ struct GripperRoad {
   static constexpr double kPocketDepthMm = 5;
 };
 
+// The first steps on the open Gripper print: aluminium on a mill, and the
+// scale set on a hole of the callout's size, which leaves the stock tool on.
+// Empty when every step went through, else the step that did not.
+std::string scaleGripper(RoadDriver& road);
+
 // Runs the road on the open Gripper print; empty when every step went
 // through, else the step that did not.
 std::string priceGripper(RoadDriver& road);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
@@ -33,10 +34,25 @@
 namespace quorrel::host::testing {
 
 struct RoadDriver::Chooser : frame::FileChooser {
-  std::vector<frame::InFile> choosePrints(QWidget*) override { return std::exchange(prints, {}); }
-  std::optional<frame::InFile> chooseQuote(QWidget*) override { return std::exchange(quote, std::nullopt); }
+  std::vector<frame::InFile> choosePrints(QWidget*) override {
+    if (prints.empty() && answer) {
+      auto file = answer(QStringLiteral("print"));
+      return file ? std::vector<frame::InFile>{std::move(*file)} : std::vector<frame::InFile>{};
+    }
+    return std::exchange(prints, {});
+  }
+  std::optional<frame::InFile> chooseQuote(QWidget*) override {
+    if (!quote && answer) return answer(QStringLiteral("quote"));
+    return std::exchange(quote, std::nullopt);
+  }
+  std::optional<frame::InFile> chooseFile(QWidget*, const QString& filter) override {
+    if (!file && answer) return answer(filter);
+    return std::exchange(file, std::nullopt);
+  }
   std::vector<frame::InFile> prints;
   std::optional<frame::InFile> quote;
+  std::optional<frame::InFile> file;
+  FileAnswer answer;
 };
 
 RoadDriver::RoadDriver(const QString& saveDir, int width, int height)
@@ -90,6 +106,13 @@ bool RoadDriver::openQuote(const QString& path) {
   return chooser_->quote && click(QStringLiteral("Open quote")) && waitForPage();
 }
 
+bool RoadDriver::offerFile(const QString& path) {
+  chooser_->file = frame::readLocalFile(path);
+  return chooser_->file.has_value();
+}
+
+void RoadDriver::setFileAnswer(FileAnswer answer) { chooser_->answer = std::move(answer); }
+
 bool RoadDriver::dropFiles(const QStringList& paths) {
   auto* mime = new QMimeData;
   QList<QUrl> urls;
@@ -138,6 +161,15 @@ bool RoadDriver::click(const QString& nameOrText, QWidget* within) {
   QTest::mouseClick(b, Qt::LeftButton);
   settle();
   return true;
+}
+
+bool RoadDriver::openSection(const QString& title, const QString& inside) {
+  if (button(inside)) return true;
+  auto* header = ui::testing::findByAccessibleName<QToolButton>(window_.get(), title);
+  if (!header || !header->isVisible()) return false;
+  QTest::mouseClick(header, Qt::LeftButton);
+  settle();
+  return button(inside) != nullptr;
 }
 
 bool RoadDriver::tick(const QString& name, QWidget* within) {

@@ -8,12 +8,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/frame/print_session.h"
 #include "app/print/pdf/print_reader.h"
 #include "app/records/records_geometry.h"
 
@@ -57,6 +59,13 @@ class RoadDriver {
   bool openPrints(const QStringList& paths);
   // "Open quote" with this file chosen; true once the page is shown.
   bool openQuote(const QString& path);
+  // The next chooser of another file (a DXF drawing, a library) answers
+  // with this one; false when it cannot be read.
+  bool offerFile(const QString& path);
+  // Answers the choosers that have nothing offered: asked with "print",
+  // "quote" or the filter of the other files; nothing cancels.
+  using FileAnswer = std::function<std::optional<frame::InFile>(const QString& asked)>;
+  void setFileAnswer(FileAnswer answer);
   // Files dropped on the window; true once the page is shown.
   bool dropFiles(const QStringList& paths);
   // Waits for the reader to finish and the shown page to be current.
@@ -67,6 +76,9 @@ class RoadDriver {
   QPushButton* button(const QString& nameOrText, QWidget* within = nullptr);
   // Clicks it with the mouse; false when it is missing or disabled.
   bool click(const QString& nameOrText, QWidget* within = nullptr);
+  // Opens the left panel's section titled `title` unless the button
+  // `inside` already shows; true once it shows.
+  bool openSection(const QString& title, const QString& inside);
   // Clicks the visible check box with this accessible name on its box;
   // false when it is missing or disabled.
   bool tick(const QString& name, QWidget* within = nullptr);
