@@ -73,7 +73,7 @@ void BM_OpsTableAfterOneEdit(benchmark::State& state) {
   state.counters["layers"] = static_cast<double>(model::layerCount(*p.store->state().setups));
   for (auto _ : state) {
     p.edit();  // the table refreshes from the hub's signal
-    benchmark::DoNotOptimize(table.table()->rowCount());
+    benchmark::DoNotOptimize(table.table()->model()->rowCount());
   }
 }
 BENCHMARK(BM_OpsTableAfterOneEdit)->Unit(benchmark::kMillisecond);

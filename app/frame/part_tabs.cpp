@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "app/quote/checks.h"
 #include "app/quote/quote_queries.h"
@@ -52,9 +53,15 @@ QString partTabsStyle(const ui::UiScale& scale) {
 }
 
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
-                                        const tooling::MaterialTable& materials, const model::Rates& rates) {
+                                        const tooling::MaterialTable& materials, const model::Rates& rates,
+                                        model::TimingQueries* timings, StoredReadiness* memo) {
   const model::State& s = store.state();
   const model::Project live = store.toProject();
+  const auto storedReady = [&](const model::Part& part) {
+    const model::Project quoted = quote::quotedPartProject(part, live);
+    return timings ? quote::isPartReady(quoted, *timings->storedPartTimingsQuery(s, part), materials, rates)
+                   : quote::isPartReady(quoted, materials, rates);
+  };
   std::vector<PartTabModel> out;
   for (std::size_t i = 0; i < s.parts->size(); ++i) {
     const model::Part& part = (*s.parts)[i];
@@ -63,12 +70,29 @@ std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
     m.active = part.id == s.activePartId;
     if (m.active) {
       m.title = model::partTitle(live, static_cast<int>(i));
-      m.ready = quote::isPartReady(live, materials, rates);
+      m.ready = timings ? quote::isPartReady(live, *timings->setupTimingsQuery(s), materials, rates)
+                        : quote::isPartReady(live, materials, rates);
+    } else if (memo) {
+      m.title = model::partTitle(*part.project, static_cast<int>(i));
+      const StoredReadiness::Entry key{part.project,         s.quote, rates, s.libraryRev,
+                                       materials.revision(), false};
+      StoredReadiness::Entry& e = memo->byPart[part.id];
+      if (e.project != key.project || e.liveQuote != key.liveQuote || e.rates != key.rates ||
+          e.libraryRev != key.libraryRev || e.tableRevision != key.tableRevision) {
+        e = key;
+        e.ready = storedReady(part);
+      }
+      m.ready = e.ready;
     } else {
       m.title = model::partTitle(*part.project, static_cast<int>(i));
-      m.ready = quote::isPartReady(quote::quotedPartProject(part, live), materials, rates);
+      m.ready = storedReady(part);
     }
     out.push_back(std::move(m));
+  }
+  if (memo) {
+    std::erase_if(memo->byPart, [&](const auto& entry) {
+      return std::none_of(out.begin(), out.end(), [&](const PartTabModel& m) { return m.id == entry.first; });
+    });
   }
   return out;
 }
@@ -217,7 +241,7 @@ void PartTabs::refresh() {
   if (key == key_) return;
   key_ = key;
   const model::Rates rates = settings_ ? model::loadShopRates(*settings_) : model::Rates{};
-  const auto models = partTabModels(hub_.store(), materials_, rates);
+  const auto models = partTabModels(hub_.store(), materials_, rates, &hub_.timingQueries(), &readiness_);
   const bool busy = session_.busy();
   // Drop the tabs of removed parts, make the new ones, then order them.
   std::map<std::string, PartTab*> keep;

@@ -33,10 +33,29 @@ struct PartTabModel {
   bool ready = false;
 };
 
+// The readiness of the other parts as last worked out, each kept while its
+// stored record, the live quote (whose shared fields it takes), the rates
+// and the materials stay.
+struct StoredReadiness {
+  struct Entry {
+    model::Ref<model::Project> project;  // held, so its address is not reused
+    model::Ref<model::QuoteSettings> liveQuote;
+    model::Rates rates;
+    std::int64_t libraryRev = -1;
+    std::uint64_t tableRevision = 0;
+    bool ready = false;
+  };
+  std::map<std::string, Entry> byPart;
+};
+
 // The tabs of the quote: readiness on the live project for the active part,
 // on the stored project with the live shared quote fields for the others.
+// With `timings`, the parts are not timed again; with `memo`, an unchanged
+// stored part is not checked again.
 std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
-                                        const tooling::MaterialTable& materials, const model::Rates& rates);
+                                        const tooling::MaterialTable& materials, const model::Rates& rates,
+                                        model::TimingQueries* timings = nullptr,
+                                        StoredReadiness* memo = nullptr);
 
 using ui::plainTip;
 
@@ -75,6 +94,7 @@ class PartTabs : public ui::Scaled<QScrollArea> {
     friend bool operator==(const Key&, const Key&) = default;
   };
   std::optional<Key> key_;
+  StoredReadiness readiness_;
   std::size_t sessionToken_ = 0;
   int fontPx_ = 0;
 

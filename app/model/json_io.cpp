@@ -13,8 +13,10 @@ namespace quorrel::model {
 namespace {
 
 // Builds the value from parser events. Unlike the library's own builder it
-// keeps a key index per open object, so an object of n keys costs O(n), and
-// it stops at kMaxJsonDepth.
+// keeps a key index per open object of many keys, so an object of n keys
+// costs O(n), and it stops at kMaxJsonDepth. A small object (a point, a
+// record of a few fields) is searched key by key: an index for each of
+// thousands of them costs more than it saves.
 class Builder {
  public:
   explicit Builder(std::size_t maxArrayItems = SIZE_MAX) : maxArrayItems_(maxArrayItems) {}
@@ -48,11 +50,30 @@ class Builder {
   bool overLimit() const { return overLimit_; }
 
  private:
+  static constexpr std::size_t kIndexFrom = 16;
+
   struct Frame {
     Json* container;
-    std::unordered_map<std::string, std::size_t> index;  // objects only
+    std::unordered_map<std::string, std::size_t> index;  // objects of kIndexFrom keys or more
     std::string key;
   };
+
+  // Where the object already holds the key, else its size.
+  static std::size_t placeOf(Frame& f, Json::object_t& obj) {
+    if (obj.size() < kIndexFrom) {
+      for (std::size_t i = 0; i < obj.size(); ++i) {
+        if (obj.begin()[i].first == f.key) return i;
+      }
+      return obj.size();
+    }
+    if (f.index.empty()) {
+      for (std::size_t i = 0; i < obj.size(); ++i) f.index.emplace(obj.begin()[i].first, i);
+    }
+    const auto it = f.index.find(f.key);
+    if (it != f.index.end()) return it->second;
+    f.index.emplace(f.key, obj.size());
+    return obj.size();
+  }
 
   Json* insert(Json&& v) {
     if (frames_.empty()) {
@@ -66,11 +87,10 @@ class Builder {
       return &arr.back();
     }
     auto& obj = f.container->get_ref<Json::object_t&>();
-    if (auto it = f.index.find(f.key); it != f.index.end()) {
-      obj.begin()[it->second].second = std::move(v);
-      return &obj.begin()[it->second].second;
+    if (const std::size_t at = placeOf(f, obj); at < obj.size()) {
+      obj.begin()[at].second = std::move(v);
+      return &obj.begin()[at].second;
     }
-    f.index.emplace(f.key, obj.size());
     // The vector's own emplace_back: ordered_map::emplace would search.
     obj.emplace_back(std::move(f.key), std::move(v));
     return &obj.back().second;

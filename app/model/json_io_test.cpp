@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace quorrel::model {
@@ -43,11 +44,13 @@ TEST(JsonIo, ManyKeysParseAndLargeIntegersStayNumbers) {
   std::string text = "{";
   for (int i = 0; i < 20000; ++i)
     text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
-  text += "}";
+  text += R"(,"k3":-3,"k19999":-1})";  // repeated far apart: the last wins, in the first's place
   const auto j = parseJsonText(text);
   ASSERT_TRUE(j.has_value());
   EXPECT_EQ(j->size(), 20000u);
-  EXPECT_EQ((*j)["k19999"], 19999);
+  EXPECT_EQ((*j)["k19999"], -1);
+  EXPECT_EQ(std::next(j->begin(), 3).key(), "k3");
+  EXPECT_EQ((*j)["k3"], -3);
 
   const auto big = parseJsonText("[18446744073709551615, 184467440737095516150, -9223372036854775808]");
   ASSERT_TRUE(big.has_value());

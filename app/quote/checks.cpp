@@ -17,17 +17,6 @@ bool filled(const std::optional<std::string>& s) {
   return s && s->find_first_not_of(" \t\n\r\f\v") != std::string::npos;
 }
 
-std::vector<estimate::SetupTiming> timeSetups(const model::Project& project,
-                                              const tooling::MaterialTable& materials) {
-  std::vector<estimate::SetupTiming> timings;
-  timings.reserve(project.setups->size());
-  for (const auto& setup : *project.setups) {
-    timings.push_back(estimate::setupTimes(*setup, materials, project.materialId, *project.calibrations,
-                                           *project.views, *project.sketch));
-  }
-  return timings;
-}
-
 bool isTimed(const estimate::SetupTiming& t) { return base::toSeconds(t.totalMin) > 0; }
 
 // The machine's own rate when set, else the remembered one; 0 counts as none.
@@ -161,6 +150,14 @@ std::string_view gapKeyName(GapKey key) {
 
 std::vector<CheckItem> projectChecks(const model::Project& project, const tooling::MaterialTable& materials,
                                      const model::Rates& remembered) {
+  return projectChecks(project, projectTimings(project, materials), materials, remembered);
+}
+
+std::vector<CheckItem> projectChecks(const model::Project& project, const SetupTimings& given,
+                                     const tooling::MaterialTable& materials,
+                                     const model::Rates& remembered) {
+  SetupTimings own;
+  const SetupTimings& timings = timingsFor(project, given, materials, own);
   std::vector<CheckItem> out;
   const auto& calibrations = *project.calibrations;
   const bool scaled =
@@ -169,7 +166,6 @@ std::vector<CheckItem> projectChecks(const model::Project& project, const toolin
     out.push_back({"The print has not been scaled, so nothing drawn on it has a size.", std::nullopt, false});
   }
 
-  const auto timings = timeSetups(project, materials);
   const auto& setups = *project.setups;
   for (std::size_t i = 0; i < setups.size(); ++i) {
     const model::Setup& setup = *setups[i];
@@ -199,14 +195,27 @@ std::vector<CheckItem> projectChecks(const model::Project& project, const toolin
 std::vector<ChecklistItem> quoteChecklist(const model::Project& project,
                                           const tooling::MaterialTable& materials,
                                           const model::Rates& remembered) {
-  return checklistFrom(project, timeSetups(project, materials), materials, remembered);
+  return checklistFrom(project, projectTimings(project, materials), materials, remembered);
+}
+
+std::vector<ChecklistItem> quoteChecklist(const model::Project& project, const SetupTimings& given,
+                                          const tooling::MaterialTable& materials,
+                                          const model::Rates& remembered) {
+  SetupTimings own;
+  return checklistFrom(project, timingsFor(project, given, materials, own), materials, remembered);
 }
 
 bool isPartReady(const model::Project& project, const tooling::MaterialTable& materials,
                  const model::Rates& remembered) {
-  const auto timings = timeSetups(project, materials);
+  return isPartReady(project, projectTimings(project, materials), materials, remembered);
+}
+
+bool isPartReady(const model::Project& project, const SetupTimings& given,
+                 const tooling::MaterialTable& materials, const model::Rates& remembered) {
+  SetupTimings own;
+  const SetupTimings& timings = timingsFor(project, given, materials, own);
   if (!std::any_of(timings.begin(), timings.end(), isTimed)) return false;
-  return projectChecks(project, materials, remembered).empty();
+  return projectChecks(project, timings, materials, remembered).empty();
 }
 
 std::optional<ChecklistItem> nextQuoteGap(const std::vector<ChecklistItem>& checklist,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/estimate/timing_types.h"
 #include "app/model/settings.h"
 #include "app/print/print_facts.h"
 #include "app/records/records.h"
@@ -67,6 +68,19 @@ std::vector<ChecklistItem> quoteChecklist(const model::Project& project,
 // Something is timed and the checks find nothing.
 bool isPartReady(const model::Project& project, const tooling::MaterialTable& materials,
                  const model::Rates& remembered = {});
+
+// The same on timings already worked out for the project's setups (one per
+// setup, in order, as the timing queries keep them), so a big part is not
+// timed again for each. Timings that do not match the setups are made
+// afresh.
+using SetupTimings = std::vector<estimate::SetupTiming>;
+std::vector<CheckItem> projectChecks(const model::Project& project, const SetupTimings& timings,
+                                     const tooling::MaterialTable& materials, const model::Rates& remembered);
+std::vector<ChecklistItem> quoteChecklist(const model::Project& project, const SetupTimings& timings,
+                                          const tooling::MaterialTable& materials,
+                                          const model::Rates& remembered);
+bool isPartReady(const model::Project& project, const SetupTimings& timings,
+                 const tooling::MaterialTable& materials, const model::Rates& remembered);
 
 // The next gap to fill after `after` (none, or a key not in the list such as
 // Send, counts as before the first): the first open gap after it, else the

@@ -136,13 +136,20 @@ TEST(ProjectChecks, MillLayersNothingDrawnAndStartingDepth) {
   EXPECT_TRUE(checksOf(drawn).empty());
 }
 
-TEST(ProjectChecks, HiddenButTimed) {
-  // A hidden drill layer is flagged with its time and still gets its hole
-  // checks; a hidden face mill is never flagged as hidden.
+// A hidden drill layer without holes picked, timed as one hole, on a quote
+// with every gap filled.
+model::Project hiddenDrillProject() {
   model::Layer drill = drillLayer("d", 1);
   drill.visible = false;
   model::Project p = projectOf({setupOf("A", {drill})}, "aluminum");
   p.quote = filledQuote();
+  return p;
+}
+
+TEST(ProjectChecks, HiddenButTimed) {
+  // A hidden drill layer is flagged with its time and still gets its hole
+  // checks; a hidden face mill is never flagged as hidden.
+  const model::Project p = hiddenDrillProject();
   tooling::MaterialTable materials;
   const auto timing = estimate::setupTimes(*(*p.setups)[0], materials, p.materialId, *p.calibrations);
   const double sec =
@@ -165,6 +172,31 @@ TEST(ProjectChecks, HiddenButTimed) {
   faced.calibrations = model::makeRef(model::CalibrationMap{{1, cal}});
   faced.quote = filledQuote();
   EXPECT_TRUE(checksOf(faced).empty());
+}
+
+// Timings the caller already holds are read as they are; timings that are
+// not those of the setups (another count of setups or layers) are made
+// afresh.
+TEST(ProjectChecks, TakeTheTimingsGivenWhenTheyFitTheSetups) {
+  const model::Project p = hiddenDrillProject();
+  tooling::MaterialTable materials;
+  const SetupTimings fresh = {
+      estimate::setupTimes(*(*p.setups)[0], materials, p.materialId, *p.calibrations)};
+  const auto expected = checksOf(p);
+  ASSERT_EQ(expected.size(), 2u);  // hidden but timed, and no holes picked
+  EXPECT_EQ(projectChecks(p, fresh, materials, {}), expected);
+
+  SetupTimings untimed = fresh;
+  untimed[0].layers[0].cutTimeMin = untimed[0].layers[0].rapidTimeMin = 0;
+  EXPECT_EQ(projectChecks(p, untimed, materials, {}).size(), 1u);
+
+  SetupTimings twoLayers = fresh;
+  twoLayers[0].layers.push_back(fresh[0].layers[0]);
+  for (const SetupTimings& wrong : {SetupTimings{}, twoLayers, SetupTimings{fresh[0], fresh[0]}}) {
+    EXPECT_EQ(projectChecks(p, wrong, materials, {}), expected);
+    EXPECT_EQ(quoteChecklist(p, wrong, materials, {}), quoteChecklist(p, materials));
+    EXPECT_EQ(isPartReady(p, wrong, materials, {}), isPartReady(p, materials));
+  }
 }
 
 TEST(ProjectChecks, LatheLayers) {

@@ -95,39 +95,41 @@ double partCycleSeconds(const model::SetupList& setups, const std::vector<estima
   return sec;
 }
 
+QuoteRow quoteRow(const model::Setup& setup, const estimate::SetupTiming& timing,
+                  const model::Rates& remembered) {
+  QuoteRow row;
+  row.name = setup.name;
+  row.timedSec = timedSeconds(timing);
+  row.adjustPct = cycleAdjustOf(setup);
+  row.cycleSec = adjustedCycleSeconds(row.timedSec, row.adjustPct);
+  if (row.cycleSec > 0) {
+    row.loadSec = std::max(0.0, finiteOr0(setup.loadUnloadSec.value_or(30)));
+    row.setupHours = std::max(0.0, finiteOr0(setup.setupHours.value_or(1)));
+  }
+  row.rate = setupRate(setup.machine, remembered);
+
+  // Distinct tools among the layers that cut; a key carries the tool type,
+  // so a key is a bore tool or not once and for all.
+  std::vector<estimate::ToolKey> keys;
+  const auto& layers = *setup.layers;
+  for (std::size_t j = 0; j < layers.size() && j < timing.layers.size(); ++j) {
+    if (!(base::toSeconds(timing.layers[j].cutTimeMin) > 0)) continue;
+    const model::Tool& tool = layers[j]->tool;
+    estimate::ToolKey key = estimate::toolKey(tool);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(std::move(key));
+    ++row.tools;
+    if (isBoreType(tool.type)) ++row.boreTools;
+  }
+  return row;
+}
+
 QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings,
                             const model::QuoteSettings& quote, const model::Rates& remembered) {
   QuotePricing out;
   for (std::size_t i = 0; i < setups.size(); ++i) {
-    const model::Setup& setup = *setups[i];
     static const estimate::SetupTiming none;
-    const estimate::SetupTiming& timing = i < timings.size() ? timings[i] : none;
-
-    QuoteRow row;
-    row.name = setup.name;
-    row.timedSec = timedSeconds(timing);
-    row.adjustPct = cycleAdjustOf(setup);
-    row.cycleSec = adjustedCycleSeconds(row.timedSec, row.adjustPct);
-    if (row.cycleSec > 0) {
-      row.loadSec = std::max(0.0, finiteOr0(setup.loadUnloadSec.value_or(30)));
-      row.setupHours = std::max(0.0, finiteOr0(setup.setupHours.value_or(1)));
-    }
-    row.rate = setupRate(setup.machine, remembered);
-
-    // Distinct tools among the layers that cut; a key carries the tool type,
-    // so a key is a bore tool or not once and for all.
-    std::vector<estimate::ToolKey> keys;
-    const auto& layers = *setup.layers;
-    for (std::size_t j = 0; j < layers.size() && j < timing.layers.size(); ++j) {
-      if (!(base::toSeconds(timing.layers[j].cutTimeMin) > 0)) continue;
-      const model::Tool& tool = layers[j]->tool;
-      estimate::ToolKey key = estimate::toolKey(tool);
-      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-      keys.push_back(std::move(key));
-      ++row.tools;
-      if (isBoreType(tool.type)) ++row.boreTools;
-    }
-    out.rows.push_back(std::move(row));
+    out.rows.push_back(quoteRow(*setups[i], i < timings.size() ? timings[i] : none, remembered));
   }
 
   if (quote.laborRate) {

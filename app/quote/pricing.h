@@ -89,6 +89,9 @@ double heldMarginPct(const model::QuoteSettings& quote);
 // in the same order.
 QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings,
                             const model::QuoteSettings& quote, const model::Rates& remembered = {});
+// The price row of one setup.
+QuoteRow quoteRow(const model::Setup& setup, const estimate::SetupTiming& timing,
+                  const model::Rates& remembered);
 
 // One lot; the quote carries the labour rate already resolved.
 LotPrice priceLot(const std::vector<QuoteRow>& rows, const model::QuoteSettings& quote, double lotSize);

@@ -47,17 +47,84 @@ std::string materialName(const tooling::MaterialTable& materials, const std::str
   return "";
 }
 
-QuoteData quoteData(const model::Project& project, const QuoteContext& context,
-                    const tooling::MaterialTable& materials) {
-  const model::QuoteSettings& q = project.quote ? *project.quote : model::defaultQuoteSettings();
-  const model::SetupList& setups = *project.setups;
-
+std::vector<estimate::SetupTiming> projectTimings(const model::Project& project,
+                                                  const tooling::MaterialTable& materials) {
   std::vector<estimate::SetupTiming> timings;
-  timings.reserve(setups.size());
-  for (const auto& setup : setups) {
+  timings.reserve(project.setups->size());
+  for (const auto& setup : *project.setups) {
     timings.push_back(estimate::setupTimes(*setup, materials, project.materialId, *project.calibrations,
                                            *project.views, *project.sketch));
   }
+  return timings;
+}
+
+const std::vector<estimate::SetupTiming>& timingsFor(const model::Project& project,
+                                                     const std::vector<estimate::SetupTiming>& given,
+                                                     const tooling::MaterialTable& materials,
+                                                     std::vector<estimate::SetupTiming>& own) {
+  const model::SetupList& setups = *project.setups;
+  bool fits = given.size() == setups.size();
+  for (std::size_t i = 0; fits && i < setups.size(); ++i) {
+    fits = given[i].layers.size() == setups[i]->layers->size();
+  }
+  if (fits) return given;
+  own = projectTimings(project, materials);
+  return own;
+}
+
+QuoteSetupData quoteSetupData(const model::Setup& setup, const estimate::SetupTiming& timing,
+                              const QuoteRow& row, model::Units units, int& no) {
+  const model::DisplayUnit& feedUnit = model::unitOf(model::QuantityKind::Feed, units);
+  QuoteSetupData s;
+  s.id = setup.id;
+  s.name = setup.name;
+  s.machine = setup.machine.name;
+  s.toolChanges = timing.toolChanges;
+  s.toolChangeSec = base::toSeconds(timing.toolChangeMin);
+  s.totalSec = row.cycleSec;
+  s.timedSec = row.timedSec;
+  s.adjustPct = row.adjustPct;
+  s.loadSec = row.loadSec;
+  const auto& layers = *setup.layers;
+  for (std::size_t j = 0; j < layers.size(); ++j) {
+    ++no;  // untimed setups still number their layers
+    if (!(row.cycleSec > 0) || j >= timing.layers.size()) continue;
+    const model::Layer& layer = *layers[j];
+    const estimate::LayerTiming& t = timing.layers[j];
+    QuoteOpData op;
+    op.no = no;
+    op.description = layer.name;
+    op.tool = layer.tool.name;
+    op.rpm = base::fixedText(t.rpm, 0);
+    op.feed = model::formatIn(t.feed, feedUnit);
+    op.work = workText(t, units);
+    op.cutSec = base::toSeconds(t.cutTimeMin);
+    op.rapidSec = base::toSeconds(t.rapidTimeMin);
+    op.layerId = layer.id;
+    op.sfm = t.sfm;
+    op.defaultSfm = t.defaultSfm;
+    op.feedPct = layer.feedOverridePct;
+    op.feedMode = t.feedMode;
+    op.feedPer = t.feedPer;
+    op.defaultFeedPer = t.defaultFeedPer;
+    // A tap is fed by its pitch when the timing names no feed per turn.
+    if (t.feedMode == model::FeedMode::Pitch && !(t.feedPer > 0)) op.feedPer = layer.tool.pitch.value_or(0);
+    s.ops.push_back(std::move(op));
+  }
+  return s;
+}
+
+QuoteData quoteData(const model::Project& project, const QuoteContext& context,
+                    const tooling::MaterialTable& materials) {
+  return quoteData(project, projectTimings(project, materials), context, materials);
+}
+
+QuoteData quoteData(const model::Project& project, const std::vector<estimate::SetupTiming>& given,
+                    const QuoteContext& context, const tooling::MaterialTable& materials) {
+  const model::QuoteSettings& q = project.quote ? *project.quote : model::defaultQuoteSettings();
+  const model::SetupList& setups = *project.setups;
+  std::vector<estimate::SetupTiming> own;
+  const std::vector<estimate::SetupTiming>& timings = timingsFor(project, given, materials, own);
   QuotePricing pricing = buildQuoteRows(setups, timings, q, context.remembered);
 
   QuoteData d;
@@ -79,46 +146,7 @@ QuoteData quoteData(const model::Project& project, const QuoteContext& context,
 
   int no = 0;
   for (std::size_t i = 0; i < setups.size(); ++i) {
-    const model::Setup& setup = *setups[i];
-    const estimate::SetupTiming& timing = timings[i];
-    const QuoteRow& row = pricing.rows[i];
-    QuoteSetupData s;
-    s.id = setup.id;
-    s.name = setup.name;
-    s.machine = setup.machine.name;
-    s.toolChanges = timing.toolChanges;
-    s.toolChangeSec = base::toSeconds(timing.toolChangeMin);
-    s.totalSec = row.cycleSec;
-    s.timedSec = row.timedSec;
-    s.adjustPct = row.adjustPct;
-    s.loadSec = row.loadSec;
-    const auto& layers = *setup.layers;
-    for (std::size_t j = 0; j < layers.size(); ++j) {
-      ++no;  // untimed setups still number their layers
-      if (!(row.cycleSec > 0) || j >= timing.layers.size()) continue;
-      const model::Layer& layer = *layers[j];
-      const estimate::LayerTiming& t = timing.layers[j];
-      QuoteOpData op;
-      op.no = no;
-      op.description = layer.name;
-      op.tool = layer.tool.name;
-      op.rpm = base::fixedText(t.rpm, 0);
-      op.feed = model::formatIn(t.feed, feedUnit);
-      op.work = workText(t, project.units);
-      op.cutSec = base::toSeconds(t.cutTimeMin);
-      op.rapidSec = base::toSeconds(t.rapidTimeMin);
-      op.layerId = layer.id;
-      op.sfm = t.sfm;
-      op.defaultSfm = t.defaultSfm;
-      op.feedPct = layer.feedOverridePct;
-      op.feedMode = t.feedMode;
-      op.feedPer = t.feedPer;
-      op.defaultFeedPer = t.defaultFeedPer;
-      // A tap is fed by its pitch when the timing names no feed per turn.
-      if (t.feedMode == model::FeedMode::Pitch && !(t.feedPer > 0)) op.feedPer = layer.tool.pitch.value_or(0);
-      s.ops.push_back(std::move(op));
-    }
-    d.setups.push_back(std::move(s));
+    d.setups.push_back(quoteSetupData(*setups[i], timings[i], pricing.rows[i], project.units, no));
   }
 
   d.rows = std::move(pricing.rows);

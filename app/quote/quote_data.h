@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/estimate/timing_types.h"
 #include "app/model/settings.h"
 #include "app/quote/pricing.h"
 #include "app/records/records.h"
@@ -91,6 +92,24 @@ std::string materialName(const tooling::MaterialTable& materials, const std::str
 // estimate reads.
 QuoteData quoteData(const model::Project& project, const QuoteContext& context,
                     const tooling::MaterialTable& materials);
+// One setup's part of it, from its price row; `no` is the running number of
+// the layers before it, and goes on through this setup's.
+QuoteSetupData quoteSetupData(const model::Setup& setup, const estimate::SetupTiming& timing,
+                              const QuoteRow& row, model::Units units, int& no);
+// The same on timings already worked out for the project's setups.
+QuoteData quoteData(const model::Project& project, const std::vector<estimate::SetupTiming>& timings,
+                    const QuoteContext& context, const tooling::MaterialTable& materials);
+
+// Every setup of the project timed on the working materials table.
+std::vector<estimate::SetupTiming> projectTimings(const model::Project& project,
+                                                  const tooling::MaterialTable& materials);
+// `given` when it holds the timings of the project's setups (one per setup,
+// one entry per layer, as the timing queries keep them), else the setups
+// timed afresh into `own`.
+const std::vector<estimate::SetupTiming>& timingsFor(const model::Project& project,
+                                                     const std::vector<estimate::SetupTiming>& given,
+                                                     const tooling::MaterialTable& materials,
+                                                     std::vector<estimate::SetupTiming>& own);
 
 // Some price row is timed.
 bool hasCycleTime(const QuoteData& data);

@@ -1,5 +1,6 @@
 #include "app/quote/quote_queries.h"
 
+#include <algorithm>
 #include <set>
 
 #include "app/model/quote_file.h"
@@ -17,8 +18,14 @@ const tooling::MaterialTable& materialsOf(const model::ProjectStore& store) {
 
 }  // namespace
 
-QuoteQueries::QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture)
-    : store_(store), capture_(capture) {}
+QuoteQueries::QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture,
+                           model::TimingQueries* timings)
+    : store_(store),
+      capture_(capture),
+      ownTimings_(timings ? nullptr : std::make_unique<model::TimingQueries>(materialsOf(store))),
+      timings_(timings ? *timings : *ownTimings_) {}
+
+QuoteQueries::~QuoteQueries() = default;
 
 QuoteQueries::ProjectInputs QuoteQueries::inputsNow() const {
   const model::State& s = store_.state();
@@ -46,7 +53,8 @@ QuoteContext QuoteQueries::freshContext() const {
 const std::vector<ChecklistItem>& QuoteQueries::currentQuoteChecklist() {
   ProjectInputs key = inputsNow();
   if (!checklistKey_ || !(*checklistKey_ == key)) {
-    checklist_ = quoteChecklist(store_.toProject(), materialsOf(store_), key.rates);
+    checklist_ = quoteChecklist(store_.toProject(), *timings_.setupTimingsQuery(store_.state()),
+                                materialsOf(store_), key.rates);
     checklistKey_ = std::move(key);
   }
   return checklist_;
@@ -72,10 +80,11 @@ std::vector<QuotePartEntry> QuoteQueries::allEntries(std::optional<QuotePdfKind>
     partContext.image.reset();
     if (entry.active) {
       if (shop && s.pdfName && capture_) partContext.image = capture_->capturePrintImage();
-      entry.data = quoteData(current, partContext, materialsOf(store_));
+      entry.data = quoteData(current, *timings_.setupTimingsQuery(s), partContext, materialsOf(store_));
     } else {
       if (shop) partContext.image = part.picture;
-      entry.data = quoteData(quotedPartProject(part, current), partContext, materialsOf(store_));
+      entry.data = quoteData(quotedPartProject(part, current), *timings_.storedPartTimingsQuery(s, part),
+                             partContext, materialsOf(store_));
     }
     entries.push_back(std::move(entry));
   }
@@ -107,32 +116,94 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
   const model::State& s = store_.state();
   const ProjectInputs key = inputsNow();
   const QuoteContext context = freshContext();
-  std::vector<TabReview> tabs;
+  // The digest runs over the text of every tab: it is taken again only when
+  // a tab's text, the tabs or the signature reviewed changed.
+  std::vector<std::string> order;
+  order.reserve(s.parts->size());
+  for (const model::Part& part : *s.parts) order.push_back(part.id);
+  const std::optional<std::string> reviewed = s.quote ? s.quote->reviewedSig : std::nullopt;
+  bool changed =
+      !status_ || order != statusOrder_ || s.activePartId != statusActive_ || reviewed != statusReviewed_;
   std::set<std::string> seen;
   for (const model::Part& part : *s.parts) {
     seen.insert(part.id);
     if (part.id == s.activePartId) {
       if (!activeReviewKey_ || !(*activeReviewKey_ == key)) {
-        activeReview_ = tabReview(quoteData(store_.toProject(), context, materialsOf(store_)));
+        activeReview_ = activeTabReview(key.rates);
         activeReviewKey_ = key;
+        changed = true;
       }
-      tabs.push_back(activeReview_);
       continue;
     }
     StoredReview& cached = storedReviews_[part.id];
     if (cached.project != part.project || cached.units != key.units || cached.libraryRev != key.libraryRev ||
         cached.tableRevision != key.tableRevision || cached.rates != key.rates) {
+      changed = true;
       cached.project = part.project;
       cached.units = key.units;
       cached.libraryRev = key.libraryRev;
       cached.tableRevision = key.tableRevision;
       cached.rates = key.rates;
-      cached.review = tabReview(quoteData(storedPartProject(part), context, materialsOf(store_)));
+      cached.review = tabReview(quoteData(storedPartProject(part), *timings_.storedPartTimingsQuery(s, part),
+                                          context, materialsOf(store_)));
     }
-    tabs.push_back(cached.review);
   }
   std::erase_if(storedReviews_, [&](const auto& entry) { return !seen.contains(entry.first); });
-  return reviewStatus(tabs, s.quote ? s.quote->reviewedSig : std::nullopt);
+  if (changed) {
+    std::vector<TabReview> tabs;
+    tabs.reserve(s.parts->size());
+    for (const model::Part& part : *s.parts) {
+      tabs.push_back(part.id == s.activePartId ? activeReview_ : storedReviews_[part.id].review);
+    }
+    status_ = reviewStatus(tabs, reviewed);
+    statusOrder_ = std::move(order);
+    statusActive_ = s.activePartId;
+    statusReviewed_ = reviewed;
+  }
+  return *status_;
+}
+
+TabReview QuoteQueries::activeTabReview(const model::Rates& rates) {
+  const model::State& s = store_.state();
+  const model::Ref<model::SetupTimings> timings = timings_.setupTimingsQuery(s);
+  const std::uint64_t revision = timings_.sharedRevision(s);
+  if (rates != setupReviewRates_) {
+    setupReviews_.clear();
+    setupReviewRates_ = rates;
+  }
+  std::vector<SetupReview> next;
+  next.reserve(s.setups->size());
+  std::vector<std::string> texts;
+  texts.reserve(s.setups->size());
+  TabReview out;
+  for (std::size_t i = 0; i < s.setups->size(); ++i) {
+    const model::Ref<model::Setup>& setup = (*s.setups)[i];
+    auto kept = std::find_if(setupReviews_.begin(), setupReviews_.end(), [&](const SetupReview& r) {
+      return r.setup == setup && r.timingRevision == revision;
+    });
+    SetupReview review;
+    if (kept != setupReviews_.end()) {
+      review = std::move(*kept);
+      kept->setup.reset();  // taken
+    } else {
+      static const estimate::SetupTiming none;
+      const estimate::SetupTiming& timing = i < timings->size() ? (*timings)[i] : none;
+      const QuoteRow row = quoteRow(*setup, timing, rates);
+      int no = 0;
+      review.setup = setup;
+      review.timingRevision = revision;
+      review.text = setupSignatureText(quoteSetupData(*setup, timing, row, s.units, no));
+      review.timed = row.cycleSec > 0;
+      review.noRate = review.timed && !(row.rate > 0);
+    }
+    texts.push_back(review.text);
+    out.timed = out.timed || review.timed;
+    out.noRate = out.noRate || review.noRate;
+    next.push_back(std::move(review));
+  }
+  setupReviews_ = std::move(next);
+  out.text = reviewSignatureText(materialName(materialsOf(store_), s.materialId), texts);
+  return out;
 }
 
 PrintCheckInputs printCheckInputsOf(const model::State& s) {
@@ -160,19 +231,31 @@ model::Project quotedPartProject(const model::Part& part, const model::Project& 
 }
 
 std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Project& live,
-                                        const tooling::MaterialTable& materials, const model::Rates& rates) {
+                                        const tooling::MaterialTable& materials, const model::Rates& rates,
+                                        model::TimingQueries* timings) {
+  const auto liveChecks = [&] {
+    return timings ? projectChecks(live, *timings->setupTimingsQuery(s), materials, rates)
+                   : projectChecks(live, materials, rates);
+  };
   std::vector<PartChecks> parts;
   const bool several = s.parts->size() > 1;
   for (std::size_t i = 0; i < s.parts->size(); ++i) {
     const model::Part& part = (*s.parts)[i];
     PartChecks pc;
     pc.active = part.id == s.activePartId;
-    const model::Project project = pc.active ? live : quotedPartProject(part, live);
-    if (several) pc.title = model::partTitle(project, static_cast<int>(i));
-    pc.checks = projectChecks(project, materials, rates);
+    if (pc.active) {
+      if (several) pc.title = model::partTitle(live, static_cast<int>(i));
+      pc.checks = liveChecks();
+    } else {
+      const model::Project project = quotedPartProject(part, live);
+      if (several) pc.title = model::partTitle(project, static_cast<int>(i));
+      pc.checks = timings
+                      ? projectChecks(project, *timings->storedPartTimingsQuery(s, part), materials, rates)
+                      : projectChecks(project, materials, rates);
+    }
     parts.push_back(std::move(pc));
   }
-  if (parts.empty()) parts.push_back({"", true, projectChecks(live, materials, rates)});
+  if (parts.empty()) parts.push_back({"", true, liveChecks()});
   return parts;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,14 +15,18 @@
 #include "app/quote/quote_data.h"
 #include "app/quote/signature.h"
 #include "app/store/store.h"
+#include "app/store/store_timing.h"
 
 namespace quorrel::quote {
 
 class QuoteQueries {
  public:
   // `capture` gives the shop copy the print picture of the active part; it
-  // may be null.
-  explicit QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture = nullptr);
+  // may be null. `timings` are the window's timing queries, shared so a part
+  // is timed once for every view; without them the queries keep their own.
+  explicit QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture = nullptr,
+                        model::TimingQueries* timings = nullptr);
+  ~QuoteQueries();
 
   // The nine quote gaps of the current project with the remembered rates;
   // worked out again only when the setups, the quote, the material, the
@@ -64,6 +69,8 @@ class QuoteQueries {
 
   const model::ProjectStore& store_;
   const PrintCapture* capture_;
+  std::unique_ptr<model::TimingQueries> ownTimings_;
+  model::TimingQueries& timings_;
 
   std::optional<ProjectInputs> checklistKey_;
   std::vector<ChecklistItem> checklist_;
@@ -72,6 +79,19 @@ class QuoteQueries {
   // pointer is held, so a freed address can never be mistaken for it).
   std::optional<ProjectInputs> activeReviewKey_;
   TabReview activeReview_;
+  // The active part's review from its setups' pieces, each worked out again
+  // only when its setup record, its timing or the rates changed: an edit of
+  // one layer of thousands writes one setup's piece anew.
+  TabReview activeTabReview(const model::Rates& rates);
+  struct SetupReview {
+    model::Ref<model::Setup> setup;
+    std::uint64_t timingRevision = 0;
+    std::string text;
+    bool timed = false;
+    bool noRate = false;
+  };
+  std::vector<SetupReview> setupReviews_;
+  model::Rates setupReviewRates_;
   struct StoredReview {
     model::Ref<model::Project> project;
     model::Units units = model::Units::In;
@@ -81,6 +101,12 @@ class QuoteQueries {
     TabReview review;
   };
   std::map<std::string, StoredReview> storedReviews_;  // by part id
+  // The status last worked out, with the tabs, the active one and the
+  // reviewed signature it was worked out for.
+  std::optional<ReviewStatus> status_;
+  std::vector<std::string> statusOrder_;
+  std::string statusActive_;
+  std::optional<std::string> statusReviewed_;
 };
 
 // What the print checks read of the current page and project in the store.
@@ -93,8 +119,10 @@ model::Project quotedPartProject(const model::Part& part, const model::Project& 
 
 // The checks of every part tab, in tab order, for the quote's check list:
 // the part being edited on the live project, every other one as quoted.
-// Titles are given only when there are several parts.
+// Titles are given only when there are several parts. With `timings`, the
+// timings they keep are read instead of timing every part again.
 std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Project& live,
-                                        const tooling::MaterialTable& materials, const model::Rates& rates);
+                                        const tooling::MaterialTable& materials, const model::Rates& rates,
+                                        model::TimingQueries* timings = nullptr);
 
 }  // namespace quorrel::quote

@@ -207,6 +207,47 @@ TEST(QuoteQueries, ReviewIsConfirmedUntilATimeMoves) {
   EXPECT_NE(q.quoteReviewStatus().sig, moved);
 }
 
+// The active part's signature is put together from its setups' pieces, each
+// kept while its setup and timing stay: after every kind of edit it is the
+// one the whole part gives.
+TEST(QuoteQueries, TheActivePartsReviewFollowsEveryEdit) {
+  QuoteFixture f;
+  f.s().addSetup();
+  f.s().addOperation("drill");
+  f.s().addHolePoint(1, {200, 100});
+  f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject())}, "p1");
+  QuoteQueries q(f.s());
+  const auto expect = [&](const std::string& what) {
+    QuoteContext context;
+    context.remembered = model::loadShopRates(f.settings);
+    const ReviewStatus whole =
+        reviewStatus({tabReview(quoteData(f.s().toProject(), context, f.materials))}, std::nullopt);
+    const ReviewStatus st = q.quoteReviewStatus();
+    EXPECT_EQ(st.sig, whole.sig) << what;
+    EXPECT_EQ(st.timed, whole.timed) << what;
+    EXPECT_EQ(st.noRate, whole.noRate) << what;
+  };
+  expect("at first");
+  f.s().updateLayer([](model::Layer& l) { l.holeDepth = 0.8; });
+  expect("a depth");
+  f.rate(75);
+  expect("a rate");
+  model::SetupQuotePatch adjust;
+  adjust.cycleAdjustPct = 120;
+  f.s().patchSetupQuote(f.setupId(), adjust);
+  expect("a cycle adjustment");
+  f.s().setMaterial("free-machining-steel");
+  expect("the material");
+  f.s().setCalibration(1, {0, 0}, {144, 0}, 1);
+  expect("the scale");
+  f.s().addLayer(f.setupId());
+  expect("a layer added");
+  f.s().deleteLayer(model::activeLayer(f.st())->id);
+  expect("a layer deleted");
+  f.s().setUnits(model::Units::Mm);
+  expect("the units");
+}
+
 TEST(QuoteQueries, ChecklistFollowsTheCurrentProject) {
   QuoteFixture f;
   QuoteQueries q(f.s());

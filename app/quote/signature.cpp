@@ -107,25 +107,36 @@ std::string digestStrings(const std::vector<std::string>& texts) {
   return buf;
 }
 
-std::string reviewSignatureText(const QuoteData& data) {
+std::string setupSignatureText(const QuoteSetupData& s) {
   using base::roundHalfUp;
-  std::string out = "[" + jsonString(data.material) + ",[";
-  for (std::size_t i = 0; i < data.setups.size(); ++i) {
-    const QuoteSetupData& s = data.setups[i];
-    if (i > 0) out += ',';
-    out += '[' + jsonString(s.machine) + ',' + jsonNumber(s.adjustPct) + ',' +
-           jsonNumber(roundHalfUp(s.timedSec)) + ',' + jsonNumber(roundHalfUp(s.totalSec)) + ',' +
-           jsonNumber(s.loadSec) + ',' + jsonNumber(s.toolChanges) + ",[";
-    for (std::size_t j = 0; j < s.ops.size(); ++j) {
-      const QuoteOpData& op = s.ops[j];
-      if (j > 0) out += ',';
-      out += '[' + jsonString(op.tool) + ',' + jsonString(op.rpm) + ',' + jsonNumber(roundHalfUp(op.cutSec)) +
-             ',' + jsonNumber(roundHalfUp(op.rapidSec)) + ']';
-    }
-    out += "]]";
+  std::string out = '[' + jsonString(s.machine) + ',' + jsonNumber(s.adjustPct) + ',' +
+                    jsonNumber(roundHalfUp(s.timedSec)) + ',' + jsonNumber(roundHalfUp(s.totalSec)) + ',' +
+                    jsonNumber(s.loadSec) + ',' + jsonNumber(s.toolChanges) + ",[";
+  for (std::size_t j = 0; j < s.ops.size(); ++j) {
+    const QuoteOpData& op = s.ops[j];
+    if (j > 0) out += ',';
+    out += '[' + jsonString(op.tool) + ',' + jsonString(op.rpm) + ',' + jsonNumber(roundHalfUp(op.cutSec)) +
+           ',' + jsonNumber(roundHalfUp(op.rapidSec)) + ']';
   }
   out += "]]";
   return out;
+}
+
+std::string reviewSignatureText(std::string_view material, const std::vector<std::string>& setups) {
+  std::string out = "[" + jsonString(material) + ",[";
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    if (i > 0) out += ',';
+    out += setups[i];
+  }
+  out += "]]";
+  return out;
+}
+
+std::string reviewSignatureText(const QuoteData& data) {
+  std::vector<std::string> setups;
+  setups.reserve(data.setups.size());
+  for (const QuoteSetupData& s : data.setups) setups.push_back(setupSignatureText(s));
+  return reviewSignatureText(data.material, setups);
 }
 
 TabReview tabReview(const QuoteData& data) {

@@ -12,6 +12,7 @@
 namespace quorrel::quote {
 
 struct QuoteData;
+struct QuoteSetupData;
 
 // A JSON string: quote and backslash escaped, \b \f \n \r \t, every other
 // control character as \u00xx (lower-case hex), everything else as is.
@@ -34,6 +35,11 @@ std::string digestStrings(const std::vector<std::string>& texts);
 // adjustPct, timedSec, totalSec, loadSec, toolChanges, [[tool, rpm, cutSec,
 // rapidSec], ...]], ...]].
 std::string reviewSignatureText(const QuoteData& data);
+// The same from its pieces: the material's name and each setup's array, so
+// a part of many setups can be written again with only the setups that
+// changed worked out anew.
+std::string setupSignatureText(const QuoteSetupData& setup);
+std::string reviewSignatureText(std::string_view material, const std::vector<std::string>& setups);
 
 // What the review covers of one part tab. A stored part's is worked out
 // once per stored project record and reused while the record is unchanged.

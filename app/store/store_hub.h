@@ -31,6 +31,13 @@ class StoreHub : public QObject {
   std::shared_ptr<const estimate::LayerTiming> activeLayerTiming() {
     return timings_.activeLayerTimingQuery(store_.state());
   }
+  std::uint64_t timingRevision() { return timings_.sharedRevision(store_.state()); }
+  // A part tab's stored project timed, once per stored record.
+  Ref<SetupTimings> storedPartTimings(const Part& part) {
+    return timings_.storedPartTimingsQuery(store_.state(), part);
+  }
+  // The queries themselves, for the quote's queries to share.
+  TimingQueries& timingQueries() { return timings_; }
 
  signals:
   void changed();

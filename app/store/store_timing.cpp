@@ -1,5 +1,7 @@
 #include "app/store/store_timing.h"
 
+#include <algorithm>
+
 #include "app/store/store_selectors.h"
 #include "app/tooling/materials.h"
 
@@ -23,6 +25,7 @@ Ref<SetupTimings> TimingQueries::setupTimingsQuery(const State& s) {
   // A setup record that is still the same one keeps its timing while the
   // shared inputs stay; everything else is timed afresh.
   const bool sameShared = timings_ && shared == shared_;
+  if (!sameShared) ++revision_;
   const SetupList& setups = *s.setups;
   auto next = std::make_shared<SetupTimings>();
   next->reserve(setups.size());
@@ -72,6 +75,33 @@ std::shared_ptr<const estimate::LayerTiming> TimingQueries::activeLayerTimingQue
     return std::shared_ptr<const estimate::LayerTiming>(timings, &layers[at]);
   }
   return nullptr;
+}
+
+Ref<SetupTimings> TimingQueries::storedPartTimingsQuery(const State& s, const Part& part) {
+  // Parts gone from the quote let their records go.
+  if (s.parts != storedOf_) {
+    std::erase_if(stored_, [&](const auto& entry) {
+      return std::none_of(s.parts->begin(), s.parts->end(),
+                          [&](const Part& p) { return p.id == entry.first; });
+    });
+    storedOf_ = s.parts;
+  }
+  StoredPart& entry = stored_[part.id];
+  const std::uint64_t revision = materials_.revision();
+  if (!entry.timings || entry.project != part.project || entry.libraryRev != s.libraryRev ||
+      entry.tableRevision != revision) {
+    static const Project none;
+    const Project& p = part.project ? *part.project : none;
+    auto timings = std::make_shared<SetupTimings>();
+    timings->reserve(p.setups->size());
+    estimate::LayerTimingMemo memo;
+    for (const auto& setup : *p.setups) {
+      timings->push_back(
+          setupTimes_(*setup, materials_, p.materialId, *p.calibrations, *p.views, *p.sketch, memo));
+    }
+    entry = {part.project, s.libraryRev, revision, std::move(timings)};
+  }
+  return entry.timings;
 }
 
 }  // namespace quorrel::model

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,10 +37,21 @@ class TimingQueries {
   // Every setup's timing, in setup order. The same pointer comes back until
   // an input changes.
   Ref<SetupTimings> setupTimingsQuery(const State& s);
+  // Moves on whenever every setup is timed afresh (an input they all read
+  // changed): while it stays, a setup record keeps its timing.
+  std::uint64_t sharedRevision(const State& s) {
+    setupTimingsQuery(s);
+    return revision_;
+  }
   // The active layer's timing: the active setup's entry at the active
   // layer's position (the first entry when it is not found); null for a
   // setup without layers.
   std::shared_ptr<const estimate::LayerTiming> activeLayerTimingQuery(const State& s);
+  // The timing of every setup of a part tab's stored project, in setup
+  // order, worked out once per stored record (an edited part gets a new
+  // one) and materials table; the other part tabs' checks and review read
+  // it on every edit of the active part.
+  Ref<SetupTimings> storedPartTimingsQuery(const State& s, const Part& part);
 
  private:
   struct Shared {
@@ -57,8 +69,17 @@ class TimingQueries {
   Shared shared_;
   Ref<SetupList> setups_;  // held, so its address is never reused while cached
   Ref<SetupTimings> timings_;
+  std::uint64_t revision_ = 0;
   std::vector<Ref<Setup>> timedSetups_;  // the setup each timing was made from
   estimate::LayerTimingMemo layers_;
+  struct StoredPart {
+    Ref<Project> project;  // held, so its address is never reused while cached
+    std::int64_t libraryRev = -1;
+    std::uint64_t tableRevision = 0;
+    Ref<SetupTimings> timings;
+  };
+  std::map<std::string, StoredPart> stored_;  // by part id
+  Ref<PartList> storedOf_;                    // the part list the entries were last pruned to
 };
 
 }  // namespace quorrel::model

@@ -168,5 +168,52 @@ TEST(Timing, TheActiveLayerTimingIsItsSetupsEntry) {
   EXPECT_EQ(c.queries.activeLayerTimingQuery(lost).get(), drill.get());
 }
 
+// The other part tabs are timed on their stored records: once per record,
+// again for a new record or materials table, and let go with their tab.
+TEST(Timing, AStoredPartIsTimedOncePerRecord) {
+  StoreFixture f;
+  f.openCalibratedPrint();
+  f.s().addOperation("drill");
+  f.s().addHolePoints(1, {{10, 10}, {100, 10}});
+  f.s().addSetup();
+  auto project = std::make_shared<const Project>(f.s().toProject());
+  Part stored;
+  stored.id = "part-b";
+  stored.project = project;
+  State s = f.st();
+  s.parts = makeRef(PartList{Part{"part-a", emptyRef<Project>(), {}, 1, {}}, stored});
+
+  Counted c(f);
+  const auto first = c.queries.storedPartTimingsQuery(s, stored);
+  EXPECT_EQ(c.calls, 2);
+  ASSERT_EQ(first->size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto fresh = estimate::setupTimes(*(*project->setups)[i], f.materials, project->materialId,
+                                            *project->calibrations, *project->views, *project->sketch);
+    EXPECT_EQ((*first)[i].totalMin, fresh.totalMin);
+    EXPECT_EQ((*first)[i].layers.size(), fresh.layers.size());
+  }
+  EXPECT_EQ(c.queries.storedPartTimingsQuery(s, stored), first);
+  EXPECT_EQ(c.calls, 2);
+
+  // The part edited again is a new record.
+  Project edited = *project;
+  edited.materialId = "free-machining-steel";
+  stored.project = std::make_shared<const Project>(edited);
+  s.parts = makeRef(PartList{(*s.parts)[0], stored});
+  EXPECT_NE(c.queries.storedPartTimingsQuery(s, stored), first);
+  EXPECT_EQ(c.calls, 4);
+  ++s.libraryRev;
+  c.queries.storedPartTimingsQuery(s, stored);
+  EXPECT_EQ(c.calls, 6);
+
+  // Its tab removed, its record is not held.
+  const std::weak_ptr<const Project> held = stored.project;
+  stored.project.reset();
+  s.parts = makeRef(PartList{(*s.parts)[0]});
+  c.queries.storedPartTimingsQuery(s, (*s.parts)[0]);
+  EXPECT_TRUE(held.expired());
+}
+
 }  // namespace
 }  // namespace quorrel::model

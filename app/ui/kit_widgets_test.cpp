@@ -1,13 +1,18 @@
-// Small kit widgets: wrapping rows, elision, focus on show.
+// Small kit widgets: wrapping rows, elision, focus on show, long link lists.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include "app/ui/elided_label.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/focus_and_select.h"
+#include "app/ui/link_lines.h"
 #include "app/ui/testing/widget_testing.h"
 
 namespace quorrel::ui {
@@ -106,6 +111,89 @@ TEST(FocusAndSelect, TakesTheFocusOnShowAndAgainAfterTheOpeningClick) {
   box->setCursorPosition(3);
   QTest::qWait(20);
   EXPECT_FALSE(box->hasSelectedText());
+}
+
+// Lines in a scrolled view of this size, under a block `above` pixels tall.
+LinkLines* linesIn(QScrollArea& area, QSize size, int above, const QString& tip) {
+  area.resize(size);
+  area.setWidgetResizable(true);
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  auto* block = new QWidget;
+  block->setFixedHeight(above);
+  col->addWidget(block);
+  auto* lines = new LinkLines(1, tip);
+  col->addWidget(lines);
+  col->addStretch(1);
+  area.setWidget(content);
+  return lines;
+}
+
+// A long list in a scrolled view: only the lines in view (and a few more)
+// have widgets; scrolled, the lines that come into view get theirs, a click
+// names its line, and Tab walks on from link to link past those first made.
+TEST(LinkLines, MakesTheLinesInViewAndFollowsTheScroll) {
+  QScrollArea area;
+  LinkLines* lines = linesIn(area, {400, 200}, 0, "Go to it");
+  std::vector<TextLine> many;
+  for (int i = 0; i < 1000; ++i) many.push_back({QString("Line %1").arg(i), i % 5 != 0});
+  lines->setLines(many);
+  ASSERT_TRUE(testing::showActive(&area));
+  auto made = [&] {
+    int n = 0;
+    for (int i = 0; i < 1000; ++i) n += lines->lineWidget(i) != nullptr;
+    return n;
+  };
+  EXPECT_LT(made(), 40);
+  ASSERT_TRUE(lines->lineWidget(1));
+  EXPECT_FALSE(lines->lineWidget(500));
+  EXPECT_GT(lines->height(), 1000 * 10);  // room for every line
+
+  int lastMade = 0;
+  for (int i = 0; i < 1000; ++i) lastMade = lines->lineWidget(i) ? i : lastMade;
+  EXPECT_GT(lastMade, 10);
+  area.verticalScrollBar()->setValue(lines->height() / 2);
+  EXPECT_FALSE(lines->lineWidget(lastMade));
+  EXPECT_LT(made(), 60);  // the focused first link keeps its neighbours
+  const int x = lines->mapTo(area.viewport(), QPoint(5, 0)).x();
+  auto* link = qobject_cast<QPushButton*>(area.viewport()->childAt(QPoint(x, 100)));
+  if (!link) link = qobject_cast<QPushButton*>(area.viewport()->childAt(QPoint(x, 120)));
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->toolTip(), "Go to it");
+  const int index = link->text().mid(5).toInt();
+  EXPECT_GT(index, 300);
+  QSignalSpy clicked(lines, &LinkLines::linkClicked);
+  QTest::mouseClick(link, Qt::LeftButton);
+  ASSERT_EQ(clicked.size(), 1);
+  EXPECT_EQ(clicked[0][0].toInt(), index);
+
+  link->setFocus(Qt::TabFocusReason);
+  int at = index;
+  for (int step = 0; step < 60; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    do {
+      ++at;
+    } while (at % 5 == 0);  // plain lines take no focus
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(focused) << step;
+    EXPECT_EQ(focused->text(), QString("Line %1").arg(at));
+  }
+}
+
+// A short list makes every line, in view or not.
+TEST(LinkLines, AShortListMakesEveryLine) {
+  QScrollArea area;
+  LinkLines* lines = linesIn(area, {300, 150}, 2000, {});
+  lines->setLines({{"One", true}, {"Two: a plain line", false}, {"Three", true}});
+  area.show();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(lines->lineWidget(i)) << i;
+  EXPECT_TRUE(qobject_cast<QLabel*>(lines->lineWidget(1)));
+  // Lines that stay keep their widgets.
+  QWidget* first = lines->lineWidget(0);
+  lines->setLines({{"One", true}, {"Two, changed", false}});
+  EXPECT_EQ(lines->lineWidget(0), first);
+  EXPECT_EQ(qobject_cast<QLabel*>(lines->lineWidget(1))->text(), "Two, changed");
+  EXPECT_FALSE(lines->lineWidget(2));
 }
 
 }  // namespace

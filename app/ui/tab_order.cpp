@@ -50,6 +50,17 @@ void fitTabOrder(QWidget* root, const QList<QWidget*>& made) {
   };
   const QList<QWidget*> stops = tabStops(root);
   const qsizetype n = stops.size();
+  // Tab already goes from `from` to `to` when `to` is the next stop in the
+  // chain: most widgets made late were made in drawing order, and moving
+  // each of thousands costs a walk of the whole chain.
+  const QSet<const QWidget*> stopSet(stops.begin(), stops.end());
+  auto nextStopIs = [&stopSet](QWidget* from, QWidget* to) {
+    QWidget* p = from->nextInFocusChain();
+    for (qsizetype guard = 0; p && p != from && guard < 100000; ++guard, p = p->nextInFocusChain()) {
+      if (stopSet.contains(p)) return p == to;
+    }
+    return false;
+  };
   for (qsizetype i = 0; i < n;) {
     if (!isMade(stops[i])) {
       ++i;
@@ -74,7 +85,7 @@ void fitTabOrder(QWidget* root, const QList<QWidget*>& made) {
     }
     if (after) {
       for (qsizetype k = i; k < j; ++k) {
-        QWidget::setTabOrder(after, stops[k]);
+        if (!nextStopIs(after, stops[k])) QWidget::setTabOrder(after, stops[k]);
         after = stops[k];
       }
     }

@@ -115,7 +115,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   root_->setView(Place::LeftPanel, left);
   root_->setView(Place::OpsTable, new setuppanel::OperationsTable(*p_->hub, in(Place::OpsTable)));
   // The quote's views share one set of quote queries.
-  p_->queries = std::make_unique<quote::QuoteQueries>(*p_->store, &p_->capture);
+  p_->queries = std::make_unique<quote::QuoteQueries>(*p_->store, &p_->capture, &p_->hub->timingQueries());
   p_->preview = std::make_unique<quote_panels::ReaderPreviewRenderer>(p_->reader);
   auto* steps = new frame::StepsBar(*p_->hub, *p_->queries, in(Place::StepsBar));
   steps->setOnOpen([this] { root_->choosePrints(); });

@@ -1,5 +1,7 @@
 #include "app/panels/setup/operations_table.h"
 
+#include <QAbstractTableModel>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,8 +14,10 @@
 
 #include "app/model/settings.h"
 #include "app/panels/setup/panel_support.h"
+#include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/fields.h"
+#include "app/ui/link_lines.h"
 #include "app/ui/readouts.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/theme.h"
@@ -24,32 +28,6 @@ namespace quorrel::setuppanel {
 namespace {
 constexpr int kRowHeight = 28;
 constexpr int kGripWidth = 7;
-
-// What decides the table's rows and their widgets; the texts are filled in
-// without rebuilding while this stays the same.
-std::vector<std::pair<OpsRowKind, std::string>> shapeOf(const std::vector<OpsRow>& rows) {
-  std::vector<std::pair<OpsRowKind, std::string>> out;
-  out.reserve(rows.size());
-  for (const auto& r : rows) out.emplace_back(r.kind, r.kind == OpsRowKind::Layer ? r.layerId : r.setupId);
-  return out;
-}
-
-QTableWidgetItem* itemAt(QTableWidget* t, int row, int col) {
-  QTableWidgetItem* item = t->item(row, col);
-  if (!item) {
-    item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    t->setItem(row, col, item);
-  }
-  return item;
-}
-
-void setCell(QTableWidget* t, int row, int col, const std::string& text, bool right) {
-  QTableWidgetItem* item = itemAt(t, row, col);
-  const QString q = qs(text);
-  if (item->text() != q) item->setText(q);
-  item->setTextAlignment(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
-}
 
 // The table's own rules, with the header's sizes at the interface zoom.
 QString tableSheet(const ui::UiScale& scale) {
@@ -162,6 +140,132 @@ class AdjustCell : public QWidget {
 };
 }  // namespace
 
+// The rows as both views draw them, worked out from the rows on demand, and
+// after them one row that the check list's widget covers.
+class OpsModel : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  const std::vector<OpsRow>& rows() const { return rows_; }
+  // Rows of another shape: the views forget every row and its widgets.
+  void reset(std::vector<OpsRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+  }
+  // Rows of the same shape from `begin` on: only the runs of rows that
+  // changed are drawn again, and are added to `changed`.
+  void replaceRows(int begin, std::vector<OpsRow> rows, std::vector<int>& changed) {
+    const std::size_t from = changed.size();
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      const std::size_t i = static_cast<std::size_t>(begin) + j;
+      if (i >= rows_.size() || rows_[i] == rows[j]) continue;
+      rows_[i] = std::move(rows[j]);
+      changed.push_back(static_cast<int>(i));
+    }
+    const int last = static_cast<int>(kOpsColumnCount) - 1;
+    for (std::size_t k = from; k < changed.size();) {
+      std::size_t end = k + 1;
+      while (end < changed.size() && changed[end] == changed[end - 1] + 1) ++end;
+      emit dataChanged(index(changed[k], 0), index(changed[end - 1], last));
+      k = end;
+    }
+  }
+  void setHeadings(const QStringList& headings) {
+    if (headings == headings_) return;
+    headings_ = headings;
+    emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(kOpsColumnCount) - 1);
+  }
+  // The bold time and the part's larger total follow the table's font and
+  // zoom.
+  void setFonts(const QFont& base, int bigPx) {
+    QFont bold = base;
+    bold.setBold(true);
+    QFont big = bold;
+    big.setPixelSize(bigPx);
+    if (bold == bold_ && big == big_) return;
+    bold_ = bold;
+    big_ = big;
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size()) + 1;
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(kOpsColumnCount);
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    // The check list's row is never selected.
+    if (static_cast<std::size_t>(index.row()) >= rows_.size()) return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kOpsColumnCount))
+      return {};
+    if (role == Qt::DisplayRole) return section < headings_.size() ? headings_[section] : QString();
+    if (role == Qt::TextAlignmentRole) return alignment(operationsTableColumns[section].right);
+    // A column narrowed below its heading cuts it short; the whole on hover.
+    if (role == Qt::ToolTipRole) return section < headings_.size() ? headings_[section] : QString();
+    return {};
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
+    const OpsRow& r = rows_[static_cast<std::size_t>(index.row())];
+    const auto c = static_cast<std::size_t>(index.column());
+    const bool time = c == kTimeColumn;
+    switch (r.kind) {
+      case OpsRowKind::Heading:
+        if (time && role == Qt::TextAlignmentRole) return alignment(true);
+        return {};
+      case OpsRowKind::Layer:
+        if (role == Qt::BackgroundRole && r.active) return QBrush(ui::color(ui::Token::LayoutWash));
+        // The name is the cell's text too, for the rows whose box is not made.
+        if (c == 1 && role == Qt::DisplayRole) return qs(r.name);
+        if (c < 2) return role == Qt::TextAlignmentRole ? alignment(false) : QVariant();
+        if (role == Qt::DisplayRole) return qs(r.cells[c]);
+        if (role == Qt::TextAlignmentRole) return alignment(operationsTableColumns[c].right);
+        if (role == Qt::ToolTipRole && c == 2) return plainTip(qs(r.cells[c]));
+        if (role == Qt::FontRole && time) return bold_;
+        return {};
+      case OpsRowKind::Total:
+        if (c == 0 || c >= 8) {
+          if (role == Qt::DisplayRole) return qs(c == 0 ? r.text : r.cells[c]);
+          if (role == Qt::TextAlignmentRole) return alignment(c != 0);
+          if (role == Qt::FontRole && time) return bold_;
+        }
+        return {};
+      case OpsRowKind::Adjust:
+        if (!time) return {};
+        if (role == Qt::DisplayRole) return qs(r.cells[c]);
+        if (role == Qt::TextAlignmentRole) return alignment(true);
+        if (role == Qt::FontRole) return bold_;
+        if (role == Qt::ForegroundRole)
+          return QBrush(ui::color(r.percent == 100 ? ui::Token::InkSoft : ui::Token::Path));
+        return {};
+      case OpsRowKind::Part:
+        if (c != 0 && !time) return {};
+        if (role == Qt::DisplayRole) return qs(time ? r.cells[c] : r.text);
+        if (role == Qt::TextAlignmentRole) return alignment(time);
+        if (role == Qt::FontRole) return time ? big_ : bold_;
+        if (role == Qt::ForegroundRole && time) return QBrush(ui::color(ui::Token::LayoutDeep));
+        return {};
+    }
+    return {};
+  }
+
+ private:
+  static QVariant alignment(bool right) {
+    return static_cast<int>(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
+  }
+
+  std::vector<OpsRow> rows_;
+  QStringList headings_;
+  QFont bold_;
+  QFont big_;
+};
+
 OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
   setAccessibleName("Operations table");
   if (const model::SettingsStore* settings = hub_.store().env().settings)
@@ -177,7 +281,9 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   setStyleSheet(tableSheet(scale_));
   auto* tables = new QHBoxLayout;
   tables->setSpacing(0);
-  table_ = new QTableWidget(0, static_cast<int>(kOpsColumnCount), this);
+  model_ = new OpsModel(this);
+  table_ = new QTableView(this);
+  table_->setModel(model_);
   table_->setAccessibleName("Operations");
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -194,6 +300,9 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   table_->horizontalHeader()->setHighlightSections(false);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // By pixel: the check list's row may be taller than the view, and by row
+  // it would only ever show its top.
+  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setWordWrap(false);
   table_->setColumnHidden(static_cast<int>(kTimeColumn), true);
   tables->addWidget(table_, 1);
@@ -202,7 +311,7 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   // sideways: a second view of the same model, showing that column alone.
   frozen_ = new QTableView(this);
   frozen_->setObjectName("timeColumn");
-  frozen_->setModel(table_->model());
+  frozen_->setModel(model_);
   frozen_->setSelectionModel(table_->selectionModel());
   frozen_->setAccessibleName("Time");
   frozen_->setFocusPolicy(Qt::NoFocus);
@@ -214,14 +323,19 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frozen_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   for (std::size_t c = 0; c < kTimeColumn; ++c) frozen_->setColumnHidden(static_cast<int>(c), true);
-  tables->addWidget(frozen_);
+  timeBox_ = new QVBoxLayout;
+  timeBox_->setContentsMargins(0, 0, 0, 0);
+  timeBox_->addWidget(frozen_);
+  tables->addLayout(timeBox_);
   outer->addLayout(tables, 1);
 
   connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, table_->verticalScrollBar(),
           &QScrollBar::setValue);
   connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
           &QScrollBar::setValue);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRowWidgets(); });
   // A new interface zoom changes the header's height: the Time column's
   // header follows, so its rows stay level with the table's.
   connect(table_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] {
@@ -231,7 +345,9 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeGrips(); });
   connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeGrips(); });
   connect(table_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFrozen(); });
-  connect(table_, &QTableWidget::cellPressed, this, [this](int row, int) { selectRowOf(row); });
+  // The bar shows and hides after its range changes.
+  table_->horizontalScrollBar()->installEventFilter(this);
+  connect(table_, &QTableView::pressed, this, [this](const QModelIndex& index) { selectRowOf(index.row()); });
   connect(frozen_, &QTableView::pressed, this,
           [this](const QModelIndex& index) { selectRowOf(index.row()); });
 
@@ -263,15 +379,14 @@ OperationsTable::~OperationsTable() {
 }
 
 void OperationsTable::selectRowOf(int row) {
-  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  const OpsRow& r = rows_[static_cast<std::size_t>(row)];
+  const std::vector<OpsRow>& rows = model_->rows();
+  if (row < 0 || row >= static_cast<int>(rows.size())) return;
+  const OpsRow& r = rows[static_cast<std::size_t>(row)];
   if (r.kind == OpsRowKind::Layer) hub_.store().selectLayer(r.layerId);
 }
 
 void OperationsTable::refresh() {
   const model::State& s = hub_.state();
-  const model::Ref<model::SetupTimings> timings = hub_.setupTimings();
-  std::vector<OpsRow> rows = buildOpsRows(s, timings ? *timings : model::SetupTimings{});
   // The table is drawn at the interface zoom: its header, its rows and the
   // widgets in them are sized again, so the rows are made anew.
   if (const ui::UiScale zoom(s.uiZoom); zoom != scale_) {
@@ -284,66 +399,135 @@ void OperationsTable::refresh() {
     checks_ = nullptr;
     applyWidths();
   }
-  if (s.units != units_ || table_->horizontalHeaderItem(0) == nullptr) {
+  if (s.units != units_ || model_->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty()) {
     units_ = s.units;
     QStringList headings;
     for (std::size_t c = 0; c < kOpsColumnCount; ++c) headings << qs(columnHeading(c, units_));
-    table_->setHorizontalHeaderLabels(headings);
+    model_->setHeadings(headings);
     for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
-      QTableWidgetItem* heading = table_->horizontalHeaderItem(static_cast<int>(c));
-      heading->setTextAlignment(Qt::AlignVCenter |
-                                (operationsTableColumns[c].right ? Qt::AlignRight : Qt::AlignLeft));
-      // A column narrowed below its heading cuts it short; the whole on hover.
-      heading->setToolTip(headings[static_cast<int>(c)]);
       grips_[c]->setAccessibleName(QString("%1 column width").arg(operationsTableColumns[c].heading));
     }
   }
-  if (!checks_ || shapeOf(rows) != shapeOf(rows_)) rebuild(rows);
-  if (rows != rows_) fill(rows);
-  rows_ = std::move(rows);
+  model_->setFonts(table_->font(), scale_.px(14));
+  updateRows();
+  placeRowWidgets();
   refreshChecks();
 }
 
-void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
+void OperationsTable::updateRows() {
+  const model::State& s = hub_.state();
+  const model::Ref<model::SetupTimings> timings = hub_.setupTimings();
+  const std::uint64_t revision = hub_.timingRevision();
+  const std::string activeId = activeLayerIdOf(s);
+  const model::Ref<model::Setup> activeSetup = model::activeSetup(s);
+  const std::vector<OpsRow>& current = model_->rows();
+  // Each setup's rows are made again only when what they show changed; a
+  // keystroke in one layer of thousands remakes one setup's rows.
+  std::vector<Block> blocks;
+  blocks.reserve(s.setups->size());
+  std::vector<std::pair<std::size_t, SetupRows>> made;
+  bool reshaped = !checks_ || blocks_.size() != s.setups->size();
+  int number = 1;
+  int at = 0;
+  double adjustedSum = 0;
+  double timedSum = 0;
+  for (std::size_t si = 0; si < s.setups->size(); ++si) {
+    const model::Ref<model::Setup>& setup = (*s.setups)[si];
+    Block b{setup, revision, number, setup == activeSetup ? activeId : std::string(), s.units, at, 0, 0, 0};
+    const Block* old = si < blocks_.size() ? &blocks_[si] : nullptr;
+    if (old && old->setup == setup && old->timingRevision == revision && old->firstNumber == number &&
+        old->activeId == b.activeId && old->units == b.units) {
+      b.count = old->count;
+      b.timedSec = old->timedSec;
+      b.adjustedSec = old->adjustedSec;
+      reshaped = reshaped || old->begin != at;
+    } else {
+      SetupRows rows = buildSetupRows(*setup, timings && si < timings->size() ? &(*timings)[si] : nullptr,
+                                      number, b.activeId, s.units);
+      b.count = static_cast<int>(rows.rows.size());
+      b.timedSec = rows.timedSec;
+      b.adjustedSec = rows.adjustedSec;
+      // The same rows of the same layers keep their spans and widgets.
+      bool same = old && old->begin == at && old->count == b.count;
+      for (int j = 0; same && j < b.count; ++j) {
+        const OpsRow& was = current[static_cast<std::size_t>(at + j)];
+        const OpsRow& now = rows.rows[static_cast<std::size_t>(j)];
+        same = was.kind == now.kind && was.layerId == now.layerId && was.setupId == now.setupId;
+      }
+      reshaped = reshaped || !same;
+      made.emplace_back(si, std::move(rows));
+    }
+    number += static_cast<int>(setup->layers->size());
+    at += b.count;
+    adjustedSum += b.adjustedSec;
+    timedSum += b.timedSec;
+    blocks.push_back(std::move(b));
+  }
+  OpsRow part = partRow(adjustedSum, timedSum);
+
+  if (reshaped) {
+    // Rows of setups that did not change are taken over as they are.
+    std::vector<OpsRow> rows;
+    rows.reserve(static_cast<std::size_t>(at) + 1);
+    std::size_t k = 0;
+    for (std::size_t si = 0; si < blocks.size(); ++si) {
+      if (k < made.size() && made[k].first == si) {
+        auto& fresh = made[k++].second.rows;
+        rows.insert(rows.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+      } else {
+        const auto from = current.begin() + blocks_[si].begin;
+        rows.insert(rows.end(), from, from + blocks_[si].count);
+      }
+    }
+    rows.push_back(std::move(part));
+    blocks_ = std::move(blocks);
+    rebuild(std::move(rows));
+    return;
+  }
+  blocks_ = std::move(blocks);
+  std::vector<int> changed;
+  for (auto& [si, rows] : made) model_->replaceRows(blocks_[si].begin, std::move(rows.rows), changed);
+  std::vector<OpsRow> last;
+  last.push_back(std::move(part));
+  model_->replaceRows(at, std::move(last), changed);
+  for (int i : changed) showRowWidgets(i, model_->rows()[static_cast<std::size_t>(i)]);
+  if (!changed.empty()) selectActive();
+}
+
+void OperationsTable::rebuild(std::vector<OpsRow> next) {
   table_->clearSpans();
-  table_->setRowCount(0);
-  table_->setRowCount(static_cast<int>(rows.size()) + 1);
+  // The views keep each row's height and hidden flag by its place through a
+  // reset: the check list's row gives back its own.
+  const int checksRow = model_->rowCount() - 1;
+  for (QTableView* view : {static_cast<QTableView*>(table_), frozen_}) {
+    view->setRowHidden(checksRow, false);
+    view->verticalHeader()->resizeSection(checksRow, view->verticalHeader()->defaultSectionSize());
+  }
+  // A box in a row gives up the focus before its row goes: on its way out
+  // Qt would hand the focus on to another row's box, which would choose that
+  // row's layer.
+  if (QWidget* focus = QApplication::focusWidget(); focus && table_->viewport()->isAncestorOf(focus)) {
+    focus->clearFocus();
+  }
+  model_->reset(std::move(next));
+  const std::vector<OpsRow>& rows = model_->rows();
+  // Only the spans here: the rows' widgets are made for the rows in view
+  // (placeRowWidgets), so a quote of thousands of layers makes a screenful.
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const OpsRow& r = rows[static_cast<std::size_t>(i)];
-    switch (r.kind) {
-      case OpsRowKind::Heading: {
-        table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
-        auto* line = new ui::RichLine;
-        line->setContentsMargins(6, 0, 6, 0);
-        table_->setCellWidget(i, 0, line);
-        break;
-      }
-      case OpsRowKind::Layer: {
-        table_->setCellWidget(i, 0, new NumberCell(hub_, r.layerId, scale_));
-        auto* edit = new QLineEdit;
-        edit->setAccessibleName("Description");
-        edit->setFrame(false);
-        edit->setProperty("layerId", qs(r.layerId));
-        edit->installEventFilter(this);
-        const std::string id = r.layerId;
-        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& t) {
-          hub_.store().patchLayer(id, [name = us(t)](model::Layer& l) { l.name = name; });
-        });
-        table_->setCellWidget(i, 1, edit);
-        break;
-      }
-      case OpsRowKind::Total:
-        table_->setSpan(i, 0, 1, 8);
-        break;
+    switch (rows[static_cast<std::size_t>(i)].kind) {
+      case OpsRowKind::Heading:
       case OpsRowKind::Adjust:
-        table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
-        table_->setCellWidget(i, 0, new AdjustCell(hub_, r.setupId));
-        break;
       case OpsRowKind::Part:
         table_->setSpan(i, 0, 1, static_cast<int>(kTimeColumn));
         break;
+      case OpsRowKind::Total:
+        table_->setSpan(i, 0, 1, 8);
+        break;
+      case OpsRowKind::Layer:
+        break;
     }
   }
+  withWidgets_.clear();
   // The part's check list is the last row, across the table, so it scrolls
   // under the headings after the rows rather than taking their room.
   const int last = static_cast<int>(rows.size());
@@ -357,79 +541,34 @@ void OperationsTable::rebuild(const std::vector<OpsRow>& rows) {
   checkHeading_ = ui::makeLabel({});
   checkHeading_->setStyleSheet(QString("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn)));
   cl->addWidget(checkHeading_);
-  checkLines_ = new QVBoxLayout;
-  checkLines_->setSpacing(1);
-  cl->addLayout(checkLines_);
-  table_->setCellWidget(last, 0, checks_);
+  // A line per check, made for the lines in view only.
+  checkLines_ = new ui::LinkLines(1, qs(quote::goToOperationText));
+  connect(checkLines_, &ui::LinkLines::linkClicked, this, [this](int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= shownChecks_.items.size()) return;
+    const std::optional<std::string> id = shownChecks_.items[static_cast<std::size_t>(i)].layerId;
+    if (!id) return;
+    hub_.store().batch([&] {
+      hub_.store().selectLayer(*id);
+      hub_.store().setBottomTab(model::BottomTab::Ops);
+    });
+  });
+  cl->addWidget(checkLines_);
+  setCellWidget(last, 0, checks_);
   checks_->installEventFilter(this);  // its row follows its height
-  itemAt(table_, last, static_cast<int>(kTimeColumn))->setFlags(Qt::ItemIsEnabled);
   shownChecks_ = {};
-  rows_.clear();
+  placeChecks();  // hidden until there is something to check
+  selectActive();
 }
 
-void OperationsTable::fill(const std::vector<OpsRow>& rows) {
-  const QColor wash = ui::color(ui::Token::LayoutWash);
+void OperationsTable::selectActive() {
+  const std::vector<OpsRow>& rows = model_->rows();
   int activeRow = -1;
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const OpsRow& r = rows[static_cast<std::size_t>(i)];
-    if (static_cast<std::size_t>(i) < rows_.size() && rows_[static_cast<std::size_t>(i)] == r) {
-      if (r.active) activeRow = i;
-      continue;
-    }
-    QFont bold = table_->font();
-    bold.setBold(true);
-    switch (r.kind) {
-      case OpsRowKind::Heading:
-        if (auto* line = qobject_cast<ui::RichLine*>(table_->cellWidget(i, 0))) {
-          line->setSpans({{r.setupName, true, ""}, {" on " + r.machineName, false, "ink-soft"}});
-        }
-        setCell(table_, i, static_cast<int>(kTimeColumn), "", true);
-        break;
-      case OpsRowKind::Layer: {
-        if (auto* cell = dynamic_cast<NumberCell*>(table_->cellWidget(i, 0))) cell->showView(r);
-        if (auto* edit = qobject_cast<QLineEdit*>(table_->cellWidget(i, 1))) {
-          if (edit->text() != qs(r.name)) edit->setText(qs(r.name));
-        }
-        for (std::size_t c = 2; c < kOpsColumnCount; ++c) {
-          setCell(table_, i, static_cast<int>(c), r.cells[c], operationsTableColumns[c].right);
-        }
-        itemAt(table_, i, 2)->setToolTip(plainTip(qs(r.cells[2])));
-        itemAt(table_, i, static_cast<int>(kTimeColumn))->setFont(bold);
-        for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
-          itemAt(table_, i, static_cast<int>(c))->setBackground(r.active ? QBrush(wash) : QBrush());
-        }
-        if (r.active) activeRow = i;
-        break;
-      }
-      case OpsRowKind::Total:
-        setCell(table_, i, 0, r.text, false);
-        for (std::size_t c = 8; c < kOpsColumnCount; ++c)
-          setCell(table_, i, static_cast<int>(c), r.cells[c], true);
-        itemAt(table_, i, static_cast<int>(kTimeColumn))->setFont(bold);
-        break;
-      case OpsRowKind::Adjust: {
-        if (auto* cell = dynamic_cast<AdjustCell*>(table_->cellWidget(i, 0))) cell->showView(r);
-        QTableWidgetItem* t = itemAt(table_, i, static_cast<int>(kTimeColumn));
-        setCell(table_, i, static_cast<int>(kTimeColumn), r.cells[kTimeColumn], true);
-        t->setFont(bold);
-        t->setForeground(ui::color(r.percent == 100 ? ui::Token::InkSoft : ui::Token::Path));
-        break;
-      }
-      case OpsRowKind::Part: {
-        setCell(table_, i, 0, r.text, false);
-        itemAt(table_, i, 0)->setFont(bold);
-        setCell(table_, i, static_cast<int>(kTimeColumn), r.cells[kTimeColumn], true);
-        QTableWidgetItem* t = itemAt(table_, i, static_cast<int>(kTimeColumn));
-        QFont big = bold;
-        big.setPixelSize(scale_.px(14));
-        t->setFont(big);
-        t->setForeground(ui::color(ui::Token::LayoutDeep));
-        break;
-      }
-    }
+  for (int i = 0; i < static_cast<int>(rows.size()) && activeRow < 0; ++i) {
+    if (rows[static_cast<std::size_t>(i)].active) activeRow = i;
   }
   if (activeRow >= 0) {
-    if (table_->currentRow() != activeRow || !table_->selectionModel()->isRowSelected(activeRow, {})) {
+    if (table_->currentIndex().row() != activeRow ||
+        !table_->selectionModel()->isRowSelected(activeRow, {})) {
       table_->selectRow(activeRow);
     }
   } else {
@@ -437,46 +576,128 @@ void OperationsTable::fill(const std::vector<OpsRow>& rows) {
   }
 }
 
+QWidget* OperationsTable::cellWidget(int row, int column) const {
+  return table_->indexWidget(model_->index(row, column));
+}
+
+void OperationsTable::setCellWidget(int row, int column, QWidget* widget) {
+  table_->setIndexWidget(model_->index(row, column), widget);
+}
+
+void OperationsTable::makeRowWidgets(int i, const OpsRow& r) {
+  switch (r.kind) {
+    case OpsRowKind::Heading: {
+      auto* line = new ui::RichLine;
+      line->setContentsMargins(6, 0, 6, 0);
+      setCellWidget(i, 0, line);
+      break;
+    }
+    case OpsRowKind::Layer: {
+      setCellWidget(i, 0, new NumberCell(hub_, r.layerId, scale_));
+      auto* edit = new QLineEdit;
+      edit->setAccessibleName("Description");
+      edit->setFrame(false);
+      edit->setProperty("layerId", qs(r.layerId));
+      edit->installEventFilter(this);
+      const std::string id = r.layerId;
+      connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& t) {
+        hub_.store().patchLayer(id, [name = us(t)](model::Layer& l) { l.name = name; });
+      });
+      setCellWidget(i, 1, edit);
+      break;
+    }
+    case OpsRowKind::Adjust:
+      setCellWidget(i, 0, new AdjustCell(hub_, r.setupId));
+      break;
+    case OpsRowKind::Total:
+    case OpsRowKind::Part:
+      return;
+  }
+  withWidgets_.insert(i);
+  showRowWidgets(i, r);
+}
+
+void OperationsTable::showRowWidgets(int i, const OpsRow& r) {
+  switch (r.kind) {
+    case OpsRowKind::Heading:
+      if (auto* line = qobject_cast<ui::RichLine*>(cellWidget(i, 0))) {
+        line->setSpans({{r.setupName, true, ""}, {" on " + r.machineName, false, "ink-soft"}});
+      }
+      break;
+    case OpsRowKind::Layer:
+      if (auto* cell = dynamic_cast<NumberCell*>(cellWidget(i, 0))) cell->showView(r);
+      if (auto* edit = qobject_cast<QLineEdit*>(cellWidget(i, 1))) {
+        if (edit->text() != qs(r.name)) edit->setText(qs(r.name));
+      }
+      break;
+    case OpsRowKind::Adjust:
+      if (auto* cell = dynamic_cast<AdjustCell*>(cellWidget(i, 0))) cell->showView(r);
+      break;
+    case OpsRowKind::Total:
+    case OpsRowKind::Part:
+      break;
+  }
+}
+
+void OperationsTable::placeRowWidgets() {
+  const std::vector<OpsRow>& rows = model_->rows();
+  const int count = static_cast<int>(rows.size());
+  if (count == 0) return;
+  // The rows in view and a few on either side, so a small scroll shows
+  // rows already made.
+  constexpr int kSpare = 8;
+  const int height = table_->viewport()->height();
+  int first = std::max(0, table_->rowAt(0));
+  int last = height > 0 ? table_->rowAt(height - 1) : first;
+  if (last < 0) last = count - 1;  // the rows end above the bottom
+  first = std::max(0, first - kSpare);
+  last = std::min(count - 1, last + kSpare);
+  // Rows gone out of view give their widgets back, but not the one being
+  // typed in.
+  QWidget* focus = QApplication::focusWidget();
+  for (auto it = withWidgets_.begin(); it != withWidgets_.end();) {
+    const int i = *it;
+    if (i >= first && i <= last) {
+      ++it;
+      continue;
+    }
+    bool typing = false;
+    for (int c : {0, 1}) {
+      QWidget* w = cellWidget(i, c);
+      if (w && focus && (w == focus || w->isAncestorOf(focus))) typing = true;
+    }
+    if (typing) {
+      ++it;
+      continue;
+    }
+    setCellWidget(i, 0, nullptr);
+    setCellWidget(i, 1, nullptr);
+    it = withWidgets_.erase(it);
+  }
+  for (int i = first; i <= last; ++i) {
+    if (!withWidgets_.count(i)) makeRowWidgets(i, rows[static_cast<std::size_t>(i)]);
+  }
+}
+
 void OperationsTable::refreshChecks() {
   const model::State& s = hub_.state();
   const model::Rates rates =
       hub_.store().env().settings ? model::loadShopRates(*hub_.store().env().settings) : model::Rates{};
-  CheckListView v = partCheckList(s, hub_.store().toProject(), materialsOf(hub_), rates);
-  if (v == shownChecks_ && checkLines_->count() == static_cast<int>(v.items.size())) return;
-  shownChecks_ = v;
-  while (QLayoutItem* item = checkLines_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  checkHeading_->setText(qs(v.heading));
-  for (const auto& item : v.items) {
-    if (item.layerId) {
-      auto* link = new ui::PlainButton(qs(item.text));
-      link->setProperty("look", "link");
-      link->setToolTip(qs(quote::goToOperationText));
-      link->setCursor(Qt::PointingHandCursor);
-      const std::string id = *item.layerId;
-      connect(link, &QPushButton::clicked, this, [this, id] {
-        hub_.store().batch([&] {
-          hub_.store().selectLayer(id);
-          hub_.store().setBottomTab(model::BottomTab::Ops);
-        });
-      });
-      checkLines_->addWidget(link, 0, Qt::AlignLeft);
-      link->show();  // counted in the row's height at once
-    } else {
-      auto* text = ui::makeLabel(qs(item.text));
-      text->setWordWrap(true);
-      checkLines_->addWidget(text);
-      text->show();
-    }
-  }
+  const model::Ref<model::SetupTimings> timings = hub_.setupTimings();
+  CheckListView v = partCheckList(s, hub_.store().toProject(), materialsOf(hub_), rates, timings.get());
+  if (v == shownChecks_) return;
+  shownChecks_ = std::move(v);
+  checkHeading_->setText(qs(shownChecks_.heading));
+  std::vector<ui::TextLine> lines;
+  lines.reserve(shownChecks_.items.size());
+  for (const auto& item : shownChecks_.items) lines.push_back({qs(item.text), item.layerId.has_value()});
+  checkLines_->setLines(std::move(lines));
   placeChecks();
 }
 
 void OperationsTable::placeChecks() {
   if (!checks_) return;
-  const int row = table_->rowCount() - 1;
+  const int row = model_->rowCount() - 1;
   const bool none = shownChecks_.heading.empty();
   int height = 0;
   if (!none) {
@@ -518,8 +739,14 @@ void OperationsTable::placeFrozen() {
   frozen_->setFixedWidth(shown_[kTimeColumn] + 1 + frozen_->verticalScrollBar()->sizeHint().width());
   frozen_->horizontalHeader()->setFixedHeight(table_->horizontalHeader()->height());
   // Keep the rows level with the table's when its sideways bar shows.
-  frozen_->setContentsMargins(
-      0, 0, 0, table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0);
+  // Its viewport must keep the table's height, or the two scroll to
+  // different rows at the end; the frame's contents margins do not shrink a
+  // scroll area's viewport, so the room is left under the view.
+  const int room = table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0;
+  if (timeBox_->contentsMargins().bottom() != room) timeBox_->setContentsMargins(0, 0, 0, room);
+  // The room under it asks for no more height than the table asks for.
+  const int least = room > 0 ? std::max(1, table_->minimumSizeHint().height() - room) : 0;
+  if (frozen_->minimumHeight() != least) frozen_->setMinimumHeight(least);
 }
 
 void OperationsTable::placeGrips() {
@@ -565,9 +792,14 @@ void OperationsTable::resetColumn(std::size_t column) {
 void OperationsTable::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyWidths();
+  placeRowWidgets();
 }
 
 bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->horizontalScrollBar() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    placeFrozen();
+  }
   if (watched == checks_ && event->type() == QEvent::LayoutRequest) placeChecks();
   if (event->type() == QEvent::MouseButtonRelease) {
     for (ui::SplitterHandle* g : grips_) {

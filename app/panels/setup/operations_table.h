@@ -4,10 +4,12 @@
 // and the part's check list. Columns are sized by grips and the widths are
 // kept in the stored settings.
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,14 +18,16 @@
 #include "app/ui/ui_scale.h"
 
 class QLabel;
-class QTableView;
 class QVBoxLayout;
 
 namespace quorrel::ui {
+class LinkLines;
 class SplitterHandle;
-}
+}  // namespace quorrel::ui
 
 namespace quorrel::setuppanel {
+
+class OpsModel;
 
 class OperationsTable : public QWidget {
   Q_OBJECT
@@ -33,7 +37,7 @@ class OperationsTable : public QWidget {
 
   // Re-renders from the store now (what a store change does).
   void refresh();
-  QTableWidget* table() const { return table_; }
+  QTableView* table() const { return table_; }
   // The widths kept and stored: unzoomed.
   const std::array<int, kOpsColumnCount>& widths() const { return widths_; }
   // The widths as shown: at the interface zoom, and spread to fill a wider
@@ -45,9 +49,17 @@ class OperationsTable : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void rebuild(const std::vector<OpsRow>& rows);
-  void fill(const std::vector<OpsRow>& rows);
+  void updateRows();
+  void rebuild(std::vector<OpsRow> rows);
+  void selectActive();
+  QWidget* cellWidget(int row, int column) const;
+  void setCellWidget(int row, int column, QWidget* widget);
   void refreshChecks();
+  // The widgets of one row (arrows and badge, description, heading line,
+  // adjustment), made only for the rows in view.
+  void makeRowWidgets(int row, const OpsRow& r);
+  void showRowWidgets(int row, const OpsRow& r);
+  void placeRowWidgets();
   void applyWidths();
   void placeFrozen();
   void placeGrips();
@@ -58,13 +70,30 @@ class OperationsTable : public QWidget {
   void resetColumn(std::size_t column);
 
   model::StoreHub& hub_;
-  QTableWidget* table_;
+  // The rows are drawn from the model on demand: a quote of thousands of
+  // layers makes no item per cell.
+  OpsModel* model_;
+  QTableView* table_;
   QTableView* frozen_;
+  QVBoxLayout* timeBox_;  // the Time column, room under it kept level with the table
   std::vector<ui::SplitterHandle*> grips_;
   std::map<std::string, double> stored_;
   std::array<int, kOpsColumnCount> widths_{};
   std::array<int, kOpsColumnCount> shown_{};
-  std::vector<OpsRow> rows_;
+  std::set<int> withWidgets_;  // rows whose widgets are made
+  // What each setup's rows were made from, and where they stand.
+  struct Block {
+    model::Ref<model::Setup> setup;
+    std::uint64_t timingRevision = 0;
+    int firstNumber = 0;
+    std::string activeId;  // the active layer, when it is in this setup
+    model::Units units = model::Units::In;
+    int begin = 0;
+    int count = 0;
+    double timedSec = 0;
+    double adjustedSec = 0;
+  };
+  std::vector<Block> blocks_;
   model::Units units_ = model::Units::In;
   // The interface zoom the table is drawn at.
   ui::UiScale scale_;
@@ -72,7 +101,7 @@ class OperationsTable : public QWidget {
   // The check list's row, made again with the rows.
   QWidget* checks_ = nullptr;
   QLabel* checkHeading_ = nullptr;
-  QVBoxLayout* checkLines_ = nullptr;
+  ui::LinkLines* checkLines_ = nullptr;
   CheckListView shownChecks_;
 };
 

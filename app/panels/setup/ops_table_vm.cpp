@@ -44,97 +44,94 @@ std::string totalText(std::string_view setupName, int toolChanges, double toolCh
          " sec (" + tooling::formatMinSec(toolChangeSeconds) + ")";
 }
 
-std::vector<OpsRow> buildOpsRows(const model::State& s, const model::SetupTimings& timings) {
-  std::vector<OpsRow> rows;
-  const model::DisplayUnit& feedUnit = model::unitOf(model::QuantityKind::Feed, s.units);
-  const model::DisplayUnit& lenUnit = model::unitOf(model::QuantityKind::Length, s.units);
-  const int pathDp = s.units == model::Units::Mm ? 1 : 2;
-  double adjustedSum = 0;
-  double timedSum = 0;
-  int number = 0;
-  const model::Ref<model::Layer> activeRef = model::activeLayer(s);
-  const std::string activeId = activeRef ? activeRef->id : std::string();
-  for (std::size_t si = 0; si < s.setups->size(); ++si) {
-    const model::Setup& setup = *(*s.setups)[si];
-    const estimate::SetupTiming* timing = si < timings.size() ? &timings[si] : nullptr;
-    OpsRow head;
-    head.kind = OpsRowKind::Heading;
-    head.setupId = setup.id;
-    head.setupName = setup.name;
-    head.machineName = setup.machine.name;
-    rows.push_back(std::move(head));
+SetupRows buildSetupRows(const model::Setup& setup, const estimate::SetupTiming* timing, int firstNumber,
+                         const std::string& activeId, model::Units units) {
+  SetupRows out;
+  std::vector<OpsRow>& rows = out.rows;
+  const model::DisplayUnit& feedUnit = model::unitOf(model::QuantityKind::Feed, units);
+  const model::DisplayUnit& lenUnit = model::unitOf(model::QuantityKind::Length, units);
+  const int pathDp = units == model::Units::Mm ? 1 : 2;
+  int number = firstNumber - 1;
+  OpsRow head;
+  head.kind = OpsRowKind::Heading;
+  head.setupId = setup.id;
+  head.setupName = setup.name;
+  head.machineName = setup.machine.name;
+  rows.push_back(std::move(head));
 
-    double cut = 0;
-    double rapid = 0;
-    const model::LayerList& layers = *setup.layers;
-    for (std::size_t li = 0; li < layers.size(); ++li) {
-      const model::Layer& layer = *layers[li];
-      OpsRow row;
-      row.kind = OpsRowKind::Layer;
-      row.setupId = setup.id;
-      row.layerId = layer.id;
-      row.number = ++number;
-      row.name = layer.name;
-      row.color = layer.color;
-      row.active = layer.id == activeId;
-      row.canUp = li > 0;
-      row.canDown = li + 1 < layers.size();
-      const estimate::LayerTiming* t = timing && li < timing->layers.size() ? &timing->layers[li] : nullptr;
-      // Seconds are rounded per layer before they are summed, so the rows
-      // always add up to the totals.
-      const double cutSec = t ? base::toSeconds(t->cutTimeMin) : 0;
-      const double rapidSec = t ? base::toSeconds(t->rapidTimeMin) : 0;
-      cut += cutSec;
-      rapid += rapidSec;
-      if (t) {
-        row.cells[2] = t->tool.name;
-        row.cells[3] = base::fixedText(t->rpm, 0);
-        row.cells[4] = model::formatIn(t->feed, feedUnit);
-        if (!t->isHoleTool) {
-          row.cells[5] = model::formatIn(t->pathLengthIn, lenUnit, pathDp);
-          row.cells[6] = std::to_string(t->passes);
-        } else {
-          row.cells[7] = std::to_string(t->holes);
-        }
+  double cut = 0;
+  double rapid = 0;
+  const model::LayerList& layers = *setup.layers;
+  for (std::size_t li = 0; li < layers.size(); ++li) {
+    const model::Layer& layer = *layers[li];
+    OpsRow row;
+    row.kind = OpsRowKind::Layer;
+    row.setupId = setup.id;
+    row.layerId = layer.id;
+    row.number = ++number;
+    row.name = layer.name;
+    row.color = layer.color;
+    row.active = layer.id == activeId;
+    row.canUp = li > 0;
+    row.canDown = li + 1 < layers.size();
+    const estimate::LayerTiming* t = timing && li < timing->layers.size() ? &timing->layers[li] : nullptr;
+    // Seconds are rounded per layer before they are summed, so the rows
+    // always add up to the totals.
+    const double cutSec = t ? base::toSeconds(t->cutTimeMin) : 0;
+    const double rapidSec = t ? base::toSeconds(t->rapidTimeMin) : 0;
+    cut += cutSec;
+    rapid += rapidSec;
+    if (t) {
+      row.cells[2] = t->tool.name;
+      row.cells[3] = base::fixedText(t->rpm, 0);
+      row.cells[4] = model::formatIn(t->feed, feedUnit);
+      if (!t->isHoleTool) {
+        row.cells[5] = model::formatIn(t->pathLengthIn, lenUnit, pathDp);
+        row.cells[6] = std::to_string(t->passes);
+      } else {
+        row.cells[7] = std::to_string(t->holes);
       }
-      row.cells[8] = tooling::formatMinSec(cutSec);
-      row.cells[9] = tooling::formatMinSec(rapidSec);
-      row.cells[10] = tooling::formatMinSec(cutSec + rapidSec);
-      rows.push_back(std::move(row));
     }
-    if (rows.back().kind == OpsRowKind::Layer) rows.back().canDown = false;
-
-    const double toolChange = timing ? base::toSeconds(timing->toolChangeMin) : 0;
-    const double timed = cut + rapid + toolChange;
-    const double percent = quote::cycleAdjustOf(setup);
-    const double total = quote::adjustedCycleSeconds(timed, percent);
-    OpsRow totalRow;
-    totalRow.kind = OpsRowKind::Total;
-    totalRow.setupId = setup.id;
-    totalRow.text =
-        totalText(setup.name, timing ? timing->toolChanges : 0, setup.machine.toolChangeSec, toolChange);
-    totalRow.cells[8] = tooling::formatMinSec(cut);
-    totalRow.cells[9] = tooling::formatMinSec(rapid);
-    totalRow.cells[10] = tooling::formatMinSec(timed);
-    rows.push_back(std::move(totalRow));
-
-    if (timed > 0) {
-      OpsRow adjust;
-      adjust.kind = OpsRowKind::Adjust;
-      adjust.setupId = setup.id;
-      adjust.setupName = setup.name;
-      adjust.text = "Adjust the " + setup.name + " cycle time to";
-      adjust.percent = percent;
-      adjust.storedPercent = setup.cycleAdjustPct;
-      adjust.after =
-          std::string("% of what was timed.") +
-          (percent == 100 ? " 100 leaves it as timed." : " The quote uses the figure at the right.");
-      adjust.cells[10] = tooling::formatMinSec(total);
-      rows.push_back(std::move(adjust));
-    }
-    adjustedSum += total;
-    timedSum += timed;
+    row.cells[8] = tooling::formatMinSec(cutSec);
+    row.cells[9] = tooling::formatMinSec(rapidSec);
+    row.cells[10] = tooling::formatMinSec(cutSec + rapidSec);
+    rows.push_back(std::move(row));
   }
+  if (rows.back().kind == OpsRowKind::Layer) rows.back().canDown = false;
+
+  const double toolChange = timing ? base::toSeconds(timing->toolChangeMin) : 0;
+  const double timed = cut + rapid + toolChange;
+  const double percent = quote::cycleAdjustOf(setup);
+  const double total = quote::adjustedCycleSeconds(timed, percent);
+  OpsRow totalRow;
+  totalRow.kind = OpsRowKind::Total;
+  totalRow.setupId = setup.id;
+  totalRow.text =
+      totalText(setup.name, timing ? timing->toolChanges : 0, setup.machine.toolChangeSec, toolChange);
+  totalRow.cells[8] = tooling::formatMinSec(cut);
+  totalRow.cells[9] = tooling::formatMinSec(rapid);
+  totalRow.cells[10] = tooling::formatMinSec(timed);
+  rows.push_back(std::move(totalRow));
+
+  if (timed > 0) {
+    OpsRow adjust;
+    adjust.kind = OpsRowKind::Adjust;
+    adjust.setupId = setup.id;
+    adjust.setupName = setup.name;
+    adjust.text = "Adjust the " + setup.name + " cycle time to";
+    adjust.percent = percent;
+    adjust.storedPercent = setup.cycleAdjustPct;
+    adjust.after = std::string("% of what was timed.") +
+                   (percent == 100 ? " 100 leaves it as timed." : " The quote uses the figure at the right.");
+    adjust.cells[10] = tooling::formatMinSec(total);
+    rows.push_back(std::move(adjust));
+  }
+  out.timedSec = timed;
+  out.adjustedSec = total;
+  return out;
+}
+
+OpsRow partRow(double adjustedSum, double timedSum) {
   OpsRow part;
   part.kind = OpsRowKind::Part;
   part.text = "Cycle time per part";
@@ -142,7 +139,33 @@ std::vector<OpsRow> buildOpsRows(const model::State& s, const model::SetupTiming
     part.text += " (timed " + tooling::formatMinSec(timedSum) + ", with your adjustments)";
   }
   part.cells[10] = tooling::formatMinSec(adjustedSum);
-  rows.push_back(std::move(part));
+  return part;
+}
+
+std::string activeLayerIdOf(const model::State& s) {
+  const model::Ref<model::Layer> active = model::activeLayer(s);
+  return active ? active->id : std::string();
+}
+
+std::vector<OpsRow> buildOpsRows(const model::State& s, const model::SetupTimings& timings) {
+  std::vector<OpsRow> rows;
+  double adjustedSum = 0;
+  double timedSum = 0;
+  int number = 1;
+  const std::string activeId = activeLayerIdOf(s);
+  const model::Ref<model::Setup> activeSetup = model::activeSetup(s);
+  for (std::size_t si = 0; si < s.setups->size(); ++si) {
+    const model::Ref<model::Setup>& ref = (*s.setups)[si];
+    const model::Setup& setup = *ref;
+    SetupRows block = buildSetupRows(setup, si < timings.size() ? &timings[si] : nullptr, number,
+                                     ref == activeSetup ? activeId : std::string(), s.units);
+    number += static_cast<int>(setup.layers->size());
+    adjustedSum += block.adjustedSec;
+    timedSum += block.timedSec;
+    rows.insert(rows.end(), std::make_move_iterator(block.rows.begin()),
+                std::make_move_iterator(block.rows.end()));
+  }
+  rows.push_back(partRow(adjustedSum, timedSum));
   return rows;
 }
 
@@ -212,11 +235,13 @@ std::map<std::string, double> resetWidth(const std::map<std::string, double>& st
 }
 
 CheckListView partCheckList(const model::State& s, const model::Project& project,
-                            const tooling::MaterialTable& materials, const model::Rates& rates) {
+                            const tooling::MaterialTable& materials, const model::Rates& rates,
+                            const model::SetupTimings* timings) {
   const quote::PrintCheckInputs in = quote::printCheckInputsOf(s);
   quote::PartChecks part;
   part.active = true;
-  part.checks = quote::projectChecks(project, materials, rates);
+  part.checks = timings ? quote::projectChecks(project, *timings, materials, rates)
+                        : quote::projectChecks(project, materials, rates);
   const auto groups = quote::checkListGroups(quote::CheckScope::Part, quote::printCheckItems(in), {part});
   CheckListView view;
   for (const auto& g : groups) view.items.insert(view.items.end(), g.items.begin(), g.items.end());

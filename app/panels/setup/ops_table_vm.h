@@ -64,6 +64,21 @@ struct OpsRow {
 
 std::vector<OpsRow> buildOpsRows(const model::State& s, const model::SetupTimings& timings);
 
+// The rows of one setup (heading, layers, total, and the adjustment when
+// something is timed), its layers numbered from `firstNumber`, with its
+// timed seconds and its total after the adjustment.
+struct SetupRows {
+  std::vector<OpsRow> rows;
+  double timedSec = 0;
+  double adjustedSec = 0;
+};
+SetupRows buildSetupRows(const model::Setup& setup, const estimate::SetupTiming* timing, int firstNumber,
+                         const std::string& activeId, model::Units units);
+// The last row: the cycle time per part.
+OpsRow partRow(double adjustedSum, double timedSum);
+// The id of the layer being worked on, empty when there is none.
+std::string activeLayerIdOf(const model::State& s);
+
 // "{name} total, with {n} tool change(s) at {s} sec ({m:ss})".
 std::string totalText(std::string_view setupName, int toolChanges, double toolChangeSec,
                       double toolChangeSeconds);
@@ -101,7 +116,9 @@ struct CheckListView {
   std::vector<quote::CheckItem> items;
   friend bool operator==(const CheckListView&, const CheckListView&) = default;
 };
+// `timings`: the setups' timings already worked out, if any.
 CheckListView partCheckList(const model::State& s, const model::Project& project,
-                            const tooling::MaterialTable& materials, const model::Rates& rates);
+                            const tooling::MaterialTable& materials, const model::Rates& rates,
+                            const model::SetupTimings* timings = nullptr);
 
 }  // namespace quorrel::setuppanel

@@ -9,12 +9,17 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <map>
+#include <random>
 #include <tuple>
 
+#include "app/base/numbers.h"
+#include "app/estimate/setup_time.h"
 #include "app/model/library_file.h"
 #include "app/model/settings.h"
 #include "app/panels/setup/left_panel.h"
@@ -24,6 +29,7 @@
 #include "app/panels/setup/setup_list.h"
 #include "app/panels/setup/stock_panel.h"
 #include "app/store/store_selectors.h"
+#include "app/tooling/feeds.h"
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
 #include "app/ui/elided_label.h"
@@ -117,6 +123,50 @@ TEST(SetupListWidget, RenameHideDeleteAndSelect) {
   ASSERT_TRUE(del);
   QTest::mouseClick(del, Qt::LeftButton);
   EXPECT_EQ(f.st().setups->size(), 1u);
+}
+
+// A long setup in a scrolled panel makes the rows in view, and more as they
+// come into view; the rows made late take their Tab places in the drawn
+// order, between the card's own buttons and "Add tool layer".
+TEST(SetupListWidget, ALongSetupMakesItsRowsAsTheyComeIntoViewInTabOrder) {
+  StoreHubFixture f;
+  for (int i = 0; i < 40; ++i) f.s().addLayer(f.setup()->id);
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* list = new SetupList(f.h());
+  area.setWidget(list);
+  area.resize(260, 500);
+  ASSERT_TRUE(ui::testing::showActive(&area));
+  auto picks = [&] {
+    QStringList names;
+    for (QPushButton* b : list->findChildren<QPushButton*>("layerPick")) {
+      if (b->isVisibleTo(list)) names << b->accessibleName();
+    }
+    return names;
+  };
+  QTest::qWait(50);
+  EXPECT_GE(picks().size(), 5);
+  EXPECT_LT(picks().size(), 41);
+  QStringList all;
+  for (const auto& l : *f.setup()->layers) all << QString::fromStdString(l->name);
+  for (int step = 0; step < 20 && picks().size() < all.size(); ++step) {
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    QTest::qWait(20);
+  }
+  ASSERT_EQ(picks().size(), all.size());
+
+  // From the setup's name box, Tab walks every row before "Add tool layer".
+  auto* name = findByAccessibleName<QLineEdit>(list, "Setup name");
+  ASSERT_TRUE(name);
+  name->setFocus(Qt::TabFocusReason);
+  QStringList walked;
+  for (int step = 0; step < 400; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (!b || b->text() == "Add tool layer") break;
+    if (b->objectName() == "layerPick") walked << b->accessibleName();
+  }
+  EXPECT_EQ(walked.join(", ").toStdString(), all.join(", ").toStdString());
 }
 
 TEST(MachinePanelWidget, FieldsStoreInchesAndIgnoreNegatives) {
@@ -283,10 +333,10 @@ TEST(OperationsTableWidget, EditsReachTheStore) {
   OperationsTable table(f.h());
   table.resize(1100, 400);
   table.show();
-  QTableWidget* t = table.table();
+  QTableView* t = table.table();
   // Heading, 2 layers, total; heading, 1 layer, total; part (nothing timed);
   // then the check list's row.
-  ASSERT_EQ(t->rowCount(), 9);
+  ASSERT_EQ(t->model()->rowCount(), 9);
   auto* desc = findByAccessibleName<QLineEdit>(&table, "Description");
   ASSERT_TRUE(desc);
   typeInto(desc, "Face top");
@@ -380,7 +430,7 @@ TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheR
   OperationsTable table(f.h());
   table.resize(1280, 170);
   ASSERT_TRUE(ui::testing::showActive(&table));
-  QTableWidget* t = table.table();
+  QTableView* t = table.table();
   // The columns fill the width: the Time column starts where Rapid ends.
   const int rapid = static_cast<int>(kTimeColumn) - 1;
   const QWidget* time = findByAccessibleName<QWidget>(&table, "Time");
@@ -393,11 +443,57 @@ TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheR
   // The check list is the last row: every table row keeps its room.
   auto* checks = findByAccessibleName<QWidget>(&table, "Check list");
   ASSERT_TRUE(checks);
-  const int last = t->rowCount() - 1;
-  EXPECT_EQ(t->cellWidget(last, 0), checks);
+  const int last = t->model()->rowCount() - 1;
+  EXPECT_EQ(t->indexWidget(t->model()->index(last, 0)), checks);
   EXPECT_FALSE(t->isRowHidden(last));
   EXPECT_GE(t->rowHeight(last), checks->sizeHint().height());
   for (int r = 0; r < last; ++r) EXPECT_EQ(t->rowHeight(r), t->rowHeight(0));
+}
+
+// Rows made again while a description box has the focus leave the layer
+// chosen by the change chosen: the focus is not handed on to another row's
+// box, which would choose that row's layer.
+TEST(OperationsTableWidget, RowsMadeAgainUnderTheFocusKeepTheChosenLayer) {
+  TableFixture f;
+  OperationsTable table(f.h());
+  table.resize(1100, 400);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  QTableView* t = table.table();
+  auto* first = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(1, 1)));  // under the heading
+  ASSERT_TRUE(first);
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_EQ(model::activeLayer(f.st())->id, f.layer(0, 0)->id);
+  f.s().duplicateLayer(f.layer(0, 0)->id);  // the copy is chosen
+  const std::string copy = f.layer(0, 1)->id;
+  ASSERT_EQ(model::activeLayer(f.st())->id, copy);
+  QApplication::processEvents();
+  EXPECT_EQ(model::activeLayer(f.st())->id, copy);
+}
+
+// A row where the check list was, hidden while it had nothing, is an
+// ordinary row once the table grows past it.
+TEST(OperationsTableWidget, RowsKeepTheirPlaceWhereTheCheckListWas) {
+  ui::testing::StoreHubFixture f;  // one fresh layer: nothing to check
+  OperationsTable table(f.h());
+  table.resize(1100, 400);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  QTableView* t = table.table();
+  ASSERT_TRUE(t->isRowHidden(t->model()->rowCount() - 1));
+  f.s().addSetup();  // still nothing to check, on a new last row
+  const int empty = t->model()->rowCount() - 1;
+  ASSERT_TRUE(t->isRowHidden(empty));
+  for (int i = 0; i < 4; ++i) f.s().addLayer(f.setup()->id);  // each now has nothing drawn
+  const int last = t->model()->rowCount() - 1;
+  ASSERT_GT(last, empty);
+  auto* frozen = findByAccessibleName<QTableView>(&table, "Time");
+  ASSERT_TRUE(frozen);
+  for (QTableView* view : {t, frozen}) {
+    EXPECT_FALSE(view->isRowHidden(last));
+    for (int r = 0; r < last; ++r) {
+      EXPECT_FALSE(view->isRowHidden(r)) << r;
+      EXPECT_EQ(view->rowHeight(r), view->rowHeight(0)) << r;
+    }
+  }
 }
 
 // The table is drawn at the interface zoom: its header, its rows and the
@@ -407,7 +503,7 @@ TEST(OperationsTableWidget, FollowsTheInterfaceZoom) {
   OperationsTable table(f.h());
   table.resize(1100, 400);
   ASSERT_TRUE(ui::testing::showActive(&table));
-  QTableWidget* t = table.table();
+  QTableView* t = table.table();
   auto* frozen = findByAccessibleName<QTableView>(&table, "Time");
   ASSERT_TRUE(frozen);
   const int header = t->horizontalHeader()->height();
@@ -449,6 +545,198 @@ TEST(OperationsTableWidget, CheckLinksGoToTheirLayer) {
   QTest::mouseClick(link, Qt::LeftButton);
   EXPECT_EQ(model::activeLayer(f.st())->id, drillId);
   EXPECT_EQ(f.st().bottomTab, model::BottomTab::Ops);
+}
+
+// What a row shows in a column: the text of its box, else of its cell.
+QString shownText(QTableView* view, int row, int column) {
+  const QModelIndex index = view->model()->index(row, column);
+  if (auto* edit = qobject_cast<QLineEdit*>(view->indexWidget(index))) return edit->text();
+  return index.data().toString();
+}
+
+// Every layer row on screen shows the times of the layer named in it: the
+// Cut cell of the row and the Time column beside it (a view of its own, kept
+// level with the table), against the estimator's own timing of the store's
+// setups.
+void expectTimesOnTheirRows(OperationsTable& table, const model::State& st,
+                            const tooling::MaterialTable& materials, int& rowsSeen) {
+  std::map<QString, std::pair<std::string, std::string>> expected;  // name -> cut, time
+  for (const auto& setup : *st.setups) {
+    const estimate::SetupTiming timing =
+        estimate::setupTimes(*setup, materials, st.materialId, *st.calibrations, *st.views, *st.sketch);
+    for (std::size_t i = 0; i < setup->layers->size(); ++i) {
+      const double cut = base::toSeconds(timing.layers[i].cutTimeMin);
+      const double rapid = base::toSeconds(timing.layers[i].rapidTimeMin);
+      expected[QString::fromStdString((*setup->layers)[i]->name)] = {tooling::formatMinSec(cut),
+                                                                     tooling::formatMinSec(cut + rapid)};
+    }
+  }
+  QTableView* t = table.table();
+  auto* frozen = findByAccessibleName<QTableView>(&table, "Time");
+  ASSERT_TRUE(frozen);
+  int layerRows = 0;
+  for (int r = 0; r < t->model()->rowCount(); ++r) {
+    const QString name = shownText(t, r, 1);
+    const auto it = expected.find(name);
+    if (name.isEmpty() || it == expected.end()) continue;
+    ++layerRows;
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(shownText(t, r, 8).toStdString(), it->second.first);
+    const QRect cell = t->visualRect(t->model()->index(r, 1));
+    if (cell.bottom() < 0 || cell.top() >= t->viewport()->height()) continue;  // scrolled away
+    const QPoint at = frozen->viewport()->mapFromGlobal(t->viewport()->mapToGlobal(cell.center()));
+    const QModelIndex time = frozen->indexAt(QPoint(frozen->viewport()->width() / 2, at.y()));
+    EXPECT_EQ(time.data().toString().toStdString(), it->second.second);
+    ++rowsSeen;
+  }
+  EXPECT_EQ(layerRows, static_cast<int>(expected.size()));
+}
+
+// A random run of adds, removes, moves, hides and copies over a mill setup
+// and a lathe setup: after each step every row still shows its own layer's
+// times, also with the table scrolled to its end.
+TEST(OperationsTableWidget, TimesStayOnTheirRowsThroughRandomEdits) {
+  StoreHubFixture f;
+  f.openCalibratedPrint();
+  int named = 0;
+  auto nameActive = [&] {
+    const std::string id = model::activeLayer(f.st())->id;
+    f.s().patchLayer(id, [n = ++named](model::Layer& l) { l.name = "L" + std::to_string(n); });
+  };
+  std::mt19937 rng(20240611);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  // A drill with its own count of holes, so neighbouring rows differ.
+  auto addDrill = [&] {
+    f.s().addOperation("drill");
+    std::vector<model::Point> holes;
+    for (int h = 0, n = 1 + pick(6); h < n; ++h) holes.push_back({100.0 + 30 * h, 100.0 + 7 * named});
+    f.s().addHolePoints(1, holes);
+    nameActive();
+  };
+  auto addLathe = [&] {
+    static const char* kinds[] = {"l-face", "l-od", "l-groove", "l-thread", "l-drill"};
+    const char* kind = kinds[pick(5)];
+    f.s().addOperation(kind);
+    if (std::string_view(kind) == "l-drill") {
+      f.s().updateLayer([d = 0.5 + 0.25 * pick(8)](model::Layer& l) { l.holeDepth = d; });
+    }
+    nameActive();
+    if (std::string_view(kind) == "l-od") {  // two layers: the rough and its finish
+      const auto& layers = *model::activeSetup(f.st())->layers;
+      for (const auto& l : layers) {
+        if (l->name.rfind("L", 0) != 0) {
+          f.s().patchLayer(l->id, [n = ++named](model::Layer& x) { x.name = "L" + std::to_string(n); });
+        }
+      }
+    }
+  };
+  nameActive();
+  addDrill();
+  addDrill();
+  f.s().addSetup(model::MachineType::Lathe);
+  f.s().setCenterline(1, {0, 400}, {600, 400});
+  nameActive();
+  f.s().addOperation("l-face");
+  f.s().setLatheStock(model::StockBox{{500, 400}, {100, 330}, {}});
+  nameActive();
+  for (const char* kind : {"l-od", "l-groove", "l-thread", "l-drill"}) {
+    (void)kind;
+    addLathe();
+  }
+
+  OperationsTable table(f.h());
+  // Narrower than the columns, so the table also scrolls sideways.
+  table.resize(900, 420);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  int rowsSeen = 0;
+  for (int step = 0; step < 60; ++step) {
+    const auto& setups = *f.st().setups;
+    const auto& setup = *setups[static_cast<std::size_t>(pick(static_cast<int>(setups.size())))];
+    const auto& layers = *setup.layers;
+    const std::string id = layers[static_cast<std::size_t>(pick(static_cast<int>(layers.size())))]->id;
+    const bool lathe = setup.machine.type == model::MachineType::Lathe;
+    std::string what;
+    // Often the user has just clicked into a row's description, so the
+    // focus sits in the table while its rows change.
+    if (pick(2) == 0) {
+      std::vector<QLineEdit*> boxes;
+      for (QLineEdit* b : table.findChildren<QLineEdit*>()) {
+        if (b->accessibleName() == "Description" && b->isVisible()) boxes.push_back(b);
+      }
+      if (!boxes.empty())
+        QTest::mouseClick(boxes[static_cast<std::size_t>(pick(static_cast<int>(boxes.size())))],
+                          Qt::LeftButton);
+    }
+    switch (pick(6)) {
+      case 0:
+        what = "add";
+        f.s().selectLayer(id);
+        if (lathe) {
+          addLathe();
+        } else {
+          addDrill();
+        }
+        break;
+      case 1:
+        what = "remove";
+        if (layers.size() > 1) f.s().deleteLayer(id);
+        break;
+      case 2:
+        what = "move up";
+        f.s().moveLayer(id, -1);
+        break;
+      case 3:
+        what = "move down";
+        f.s().moveLayer(id, +1);
+        break;
+      case 4:
+        what = "hide or show";
+        f.s().patchLayer(id, [](model::Layer& l) { l.visible = !l.visible; });
+        break;
+      default:
+        what = "copy";
+        f.s().duplicateLayer(id);
+        nameActive();
+        break;
+    }
+    QApplication::processEvents();
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+    table.table()->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    expectTimesOnTheirRows(table, f.st(), f.materials, rowsSeen);
+    table.table()->verticalScrollBar()->setValue(table.table()->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    expectTimesOnTheirRows(table, f.st(), f.materials, rowsSeen);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(rowsSeen, 200);
+}
+
+// A long table makes the widgets of the rows in view only; scrolled, the
+// rows that come into view get theirs, and a click on a row's description
+// still selects its layer.
+TEST(OperationsTableWidget, MakesTheWidgetsOfTheRowsInViewOnly) {
+  TableFixture f;
+  for (int i = 0; i < 150; ++i) f.s().addLayer(f.setup(0)->id);
+  OperationsTable table(f.h());
+  table.resize(1100, 300);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  auto boxes = [&] {
+    int n = 0;
+    for (QLineEdit* b : table.findChildren<QLineEdit*>()) n += b->accessibleName() == "Description";
+    return n;
+  };
+  EXPECT_LT(boxes(), 30);
+  QTableView* t = table.table();
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows scrolled away
+  EXPECT_LT(boxes(), 40);
+  const int row = t->rowAt(t->viewport()->height() / 2);
+  auto* box = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(row, 1)));
+  ASSERT_TRUE(box);
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(QString::fromStdString(model::activeLayer(f.st())->name), box->text());
 }
 
 struct LibraryFixture : StoreHubFixture {

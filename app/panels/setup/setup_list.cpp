@@ -1,13 +1,19 @@
 #include "app/panels/setup/setup_list.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "app/model/settings.h"
 #include "app/panels/setup/panel_support.h"
@@ -19,6 +25,7 @@
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::setuppanel {
@@ -84,6 +91,9 @@ class LayerRow : public QFrame {
   }
 
   void showView(const LayerRowView& v) {
+    // Each set style sheet styles the row again: only a changed row is shown.
+    if (shown_ && *shown_ == v) return;
+    shown_ = v;
     visible_ = v.visible;
     locked_ = v.locked;
     QColor c(qs(v.color));
@@ -120,6 +130,7 @@ class LayerRow : public QFrame {
  private:
   model::StoreHub& hub_;
   std::string id_;
+  std::optional<LayerRowView> shown_;
   bool visible_ = true;
   bool locked_ = false;
   QLabel* badge_;
@@ -130,6 +141,32 @@ class LayerRow : public QFrame {
   QPushButton* lock_;
   QPushButton* copy_;
   QPushButton* delete_;
+};
+
+namespace {
+// The height a layer row takes when not active (badge, name, tool, Hide and
+// Lock), for the stand-in of rows not made yet.
+constexpr int kRowHeightGuess = 62;
+// A card of this many layers makes its rows at once; a longer one makes
+// this many more each time the stand-in of the rest comes into view.
+constexpr std::size_t kRowsAtOnce = 12;
+}  // namespace
+
+// Holds the place of the rows of a card not made yet until it is painted,
+// that is, until it comes into view.
+class RowsStandIn : public QWidget {
+ public:
+  // `onShown` runs once, on the turn after the next paint.
+  void arm(std::function<void()> onShown) { onShown_ = std::move(onShown); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    // Not while painting: the rows are made on the next turn.
+    if (auto call = std::exchange(onShown_, nullptr)) QTimer::singleShot(0, this, std::move(call));
+  }
+
+ private:
+  std::function<void()> onShown_;
 };
 
 MachineDisclosure::MachineDisclosure(QWidget* parent)
@@ -186,6 +223,9 @@ SetupCard::SetupCard(model::StoreHub& hub, std::string id, QWidget* parent)
   rowsLayout_ = new QVBoxLayout;
   rowsLayout_->setSpacing(1);
   outer->addLayout(rowsLayout_);
+  standIn_ = new RowsStandIn;
+  standIn_->hide();
+  outer->addWidget(standIn_);
   auto* add = new ui::PlainButton("Add tool layer");
   outer->addWidget(add, 0, Qt::AlignLeft);
   rows_ = std::make_unique<ui::KeyedList<std::string, LayerRow>>(
@@ -208,11 +248,55 @@ void SetupCard::showView(const SetupCardView& v) {
   ui::setPressedLook(hide_, !v.anyVisible);
   delete_->setVisible(v.canDelete);
   machine_->setText(qs(v.machineName));
+  rowViews_ = v.rows;
+  showRows();
+}
+
+void SetupCard::showRows() {
+  // A small setup shows whole at once; a long one makes its first rows when
+  // its stand-in comes into view, and more as the user scrolls on.
+  const std::size_t n = rowViews_.size();
+  const std::size_t count = n <= kRowsAtOnce ? n : std::min(n, rowsWanted_);
   std::vector<std::string> ids;
-  for (const auto& r : v.rows) ids.push_back(r.id);
-  rows_->sync(ids);
-  for (const auto& r : v.rows) {
-    if (LayerRow* row = rows_->row(r.id)) row->showView(r);
+  ids.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) ids.push_back(rowViews_[i].id);
+  const bool reordered = ids != rows_->ids();
+  const std::vector<LayerRow*> made = rows_->sync(ids);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (LayerRow* row = rows_->row(ids[i])) row->showView(rowViews_[i]);
+  }
+  // Styled and laid out before the card is, so they take their own height
+  // at once: a row's first height comes from its unstyled buttons, which
+  // are wider and wrap.
+  for (LayerRow* row : made) {
+    row->ensurePolished();
+    QCoreApplication::sendPostedEvents(row, QEvent::LayoutRequest);
+  }
+  const std::size_t rest = n - count;
+  if (rest > 0) {
+    // As tall as the rows it stands for, as far as a row made tells at the
+    // stand-in's width, so the card keeps its height as they are made.
+    int rowHeight = kRowHeightGuess;
+    const int width = standIn_->width();
+    for (std::size_t i = 0; i < count && width > 0; ++i) {
+      LayerRow* row = rows_->row(ids[i]);
+      if (row && !rowViews_[i].active && row->hasHeightForWidth()) {
+        rowHeight = row->heightForWidth(width) + rowsLayout_->spacing();
+        break;
+      }
+    }
+    standIn_->setFixedHeight(static_cast<int>(rest) * rowHeight);
+    standIn_->arm([this, count] {
+      rowsWanted_ = count + kRowsAtOnce;
+      showRows();
+    });
+  }
+  standIn_->setVisible(rest > 0);
+  // Rows made late or moved take their Tab places where they are drawn.
+  if (reordered || !made.empty()) {
+    QList<QWidget*> rows;
+    for (const std::string& id : ids) rows << rows_->row(id);
+    ui::fitTabOrder(this, rows);
   }
 }
 
@@ -229,18 +313,36 @@ SetupList::SetupList(model::StoreHub& hub, QWidget* parent) : QWidget(parent), h
                         "table below."));
   cards_ = std::make_unique<ui::KeyedList<std::string, SetupCard>>(
       cardsLayout_, [this](const std::string& id) { return new SetupCard(hub_, id); });
-  model::bind(
-      hub_, this, [](const model::State& s) { return setupCards(s); },
-      [this](const std::vector<SetupCardView>& cards) { refresh(cards); });
+  connect(&hub_, &model::StoreHub::changed, this, [this] { refresh(); });
+  refresh();
 }
 
-void SetupList::refresh(const std::vector<SetupCardView>& cards) {
+void SetupList::refresh() {
+  const model::State& s = hub_.state();
+  const model::Ref<model::Layer> active = model::activeLayer(s);
+  const model::Ref<model::Setup> activeSetup = model::activeSetup(s);
+  const std::string activeId = active ? active->id : std::string();
+  const bool canDelete = s.setups->size() > 1;
   std::vector<std::string> ids;
-  for (const auto& c : cards) ids.push_back(c.id);
-  cards_->sync(ids);
-  for (const auto& c : cards) {
-    if (SetupCard* card = cards_->row(c.id)) card->showView(c);
+  ids.reserve(s.setups->size());
+  for (const auto& setup : *s.setups) ids.push_back(setup->id);
+  const std::vector<SetupCard*> made = cards_->sync(ids);
+  // A card is worked out again only when what it shows may have changed: a
+  // keystroke in one layer of thousands remakes one card's view.
+  std::map<std::string, CardKey> keys;
+  int number = 1;
+  for (const auto& setup : *s.setups) {
+    CardKey key{setup, number, setup == activeSetup ? activeId : std::string(), canDelete};
+    number += static_cast<int>(setup->layers->size());
+    SetupCard* card = cards_->row(setup->id);
+    const auto was = shown_.find(setup->id);
+    const bool fresh = std::find(made.begin(), made.end(), card) != made.end();
+    if (card && (fresh || was == shown_.end() || !(was->second == key))) {
+      card->showView(setupCard(*setup, key.firstNumber, key.activeId, canDelete));
+    }
+    keys.emplace(setup->id, std::move(key));
   }
+  shown_ = std::move(keys);
 }
 
 MaterialMachinePanel::MaterialMachinePanel(model::StoreHub& hub, QWidget* parent)

@@ -4,7 +4,9 @@
 
 #include <QFrame>
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/panels/setup/setup_list_vm.h"
@@ -29,6 +31,7 @@ class TextField;
 namespace quorrel::setuppanel {
 
 class LayerRow;
+class RowsStandIn;
 
 // The closed-at-first machine block, whose summary line wraps.
 class MachineDisclosure : public ui::FoldingBlock {
@@ -60,8 +63,15 @@ class SetupCard : public QFrame {
   QPushButton* hide_;
   QPushButton* delete_;
   ui::ElidedLabel* machine_;
+  // The layer rows of a long setup are made as they come into view, so a
+  // quote of thousands of layers makes only the rows the user scrolls to;
+  // until then a stand-in of about their height holds their place.
+  void showRows();
   QVBoxLayout* rowsLayout_;
+  RowsStandIn* standIn_;
   std::unique_ptr<ui::KeyedList<std::string, LayerRow>> rows_;
+  std::vector<LayerRowView> rowViews_;
+  std::size_t rowsWanted_ = 0;
 };
 
 class SetupList : public QWidget {
@@ -70,11 +80,20 @@ class SetupList : public QWidget {
   explicit SetupList(model::StoreHub& hub, QWidget* parent = nullptr);
 
  private:
-  void refresh(const std::vector<SetupCardView>& cards);
+  void refresh();
 
   model::StoreHub& hub_;
   QVBoxLayout* cardsLayout_;
   std::unique_ptr<ui::KeyedList<std::string, SetupCard>> cards_;
+  // What each card was last shown from, by setup id.
+  struct CardKey {
+    model::Ref<model::Setup> setup;
+    int firstNumber = 0;
+    std::string activeId;  // the active layer, when it is in this setup
+    bool canDelete = false;
+    friend bool operator==(const CardKey&, const CardKey&) = default;
+  };
+  std::map<std::string, CardKey> shown_;
 };
 
 class MaterialMachinePanel : public QWidget {

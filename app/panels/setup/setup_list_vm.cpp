@@ -14,31 +14,41 @@ std::map<std::string, int> layerNumbering(const model::SetupList& setups) {
   return out;
 }
 
+SetupCardView setupCard(const model::Setup& setup, int firstNumber, const std::string& activeId,
+                        bool canDelete) {
+  SetupCardView card;
+  card.id = setup.id;
+  card.name = setup.name;
+  card.machineName = setup.machine.name;
+  card.canDelete = canDelete;
+  int n = firstNumber - 1;
+  for (const auto& layer : *setup.layers) {
+    LayerRowView row;
+    row.id = layer->id;
+    row.number = ++n;
+    row.name = layer->name;
+    row.toolName = layer->tool.name;
+    row.color = layer->color;
+    row.visible = layer->visible;
+    row.locked = layer->locked;
+    row.active = !activeId.empty() && layer->id == activeId;
+    row.canDelete = setup.layers->size() > 1;
+    card.anyVisible = card.anyVisible || layer->visible;
+    card.rows.push_back(std::move(row));
+  }
+  return card;
+}
+
 std::vector<SetupCardView> setupCards(const model::State& s) {
   std::vector<SetupCardView> cards;
   const model::Ref<model::Layer> active = model::activeLayer(s);
-  int n = 0;
+  const model::Ref<model::Setup> activeSetup = model::activeSetup(s);
+  const std::string activeId = active ? active->id : std::string();
+  int n = 1;
   for (const auto& setup : *s.setups) {
-    SetupCardView card;
-    card.id = setup->id;
-    card.name = setup->name;
-    card.machineName = setup->machine.name;
-    card.canDelete = s.setups->size() > 1;
-    for (const auto& layer : *setup->layers) {
-      LayerRowView row;
-      row.id = layer->id;
-      row.number = ++n;
-      row.name = layer->name;
-      row.toolName = layer->tool.name;
-      row.color = layer->color;
-      row.visible = layer->visible;
-      row.locked = layer->locked;
-      row.active = active && layer->id == active->id;
-      row.canDelete = setup->layers->size() > 1;
-      card.anyVisible = card.anyVisible || layer->visible;
-      card.rows.push_back(std::move(row));
-    }
-    cards.push_back(std::move(card));
+    cards.push_back(
+        setupCard(*setup, n, setup == activeSetup ? activeId : std::string(), s.setups->size() > 1));
+    n += static_cast<int>(setup->layers->size());
   }
   return cards;
 }

@@ -46,6 +46,10 @@ struct SetupCardView {
 };
 
 std::vector<SetupCardView> setupCards(const model::State& s);
+// One setup's card, its layers numbered from `firstNumber`; `activeId` names
+// the active layer when it is in this setup.
+SetupCardView setupCard(const model::Setup& setup, int firstNumber, const std::string& activeId,
+                        bool canDelete);
 
 // ---- machine editor
 

@@ -30,6 +30,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/link_lines.h"
 #include "app/ui/readouts.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
@@ -498,9 +499,18 @@ QWidget* QuotePanel::buildRight() {
   checkHeading_ = ui::makeLabel({}, nullptr, checks);
   checkHeading_->setWordWrap(true);
   checkCol->addWidget(checkHeading_);
-  checkLines_ = new QVBoxLayout;
-  checkLines_->setSpacing(2);
-  checkCol->addLayout(checkLines_);
+  // A line per check, made for the lines in view only: a quote of thousands
+  // of layers may have as many checks.
+  checkLines_ = new ui::LinkLines(2, QString::fromUtf8(quote::goToOperationText.data()), checks);
+  checkLines_->setTabRoot(this);  // before the prices
+  connect(checkLines_, &ui::LinkLines::linkClicked, this, [this](int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= checkList_.lines.size()) return;
+    const std::optional<std::string> layerId = checkList_.lines[static_cast<std::size_t>(i)].layerId;
+    if (!layerId) return;
+    s_.hub->store().selectLayer(*layerId);
+    s_.hub->store().setBottomTab(model::BottomTab::Ops);
+  });
+  checkCol->addWidget(checkLines_);
   col->addWidget(checks);
 
   noRate_ = ui::makeLabel(QStringLiteral("Enter a shop rate in $ per hour for every setup. Without one, "
@@ -695,7 +705,8 @@ void QuotePanel::refresh() {
 
   // Check list.
   const model::Rates rates = model::loadShopRates(*s_.settings);
-  const QuoteCheckList list = quoteCheckList(st, s_.hub->store().toProject(), *s_.materials, rates);
+  const QuoteCheckList list =
+      quoteCheckList(st, s_.hub->store().toProject(), *s_.materials, rates, &s_.hub->timingQueries());
   if (list.lines.empty()) {
     checkHeading_->setText(QString::fromUtf8(quote::nothingMissingText.data(),
                                              static_cast<int>(quote::nothingMissingText.size())));
@@ -705,31 +716,11 @@ void QuotePanel::refresh() {
   const QString checkLook = QStringLiteral("color: %1; font-weight: 600;")
                                 .arg(ui::hex(list.lines.empty() ? ui::Token::Stock : ui::Token::Warn));
   if (checkHeading_->styleSheet() != checkLook) checkHeading_->setStyleSheet(checkLook);
-  while (QLayoutItem* item = checkLines_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  QList<QWidget*> links;
-  for (const CheckLine& line : list.lines) {
-    if (line.layerId) {
-      auto* link = new QPushButton(qs(line.text));
-      links << link;
-      ui::setStyleProperty(link, "look", "link");
-      link->setToolTip(QString::fromUtf8(quote::goToOperationText.data()));
-      const std::string layerId = *line.layerId;
-      connect(link, &QPushButton::clicked, this, [this, layerId] {
-        s_.hub->store().selectLayer(layerId);
-        s_.hub->store().setBottomTab(model::BottomTab::Ops);
-      });
-      checkLines_->addWidget(link, 0, Qt::AlignLeft);
-    } else {
-      QLabel* l = ui::makeLabel(qs(line.text));
-      l->setWordWrap(true);
-      checkLines_->addWidget(l);
-    }
-  }
-  // Made anew: Tab reaches them where they are drawn, before the prices.
-  if (!links.isEmpty()) ui::fitTabOrder(this, links);
+  std::vector<ui::TextLine> lines;
+  lines.reserve(list.lines.size());
+  for (const CheckLine& line : list.lines) lines.push_back({qs(line.text), line.layerId.has_value()});
+  checkList_ = list;
+  checkLines_->setLines(std::move(lines));
   refreshPrices();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/quote/checks.h"
+#include "app/quote/panels/quote_panel_vm.h"
 #include "app/store/store_state.h"
 #include "app/ui/scaled_panel.h"
 
@@ -37,6 +38,7 @@ class MaterialTable;
 namespace quorrel::ui {
 class FlowLayout;
 class HostBridge;
+class LinkLines;
 class LooseNumberEdit;
 class RichLine;
 }  // namespace quorrel::ui
@@ -131,7 +133,8 @@ class QuotePanel : public ui::Scaled<QWidget> {
   QLabel* error_ = nullptr;
 
   QLabel* checkHeading_ = nullptr;
-  QVBoxLayout* checkLines_ = nullptr;
+  ui::LinkLines* checkLines_ = nullptr;
+  QuoteCheckList checkList_;  // as shown, for the links' layers
   QLabel* noRate_ = nullptr;
   QWidget* priceBox_ = nullptr;
   QGridLayout* priceGrid_ = nullptr;

@@ -143,10 +143,11 @@ NeedsBar needsBar(const std::vector<quote::ChecklistItem>& checklist) {
 }
 
 QuoteCheckList quoteCheckList(const model::State& s, const model::Project& active,
-                              const tooling::MaterialTable& materials, const model::Rates& rates) {
+                              const tooling::MaterialTable& materials, const model::Rates& rates,
+                              model::TimingQueries* timings) {
   const quote::PrintCheckInputs in = quote::printCheckInputsOf(s);
 
-  const std::vector<quote::PartChecks> parts = quote::quotePartChecks(s, active, materials, rates);
+  const std::vector<quote::PartChecks> parts = quote::quotePartChecks(s, active, materials, rates, timings);
   QuoteCheckList out;
   for (const auto& g : quote::checkListGroups(quote::CheckScope::Quote, quote::printCheckItems(in), parts)) {
     for (const auto& item : g.items) {

@@ -14,6 +14,7 @@
 #include "app/quote/pricing.h"
 #include "app/records/records.h"
 #include "app/store/store_state.h"
+#include "app/store/store_timing.h"
 #include "app/tooling/materials.h"
 #include "app/ui/span.h"
 
@@ -117,8 +118,10 @@ struct QuoteCheckList {
   std::string heading;  // empty when nothing is missing
   std::vector<CheckLine> lines;
 };
+// With `timings`, the parts are not timed again.
 QuoteCheckList quoteCheckList(const model::State& s, const model::Project& active,
-                              const tooling::MaterialTable& materials, const model::Rates& rates);
+                              const tooling::MaterialTable& materials, const model::Rates& rates,
+                              model::TimingQueries* timings = nullptr);
 
 // "Lot of <qty>".
 std::string lotHeader(double qty);

@@ -129,6 +129,35 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
   ReviewDialog* review = nullptr;
 };
 
+// A quote of hundreds of checks makes the widgets of the lines in view only
+// and keeps them through an edit elsewhere; a link goes to its layer.
+TEST_F(QuotePanels, ALongCheckListMakesTheLinesInViewAndItsLinksGoToTheirLayers) {
+  using namespace quote::testing;
+  std::vector<model::Layer> layers;
+  for (int i = 0; i < 300; ++i) layers.push_back(drillLayer("l" + std::to_string(i), 0));  // no holes picked
+  s().loadProject(projectOf({setupOf("s1", layers)}), false);
+  s().setBottomTab(model::BottomTab::Quote);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  auto links = [&] {
+    std::vector<QPushButton*> out;
+    for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+      if (b->toolTip() == "Go to this operation" && b->isVisibleTo(panel)) out.push_back(b);
+    }
+    return out;
+  };
+  const auto shown = links();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LT(shown.size(), 60u);
+  typeInto(find<QLineEdit>("Customer"), "Bolt Works");
+  EXPECT_EQ(links(), shown);
+
+  QPushButton* link = shown.back();
+  const std::string name = link->text().toStdString();
+  QTest::mouseClick(link, Qt::LeftButton);
+  EXPECT_EQ(name, model::activeLayer(st())->name + " has no holes picked.");
+  EXPECT_EQ(st().bottomTab, model::BottomTab::Ops);
+}
+
 TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
   loadTimed();
   ASSERT_TRUE(ui::testing::showActive(&window));

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
