@@ -155,7 +155,9 @@ struct PrintReader::Worker {
       p->width = r.page.width;
       p->height = r.page.height;
       if (withFacts) p->facts = readPrintFacts(pageNumber, r.page.text, r.page.lines);
-      p->canvas = toImage(std::move(r.page.canvas));
+      // In the 32-bit format the view draws from, converted here rather
+      // than on the interface thread, where it held up every opened print.
+      p->canvas = toImage(std::move(r.page.canvas)).convertToFormat(QImage::Format_RGB32);
       p->text = std::move(r.page.text);
       p->lines = std::move(r.page.lines);
       page = std::move(p);

@@ -22,7 +22,7 @@ namespace quorrel::print {
 // A rendered page as the interface shows it.
 struct PageRender {
   int page = 0;
-  QImage canvas;  // RGB over white; pixels per page unit = canvas.width() / width
+  QImage canvas;  // RGB32 over white; pixels per page unit = canvas.width() / width
   double width = 0;
   double height = 0;
   std::vector<TextItem> text;
