@@ -3,7 +3,9 @@
 // view pixels go in; store actions, the view's own state and calls on a small
 // UI interface come out. One controller serves every canvas mode: a mode's
 // clicks, keys and texts are branches of its dispatcher, so a new tool adds
-// branches here rather than a dispatcher of its own.
+// branches here rather than a dispatcher of its own. The dispatch lives in
+// canvas_controller.cpp; each tool family's handlers and texts live in
+// canvas_controller_<family>.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,9 @@ class CanvasUi {
 enum class CursorKind { Text, Grab, Grabbing, None, Move, Cross };
 
 inline constexpr std::int64_t kMessageMs = 7000;
+
+// The modes that trace a chain of lines and arcs over the print.
+bool isTraceMode(Mode m);
 
 class CanvasController {
  public:
@@ -204,25 +209,51 @@ class CanvasController {
   std::optional<geometry::PrintCircle> circleUnderPointer() const;
 
  private:
+  // The dispatch and what every tool shares (canvas_controller.cpp).
   void onStore(const State& now, const State& before);
   void resetForPage();
   void resetForMode(Mode mode);
   void afterChange();
   void checkSuggestions();
-
   void handlePageClick(Point p, Mods mods);
+  bool nothingInProgress() const;
+  bool escape();
+  double tol(double px) const { return px / t_.scale; }
+  std::int64_t now() const { return clock_ ? clock_() : 0; }
+  // Runs a store action whose notification is the controller's own.
+  void own(const std::function<void()>& action);
+
+  // Scale and measure (canvas_controller_scale.cpp).
   void clickCalibrate(Point p, Mods mods);
   void clickCalView(Point p, Mods mods);
   void clickMeasure(Point p, Mods mods);
-  void clickLatheCenter(Point p, Mods mods);
-  void clickLatheStock(Point p);
-  void clickLatheDxf(Point p);
-  std::string latheInstruction() const;
+  void openScaleDialog(Point a, Point b, std::optional<int> circles,
+                       std::optional<std::pair<Point, Point>> viewBox);
+  std::string scaleInstruction() const;
+
+  // Stock (canvas_controller_stock.cpp).
   void clickStockTool(Point p, Mods mods);
   void clickStockDim(Point p, Mods mods);
+  void pressStockMove(Point p);
+  void moveStockDrag(Point p, bool shift);
+  Point stockSnap(Point p, bool shift) const;
+  void placePendingImport();
+
+  // Tracing (canvas_controller_trace.cpp).
   void clickTrace(Point p, Mods mods);
   void storeTrace(const TraceFinish& done);
+  bool profileKey(char c);
+  void updateTracePreview(Mods mods);
+  // Whether a closed Follow loop takes a cutter side on the active layer
+  // (a mill profile cut as a contour), and whether its mill op flips it.
+  std::pair<bool, bool> traceContour() const;
+  std::string traceInstruction() const;
+
+  // Holes and the depth question (canvas_controller_holes.cpp).
   void clickHole(Point p, Mods mods);
+  std::string holeInstruction() const;
+
+  // Path shapes, freehand and the typed size (canvas_controller_drawing.cpp).
   void clickPathShape(Point p, Mods mods);
   Point snapDrawPoint(Point p, bool shift) const;
   std::optional<model::PathShape> drawShape() const;
@@ -230,28 +261,18 @@ class CanvasController {
   void syncTypedSize();
   std::vector<Point> alignCandidates() const;
   void endStroke();
-  bool profileKey(char c);
-  void updateTracePreview(Mods mods);
-  // Whether a closed Follow loop takes a cutter side on the active layer
-  // (a mill profile cut as a contour), and whether its mill op flips it.
-  std::pair<bool, bool> traceContour() const;
-  std::string traceInstruction() const;
-  std::string holeInstruction() const;
-  void pressStockMove(Point p);
-  void moveStockDrag(Point p, bool shift);
+
+  // Text on the print (canvas_controller_text.cpp).
   void pickTextAt(Point p, bool shift);
   void openTextMenu(Point viewAt, std::string text);
   void endTextBand(Point viewAt);
-  void placePendingImport();
-  void openScaleDialog(Point a, Point b, std::optional<int> circles,
-                       std::optional<std::pair<Point, Point>> viewBox);
-  bool nothingInProgress() const;
-  bool escape();
-  Point stockSnap(Point p, bool shift) const;
-  double tol(double px) const { return px / t_.scale; }
-  std::int64_t now() const { return clock_ ? clock_() : 0; }
-  // Runs a store action whose notification is the controller's own.
-  void own(const std::function<void()>& action);
+  std::string pickTextInstruction() const;
+
+  // Lathe (canvas_controller_lathe.cpp).
+  void clickLatheCenter(Point p, Mods mods);
+  void clickLatheStock(Point p);
+  void clickLatheDxf(Point p);
+  std::string latheInstruction() const;
 
   ProjectStore& store_;
   CanvasUi& ui_;

@@ -1,5 +1,5 @@
-// The lathe stock box with its bar form, and laying a lathe DXF: the
-// controller's lathe clicks that do more than one store call.
+// The lathe tools: the centerline (clicked, or read off the print), the
+// stock box with its bar form, and laying a lathe DXF.
 #include "app/canvas/core/canvas_controller.h"
 #include "app/canvas/core/lathe_import.h"
 #include "app/store/store_selectors.h"
@@ -73,6 +73,11 @@ void CanvasController::clickLatheDxf(Point p) {
 // Shown with or without a scale: only the centerline asks for one first.
 std::string CanvasController::latheInstruction() const {
   const Mode m = store().mode;
+  if (m == Mode::LatheCenter) {
+    if (!pageCalibrated()) return "Calibrate this page first.";
+    return s_.clicks.empty() ? "Click a point on the part's centerline."
+                             : "Click a second point on the centerline. It is squared to the page.";
+  }
   if (m == Mode::LatheFace)
     return "Click the face of the part this cut finishes. Only how far along the part it is matters.";
   if (m == Mode::LatheDxf)
@@ -92,6 +97,45 @@ std::string CanvasController::latheInstruction() const {
                : "Click the opposite corner, at the outside of the bar and its far end. The box's height "
                  "from the "
                  "centerline is the bar's radius.";
+}
+
+std::optional<print::CenterlineGuess> CanvasController::centerlineSuggestion() const {
+  const State& st = store();
+  const auto& f = st.printFacts;
+  if (st.askingSetup || st.mode != Mode::LatheCenter || !pageCalibrated() || !s_.clicks.empty())
+    return std::nullopt;
+  const auto setup = model::activeSetup(st);
+  if (!page_ || !setup || setup->centerline || !f || f->page != st.page || !f->centerline)
+    return std::nullopt;
+  if (s_.declinedCenterlinePage == st.page) return std::nullopt;
+  return f->centerline;
+}
+
+void CanvasController::clickLatheCenter(Point p, Mods) {
+  if (s_.clicks.empty()) {
+    s_.clicks.push_back(p);
+    return;
+  }
+  const Point a = s_.clicks[0];
+  s_.clicks.clear();
+  const int page = store().page;
+  if (a != p) store_.setCenterline(page, a, p);
+  store_.setMode(Mode::Pan);
+  store_.advance();
+}
+
+void CanvasController::acceptCenterlineSuggestion() {
+  const auto guess = centerlineSuggestion();
+  if (!guess) return;
+  store_.setCenterline(store().page, guess->a, guess->b);
+  store_.setMode(Mode::Pan);
+  store_.advance();
+}
+
+void CanvasController::declineCenterlineSuggestion() {
+  if (!centerlineSuggestion()) return;
+  s_.declinedCenterlinePage = store().page;
+  afterChange();
 }
 
 }  // namespace quorrel::canvas

@@ -2,7 +2,11 @@
 // PrintCanvas: the middle area of the window, the rendered print in a
 // zoomable, pannable view with every click tool on top of it. Events are
 // handed to the CanvasController; this widget paints its scene and keeps
-// the child boxes (status column, badge, dialogs and forms) in step.
+// the child boxes (status column, badge, dialogs and forms) in step. This
+// file's .cpp holds the painting, the events and the boxes' shared order;
+// each box is made and refreshed in print_canvas_<form>.cpp (status, scale,
+// suggestion, stock, trace, holes, text, lathe, typed_size), from the
+// pieces in print_canvas_kit.h.
 
 #include <QImage>
 #include <QPointer>
@@ -78,33 +82,53 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void copyText(const std::string& text) override;
   std::array<QWidget*, 16> boxes() const;
   void adopt(QWidget* box);
-  void makeInstruction();
-  void makeMessage();
-  void makeMethodGroup();
-  void makeProfileBar();
-  void makeTypedBox();
-  void makeHoleGroup();
-  void makeBadge();
-  void makeMeasured();
-  void makeEmptyState();
-  void makeTextMenu();
-  void makeScaleDialog();
-  void makeSuggestion();
-  void makeSizeForm();
-  void makeBarForm();
-  void makeDepthForm();
-  void makeDimDialog();
+  // Each box's refresh makes it when it first shows, then brings it up to
+  // date; refreshChildren runs them all.
   void refreshChildren();
-  void refreshScaleDialog();
-  void refreshSuggestion();
-  void refreshStockForms();
-  void refreshBarForm();
-  void refreshDepthForm();
-  void refreshToolGroups();
   void placeColumn();
   FocusKind focusKind() const;
   void paintFocus(QPainter& p);
   bool keepsFocus(QWidget* w) const;
+
+  // print_canvas_status.cpp
+  void makeInstruction();
+  void makeMessage();
+  void makeBadge();
+  void makeMeasured();
+  void makeEmptyState();
+  void refreshStatus();
+  void refreshBadge();
+  void refreshMeasured();
+  void refreshEmptyState();
+  // print_canvas_scale.cpp
+  void makeMethodGroup();
+  void makeScaleDialog();
+  void refreshMethodGroup();
+  void refreshScaleDialog();
+  // print_canvas_suggestion.cpp
+  void makeSuggestion();
+  void refreshSuggestion();
+  // print_canvas_stock.cpp
+  void makeSizeForm();
+  void makeDimDialog();
+  void refreshStockForms();
+  // print_canvas_trace.cpp
+  void makeProfileBar();
+  void refreshProfileBar();
+  // print_canvas_holes.cpp
+  void makeHoleGroup();
+  void makeDepthForm();
+  void refreshHoleGroup();
+  void refreshDepthForm();
+  // print_canvas_text.cpp
+  void makeTextMenu();
+  void refreshTextMenu();
+  // print_canvas_lathe.cpp
+  void makeBarForm();
+  void refreshBarForm();
+  // print_canvas_typed_size.cpp
+  void makeTypedBox();
+  void refreshTypedBox();
 
   ProjectStore& store_;
   std::unique_ptr<CanvasController> controller_;

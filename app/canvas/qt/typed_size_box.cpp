@@ -14,10 +14,6 @@ namespace quorrel::canvas {
 
 namespace {
 
-bool isTraceMode(Mode m) {
-  return m == Mode::MillProfile || m == Mode::LatheProfile || m == Mode::LatheOutline;
-}
-
 // Only digits and the decimal point are a size.
 QString sizeText(const QString& text) {
   QString out;

@@ -1,5 +1,5 @@
-// The controller's drawing tools: path shapes on a mill layer, the typed
-// size, and the cursor and guides that drawing shows.
+// The controller's drawing tools: path shapes and freehand strokes on a mill
+// layer, the typed size, and the cursor and guides that drawing shows.
 #include <cctype>
 
 #include "app/canvas/core/canvas_controller.h"
@@ -199,6 +199,16 @@ std::optional<CanvasController::ToolCircle> CanvasController::profileToolCircle(
     return std::nullopt;
   const Point at = s_.traceAligned ? s_.traceAligned->p : *s_.pointer;
   return ToolCircle{at, layer->tool.diameter / 2 * ppiAt(at)};
+}
+
+void CanvasController::endStroke() {
+  const std::vector<Point> st = std::move(*s_.stroke);
+  s_.stroke.reset();
+  if (st.size() < 2) return;
+  model::Feature f;
+  f.page = store().page;
+  f.points = st.size() > 2 ? geometry::smoothAndSimplify(st, tol(4), tol(3)) : st;
+  own([&] { store_.addFeature(std::move(f)); });
 }
 
 }  // namespace quorrel::canvas

@@ -1,0 +1,276 @@
+// The stock tools: drawing stock shapes, sizing and placing them by typed
+// dimensions, moving them, their size form and dimension dialog, and laying
+// an imported DXF outline as stock.
+#include <cmath>
+
+#include "app/canvas/core/canvas_controller.h"
+#include "app/canvas/core/canvas_tools.h"
+#include "app/model/units.h"
+#include "app/print/dxf.h"
+#include "app/store/store_selectors.h"
+
+namespace quorrel::canvas {
+
+namespace {
+
+const SketchShape* findShape(const model::SketchList& list, const std::string& id) {
+  for (const auto& s : list) {
+    if (s && s->id == id) return s.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Point CanvasController::stockSnap(Point p, bool shift) const {
+  if (store().mode == Mode::SkLine && shift && s_.clicks.size() == 1)
+    return geometry::angleSnap(s_.clicks[0], p);
+  const auto shapes = visibleShapes();
+  return geometry::snapTo(shapes, p, tol(8)).point;
+}
+
+void CanvasController::clickStockTool(Point p, Mods mods) {
+  const Mode m = store().mode;
+  const Point q = mods.alt ? p : stockSnap(p, mods.shift);
+  s_.clicks.push_back(q);
+  if (static_cast<int>(s_.clicks.size()) < stockToolClicks(m)) return;
+  const auto clicks = std::move(s_.clicks);
+  s_.clicks.clear();
+  const auto shape = shapeFromClicks(m, clicks);
+  if (!shape) return;
+  const State& st = store();
+  const int page = st.page;
+  bool firstBox = false;
+  if (m == Mode::SkBox) {
+    // Judged before this box is added.
+    bool anyShape = false;
+    for (const auto& s : *st.sketch) anyShape = anyShape || (s && s->page == page);
+    bool anyFeature = false;
+    if (const auto setup = model::activeSetup(st)) {
+      for (const auto& l : *setup->layers) anyFeature = anyFeature || !l->features->empty();
+    }
+    firstBox = !anyShape && !anyFeature;
+  }
+  store_.addSketch(page, *shape);
+  if (m == Mode::SkBox && store().selectedSketchId) {
+    const Point v = t_.toView(clicks.back());
+    const Point at = clampBox({v.x + 18, v.y + 18}, 8, view_.w - 480, 48, view_.h - 110);
+    s_.stockSizeForm = StockSizeFormState{*store().selectedSketchId, at.x, at.y, firstBox};
+  }
+}
+
+void CanvasController::clickStockDim(Point p, Mods mods) {
+  StockPick pick{p, std::nullopt};
+  if (!mods.alt) {
+    const auto shapes = visibleShapes();
+    const auto hit = geometry::snapTo(shapes, p, tol(8));
+    pick = StockPick{hit.point, hit.entityId};
+  }
+  s_.stockPicks.push_back(pick);
+  if (s_.stockPicks.size() < 2) return;
+  const StockPick first = s_.stockPicks[0];
+  const StockPick second = s_.stockPicks[1];
+  s_.stockPicks.clear();
+  const auto& sketch = *store().sketch;
+  if (second.entityId && second.entityId != first.entityId) {
+    s_.stockRequest = StockRequest{StockRequest::Kind::Dist, *second.entityId, first.point, second.point};
+    return;
+  }
+  if (first.entityId) {
+    const SketchShape* shape = findShape(sketch, *first.entityId);
+    if (!shape) return;
+    if (shape->group) {
+      store_.setNotice(
+          "An imported outline keeps the size it was drawn at. To place it, click a point on the print "
+          "first, then "
+          "the outline.");
+    } else if (sizeFields(*shape).empty()) {
+      store_.setNotice(
+          "That shape has no size to set. To place it, click a point on the print first, then the shape.");
+    } else {
+      s_.stockRequest = StockRequest{StockRequest::Kind::Size, shape->id, {}, {}};
+    }
+    return;
+  }
+  store_.setNotice(
+      "Position needs a stock shape. Click a point on the print, then a stock edge, to set the distance "
+      "between "
+      "them.");
+}
+
+void CanvasController::pressStockMove(Point p) {
+  const auto shapes = visibleShapes();
+  const SketchShape* hit = geometry::nearestShape(shapes, p, tol(8));
+  if (!hit) {
+    store_.selectSketch(std::nullopt);
+    return;
+  }
+  MoveDrag drag{p, {}};
+  for (const auto& s : shapes) {
+    if (s->id == hit->id || (hit->group && s->group == hit->group)) drag.shapes.push_back(*s);
+  }
+  const std::string id = hit->id;
+  store_.selectSketch(id);
+  s_.moveDrag = std::move(drag);
+}
+
+void CanvasController::moveStockDrag(Point p, bool shift) {
+  const Point d = dragOffset(s_.moveDrag->start, p, shift);
+  std::vector<model::SketchReplacement> list;
+  for (const auto& s : s_.moveDrag->shapes) list.push_back({s.id, geometry::moveShape(s, d.x, d.y)});
+  own([&] { store_.replaceSketchMany(list); });
+}
+
+const SketchShape* CanvasController::stockSizeShape() const {
+  if (!s_.stockSizeForm) return nullptr;
+  for (const auto& s : visibleShapes()) {
+    if (s->id == s_.stockSizeForm->shapeId) return ppiAt(s->a) > 0 ? s.get() : nullptr;
+  }
+  return nullptr;
+}
+
+std::optional<std::pair<double, double>> CanvasController::stockSizeDrawn() const {
+  const SketchShape* box = stockSizeShape();
+  if (!box) return std::nullopt;
+  const double ppi = ppiAt(box->a);
+  const double f = model::unitOf(model::QuantityKind::Length, store().units).factor;
+  return std::make_pair(std::abs(box->b.x - box->a.x) / ppi * f, std::abs(box->b.y - box->a.y) / ppi * f);
+}
+
+bool CanvasController::confirmStockSize(std::string_view length, std::string_view width) {
+  const SketchShape* box = stockSizeShape();
+  const auto l = parsePositive(length);
+  const auto w = parsePositive(width);
+  if (!box || !l || !w) return false;
+  const auto drawn = *stockSizeDrawn();
+  const SketchShape shape = *box;
+  const double ppi = ppiAt(shape.a);
+  const auto& unit = model::unitOf(model::QuantityKind::Length, store().units);
+  const auto note =
+      suspectScaleNote(*l, *w, drawn.first, drawn.second, unit.label, readoutDecimals(store().units));
+  store_.setStockNote(note);
+  geometry::ShapeDims dims;
+  dims.width = *l / unit.factor * ppi;
+  dims.height = *w / unit.factor * ppi;
+  store_.replaceSketch(shape.id, geometry::setShapeDims(shape, dims));
+  // The tool ends before the note shows: the mode change would clear it.
+  skipStockSize();
+  if (note) setMessage(*note);
+  return true;
+}
+
+void CanvasController::skipStockSize() {
+  if (!s_.stockSizeForm) return;
+  const bool first = s_.stockSizeForm->firstBox;
+  s_.stockSizeForm.reset();
+  if (first) store_.setMode(Mode::Pan);
+  afterChange();
+}
+
+const SketchShape* CanvasController::stockRequestShape() const {
+  if (!s_.stockRequest || !pageCalibrated()) return nullptr;
+  for (const auto& s : visibleShapes()) {
+    if (s->id == s_.stockRequest->entityId) return s.get();
+  }
+  return nullptr;
+}
+
+double CanvasController::stockRequestScale() const {
+  const SketchShape* shape = stockRequestShape();
+  if (!shape) return 0;
+  const auto outline = geometry::shapePolyline(*shape);
+  return ppiAt(outline.empty() ? std::optional<Point>() : outline.front());
+}
+
+std::string CanvasController::requestDistanceText(geometry::Axis axis) const {
+  if (!s_.stockRequest) return {};
+  return dialogValueText(geometry::axisDistance(s_.stockRequest->p1, s_.stockRequest->p2, axis),
+                         stockRequestScale(), store().units);
+}
+
+double CanvasController::requestDistance(geometry::Axis axis) const {
+  const double ppi = stockRequestScale();
+  if (!s_.stockRequest || !(ppi > 0)) return 0;
+  return geometry::axisDistance(s_.stockRequest->p1, s_.stockRequest->p2, axis) / ppi *
+         model::unitOf(model::QuantityKind::Length, store().units).factor;
+}
+
+bool CanvasController::applyStockDistance(std::string_view distance, geometry::Axis axis, bool otherSide) {
+  const SketchShape* shape = stockRequestShape();
+  const auto typed = parseNumber(distance);
+  if (!shape || !typed || *typed < 0) return false;
+  const double f = model::unitOf(model::QuantityKind::Length, store().units).factor;
+  const double d = *typed / f * stockRequestScale() * (otherSide ? -1 : 1);
+  const StockRequest req = *s_.stockRequest;
+  const SketchShape moved = geometry::moveToDistance(*shape, req.p1, req.p2, d, axis);
+  if (shape->group) {
+    // The whole group follows the shape by the move of its outline's first point.
+    const auto before = geometry::shapePolyline(*shape);
+    const auto after = geometry::shapePolyline(moved);
+    const double dx = before.empty() || after.empty() ? 0 : after[0].x - before[0].x;
+    const double dy = before.empty() || after.empty() ? 0 : after[0].y - before[0].y;
+    std::vector<model::SketchReplacement> list;
+    for (const auto& s : *store().sketch) {
+      if (s && s->group == shape->group) list.push_back({s->id, geometry::moveShape(*s, dx, dy)});
+    }
+    s_.stockRequest.reset();
+    store_.replaceSketchMany(list);
+  } else {
+    const std::string id = shape->id;
+    s_.stockRequest.reset();
+    store_.replaceSketch(id, moved);
+  }
+  afterChange();
+  return true;
+}
+
+bool CanvasController::applyStockSize(const std::vector<std::string>& values) {
+  const SketchShape* shape = stockRequestShape();
+  if (!shape) return false;
+  const auto fields = sizeFields(*shape);
+  if (values.size() != fields.size()) return false;
+  const double f = model::unitOf(model::QuantityKind::Length, store().units).factor;
+  const double ppi = stockRequestScale();
+  geometry::ShapeDims dims;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto v = parsePositive(values[i]);
+    if (!v) return false;
+    const double page = *v / f * ppi;
+    const std::string& k = fields[i].key;
+    if (k == "length") dims.length = page;
+    if (k == "width") dims.width = page;
+    if (k == "height") dims.height = page;
+    if (k == "diameter") dims.diameter = page;
+    if (k == "radius") dims.radius = page;
+  }
+  const std::string id = shape->id;
+  const SketchShape resized = geometry::setShapeDims(*shape, dims);
+  s_.stockRequest.reset();
+  store_.replaceSketch(id, resized);
+  afterChange();
+  return true;
+}
+
+void CanvasController::cancelStockRequest() {
+  s_.stockRequest.reset();
+  afterChange();
+}
+
+void CanvasController::placePendingImport() {
+  const State& st = store();
+  const auto shapes = st.pendingImport ? *st.pendingImport : model::ShapeList{};
+  const Point centre = t_.toPage({view_.w / 2, view_.h / 2});
+  const double ppi = ppiAt(centre);
+  const int page = st.page;
+  if (!pageCalibrated() || !(ppi > 0)) {
+    store_.setNotice("Calibrate this page before importing a DXF outline.");
+  } else if (!shapes.empty()) {
+    auto placed = print::placeShapes(
+        shapes, ppi, centre, [](const std::vector<SketchShape>& list) { return geometry::shapesBBox(list); });
+    store_.addSketchGroup(page, std::move(placed));
+    store_.setMode(Mode::SkMove);
+  }
+  store_.setPendingImport(std::nullopt);
+}
+
+}  // namespace quorrel::canvas

@@ -1,0 +1,56 @@
+// The bar stock form of a lathe setup: the bar's diameter and length,
+// opened by the lathe stock box.
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/canvas/qt/print_canvas.h"
+#include "app/canvas/qt/print_canvas_kit.h"
+#include "app/ui/drag_to_move.h"
+#include "app/ui/focus_and_select.h"
+
+namespace quorrel::canvas {
+
+// The bar variant of the stock size form: a lathe bar's diameter and length.
+void PrintCanvas::makeBarForm() {
+  std::tie(barForm_, barDiameter_, barLength_, barUnit_) = sizePairForm(
+      this, "BarStockForm", 320, "Bar stock: diameter x length", {"BarDiameter", "Stock diameter"},
+      {"BarLength", "Stock length"}, 1,
+      "Diameter, then length. Type the bar's size, Tab between them, Enter when done. Esc keeps it as drawn.",
+      [this](const std::string& diameter, const std::string& length) {
+        controller_->confirmBarStock(diameter, length);
+      });
+  adopt(barForm_);
+}
+
+void PrintCanvas::refreshBarForm() {
+  const auto fields = controller_->barForm();
+  if (!fields) {
+    if (barForm_) {
+      barForm_->hide();
+      barForm_->resetOffset();
+    }
+    barFormOpen_ = false;
+    return;
+  }
+  if (barFormOpen_) return;
+  barFormOpen_ = true;
+  if (!barForm_) makeBarForm();
+  showValue(barDiameter_, qs(fields->diameterText), fields->diameter);
+  showValue(barLength_, qs(fields->lengthText), fields->length);
+  barUnit_->setText(qs(fields->unit));
+  barForm_->layout()->activate();
+  barForm_->resize(barForm_->width(), barForm_->layout()->totalHeightForWidth(barForm_->width()));
+  const Point at = *controller_->local().barForm;
+  barForm_->placeAt({static_cast<int>(at.x), static_cast<int>(at.y)});
+  barForm_->show();
+  barForm_->raise();
+  // Once more after the click that opened it has settled.
+  ui::focusAndSelect(barDiameter_);
+  QTimer::singleShot(0, barDiameter_, [this] {
+    if (barForm_->isVisible()) ui::focusAndSelect(barDiameter_);
+  });
+}
+
+}  // namespace quorrel::canvas
