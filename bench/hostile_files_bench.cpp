@@ -119,6 +119,7 @@ void BM_DxfImport(benchmark::State& state) {
            });
 }
 BENCHMARK_TEMPLATE(BM_DxfImport, Drawing::BulgedOutline)
+    ->Arg(200)
     ->Arg(1'000)
     ->Arg(1'000'000)
     ->Iterations(1)
@@ -130,8 +131,8 @@ BENCHMARK_TEMPLATE(BM_DxfImport, Drawing::Lines)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DxfImport, Drawing::Zigzag)
+    ->Arg(2'000)
     ->Arg(5'000)
-    ->Arg(10'000)
     ->Arg(199'000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -241,7 +241,7 @@ std::optional<PageBox> shapesBBoxImpl(Shapes shapes) {
   for (const auto& item : shapes) {
     const SketchShape* s = shapeOf(item);
     if (!s) continue;
-    for (Point q : shapePolyline(*s)) {
+    auto add = [&](Point q) {
       if (!box) {
         box = PageBox{q.x, q.y, q.x, q.y};
       } else {
@@ -250,6 +250,29 @@ std::optional<PageBox> shapesBBoxImpl(Shapes shapes) {
         box->x1 = std::max(box->x1, q.x);
         box->y1 = std::max(box->y1, q.y);
       }
+    };
+    // Only an arc needs its outline; the others' points bound them, which
+    // keeps a drawing of thousands of shapes quick to place.
+    switch (s->kind) {
+      case ShapeKind::Line:
+      case ShapeKind::Box:
+        add(s->a);
+        add(s->b);
+        break;
+      case ShapeKind::Point:
+        add(s->p);
+        break;
+      case ShapeKind::Poly:
+        for (Point q : s->pts) add(q);
+        break;
+      case ShapeKind::Circle:
+        // Its outline's points at a quarter turn apart give the same box.
+        add({s->c.x - std::fabs(s->r), s->c.y - std::fabs(s->r)});
+        add({s->c.x + std::fabs(s->r), s->c.y + std::fabs(s->r)});
+        break;
+      case ShapeKind::Arc:
+        for (Point q : shapePolyline(*s)) add(q);
+        break;
     }
   }
   return box;

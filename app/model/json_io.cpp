@@ -19,7 +19,7 @@ namespace {
 // thousands of them costs more than it saves.
 class Builder {
  public:
-  explicit Builder(std::size_t maxArrayItems = SIZE_MAX) : maxArrayItems_(maxArrayItems) {}
+  explicit Builder(const JsonListLimits& limits = {}) : limits_(limits) {}
 
   using number_integer_t = Json::number_integer_t;
   using number_unsigned_t = Json::number_unsigned_t;
@@ -56,6 +56,7 @@ class Builder {
     Json* container;
     std::unordered_map<std::string, std::size_t> index;  // objects of kIndexFrom keys or more
     std::string key;
+    std::size_t maxItems = SIZE_MAX;  // arrays only
   };
 
   // Where the object already holds the key, else its size.
@@ -99,7 +100,7 @@ class Builder {
   // False when the value would make an array longer than allowed.
   bool fits() {
     if (frames_.empty() || !frames_.back().container->is_array() ||
-        frames_.back().container->size() < maxArrayItems_)
+        frames_.back().container->size() < frames_.back().maxItems)
       return true;
     overLimit_ = true;
     return false;
@@ -113,8 +114,9 @@ class Builder {
 
   bool open(Json&& container) {
     if (static_cast<int>(frames_.size()) >= kMaxJsonDepth || !fits()) return false;
+    const std::size_t maxItems = container.is_array() ? listLimit() : SIZE_MAX;
     Json* at = insert(std::move(container));
-    frames_.push_back(Frame{at, {}, {}});
+    frames_.push_back(Frame{at, {}, {}, maxItems});
     return true;
   }
 
@@ -123,9 +125,20 @@ class Builder {
     return true;
   }
 
+  // The bound of an array about to open: its key's own when it is a member
+  // of the outermost object, else the one for every other array.
+  std::size_t listLimit() const {
+    if (frames_.size() == 1 && frames_.front().container->is_object()) {
+      for (const auto& [key, limit] : limits_.byTopKey) {
+        if (key == frames_.front().key) return limit;
+      }
+    }
+    return limits_.any;
+  }
+
   Json root_;
   std::vector<Frame> frames_;
-  std::size_t maxArrayItems_;
+  const JsonListLimits& limits_;
   bool overLimit_ = false;
 };
 
@@ -133,11 +146,11 @@ class Builder {
 
 std::optional<Json> parseJsonText(std::string_view text) {
   bool overLimit = false;
-  return parseJsonText(text, SIZE_MAX, overLimit);
+  return parseJsonText(text, JsonListLimits{}, overLimit);
 }
 
-std::optional<Json> parseJsonText(std::string_view text, std::size_t maxArrayItems, bool& overLimit) {
-  Builder builder(maxArrayItems);
+std::optional<Json> parseJsonText(std::string_view text, const JsonListLimits& limits, bool& overLimit) {
+  Builder builder(limits);
   bool ok = false;
   try {
     ok = Json::sax_parse(text.begin(), text.end(), &builder);

@@ -4,9 +4,12 @@
 // linear time, and nothing throws.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/records/extras.h"
 
@@ -21,9 +24,15 @@ inline constexpr int kMaxJsonDepth = 128;
 // nothing when the text is not JSON, holds invalid UTF-8 or nests too deep.
 // Keys keep their order; a repeated key keeps its first place and last value.
 std::optional<Json> parseJsonText(std::string_view text);
-// The same with a bound on the items of any one array: a longer array stops
-// the reading at once and sets `overLimit`.
-std::optional<Json> parseJsonText(std::string_view text, std::size_t maxArrayItems, bool& overLimit);
+// Bounds on the items of arrays: each member of the outermost object named in
+// `byTopKey` has its own, every other array `any`.
+struct JsonListLimits {
+  std::size_t any = SIZE_MAX;
+  std::vector<std::pair<std::string_view, std::size_t>> byTopKey;
+};
+// The same with bounds on the arrays' items: a longer array stops the
+// reading at once and sets `overLimit`.
+std::optional<Json> parseJsonText(std::string_view text, const JsonListLimits& limits, bool& overLimit);
 
 // Compact text (no spaces or line breaks), or with two-space indentation.
 // Numbers that are not finite are written as null; invalid UTF-8 in strings

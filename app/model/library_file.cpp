@@ -113,10 +113,13 @@ LibraryRead readLibraryText(std::string_view text) {
     out.tooLarge = true;
     return out;
   }
-  // A list longer than the longest allowed stops the reading at once.
-  constexpr std::size_t kLongest = std::max({kMaxLibraryTools, kMaxLibraryMachines, kMaxLibraryMaterials});
+  // A list longer than its own limit stops the reading at once; lists
+  // inside the items are bounded by the longest.
+  static const JsonListLimits limits{
+      std::max({kMaxLibraryTools, kMaxLibraryMachines, kMaxLibraryMaterials}),
+      {{"tools", kMaxLibraryTools}, {"machines", kMaxLibraryMachines}, {"materials", kMaxLibraryMaterials}}};
   bool overLimit = false;
-  const auto j = parseJsonText(text, kLongest, overLimit);
+  const auto j = parseJsonText(text, limits, overLimit);
   if (!j) {
     out.tooLarge = overLimit;
     return out;

@@ -78,7 +78,16 @@ TEST(LibraryFile, HugeLibrariesAreRefusedAndLongTextsCut) {
       {"tools at the limit", library("tools", list(kMaxLibraryTools, named)), true, false},
       {"100,000 tools", library("tools", list(100'000, named)), false, true},
       {"one machine more", library("machines", list(kMaxLibraryMachines + 1, named)), false, true},
+      {"materials at the limit", library("materials", list(kMaxLibraryMaterials, kMaterialRow)), true, false},
       {"one material more", library("materials", list(kMaxLibraryMaterials + 1, kMaterialRow)), false, true},
+      {"20,000 materials", library("materials", list(20'000, kMaterialRow)), false, true},
+      // Reading stops at the list's own limit, before the broken text after it.
+      {"one material more, then broken text",
+       [&] {
+         std::string text = library("materials", list(kMaxLibraryMaterials + 1, kMaterialRow));
+         return text.substr(0, text.size() - 2) + ",{{";
+       }(),
+       false, true},
       {"a file too long", library("terms", '"' + std::string(kMaxLibraryBytes, 't') + '"'), false, true},
       {"not a library", R"({"app":"Quorrel"})", false, false},
   };

@@ -24,8 +24,10 @@ using model::SketchShape;
 // and the entity type names kept for the message.
 inline constexpr std::size_t kDxfMaxBytes = std::size_t{32} << 20;
 inline constexpr std::size_t kDxfMaxReadPoints = 100000;
-inline constexpr std::size_t kDxfMaxShapes = 5000;
-inline constexpr std::size_t kDxfMaxPoints = 10000;
+// A stock outline has tens of shapes and a few hundred points; the window
+// places and draws a drawing at these limits within a tenth of a second.
+inline constexpr std::size_t kDxfMaxShapes = 1000;
+inline constexpr std::size_t kDxfMaxPoints = 2000;
 inline constexpr std::size_t kDxfMaxNameLength = 40;
 inline constexpr std::size_t kDxfMaxSkipped = 24;
 

@@ -106,9 +106,9 @@ StockPanelView stockPanelView(const model::State& s) {
   }
   if (!v.selected && v.pageShapes.size() == 1) v.selected = v.pageShapes.front();
 
-  std::vector<model::SketchShape> notPoints;
+  std::vector<geometry::ShapeRef> notPoints;
   for (const auto& shape : v.pageShapes) {
-    if (shape->kind != ShapeKind::Point) notPoints.push_back(*shape);
+    if (shape->kind != ShapeKind::Point) notPoints.push_back(shape);
   }
   const auto overall = geometry::shapesBBox(notPoints);
 
@@ -141,10 +141,10 @@ StockPanelView stockPanelView(const model::State& s) {
   const model::SketchShape& sel = *v.selected;
   v.heading = shapeKindLabel(sel) + ": type a size to change it";
   v.grouped = sel.group.has_value();
-  std::vector<model::SketchShape> set;
+  std::vector<geometry::ShapeRef> set;
   for (const auto& shape : v.pageShapes) {
     if (v.grouped ? shape->group == sel.group : shape->id == sel.id) {
-      set.push_back(*shape);
+      set.push_back(shape);
       v.selectionIds.push_back(shape->id);
     }
   }
