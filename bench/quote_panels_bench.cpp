@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/panels/quote/pdf_preview.h"
+#include "app/panels/quote/preview_renderer.h"
 #include "app/print/pdf/print_reader.h"
-#include "app/quote/panels/pdf_preview.h"
-#include "app/quote/panels/preview_renderer.h"
 #include "app/quote/pdf/quote_pdf.h"
 #include "app/quote/testing/sample_quote.h"
 #include "app/ui/host_bridge.h"

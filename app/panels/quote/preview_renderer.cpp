@@ -1,4 +1,4 @@
-#include "app/quote/panels/preview_renderer.h"
+#include "app/panels/quote/preview_renderer.h"
 
 #include "app/print/pdf/print_reader.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/quote/panels/review_vm.h"
+#include "app/panels/quote/review_vm.h"
 #include "app/ui/overlay.h"
 
 class QCheckBox;

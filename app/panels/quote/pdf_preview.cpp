@@ -1,4 +1,4 @@
-#include "app/quote/panels/pdf_preview.h"
+#include "app/panels/quote/pdf_preview.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "app/quote/panels/preview_renderer.h"
+#include "app/panels/quote/preview_renderer.h"
 #include "app/ui/buttons.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/readouts.h"

@@ -1,4 +1,4 @@
-#include "app/quote/panels/quote_panel_vm.h"
+#include "app/panels/quote/quote_panel_vm.h"
 
 #include <algorithm>
 

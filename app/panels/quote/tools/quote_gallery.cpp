@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/panels/quote/pdf_preview.h"
+#include "app/panels/quote/preview_renderer.h"
+#include "app/panels/quote/quote_panel.h"
+#include "app/panels/quote/review_dialog.h"
 #include "app/print/pdf/print_reader.h"
-#include "app/quote/panels/pdf_preview.h"
-#include "app/quote/panels/preview_renderer.h"
-#include "app/quote/panels/quote_panel.h"
-#include "app/quote/panels/review_dialog.h"
 #include "app/quote/quote_queries.h"
 #include "app/quote/testing/projects.h"
 #include "app/ui/host_bridge.h"

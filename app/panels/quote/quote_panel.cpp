@@ -1,4 +1,4 @@
-#include "app/quote/panels/quote_panel.h"
+#include "app/panels/quote/quote_panel.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -21,8 +21,8 @@
 
 #include "app/frame/quote_gaps.h"
 #include "app/model/settings.h"
-#include "app/quote/panels/pdf_preview.h"
-#include "app/quote/panels/quote_panel_vm.h"
+#include "app/panels/quote/pdf_preview.h"
+#include "app/panels/quote/quote_panel_vm.h"
 #include "app/quote/pdf/quote_pdf.h"
 #include "app/quote/pricing.h"
 #include "app/quote/quote_queries.h"

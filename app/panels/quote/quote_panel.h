@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/panels/quote/quote_panel_vm.h"
 #include "app/quote/checks.h"
-#include "app/quote/panels/quote_panel_vm.h"
 #include "app/store/store_state.h"
 #include "app/ui/scaled_panel.h"
 

@@ -1,4 +1,4 @@
-#include "app/quote/panels/review_vm.h"
+#include "app/panels/quote/review_vm.h"
 
 #include <cmath>
 

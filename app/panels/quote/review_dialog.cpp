@@ -1,4 +1,4 @@
-#include "app/quote/panels/review_dialog.h"
+#include "app/panels/quote/review_dialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,7 +20,7 @@
 #include "app/model/quote_file.h"
 #include "app/model/settings.h"
 #include "app/model/units.h"
-#include "app/quote/panels/quote_panel_vm.h"
+#include "app/panels/quote/quote_panel_vm.h"
 #include "app/quote/quote_queries.h"
 #include "app/store/store_hub.h"
 #include "app/tooling/feeds.h"
