@@ -61,19 +61,19 @@ void BM_TypeDepthDigit(benchmark::State& state) {
     for (auto _ : state) {
       value = value == 0.45 ? 0.46 : 0.45;
       b.now += 100;
-      panels::editTotalDepth(*b.store, value);
+      panels::operation::editTotalDepth(*b.store, value);
       const model::State& s = b.store->state();
       benchmark::DoNotOptimize(queries.setupTimingsQuery(s));
       const auto timing = queries.activeLayerTimingQuery(s);
-      benchmark::DoNotOptimize(panels::operationPanelVM(s, timing.get()));
-      benchmark::DoNotOptimize(panels::millSectionVM(s));
-      benchmark::DoNotOptimize(panels::cutSettingsVM(s, timing.get()));
-      benchmark::DoNotOptimize(panels::pathListVM(s));
-      benchmark::DoNotOptimize(panels::toolSectionVM(*model::activeLayer(s), s.units));
+      benchmark::DoNotOptimize(panels::operation::operationPanelVM(s, timing.get()));
+      benchmark::DoNotOptimize(panels::operation::millSectionVM(s));
+      benchmark::DoNotOptimize(panels::operation::cutSettingsVM(s, timing.get()));
+      benchmark::DoNotOptimize(panels::operation::pathListVM(s));
+      benchmark::DoNotOptimize(panels::operation::toolSectionVM(*model::activeLayer(s), s.units));
     }
     return;
   }
-  panels::OperationPanel panel(hub);
+  panels::operation::OperationPanel panel(hub);
   panel.resize(236, 900);
   panel.show();
   QApplication::processEvents();
@@ -101,8 +101,9 @@ void BM_TypeDepthDigit(benchmark::State& state) {
 BENCHMARK(BM_TypeDepthDigit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Kept out of line so a profiler can be told to count this alone.
-[[gnu::noinline]] std::unique_ptr<panels::OperationPanel> buildPanelToFirstFrame(model::StoreHub& hub) {
-  auto panel = std::make_unique<panels::OperationPanel>(hub);
+[[gnu::noinline]] std::unique_ptr<panels::operation::OperationPanel> buildPanelToFirstFrame(
+    model::StoreHub& hub) {
+  auto panel = std::make_unique<panels::operation::OperationPanel>(hub);
   panel->resize(236, 900);
   panel->show();
   // Polish, layout and the first paint.

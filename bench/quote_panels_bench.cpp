@@ -84,12 +84,12 @@ void BM_PreviewAllPages(benchmark::State& state) {
   app();
   const print::Blob pdf = tenPartQuote();
   print::PrintReader reader;
-  quote_panels::ReaderPreviewRenderer renderer(reader);
+  panels::quote::ReaderPreviewRenderer renderer(reader);
   NoHost host;
   QWidget window;
   window.resize(1280, 800);
   window.show();
-  quote_panels::PdfPreview preview(&window, renderer, host);
+  panels::quote::PdfPreview preview(&window, renderer, host);
   int pages = 0;
   for (auto _ : state) {
     preview.showDocument("Shop copy", "q_shop_copy.pdf", pdf);

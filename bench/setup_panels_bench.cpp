@@ -68,7 +68,7 @@ struct BigProject {
 void BM_OpsTableAfterOneEdit(benchmark::State& state) {
   app();
   BigProject p;
-  setuppanel::OperationsTable table(*p.hub);
+  panels::setup::OperationsTable table(*p.hub);
   table.resize(1400, 600);
   state.counters["layers"] = static_cast<double>(model::layerCount(*p.store->state().setups));
   for (auto _ : state) {
@@ -84,7 +84,7 @@ void BM_OpsRowsAfterOneEdit(benchmark::State& state) {
   for (auto _ : state) {
     p.edit();
     const auto timings = p.hub->setupTimings();
-    auto rows = setuppanel::buildOpsRows(p.store->state(), *timings);
+    auto rows = panels::setup::buildOpsRows(p.store->state(), *timings);
     benchmark::DoNotOptimize(rows.data());
   }
 }

@@ -45,7 +45,7 @@ struct AppRoot::Parts {
   quote::PrintCapture capture;
   std::unique_ptr<frame::PrintSession> session;
   std::unique_ptr<quote::QuoteQueries> queries;
-  std::unique_ptr<quote_panels::ReaderPreviewRenderer> preview;
+  std::unique_ptr<panels::quote::ReaderPreviewRenderer> preview;
 };
 
 AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> settings,
@@ -87,11 +87,11 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   column->addWidget(root_);
   using frame::Place;
   auto in = [this](Place place) { return root_->placeWidget(place); };
-  root_->setView(Place::OperationBar, new panels::OperationBar(*p_->hub, in(Place::OperationBar)));
-  auto* operation = new panels::OperationPanel(*p_->hub, in(Place::RightPanel));
+  root_->setView(Place::OperationBar, new panels::operation::OperationBar(*p_->hub, in(Place::OperationBar)));
+  auto* operation = new panels::operation::OperationPanel(*p_->hub, in(Place::RightPanel));
   operation->setChooseCoreFile([this](model::StoreHub& hub) {
     if (auto file = chooseFile(this, "Drawings (*.dxf *.DXF *.dwg *.DWG)")) {
-      panels::importCoreDxf(hub.store(), file->name.toStdString(), setuppanel::textOf(*file));
+      panels::operation::importCoreDxf(hub.store(), file->name.toStdString(), panels::setup::textOf(*file));
     }
   });
   root_->setView(Place::RightPanel, operation);
@@ -110,13 +110,13 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   showPage();
 
   // The setup panels: the left column, the "Operations" tab and the library.
-  auto* left = new setuppanel::LeftPanel(*p_->hub, in(Place::LeftPanel));
+  auto* left = new panels::setup::LeftPanel(*p_->hub, in(Place::LeftPanel));
   left->setFileChoice([this](QWidget* parent, const QString& filter) { return chooseFile(parent, filter); });
   root_->setView(Place::LeftPanel, left);
-  root_->setView(Place::OpsTable, new setuppanel::OperationsTable(*p_->hub, in(Place::OpsTable)));
+  root_->setView(Place::OpsTable, new panels::setup::OperationsTable(*p_->hub, in(Place::OpsTable)));
   // The quote's views share one set of quote queries.
   p_->queries = std::make_unique<quote::QuoteQueries>(*p_->store, &p_->capture, &p_->hub->timingQueries());
-  p_->preview = std::make_unique<quote_panels::ReaderPreviewRenderer>(p_->reader);
+  p_->preview = std::make_unique<panels::quote::ReaderPreviewRenderer>(p_->reader);
   auto* steps = new frame::StepsBar(*p_->hub, *p_->queries, in(Place::StepsBar));
   steps->setOnOpen([this] { root_->choosePrints(); });
   steps->setOnNextPart([this] { p_->session->nextPart(); });
@@ -138,7 +138,7 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
   const model::State& st = p_->store->state();
   // The library dialog, while it is open.
   if (st.libraryOpen && !root_->view(Place::LibraryDialog)) {
-    auto* library = new setuppanel::LibraryDialog(*p_->hub, &host, root_);
+    auto* library = new panels::setup::LibraryDialog(*p_->hub, &host, root_);
     library->setFileChoice(
         [this](QWidget* parent, const QString& filter) { return chooseFile(parent, filter); });
     library->setShowNotices([library, notices = QPointer<frame::NoticesDialog>()]() mutable {
@@ -149,7 +149,7 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
   }
   // The "Quote" tab, while the table shows it.
   if (st.panels.table && st.bottomTab == model::BottomTab::Quote && !root_->view(Place::QuoteTab)) {
-    quote_panels::QuotePanelServices quote;
+    panels::quote::QuotePanelServices quote;
     quote.hub = p_->hub.get();
     quote.settings = p_->settings.get();
     quote.materials = &p_->materials;
@@ -157,7 +157,7 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
     quote.renderer = p_->preview.get();
     quote.host = &host;
     QWidget* place = root_->placeWidget(Place::QuoteTab);
-    root_->setView(Place::QuoteTab, new quote_panels::QuotePanel(quote, place));
+    root_->setView(Place::QuoteTab, new panels::quote::QuotePanel(quote, place));
   }
   // The material and machine question over the print, once a print asks it.
   if (!askBox_ && frame::setupAskVisible(st)) {
@@ -167,8 +167,8 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
   // The review, while it is open, in the frame's overlay place.
   if (st.reviewOpen && !root_->view(Place::ReviewDialog)) {
     root_->setView(Place::ReviewDialog,
-                   new quote_panels::ReviewDialog(root_->placeWidget(Place::ReviewDialog), *p_->hub,
-                                                  *p_->settings, p_->materials, *p_->queries));
+                   new panels::quote::ReviewDialog(root_->placeWidget(Place::ReviewDialog), *p_->hub,
+                                                   *p_->settings, p_->materials, *p_->queries));
   }
 }
 
@@ -179,10 +179,10 @@ AppRoot::~AppRoot() {
   root_ = nullptr;
 }
 
-std::optional<setuppanel::ChosenFile> AppRoot::chooseFile(QWidget* parent, const QString& filter) {
+std::optional<panels::setup::ChosenFile> AppRoot::chooseFile(QWidget* parent, const QString& filter) {
   auto in = p_->chooser->chooseFile(parent, filter);
   if (!in) return std::nullopt;
-  setuppanel::ChosenFile file;
+  panels::setup::ChosenFile file;
   file.name = QString::fromStdString(in->name);
   file.readable = in->bytes != nullptr;
   if (in->bytes) {

@@ -45,7 +45,7 @@ class AppRoot : public QWidget {
   // Makes the views that start hidden once the store shows them.
   void makeShownViews(ui::HostBridge& host);
   // A DXF drawing or a library file through the chooser of the prints.
-  std::optional<setuppanel::ChosenFile> chooseFile(QWidget* parent, const QString& filter);
+  std::optional<panels::setup::ChosenFile> chooseFile(QWidget* parent, const QString& filter);
 
   struct Parts;
   std::unique_ptr<Parts> p_;

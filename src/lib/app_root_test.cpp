@@ -198,7 +198,7 @@ TEST(AppRoot, TheNoticesStayWithinReachFromTheLibrary) {
   composeWelcomed(window, choose);
   ASSERT_TRUE(ui::testing::showActive(&window));
   QTest::mouseClick(findByAccessibleName<QPushButton>(&window, "Library"), Qt::LeftButton);
-  auto* library = window.findChild<setuppanel::LibraryDialog*>();
+  auto* library = window.findChild<panels::setup::LibraryDialog*>();
   ASSERT_TRUE(library && library->isOpen());
   auto* link = findByAccessibleName<QPushButton>(library, "Open-source notices");
   ASSERT_TRUE(link && link->isVisible());
@@ -324,12 +324,12 @@ TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
   model::ProjectStore& store = app->store();
   store.setCalibration(1, {72, 700}, {144, 700}, 1);
 
-  auto* panel = window.findChild<setuppanel::LeftPanel*>();
+  auto* panel = window.findChild<panels::setup::LeftPanel*>();
   ASSERT_TRUE(panel);
   std::string file;
   panel->setFileChoice([&](QWidget*, const QString&) {
-    return setuppanel::ChosenFile{QString::fromStdString(file),
-                                  QByteArray::fromStdString(print::testing::fixtureBytes("dxf/" + file))};
+    return panels::setup::ChosenFile{QString::fromStdString(file),
+                                     QByteArray::fromStdString(print::testing::fixtureBytes("dxf/" + file))};
   });
   auto importButton = [&] {
     for (QPushButton* b : panel->findChildren<QPushButton*>()) {

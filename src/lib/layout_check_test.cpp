@@ -463,10 +463,10 @@ TEST_F(LayoutLook, TheQuoteTheReviewAndThePreview) {
   store().setReviewOpen(false);
   look("quote tab, after the review");
   store().requestReport(model::ReportKind::Customer);
-  quote_panels::PdfPreview* preview = nullptr;
+  panels::quote::PdfPreview* preview = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        for (auto* p : window().findChildren<quote_panels::PdfPreview*>()) {
+        for (auto* p : window().findChildren<panels::quote::PdfPreview*>()) {
           if (p->isOpen()) preview = p;
         }
         return preview && preview->shownPages() > 0;

@@ -50,10 +50,10 @@ using ui::testing::findByAccessibleName;
 // Waits for the open document preview to draw, downloads it and closes it;
 // the saved path, or nothing when a step failed.
 QString downloadPreview(RoadDriver& road) {
-  quote_panels::PdfPreview* preview = nullptr;
+  panels::quote::PdfPreview* preview = nullptr;
   const bool drawn = QTest::qWaitFor(
       [&] {
-        for (auto* p : road.window().findChildren<quote_panels::PdfPreview*>()) {
+        for (auto* p : road.window().findChildren<panels::quote::PdfPreview*>()) {
           if (p->isOpen()) preview = p;
         }
         return preview && preview->shownPages() > 0;

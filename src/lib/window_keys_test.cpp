@@ -166,7 +166,7 @@ TEST_F(WindowKeys, AFocusedButtonAnswersSpaceAndEnter) {
 // A click outside an open popup closes it and does what it was aimed at.
 TEST_F(WindowKeys, AClickOutsideAPopupReachesWhatItClicked) {
   scalePage();
-  auto* bar = road->window().findChild<panels::OperationBar*>();
+  auto* bar = road->window().findChild<panels::operation::OperationBar*>();
   ASSERT_TRUE(bar);
   const auto picker = [&]() -> QWidget* {
     auto* p = bar->picker();

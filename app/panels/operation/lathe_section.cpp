@@ -17,7 +17,7 @@
 #include "app/ui/file_dialogs.h"
 #include "app/ui/flow_layout.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using model::LatheCycle;
 using model::LatheOp;
@@ -411,4 +411,4 @@ void LatheSection::refresh(const model::State& s, const estimate::LayerTiming* t
   for (QWidget* p : pageList_) showIf(p, p == current);
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -24,7 +24,7 @@ class SelectField;
 class WarnLabel;
 }  // namespace quorrel::ui
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 class LatheSection : public ui::PanelSection {
   Q_OBJECT
@@ -120,4 +120,4 @@ class LatheSection : public ui::PanelSection {
   ui::NumberField* drillPeck_;
 };
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -13,7 +13,7 @@
 #include "app/tooling/catalog.h"
 #include "app/ui/dxf_import_flow.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using estimate::LatheFrame;
 using model::LatheCycle;
@@ -636,4 +636,4 @@ void editLatheHoleDepth(model::ProjectStore& store, std::optional<double> v) {
   store.updateLayer([d = v.value_or(0)](Layer& l) { l.holeDepth = d; });
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -13,7 +13,7 @@
 #include "app/store/store.h"
 #include "app/store/store_state.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 // A drawing button that toggles one canvas mode.
 struct ModeButtonVM {
@@ -192,4 +192,4 @@ void editThreadPasses(model::ProjectStore& store, std::optional<double> v);
 void editTransferSec(model::ProjectStore& store, std::optional<double> v);
 void editLatheHoleDepth(model::ProjectStore& store, std::optional<double> v);
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

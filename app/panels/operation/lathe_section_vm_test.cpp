@@ -5,7 +5,7 @@
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/store/store_selectors.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 namespace {
 
 using model::LatheCycle;
@@ -231,4 +231,4 @@ TEST_F(LatheSectionTest, CutoffTransferTimeStartsAtTen) {
 }
 
 }  // namespace
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

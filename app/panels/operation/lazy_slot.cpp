@@ -6,7 +6,7 @@
 #include "app/panels/operation/wrap_check.h"
 #include "app/ui/tab_order.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 LazySlot::LazySlot(QBoxLayout* layout, Make make) : slot_(new QVBoxLayout), make_(std::move(make)) {
   slot_->setContentsMargins(0, 0, 0, 0);
@@ -35,4 +35,4 @@ bool LazySlot::need(bool on) {
   return made();
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -11,7 +11,7 @@
 
 #include "app/ui/tab_order.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 // A place in a layout, kept by an empty layout (no room, no spacing) until
 // its widgets are made; they take its spacing from the layout around it.
@@ -34,4 +34,4 @@ class LazySlot {
   Make make_;
 };
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -19,7 +19,7 @@
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using model::MillCut;
 using model::QuantityKind;
@@ -393,4 +393,4 @@ void PathListSection::refresh(const model::State& s) {
   if (!made.empty()) ui::fitTabOrder(window(), QList<QWidget*>(made.begin(), made.end()));
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

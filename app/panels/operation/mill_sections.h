@@ -29,7 +29,7 @@ class WarnLabel;
 class NoteLabel;
 }  // namespace quorrel::ui
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 class MillSection : public ui::PanelSection {
   Q_OBJECT
@@ -103,4 +103,4 @@ class PathListSection : public ui::PanelSection {
   std::unique_ptr<ui::KeyedList<std::string, PathCard>> list_;
 };
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -10,7 +10,7 @@
 #include "app/store/store_selectors.h"
 #include "app/tooling/feeds.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using model::Feature;
 using model::Layer;
@@ -487,4 +487,4 @@ void editTypedLength(model::ProjectStore& store, const std::string& featureId, s
   });
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -12,7 +12,7 @@
 #include "app/store/store.h"
 #include "app/store/store_state.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 // The cut the layer is timed with: its effective cut settings' cut, or the
 // centre-line cut when it has none.
@@ -151,4 +151,4 @@ void editPathSize(model::ProjectStore& store, const std::string& featureId, Size
                   std::optional<double> v);
 void editTypedLength(model::ProjectStore& store, const std::string& featureId, std::optional<double> v);
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

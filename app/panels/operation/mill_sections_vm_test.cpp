@@ -6,7 +6,7 @@
 #include "app/geometry/sketch_geometry.h"
 #include "app/panels/operation/panel_test_fixture.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 namespace {
 
 using model::Layer;
@@ -217,4 +217,4 @@ TEST_F(MillSectionsTest, TypedLengthOverridesTheMeasuredLengthUntilEmptied) {
 }
 
 }  // namespace
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

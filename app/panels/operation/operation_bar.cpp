@@ -22,7 +22,7 @@
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 // ---- the picker ------------------------------------------------------------------
 
@@ -303,4 +303,4 @@ void OperationBar::refresh() {
   showIf(noPrint_, !vm.printOpen);
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -24,7 +24,7 @@ namespace quorrel::ui {
 class SegmentedGroup;
 }
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 // A pop-over of common sizes, the size used last time and a size search.
 class ToolSizePicker : public ui::Popover {
@@ -88,4 +88,4 @@ class OperationBar : public ui::Scaled<QFrame> {
   QPointer<ToolSizePicker> picker_;
 };
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

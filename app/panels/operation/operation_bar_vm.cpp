@@ -8,7 +8,7 @@
 #include "app/store/store_selectors.h"
 #include "app/tooling/operations.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using model::Mode;
 using model::Tool;
@@ -223,4 +223,4 @@ void applyPick(model::ProjectStore& store, model::SettingsStore* settings, std::
   store.addOperation(kind, tool);
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

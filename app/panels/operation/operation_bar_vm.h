@@ -17,7 +17,7 @@ namespace quorrel::model {
 class SettingsStore;
 }
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 // The bar's own keys of the two group buttons.
 inline constexpr std::string_view kTappedHoleKind = "tapped-hole";
@@ -100,4 +100,4 @@ std::optional<model::Tool> lastToolFor(const std::map<std::string, model::Tool>&
 void applyPick(model::ProjectStore& store, model::SettingsStore* settings, std::string_view kind,
                const model::Tool& tool);
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

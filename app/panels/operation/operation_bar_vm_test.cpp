@@ -8,7 +8,7 @@
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/tooling/catalog.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 namespace {
 
 using model::ToolType;
@@ -147,4 +147,4 @@ TEST_F(OperationBarTest, TappedHolePickRemembersTheTapAndPutsItOnTheGroup) {
 }
 
 }  // namespace
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

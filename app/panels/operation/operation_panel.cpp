@@ -20,7 +20,7 @@
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using model::QuantityKind;
 
@@ -388,4 +388,4 @@ void OperationPanel::refreshDescription(const DescriptionVM& ds) {
   if (ds.cutRapidLine) setText(cutRapid_, qs(*ds.cutRapidLine));
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -30,7 +30,7 @@ class TextField;
 class WarnLabel;
 }  // namespace quorrel::ui
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 class CutSettingsSection;
 class LatheSection;
@@ -127,4 +127,4 @@ class OperationPanel : public ui::ScaledPanel {
   ui::NoteLabel* cutRapid_;
 };
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -28,7 +28,7 @@
 // Names in failure messages as text rather than bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 namespace {
 
 using ui::testing::findByAccessibleName;
@@ -323,4 +323,4 @@ TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {
 }
 
 }  // namespace
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -8,7 +8,7 @@
 #include "app/store/store_selectors.h"
 #include "app/tooling/feeds.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using model::DrillCycle;
 using model::Layer;
@@ -219,4 +219,4 @@ void togglePickHoles(model::ProjectStore& store) {
   store.setMode(store.state().mode == model::Mode::Draw ? model::Mode::Pan : model::Mode::Draw);
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

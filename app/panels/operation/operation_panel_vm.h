@@ -12,7 +12,7 @@
 #include "app/store/store.h"
 #include "app/store/store_state.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 // The layer kind the blocks follow; the tool decides it, not the operation
 // that made the layer.
@@ -131,4 +131,4 @@ void editLayerName(model::ProjectStore& store, const std::string& name);
 // "Pick holes": draw, or back to pan when drawing.
 void togglePickHoles(model::ProjectStore& store);
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

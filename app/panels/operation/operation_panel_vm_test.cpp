@@ -6,7 +6,7 @@
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/tooling/feeds.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 namespace {
 
 using model::DrillCycle;
@@ -162,4 +162,4 @@ TEST_F(OperationPanelTest, ToolChangeSwitchesTheBlocksAtOnce) {
 }
 
 }  // namespace
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

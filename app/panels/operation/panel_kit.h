@@ -13,7 +13,7 @@
 #include "app/model/units.h"
 #include "app/ui/fields.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 inline QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -45,4 +45,4 @@ inline void setKind(ui::NumberField* field, model::QuantityKind kind, model::Uni
   field->setDisplayUnit(model::unitOf(kind, units));
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

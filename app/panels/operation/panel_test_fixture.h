@@ -12,7 +12,7 @@
 #include "app/store/store_timing.h"
 #include "app/tooling/catalog.h"
 
-namespace quorrel::panels::testing {
+namespace quorrel::panels::operation::testing {
 
 struct PanelFixture : ::testing::Test, model::testing::StoreFixture {
   PanelFixture() : timings(std::make_unique<model::TimingQueries>(materials)) { openCalibratedPrint(); }
@@ -34,4 +34,4 @@ inline model::Feature freehand(std::string id, std::vector<model::Point> points,
   return f;
 }
 
-}  // namespace quorrel::panels::testing
+}  // namespace quorrel::panels::operation::testing

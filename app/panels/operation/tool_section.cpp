@@ -18,7 +18,7 @@
 #include "app/ui/popups.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using model::ToolType;
 
@@ -265,4 +265,4 @@ bool ToolSection::eventFilter(QObject* watched, QEvent* event) {
   return ui::PanelSection::eventFilter(watched, event);
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -23,7 +23,7 @@ class SegmentedGroup;
 class SelectField;
 }  // namespace quorrel::ui
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 class ToolSection : public ui::PanelSection {
   Q_OBJECT
@@ -70,4 +70,4 @@ class ToolSection : public ui::PanelSection {
   bool tpi_ = true;
 };
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

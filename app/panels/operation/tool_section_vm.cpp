@@ -5,7 +5,7 @@
 #include "app/tooling/catalog.h"
 #include "app/tooling/feeds.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 using model::Layer;
 using model::Tool;
@@ -121,4 +121,4 @@ void editFeedMode(model::ProjectStore& store, model::FeedMode mode) {
   store.updateTool([mode](Tool& t) { t.feedMode = mode; });
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

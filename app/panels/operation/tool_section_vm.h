@@ -11,7 +11,7 @@
 #include "app/records/records.h"
 #include "app/store/store.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 // The types the "Tool type" drop-down offers for a layer, in menu order.
 std::vector<model::ToolType> toolTypesFor(const model::Layer& layer);
@@ -75,4 +75,4 @@ void editTipAngle(model::ProjectStore& store, std::optional<double> v);
 void editGrade(model::ProjectStore& store, model::Grade grade);
 void editFeedMode(model::ProjectStore& store, model::FeedMode mode);
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -4,7 +4,7 @@
 
 #include "app/panels/operation/panel_test_fixture.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 namespace {
 
 using model::LatheCycle;
@@ -131,4 +131,4 @@ TEST_F(ToolSectionStoreTest, CustomToolFedPerRevolutionTurnsTheLayerIntoAHoleLay
 }
 
 }  // namespace
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

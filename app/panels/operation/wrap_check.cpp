@@ -7,7 +7,7 @@
 
 #include "app/ui/fields.h"
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 WrapCheck::WrapCheck(const QString& label, QWidget* parent)
     : QWidget(parent), box_(new QCheckBox), label_(new QLabel(label)) {
@@ -50,4 +50,4 @@ void relaxWidths(QWidget* root) {
   }
 }
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

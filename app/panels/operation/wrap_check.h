@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace quorrel::panels {
+namespace quorrel::panels::operation {
 
 class WrapCheck : public QWidget {
   Q_OBJECT
@@ -35,4 +35,4 @@ class WrapCheck : public QWidget {
 // longest option, so a panel's content fits its width.
 void relaxWidths(QWidget* root);
 
-}  // namespace quorrel::panels
+}  // namespace quorrel::panels::operation

@@ -15,7 +15,7 @@
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 namespace {
 
@@ -212,4 +212,4 @@ void PdfPreview::resizeEvent(QResizeEvent* event) {
   layoutPictures();
 }
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

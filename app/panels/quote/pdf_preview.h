@@ -22,7 +22,7 @@ namespace quorrel::ui {
 class ElidedLabel;
 }
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 class PreviewRenderer;
 
@@ -88,4 +88,4 @@ class PdfPreview : public ui::OverlayDialog {
   std::vector<QLabel*> pictures_;
 };
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

@@ -2,7 +2,7 @@
 
 #include "app/print/pdf/print_reader.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 ReaderPreviewRenderer::ReaderPreviewRenderer(print::PrintReader& reader, QObject* parent)
     : QObject(parent), reader_(reader) {
@@ -82,4 +82,4 @@ quint64 ReaderPreviewRenderer::jobOfRender(quint64 ticket) const {
   return 0;
 }
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

@@ -17,7 +17,7 @@ namespace quorrel::print {
 class PrintReader;
 }
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 struct PreviewPages {
   std::vector<QImage> pages;  // in page order; empty with an error
@@ -59,4 +59,4 @@ class ReaderPreviewRenderer : public QObject, public PreviewRenderer {
   std::set<quint64> dropped_;    // cancelled before their document opened
 };
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

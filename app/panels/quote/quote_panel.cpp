@@ -35,9 +35,9 @@
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
-using quote::GapKey;
+using quorrel::quote::GapKey;
 
 namespace {
 
@@ -501,7 +501,7 @@ QWidget* QuotePanel::buildRight() {
   checkCol->addWidget(checkHeading_);
   // A line per check, made for the lines in view only: a quote of thousands
   // of layers may have as many checks.
-  checkLines_ = new ui::LinkLines(2, QString::fromUtf8(quote::goToOperationText.data()), checks);
+  checkLines_ = new ui::LinkLines(2, QString::fromUtf8(quorrel::quote::goToOperationText.data()), checks);
   checkLines_->setTabRoot(this);  // before the prices
   connect(checkLines_, &ui::LinkLines::linkClicked, this, [this](int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= checkList_.lines.size()) return;
@@ -557,7 +557,7 @@ QWidget* QuotePanel::buildRight() {
   return right;
 }
 
-void QuotePanel::watchGap(QWidget* field, quote::GapKey) { field->installEventFilter(this); }
+void QuotePanel::watchGap(QWidget* field, quorrel::quote::GapKey) { field->installEventFilter(this); }
 
 void QuotePanel::setQuoteText(std::optional<std::string> model::QuoteSettings::*field, const QString& text) {
   const std::string value = text.toStdString();
@@ -697,7 +697,7 @@ void QuotePanel::refresh() {
   ui::setPressedLook(pickDescription_,
                      st.mode == model::Mode::PickText && st.textTarget == model::TextTarget::Description);
   multiPart_->setVisible(st.parts->size() > 1);
-  const quote::ReviewStatus review = s_.queries->quoteReviewStatus();
+  const quorrel::quote::ReviewStatus review = s_.queries->quoteReviewStatus();
   previewCustomer_->setVisible(review.confirmed);
   previewShop_->setVisible(review.confirmed);
   review_->setVisible(!review.confirmed);
@@ -708,8 +708,8 @@ void QuotePanel::refresh() {
   const QuoteCheckList list =
       quoteCheckList(st, s_.hub->store().toProject(), *s_.materials, rates, &s_.hub->timingQueries());
   if (list.lines.empty()) {
-    checkHeading_->setText(QString::fromUtf8(quote::nothingMissingText.data(),
-                                             static_cast<int>(quote::nothingMissingText.size())));
+    checkHeading_->setText(QString::fromUtf8(quorrel::quote::nothingMissingText.data(),
+                                             static_cast<int>(quorrel::quote::nothingMissingText.size())));
   } else {
     checkHeading_->setText(qs(list.heading));
   }
@@ -728,7 +728,8 @@ void QuotePanel::refreshSetups() {
   const model::State& st = s_.hub->state();
   const model::Rates rates = model::loadShopRates(*s_.settings);
   const auto timings = s_.hub->setupTimings();
-  const quote::QuotePricing pricing = quote::buildQuoteRows(*st.setups, *timings, *st.quote, rates);
+  const quorrel::quote::QuotePricing pricing =
+      quorrel::quote::buildQuoteRows(*st.setups, *timings, *st.quote, rates);
   const auto rows = setupRateRows(*st.setups, pricing.rows, *st.quote, rates);
   std::vector<std::string> ids;
   for (const auto& r : rows) ids.push_back(r.setupId);
@@ -818,8 +819,8 @@ void QuotePanel::refreshPrices() {
   pricesHidden_->setVisible(!confirmed);
   if (!confirmed) return;
   const model::Rates rates = model::loadShopRates(*s_.settings);
-  const quote::QuotePricing pricing =
-      quote::buildQuoteRows(*st.setups, *s_.hub->setupTimings(), *st.quote, rates);
+  const quorrel::quote::QuotePricing pricing =
+      quorrel::quote::buildQuoteRows(*st.setups, *s_.hub->setupTimings(), *st.quote, rates);
   const PriceTable table = priceBreakdown(pricing, *st.quote);
   while (QLayoutItem* item = priceGrid_->takeAt(0)) {
     delete item->widget();
@@ -915,17 +916,18 @@ void QuotePanel::makeDocument(model::ReportKind kind) {
     return;
   }
   const QDate today = QDate::currentDate();
-  const quote::QuoteContext context =
-      quote::quoteContext(*s_.settings, today.year(), today.month(), today.day());
-  const quote::QuotePdfKind pdfKind =
-      kind == model::ReportKind::Customer ? quote::QuotePdfKind::Customer : quote::QuotePdfKind::Shop;
-  std::vector<quote::QuoteData> parts;
+  const quorrel::quote::QuoteContext context =
+      quorrel::quote::quoteContext(*s_.settings, today.year(), today.month(), today.day());
+  const quorrel::quote::QuotePdfKind pdfKind = kind == model::ReportKind::Customer
+                                                   ? quorrel::quote::QuotePdfKind::Customer
+                                                   : quorrel::quote::QuotePdfKind::Shop;
+  std::vector<quorrel::quote::QuoteData> parts;
   for (auto& entry : s_.queries->collectQuoteParts(pdfKind, context)) parts.push_back(std::move(entry.data));
   const model::State& st = s_.hub->state();
   const std::string file = documentFileName(kind, quoteFileBase(*st.quote, st.pdfName));
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = quote::buildQuotePdf(pdfKind, parts);
+    bytes = quorrel::quote::buildQuotePdf(pdfKind, parts);
   } catch (const std::exception& e) {
     qWarning("report %s", e.what());
     error_->setText(QStringLiteral("The PDF could not be made."));
@@ -939,4 +941,4 @@ void QuotePanel::makeDocument(model::ReportKind kind) {
                          std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
 }
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

@@ -43,7 +43,7 @@ class LooseNumberEdit;
 class RichLine;
 }  // namespace quorrel::ui
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 class PdfPreview;
 class PreviewRenderer;
@@ -52,7 +52,7 @@ struct QuotePanelServices {
   model::StoreHub* hub = nullptr;
   model::SettingsStore* settings = nullptr;
   const tooling::MaterialTable* materials = nullptr;
-  quote::QuoteQueries* queries = nullptr;
+  quorrel::quote::QuoteQueries* queries = nullptr;
   PreviewRenderer* renderer = nullptr;
   ui::HostBridge* host = nullptr;
 };
@@ -93,7 +93,7 @@ class QuotePanel : public ui::Scaled<QWidget> {
   // Keeps the price table's heading row in view while the tab scrolls.
   void placeStickyHead();
   void takeRequest();
-  void watchGap(QWidget* field, quote::GapKey key);
+  void watchGap(QWidget* field, quorrel::quote::GapKey key);
   void setQuoteText(std::optional<std::string> model::QuoteSettings::*field, const QString& text);
 
   QuotePanelServices s_;
@@ -146,4 +146,4 @@ class QuotePanel : public ui::Scaled<QWidget> {
   bool requestPending_ = false;
 };
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

@@ -9,7 +9,7 @@
 #include "app/quote/quote_queries.h"
 #include "app/tooling/feeds.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 namespace {
 
@@ -58,9 +58,9 @@ std::optional<double> rateCellDisplay(const model::Machine& machine, const model
   return model::rateForMachine(remembered, machine.name);
 }
 
-bool rateRing(const quote::QuoteRow& row) { return row.cycleSec > 0 && !(row.rate > 0); }
+bool rateRing(const quorrel::quote::QuoteRow& row) { return row.cycleSec > 0 && !(row.rate > 0); }
 
-std::optional<std::size_t> rateGapTarget(const std::vector<quote::QuoteRow>& rows) {
+std::optional<std::size_t> rateGapTarget(const std::vector<quorrel::quote::QuoteRow>& rows) {
   if (rows.empty()) return std::nullopt;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rateRing(rows[i])) return i;
@@ -68,9 +68,10 @@ std::optional<std::size_t> rateGapTarget(const std::vector<quote::QuoteRow>& row
   return 0;
 }
 
-quote::GapKey enterRuleNext(const std::vector<quote::ChecklistItem>& checklist, quote::GapKey key) {
-  const auto next = quote::nextQuoteGap(checklist, key);
-  return next ? next->key : quote::GapKey::Send;
+quorrel::quote::GapKey enterRuleNext(const std::vector<quorrel::quote::ChecklistItem>& checklist,
+                                     quorrel::quote::GapKey key) {
+  const auto next = quorrel::quote::nextQuoteGap(checklist, key);
+  return next ? next->key : quorrel::quote::GapKey::Send;
 }
 
 std::optional<double> toolingQtyFromInput(std::optional<double> typed) {
@@ -81,7 +82,7 @@ std::optional<double> toolingQtyFromInput(std::optional<double> typed) {
 }
 
 std::optional<std::vector<double>> lotsFromText(std::string_view text) {
-  auto lots = quote::parseLotSizes(text);
+  auto lots = quorrel::quote::parseLotSizes(text);
   if (lots.empty()) return std::nullopt;
   return lots;
 }
@@ -100,7 +101,7 @@ std::string cycleCellText(double cycleSec) {
 }
 
 std::vector<SetupRateRow> setupRateRows(const model::SetupList& setups,
-                                        const std::vector<quote::QuoteRow>& rows,
+                                        const std::vector<quorrel::quote::QuoteRow>& rows,
                                         const model::QuoteSettings& quote, const model::Rates& remembered) {
   std::vector<SetupRateRow> out;
   const auto gap = rateGapTarget(rows);
@@ -116,7 +117,7 @@ std::vector<SetupRateRow> setupRateRows(const model::SetupList& setups,
     if (i < rows.size()) {
       r.used = rows[i].cycleSec > 0;
       r.cycle = cycleCellText(rows[i].cycleSec);
-      r.tools = quote::toolsToSetText(rows[i], quote);
+      r.tools = quorrel::quote::toolsToSetText(rows[i], quote);
       r.ring = rateRing(rows[i]);
     } else {
       r.cycle = cycleCellText(0);
@@ -127,7 +128,7 @@ std::vector<SetupRateRow> setupRateRows(const model::SetupList& setups,
   return out;
 }
 
-NeedsBar needsBar(const std::vector<quote::ChecklistItem>& checklist) {
+NeedsBar needsBar(const std::vector<quorrel::quote::ChecklistItem>& checklist) {
   NeedsBar bar;
   bar.allDone = std::all_of(checklist.begin(), checklist.end(), [](const auto& c) { return c.done; });
   bar.heading = bar.allDone ? "Nothing missing." : "Fill in, in this order:";
@@ -145,11 +146,13 @@ NeedsBar needsBar(const std::vector<quote::ChecklistItem>& checklist) {
 QuoteCheckList quoteCheckList(const model::State& s, const model::Project& active,
                               const tooling::MaterialTable& materials, const model::Rates& rates,
                               model::TimingQueries* timings) {
-  const quote::PrintCheckInputs in = quote::printCheckInputsOf(s);
+  const quorrel::quote::PrintCheckInputs in = quorrel::quote::printCheckInputsOf(s);
 
-  const std::vector<quote::PartChecks> parts = quote::quotePartChecks(s, active, materials, rates, timings);
+  const std::vector<quorrel::quote::PartChecks> parts =
+      quorrel::quote::quotePartChecks(s, active, materials, rates, timings);
   QuoteCheckList out;
-  for (const auto& g : quote::checkListGroups(quote::CheckScope::Quote, quote::printCheckItems(in), parts)) {
+  for (const auto& g : quorrel::quote::checkListGroups(quorrel::quote::CheckScope::Quote,
+                                                       quorrel::quote::printCheckItems(in), parts)) {
     for (const auto& item : g.items) {
       CheckLine line;
       line.text = (g.name.empty() ? "" : g.name + ": ") + item.text;
@@ -158,14 +161,15 @@ QuoteCheckList quoteCheckList(const model::State& s, const model::Project& activ
     }
   }
   if (!out.lines.empty()) {
-    out.heading = quote::checkCountText(static_cast<int>(out.lines.size()), quote::CheckScope::Quote);
+    out.heading =
+        quorrel::quote::checkCountText(static_cast<int>(out.lines.size()), quorrel::quote::CheckScope::Quote);
   }
   return out;
 }
 
 std::string lotHeader(double qty) { return "Lot of " + base::shortestText(qty); }
 
-PriceTable priceBreakdown(const quote::QuotePricing& pricing, const model::QuoteSettings& quote) {
+PriceTable priceBreakdown(const quorrel::quote::QuotePricing& pricing, const model::QuoteSettings& quote) {
   PriceTable t;
   t.header.push_back("Per part");
   for (const auto& lot : pricing.lots) t.header.push_back(lotHeader(lot.qty));
@@ -174,32 +178,32 @@ PriceTable priceBreakdown(const quote::QuotePricing& pricing, const model::Quote
     for (const auto& lot : pricing.lots) r.cells.push_back(cell(lot));
     t.rows.push_back(std::move(r));
   };
-  auto money = [](double quote::LotPrice::*field) {
-    return [field](const quote::LotPrice& lot) { return base::formatDollars(lot.*field); };
+  auto money = [](double quorrel::quote::LotPrice::*field) {
+    return [field](const quorrel::quote::LotPrice& lot) { return base::formatDollars(lot.*field); };
   };
   row("Time with loading, min:sec",
-      [](const quote::LotPrice& lot) { return tooling::formatMinSec(lot.secEach); });
-  row("Machine time", money(&quote::LotPrice::runEach));
-  row("Setup share, with tool setup", money(&quote::LotPrice::setupEach));
-  row("First article inspection share", money(&quote::LotPrice::faiEach));
-  row("Engineering and programming share", money(&quote::LotPrice::engineeringEach));
-  row("Material, with markup", money(&quote::LotPrice::materialEach));
-  row("Outside work", money(&quote::LotPrice::outsideEach));
+      [](const quorrel::quote::LotPrice& lot) { return tooling::formatMinSec(lot.secEach); });
+  row("Machine time", money(&quorrel::quote::LotPrice::runEach));
+  row("Setup share, with tool setup", money(&quorrel::quote::LotPrice::setupEach));
+  row("First article inspection share", money(&quorrel::quote::LotPrice::faiEach));
+  row("Engineering and programming share", money(&quorrel::quote::LotPrice::engineeringEach));
+  row("Material, with markup", money(&quorrel::quote::LotPrice::materialEach));
+  row("Outside work", money(&quorrel::quote::LotPrice::outsideEach));
   if (quote.toolingCost.value_or(0) > 0)
-    row("Tooling and fixturing share", money(&quote::LotPrice::toolingEach));
-  row("Cost per part", money(&quote::LotPrice::costEach));
-  row("Price per part", money(&quote::LotPrice::priceEach), true);
-  row("Lot total", money(&quote::LotPrice::lotTotal), true);
-  const double charge = quote::oneTimeToolingCharge(quote);
+    row("Tooling and fixturing share", money(&quorrel::quote::LotPrice::toolingEach));
+  row("Cost per part", money(&quorrel::quote::LotPrice::costEach));
+  row("Price per part", money(&quorrel::quote::LotPrice::priceEach), true);
+  row("Lot total", money(&quorrel::quote::LotPrice::lotTotal), true);
+  const double charge = quorrel::quote::oneTimeToolingCharge(quote);
   if (charge > 0) {
     t.toolingLine = {
         {"Tooling and fixturing, billed once on its own line: " + base::formatDollars(charge), true, ""},
         {" (" + base::formatDollars(quote.toolingCost.value_or(0)) + " cost, with the " +
-             base::shortestText(quote::heldMarginPct(quote)) + "% margin)",
+             base::shortestText(quorrel::quote::heldMarginPct(quote)) + "% margin)",
          false, "ink-soft"},
     };
   }
   return t;
 }
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

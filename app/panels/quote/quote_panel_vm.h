@@ -18,7 +18,7 @@
 #include "app/tooling/materials.h"
 #include "app/ui/span.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 // Every run of characters other than ASCII letters, digits, "_", "." and
 // "-" becomes one "_", so the name is safe in any file system.
@@ -39,15 +39,16 @@ std::optional<double> rateCellDisplay(const model::Machine& machine, const model
 
 // The ring of a rate cell: a timed row without a rate above 0, judged on the
 // priced row so it agrees with the pricing's missing-rate warning.
-bool rateRing(const quote::QuoteRow& row);
+bool rateRing(const quorrel::quote::QuoteRow& row);
 
 // The setup whose rate cell carries the `rate` gap: the first ringed one,
 // else the first; none without setups.
-std::optional<std::size_t> rateGapTarget(const std::vector<quote::QuoteRow>& rows);
+std::optional<std::size_t> rateGapTarget(const std::vector<quorrel::quote::QuoteRow>& rows);
 
 // The gap Enter moves to from `key`: the next open gap, else the send
 // button.
-quote::GapKey enterRuleNext(const std::vector<quote::ChecklistItem>& checklist, quote::GapKey key);
+quorrel::quote::GapKey enterRuleNext(const std::vector<quorrel::quote::ChecklistItem>& checklist,
+                                     quorrel::quote::GapKey key);
 
 // An emptied number field of the quote stores 0.
 inline double zeroWhenEmpty(std::optional<double> v) { return v.value_or(0); }
@@ -78,11 +79,11 @@ struct SetupRateRow {
   bool rateGap = false;
 };
 std::vector<SetupRateRow> setupRateRows(const model::SetupList& setups,
-                                        const std::vector<quote::QuoteRow>& rows,
+                                        const std::vector<quorrel::quote::QuoteRow>& rows,
                                         const model::QuoteSettings& quote, const model::Rates& remembered);
 
 struct NeedsChip {
-  quote::GapKey key = quote::GapKey::Customer;
+  quorrel::quote::GapKey key = quorrel::quote::GapKey::Customer;
   std::string text;
   std::string tooltip;
   bool done = false;
@@ -94,7 +95,7 @@ struct NeedsBar {
   std::vector<NeedsChip> chips;
   friend bool operator==(const NeedsBar&, const NeedsBar&) = default;
 };
-NeedsBar needsBar(const std::vector<quote::ChecklistItem>& checklist);
+NeedsBar needsBar(const std::vector<quorrel::quote::ChecklistItem>& checklist);
 
 struct PriceRow {
   std::string label;
@@ -106,7 +107,7 @@ struct PriceTable {
   std::vector<PriceRow> rows;
   ui::Spans toolingLine;  // empty without a one-time charge
 };
-PriceTable priceBreakdown(const quote::QuotePricing& pricing, const model::QuoteSettings& quote);
+PriceTable priceBreakdown(const quorrel::quote::QuotePricing& pricing, const model::QuoteSettings& quote);
 
 // The check list of the whole quote: one line per check, group names
 // before them when the quote has several parts.
@@ -126,4 +127,4 @@ QuoteCheckList quoteCheckList(const model::State& s, const model::Project& activ
 // "Lot of <qty>".
 std::string lotHeader(double qty);
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 namespace {
 
 using model::ReportKind;
-using quote::GapKey;
+using quorrel::quote::GapKey;
 
 TEST(QuoteFileBase, TakesQuoteNumberPartNumberPrintNameOrQuote) {
   struct Case {
@@ -31,8 +31,8 @@ TEST(QuoteFileBase, TakesQuoteNumberPartNumberPrintNameOrQuote) {
   }
 }
 
-quote::QuoteRow row(double cycleSec, double rate) {
-  quote::QuoteRow r;
+quorrel::quote::QuoteRow row(double cycleSec, double rate) {
+  quorrel::quote::QuoteRow r;
   r.cycleSec = cycleSec;
   r.rate = rate;
   return r;
@@ -75,9 +75,10 @@ TEST(RateCells, RowsCarryDefaultsCycleTextAndTheGap) {
   EXPECT_TRUE(rows[1].rateGap);
 }
 
-std::vector<quote::ChecklistItem> checklist(std::initializer_list<std::pair<GapKey, bool>> items) {
-  std::vector<quote::ChecklistItem> out;
-  for (auto [k, done] : items) out.push_back({k, std::string(quote::gapKeyName(k)), done, "missing"});
+std::vector<quorrel::quote::ChecklistItem> checklist(std::initializer_list<std::pair<GapKey, bool>> items) {
+  std::vector<quorrel::quote::ChecklistItem> out;
+  for (auto [k, done] : items)
+    out.push_back({k, std::string(quorrel::quote::gapKeyName(k)), done, "missing"});
   return out;
 }
 
@@ -119,13 +120,13 @@ TEST(NeedsBar, ChipsTellDoneAndMissing) {
 }
 
 TEST(PriceTable, RowsPerLotAndTheOneTimeToolingLine) {
-  quote::QuotePricing p;
-  quote::LotPrice a;
+  quorrel::quote::QuotePricing p;
+  quorrel::quote::LotPrice a;
   a.qty = 1;
   a.secEach = 95;
   a.priceEach = 1234.5;
   a.lotTotal = 1234.5;
-  quote::LotPrice b = a;
+  quorrel::quote::LotPrice b = a;
   b.qty = 10;
   p.lots = {a, b};
   model::QuoteSettings q;
@@ -149,4 +150,4 @@ TEST(PriceTable, RowsPerLotAndTheOneTimeToolingLine) {
 }
 
 }  // namespace
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

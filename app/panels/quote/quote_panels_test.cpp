@@ -31,7 +31,7 @@
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 namespace {
 
 using ui::testing::findByAccessibleName;
@@ -101,7 +101,7 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
 
   // One timed drill setup with a rate.
   void loadTimed(std::optional<double> rate = 60.0) {
-    using namespace quote::testing;
+    using namespace quorrel::quote::testing;
     s().loadProject(projectOf({setupOf("s1", {drillLayer("l1", 4)}, rate)}), false);
   }
   void confirm() {
@@ -121,7 +121,7 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
   }
 
   // The services outlive the window whose views use them.
-  quote::QuoteQueries queries;
+  quorrel::quote::QuoteQueries queries;
   FakeRenderer renderer;
   FakeHost host;
   QWidget window;
@@ -132,7 +132,7 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
 // A quote of hundreds of checks makes the widgets of the lines in view only
 // and keeps them through an edit elsewhere; a link goes to its layer.
 TEST_F(QuotePanels, ALongCheckListMakesTheLinesInViewAndItsLinksGoToTheirLayers) {
-  using namespace quote::testing;
+  using namespace quorrel::quote::testing;
   std::vector<model::Layer> layers;
   for (int i = 0; i < 300; ++i) layers.push_back(drillLayer("l" + std::to_string(i), 0));  // no holes picked
   s().loadProject(projectOf({setupOf("s1", layers)}), false);
@@ -379,7 +379,7 @@ TEST_F(QuotePanels, LotsToolingAndTheLabourRate) {
 }
 
 TEST_F(QuotePanels, AnUntimedSetupShowsNotUsedWithoutARing) {
-  using namespace quote::testing;
+  using namespace quorrel::quote::testing;
   s().loadProject(projectOf({setupOf("s1", {emptyMillLayer("l1")}, std::nullopt)}), false);
   ASSERT_TRUE(ui::testing::showActive(&window));
   auto* rate = find<ui::LooseNumberEdit>("Setup s1 shop rate per hour");
@@ -392,7 +392,7 @@ TEST_F(QuotePanels, AnUntimedSetupShowsNotUsedWithoutARing) {
 }
 
 TEST_F(QuotePanels, EmptyingARateCellForgetsThatMachineOnly) {
-  using namespace quote::testing;
+  using namespace quorrel::quote::testing;
   const auto on = [](const char* machine, model::Ref<model::Setup> setup) {
     model::Setup copy = *setup;
     copy.machine.name = machine;
@@ -427,8 +427,8 @@ TEST_F(QuotePanels, EmptyingARateCellForgetsThatMachineOnly) {
   EXPECT_EQ(first->text(), "85");
   for (auto* cell : {first, second, lathe}) EXPECT_FALSE(cell->property("attention").toBool());
   const auto& list = queries.currentQuoteChecklist();
-  const auto rate =
-      std::find_if(list.begin(), list.end(), [](const auto& i) { return i.key == quote::GapKey::Rate; });
+  const auto rate = std::find_if(list.begin(), list.end(),
+                                 [](const auto& i) { return i.key == quorrel::quote::GapKey::Rate; });
   ASSERT_NE(rate, list.end());
   EXPECT_TRUE(rate->done);
 }
@@ -449,8 +449,10 @@ TEST_F(QuotePanels, BothDocumentsSaveAndReadBackWithTheirPrices) {
     panel->preview()->closePreview();
   }
   ASSERT_EQ(host.names, (std::vector<std::string>{"Q_12_7_quote.pdf", "Q_12_7_shop_copy.pdf"}));
-  const std::string price = base::formatDollars(
-      quote::buildQuoteRows(*st().setups, *hub->setupTimings(), *st().quote, {}).lots.front().priceEach);
+  const std::string price =
+      base::formatDollars(quorrel::quote::buildQuoteRows(*st().setups, *hub->setupTimings(), *st().quote, {})
+                              .lots.front()
+                              .priceEach);
   print::PdfEngine engine;
   for (const auto& bytes : host.saved) {
     auto opened = engine.open(std::make_shared<const std::vector<std::uint8_t>>(bytes));
@@ -576,9 +578,9 @@ TEST_F(Review, TheTickWaitsForATimeAndARate) {
 TEST_F(Review, ACycleOverrideTypedDigitByDigitKeepsItsCellAndEscapeStillCloses) {
   using namespace ui::testing;
   // One hole: 1 % of its cycle is no time at all, on the way to 110 %.
-  s().loadProject(
-      quote::testing::projectOf({quote::testing::setupOf("s1", {quote::testing::drillLayer("l1", 1)})}),
-      false);
+  s().loadProject(quorrel::quote::testing::projectOf({quorrel::quote::testing::setupOf(
+                      "s1", {quorrel::quote::testing::drillLayer("l1", 1)})}),
+                  false);
   ASSERT_TRUE(showActive(&window));
   s().setReviewOpen(true);
   QApplication::processEvents();  // the sections made show on the next turn
@@ -619,4 +621,4 @@ TEST_F(Review, CellsStoreOverridesAndEscapeClosesFromAField) {
 }
 
 }  // namespace
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

@@ -30,7 +30,7 @@
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 namespace {
 
@@ -91,8 +91,8 @@ class ReviewPartSection : public QFrame {
     col_->setSpacing(6);
   }
 
-  void update(const quote::QuoteData& d, const std::string& label, const tooling::MaterialTable& materials,
-              model::Units units, EditFn edit) {
+  void update(const quorrel::quote::QuoteData& d, const std::string& label,
+              const tooling::MaterialTable& materials, model::Units units, EditFn edit) {
     edit_ = std::move(edit);
     setAccessibleName(qs("Part " + label));
     std::string shape = label + "|";
@@ -136,8 +136,8 @@ class ReviewPartSection : public QFrame {
 
   void setupEdit(const std::string& id, model::SetupQuotePatch p) { edit_(ReviewSetupEdit{id, p}); }
 
-  void build(const quote::QuoteData& d, const std::string& label, const tooling::MaterialTable& materials,
-             model::Units units, const std::string& shape) {
+  void build(const quorrel::quote::QuoteData& d, const std::string& label,
+             const tooling::MaterialTable& materials, model::Units units, const std::string& shape) {
     shape_ = shape;
     clearLayout(col_);
     setups_.clear();
@@ -163,7 +163,7 @@ class ReviewPartSection : public QFrame {
 
     const model::DisplayUnit chipUnit = model::unitOf(model::QuantityKind::Chip, units);
     for (std::size_t si = 0; si < d.setups.size(); ++si) {
-      const quote::QuoteSetupData& s = d.setups[si];
+      const quorrel::quote::QuoteSetupData& s = d.setups[si];
       if (s.ops.empty()) continue;
       SetupCells sc;
       sc.id = s.id;
@@ -231,7 +231,7 @@ class ReviewPartSection : public QFrame {
         grid->addWidget(h, 0, c);
       }
       int r = 1;
-      for (const quote::QuoteOpData& op : s.ops) {
+      for (const quorrel::quote::QuoteOpData& op : s.ops) {
         OpCells oc;
         oc.layerId = op.layerId;
         const QString opName = qs(op.description);
@@ -332,7 +332,7 @@ class ReviewPartSection : public QFrame {
     col_->addLayout(last);
   }
 
-  void fill(const quote::QuoteData& d, const tooling::MaterialTable& materials, model::Units units) {
+  void fill(const quorrel::quote::QuoteData& d, const tooling::MaterialTable& materials, model::Units units) {
     description_->setText(qs(d.description));
     if (!material_->view()->isVisible()) {
       int index = -1;
@@ -350,18 +350,19 @@ class ReviewPartSection : public QFrame {
       std::size_t si = 0;
       while (si < d.setups.size() && d.setups[si].id != sc.id) ++si;
       if (si >= d.setups.size()) continue;
-      const quote::QuoteSetupData& s = d.setups[si];
+      const quorrel::quote::QuoteSetupData& s = d.setups[si];
       if (si < d.rows.size()) {
-        const quote::QuoteRow& row = d.rows[si];
+        const quorrel::quote::QuoteRow& row = d.rows[si];
         sc.rate->setValue(row.rate > 0 ? std::optional<double>(row.rate) : std::nullopt);
         sc.hours->setValue(row.setupHours);
         sc.load->setValue(row.loadSec);
       }
       for (OpCells& oc : sc.ops) {
-        const auto found = std::find_if(s.ops.begin(), s.ops.end(),
-                                        [&](const quote::QuoteOpData& o) { return o.layerId == oc.layerId; });
+        const auto found =
+            std::find_if(s.ops.begin(), s.ops.end(),
+                         [&](const quorrel::quote::QuoteOpData& o) { return o.layerId == oc.layerId; });
         if (found == s.ops.end()) continue;
-        const quote::QuoteOpData& op = *found;
+        const quorrel::quote::QuoteOpData& op = *found;
         oc.speed->setValue(op.sfm > 0 ? std::optional<double>(base::roundHalfUp(op.sfm)) : std::nullopt);
         oc.rpm->setText(qs(op.rpm));
         oc.feed->setText(qs(op.feed));
@@ -441,7 +442,7 @@ class ReviewPriceBlock : public QFrame {
     QObject::connect(lots_, &QLineEdit::editingFinished, this, [this] { lots_->setText(lotsShown_); });
   }
 
-  void update(const quote::QuoteData& d, const std::string& label, EditFn edit) {
+  void update(const quorrel::quote::QuoteData& d, const std::string& label, EditFn edit) {
     edit_ = std::move(edit);
     label_->setText(qs(label));
     cost_->setAccessibleName(qs(label + " material cost per part"));
@@ -465,12 +466,12 @@ class ReviewPriceBlock : public QFrame {
     }
     struct Row {
       const char* label;
-      double quote::LotPrice::*field;
+      double quorrel::quote::LotPrice::*field;
       bool strong;
     };
-    const Row rows[] = {{"Cost per part", &quote::LotPrice::costEach, false},
-                        {"Price per part", &quote::LotPrice::priceEach, true},
-                        {"Lot total", &quote::LotPrice::lotTotal, true}};
+    const Row rows[] = {{"Cost per part", &quorrel::quote::LotPrice::costEach, false},
+                        {"Price per part", &quorrel::quote::LotPrice::priceEach, true},
+                        {"Lot total", &quorrel::quote::LotPrice::lotTotal, true}};
     int r = 1;
     for (const Row& row : rows) {
       const QString look =
@@ -501,7 +502,7 @@ class ReviewPriceBlock : public QFrame {
 };
 
 ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, model::SettingsStore& settings,
-                           const tooling::MaterialTable& materials, quote::QuoteQueries& queries)
+                           const tooling::MaterialTable& materials, quorrel::quote::QuoteQueries& queries)
     : ui::OverlayDialog(anyWidgetOfWindow),
       hub_(hub),
       settings_(settings),
@@ -657,17 +658,17 @@ void ReviewDialog::refresh() {
   const model::State& st = hub_.state();
   header_->setText(qs(reviewHeaderLine(*st.quote)));
   const QDate today = QDate::currentDate();
-  const quote::QuoteContext context =
-      quote::quoteContext(settings_, today.year(), today.month(), today.day());
+  const quorrel::quote::QuoteContext context =
+      quorrel::quote::quoteContext(settings_, today.year(), today.month(), today.day());
   const auto parts = queries_.collectQuoteParts(std::nullopt, context);
-  const std::string warning = quote::untimedTabsWarning(queries_.untimedTabs(context));
+  const std::string warning = quorrel::quote::untimedTabsWarning(queries_.untimedTabs(context));
   warning_->setText(qs(warning));
   warning_->setVisible(!warning.empty());
-  const quote::ReviewStatus review = queries_.quoteReviewStatus();
+  const quorrel::quote::ReviewStatus review = queries_.quoteReviewStatus();
 
   std::vector<std::string> ids;
   for (const auto& p : parts) ids.push_back(p.id);
-  auto labelOf = [&](const quote::QuotePartEntry& e) {
+  auto labelOf = [&](const quorrel::quote::QuotePartEntry& e) {
     int index = 0;
     for (std::size_t i = 0; i < st.parts->size(); ++i) {
       if ((*st.parts)[i].id == e.id) index = static_cast<int>(i);
@@ -728,4 +729,4 @@ void ReviewDialog::refresh() {
   }
 }
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

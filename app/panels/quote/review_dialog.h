@@ -32,7 +32,7 @@ namespace quorrel::ui {
 class ElidedLabel;
 }
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 class ReviewPartSection;
 class ReviewPriceBlock;
@@ -42,7 +42,7 @@ class ReviewDialog : public ui::OverlayDialog {
 
  public:
   ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, model::SettingsStore& settings,
-               const tooling::MaterialTable& materials, quote::QuoteQueries& queries);
+               const tooling::MaterialTable& materials, quorrel::quote::QuoteQueries& queries);
   ~ReviewDialog() override;
 
   QCheckBox* tick() const { return tick_; }
@@ -56,7 +56,7 @@ class ReviewDialog : public ui::OverlayDialog {
   model::StoreHub& hub_;
   model::SettingsStore& settings_;
   const tooling::MaterialTable& materials_;
-  quote::QuoteQueries& queries_;
+  quorrel::quote::QuoteQueries& queries_;
 
   ui::ElidedLabel* header_;
   QLabel* warning_;
@@ -75,4 +75,4 @@ class ReviewDialog : public ui::OverlayDialog {
   bool pending_ = false;
 };
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

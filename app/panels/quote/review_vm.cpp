@@ -6,7 +6,7 @@
 #include "app/model/settings.h"
 #include "app/store/store_selectors.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 namespace {
 
@@ -132,7 +132,7 @@ std::optional<double> chipShown(double feedPerInches, const model::DisplayUnit& 
   return base::roundTo(feedPerInches * unit.factor, unit.dp);
 }
 
-std::string reviewPartLabel(const quote::QuoteData& data, const std::string& tabTitle) {
+std::string reviewPartLabel(const quorrel::quote::QuoteData& data, const std::string& tabTitle) {
   return data.partNo.empty() ? tabTitle : data.partNo;
 }
 
@@ -161,4 +161,4 @@ ReviewTickState reviewTick(bool timed, bool noRate, bool confirmed) {
   return t;
 }
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

@@ -13,7 +13,7 @@
 #include "app/records/records.h"
 #include "app/store/store.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 
 struct ReviewSetupEdit {
   std::string setupId;
@@ -71,7 +71,7 @@ std::optional<double> chipShown(double feedPerInches, const model::DisplayUnit& 
 
 // The part's label: its part number, else its tab title with the tab's
 // place ("Part 2" style titles come from the caller).
-std::string reviewPartLabel(const quote::QuoteData& data, const std::string& tabTitle);
+std::string reviewPartLabel(const quorrel::quote::QuoteData& data, const std::string& tabTitle);
 
 // The quote number and the customer that are set, joined by "  ·  ".
 std::string reviewHeaderLine(const model::QuoteSettings& quote);
@@ -87,4 +87,4 @@ struct ReviewTickState {
 };
 ReviewTickState reviewTick(bool timed, bool noRate, bool confirmed);
 
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

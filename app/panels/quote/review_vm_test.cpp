@@ -6,7 +6,7 @@
 #include "app/quote/testing/projects.h"
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::quote_panels {
+namespace quorrel::panels::quote {
 namespace {
 
 TEST(ReviewRouting, ThePartBeingEditedUsesItsActionsOthersPatchPart) {
@@ -23,7 +23,7 @@ TEST(ReviewRouting, ThePartBeingEditedUsesItsActionsOthersPatchPart) {
 }
 
 TEST(ReviewRouting, AStoredPartTakesTheRateOnItsMachineAndADefaultedQuote) {
-  using namespace quote::testing;
+  using namespace quorrel::quote::testing;
   model::Project p = projectOf({setupOf("s1", {drillLayer("l1", 4)}, std::nullopt)});
   p.quote = nullptr;  // a stored part without a quote record
 
@@ -53,7 +53,7 @@ TEST(ReviewRouting, AStoredPartTakesTheRateOnItsMachineAndADefaultedQuote) {
 class ReviewStoreEdits : public ::testing::Test, public model::testing::StoreFixture {};
 
 TEST_F(ReviewStoreEdits, AnEditOfAnotherPartIsAnUnsavedChangeOutsideUndo) {
-  using namespace quote::testing;
+  using namespace quorrel::quote::testing;
   model::Part other;
   other.id = "p2";
   other.project = model::makeRef(projectOf({setupOf("s9", {drillLayer("l9", 2)})}));
@@ -70,7 +70,7 @@ TEST_F(ReviewStoreEdits, AnEditOfAnotherPartIsAnUnsavedChangeOutsideUndo) {
 }
 
 TEST_F(ReviewStoreEdits, AnEmptiedRateForgetsItsMachineOnEveryPart) {
-  using namespace quote::testing;
+  using namespace quorrel::quote::testing;
   model::Part other;
   other.id = "p2";
   other.project = model::makeRef(projectOf({setupOf("s9", {drillLayer("l9", 2)}, 80.0)}));
@@ -143,4 +143,4 @@ TEST(ReviewTexts, TickHeaderAndToolChanges) {
 }
 
 }  // namespace
-}  // namespace quorrel::quote_panels
+}  // namespace quorrel::panels::quote

@@ -17,7 +17,7 @@
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 using model::Mode;
 
@@ -475,4 +475,4 @@ void LeftPanel::refreshStock(const model::State& s, const LeftFacts& f) {
   noCenterline_->setVisible(!f.centerline);
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -26,7 +26,7 @@ class SegmentedGroup;
 class WarnLabel;
 }  // namespace quorrel::ui
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 class StockToolbar;
 class StockSketchPanel;
@@ -98,4 +98,4 @@ class LeftPanel : public ui::ScaledPanel {
   ui::WarnLabel* noCenterline_ = nullptr;
 };
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -8,7 +8,7 @@
 #include "app/tooling/materials.h"
 #include "app/ui/dxf_import_flow.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 using model::Mode;
 
@@ -218,4 +218,4 @@ std::optional<model::StockBox> barStockFor(const LeftFacts& f, std::optional<dou
   return estimate::stockBoxFromSize(*f.centerline, f.centerlinePpi, *f.stockBox, r, len);
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -15,7 +15,7 @@ namespace quorrel::tooling {
 class MaterialTable;
 }
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 enum class Section { Scale, Setup, Center, Stock, Ops, More };
 enum class Step { Scale, Center, Stock, Ops };
@@ -107,4 +107,4 @@ std::optional<BarFields> barFields(const LeftFacts& f);
 std::optional<model::StockBox> barStockFor(const LeftFacts& f, std::optional<double> diameter,
                                            std::optional<double> length);
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

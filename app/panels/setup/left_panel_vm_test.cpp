@@ -5,7 +5,7 @@
 #include "app/panels/setup/panel_testing.h"
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 namespace {
 
 using model::LatheCycle;
@@ -223,4 +223,4 @@ TEST(LeftPanel, ScaleAndMaterialWording) {
 }
 
 }  // namespace
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

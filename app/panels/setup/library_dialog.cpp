@@ -19,7 +19,7 @@
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 namespace {
 
@@ -396,4 +396,4 @@ void LibraryDialog::closeLibrary() {
   if (isOpen()) close();
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -24,7 +24,7 @@ class HostBridge;
 class LooseNumberEdit;
 }  // namespace quorrel::ui
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 class LibraryDialog : public ui::OverlayDialog {
   Q_OBJECT
@@ -76,4 +76,4 @@ class LibraryDialog : public ui::OverlayDialog {
   QLabel* drillNote_ = nullptr;
 };
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

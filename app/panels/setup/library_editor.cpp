@@ -6,7 +6,7 @@
 #include "app/base/text.h"
 #include "app/model/library_file.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 namespace {
 model::CuttingEntry& entryOf(model::Cutting& c, FeedTool tool) {
@@ -225,4 +225,4 @@ void LibraryEditor::imported(std::vector<model::Material> rows, const model::Lib
   say(importedText(library));
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

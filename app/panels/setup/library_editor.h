@@ -17,7 +17,7 @@ namespace quorrel::model {
 struct LibraryFile;
 }
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 // The tool diameter at which a feed stored as a percentage of the diameter
 // is shown and typed.
@@ -103,4 +103,4 @@ class LibraryEditor {
 // "custom-" and the time in base 36, with a suffix until no row has it.
 std::string newMaterialId(std::int64_t nowMs, const std::vector<model::Material>& rows);
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

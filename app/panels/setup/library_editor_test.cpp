@@ -5,7 +5,7 @@
 #include "app/model/library_file.h"
 #include "app/tooling/materials.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 namespace {
 
 std::vector<model::Material> builtinRows() {
@@ -136,4 +136,4 @@ TEST(LibraryEditor, ExportAndImportMessages) {
 }
 
 }  // namespace
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -23,7 +23,7 @@
 #include "app/ui/theme.h"
 #include "app/ui/ui_scale.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 namespace {
 constexpr int kRowHeight = 28;
@@ -542,7 +542,7 @@ void OperationsTable::rebuild(std::vector<OpsRow> next) {
   checkHeading_->setStyleSheet(QString("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn)));
   cl->addWidget(checkHeading_);
   // A line per check, made for the lines in view only.
-  checkLines_ = new ui::LinkLines(1, qs(quote::goToOperationText));
+  checkLines_ = new ui::LinkLines(1, qs(quorrel::quote::goToOperationText));
   connect(checkLines_, &ui::LinkLines::linkClicked, this, [this](int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= shownChecks_.items.size()) return;
     const std::optional<std::string> id = shownChecks_.items[static_cast<std::size_t>(i)].layerId;
@@ -815,4 +815,4 @@ bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

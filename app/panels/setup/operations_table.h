@@ -25,7 +25,7 @@ class LinkLines;
 class SplitterHandle;
 }  // namespace quorrel::ui
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 class OpsModel;
 
@@ -105,4 +105,4 @@ class OperationsTable : public QWidget {
   CheckListView shownChecks_;
 };
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

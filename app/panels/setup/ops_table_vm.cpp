@@ -13,7 +13,7 @@
 #include "app/ui/number_field_model.h"
 #include "app/ui/ui_scale.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 const std::array<OpsColumn, kOpsColumnCount> operationsTableColumns = {{
     {"no", "No.", 76, false},
@@ -101,8 +101,8 @@ SetupRows buildSetupRows(const model::Setup& setup, const estimate::SetupTiming*
 
   const double toolChange = timing ? base::toSeconds(timing->toolChangeMin) : 0;
   const double timed = cut + rapid + toolChange;
-  const double percent = quote::cycleAdjustOf(setup);
-  const double total = quote::adjustedCycleSeconds(timed, percent);
+  const double percent = quorrel::quote::cycleAdjustOf(setup);
+  const double total = quorrel::quote::adjustedCycleSeconds(timed, percent);
   OpsRow totalRow;
   totalRow.kind = OpsRowKind::Total;
   totalRow.setupId = setup.id;
@@ -237,18 +237,20 @@ std::map<std::string, double> resetWidth(const std::map<std::string, double>& st
 CheckListView partCheckList(const model::State& s, const model::Project& project,
                             const tooling::MaterialTable& materials, const model::Rates& rates,
                             const model::SetupTimings* timings) {
-  const quote::PrintCheckInputs in = quote::printCheckInputsOf(s);
-  quote::PartChecks part;
+  const quorrel::quote::PrintCheckInputs in = quorrel::quote::printCheckInputsOf(s);
+  quorrel::quote::PartChecks part;
   part.active = true;
-  part.checks = timings ? quote::projectChecks(project, *timings, materials, rates)
-                        : quote::projectChecks(project, materials, rates);
-  const auto groups = quote::checkListGroups(quote::CheckScope::Part, quote::printCheckItems(in), {part});
+  part.checks = timings ? quorrel::quote::projectChecks(project, *timings, materials, rates)
+                        : quorrel::quote::projectChecks(project, materials, rates);
+  const auto groups = quorrel::quote::checkListGroups(quorrel::quote::CheckScope::Part,
+                                                      quorrel::quote::printCheckItems(in), {part});
   CheckListView view;
   for (const auto& g : groups) view.items.insert(view.items.end(), g.items.begin(), g.items.end());
   if (!view.items.empty()) {
-    view.heading = quote::checkCountText(static_cast<int>(view.items.size()), quote::CheckScope::Part);
+    view.heading =
+        quorrel::quote::checkCountText(static_cast<int>(view.items.size()), quorrel::quote::CheckScope::Part);
   }
   return view;
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -19,7 +19,7 @@ namespace quorrel::tooling {
 class MaterialTable;
 }
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 struct OpsColumn {
   const char* key;
@@ -113,7 +113,7 @@ std::map<std::string, double> resetWidth(const std::map<std::string, double>& st
 // each with the layer it links to.
 struct CheckListView {
   std::string heading;  // empty: nothing to show
-  std::vector<quote::CheckItem> items;
+  std::vector<quorrel::quote::CheckItem> items;
   friend bool operator==(const CheckListView&, const CheckListView&) = default;
 };
 // `timings`: the setups' timings already worked out, if any.
@@ -121,4 +121,4 @@ CheckListView partCheckList(const model::State& s, const model::Project& project
                             const tooling::MaterialTable& materials, const model::Rates& rates,
                             const model::SetupTimings* timings = nullptr);
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -7,7 +7,7 @@
 
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 namespace {
 
 using model::MachineType;
@@ -231,4 +231,4 @@ TEST(OpsChecks, LayerChecksLinkToTheirLayer) {
 }
 
 }  // namespace
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -10,7 +10,7 @@
 #include "app/tooling/materials.h"
 #include "app/ui/file_dialogs.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& filter) {
   QFileDialog dialog(parent, QString(),
@@ -37,4 +37,4 @@ const tooling::MaterialTable& materialsOf(model::StoreHub& hub) {
   return table ? *table : builtin;
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

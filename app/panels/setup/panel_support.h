@@ -21,7 +21,7 @@ namespace quorrel::tooling {
 class MaterialTable;
 }
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 inline QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -54,4 +54,4 @@ std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& fil
 // The store's working materials table; the built-in one for a store without.
 const tooling::MaterialTable& materialsOf(model::StoreHub& hub);
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -10,7 +10,7 @@
 
 #include "app/ui/host_bridge.h"
 
-namespace quorrel::setuppanel::testing {
+namespace quorrel::panels::setup::testing {
 
 // An ASCII DXF with one 2 x 1 unit line (and a spline when asked), stating
 // $INSUNITS when given.
@@ -44,4 +44,4 @@ struct FakeHost : ui::HostBridge {
   std::string saved;
 };
 
-}  // namespace quorrel::setuppanel::testing
+}  // namespace quorrel::panels::setup::testing

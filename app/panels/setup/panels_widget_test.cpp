@@ -39,7 +39,7 @@
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 namespace {
 
 using ui::testing::findByAccessibleName;
@@ -849,4 +849,4 @@ TEST(LibraryDialogWidget, FeedFieldsInPercentForm) {
 }
 
 }  // namespace
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

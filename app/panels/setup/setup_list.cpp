@@ -28,7 +28,7 @@
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 namespace {
 void setTextIfChanged(QPushButton* b, const QString& text) {
@@ -428,4 +428,4 @@ void MaterialMachinePanel::refresh(const MaterialMachineView& v) {
   remove_->setVisible(v.canRemove);
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -28,7 +28,7 @@ class SelectField;
 class TextField;
 }  // namespace quorrel::ui
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 class LayerRow;
 class RowsStandIn;
@@ -116,4 +116,4 @@ class MaterialMachinePanel : public QWidget {
   QPushButton* remove_;
 };
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -3,7 +3,7 @@
 #include "app/store/store_selectors.h"
 #include "app/tooling/materials.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 std::map<std::string, int> layerNumbering(const model::SetupList& setups) {
   std::map<std::string, int> out;
@@ -163,4 +163,4 @@ MaterialMachineView materialMachineView(const model::State& s, const tooling::Ma
   return v;
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -17,7 +17,7 @@ namespace quorrel::tooling {
 class MaterialTable;
 }
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 // Layer numbers from 1, running on through all setups, by layer id.
 std::map<std::string, int> layerNumbering(const model::SetupList& setups);
@@ -112,4 +112,4 @@ struct MaterialMachineView {
 MaterialMachineView materialMachineView(const model::State& s, const tooling::MaterialTable& materials,
                                         const model::MachineList& builtins);
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

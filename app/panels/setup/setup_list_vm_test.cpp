@@ -5,7 +5,7 @@
 #include "app/model/settings.h"
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 namespace {
 
 using model::MachineType;
@@ -119,4 +119,4 @@ TEST(MachineEditor, SavingRemovingAndRenaming) {
 }
 
 }  // namespace
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -14,7 +14,7 @@
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 namespace {
 // Pressed stock tools take the stock colour rather than the layout colour.
@@ -191,4 +191,4 @@ void StockSketchPanel::refresh() {
   offsetNote_->setText(qs(view_.offsetNote));
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

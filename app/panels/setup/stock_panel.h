@@ -19,7 +19,7 @@ class NumberField;
 class NoteLabel;
 }  // namespace quorrel::ui
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 class StockToolbar : public QWidget {
   Q_OBJECT
@@ -65,4 +65,4 @@ class StockSketchPanel : public QWidget {
   ui::NoteLabel* hint_;
 };
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

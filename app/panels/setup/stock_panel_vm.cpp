@@ -6,7 +6,7 @@
 #include "app/print/dxf.h"
 #include "app/ui/dxf_import_flow.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 using model::Mode;
 using model::ShapeKind;
@@ -206,4 +206,4 @@ MillImport millStockImport(std::string_view fileName, std::string_view text, mod
   return out;
 }
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -12,7 +12,7 @@
 #include "app/geometry/sketch_geometry.h"
 #include "app/store/store.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 
 struct StockToolMode {
   model::Mode mode;
@@ -87,4 +87,4 @@ struct MillImport {
 };
 MillImport millStockImport(std::string_view fileName, std::string_view text, model::Units units);
 
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

@@ -6,7 +6,7 @@
 #include "app/store/store_test_fixture.h"
 #include "app/ui/dxf_import_flow.h"
 
-namespace quorrel::setuppanel {
+namespace quorrel::panels::setup {
 namespace {
 
 using model::Point;
@@ -182,4 +182,4 @@ TEST(StockPanel, ToolTitles) {
 }
 
 }  // namespace
-}  // namespace quorrel::setuppanel
+}  // namespace quorrel::panels::setup

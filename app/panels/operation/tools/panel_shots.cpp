@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         fixture.openCalibratedPrint();
         model::StoreHub hub(fixture.s(), fixture.materials);
         if (!live) scene.build(fixture.s());
-        panels::OperationPanel panel(hub);
+        panels::operation::OperationPanel panel(hub);
         panel.resize(width, width == 236 ? 1500 : 2500);
         panel.show();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -140,13 +140,13 @@ int main(int argc, char** argv) {
     model::testing::StoreFixture fixture;
     fixture.openCalibratedPrint();
     model::StoreHub hub(fixture.s(), fixture.materials);
-    panels::OperationBar bar(hub);
+    panels::operation::OperationBar bar(hub);
     bar.resize(900, 40);
     bar.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     bar.grab().save(out.filePath("operation_bar.png"));
-    bar.button(std::string(panels::kTappedHoleKind))->click();
-    if (panels::ToolSizePicker* picker = bar.picker()) {
+    bar.button(std::string(panels::operation::kTappedHoleKind))->click();
+    if (panels::operation::ToolSizePicker* picker = bar.picker()) {
       picker->searchBox()->setText("1/4");
       emit picker->searchBox()->textEdited("1/4");
       for (int i = 0; i < 5; ++i) QApplication::processEvents();

@@ -67,17 +67,17 @@ int main(int argc, char** argv) {
 
   quote::QuoteQueries queries(f.s());
   print::PrintReader reader;
-  quote_panels::ReaderPreviewRenderer renderer(reader);
+  panels::quote::ReaderPreviewRenderer renderer(reader);
   NoHost host;
   QWidget window;
   window.resize(1400, 860);
   auto* col = new QVBoxLayout(&window);
   col->setContentsMargins(0, 0, 0, 0);
-  quote_panels::QuotePanelServices services{f.hub.get(), &f.settings, &f.materials,
-                                            &queries,    &renderer,   &host};
-  auto* panel = new quote_panels::QuotePanel(services, &window);
+  panels::quote::QuotePanelServices services{f.hub.get(), &f.settings, &f.materials,
+                                             &queries,    &renderer,   &host};
+  auto* panel = new panels::quote::QuotePanel(services, &window);
   col->addWidget(panel);
-  auto* review = new quote_panels::ReviewDialog(&window, f.h(), f.settings, f.materials, queries);
+  auto* review = new panels::quote::ReviewDialog(&window, f.h(), f.settings, f.materials, queries);
   ui::testing::showActive(&window);
   snap(&window, dir, "1-quote-tab-before-review");
 

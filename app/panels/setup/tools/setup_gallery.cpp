@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
   mill.s().addHolePoints(1, {{120, 150}});
   mill.s().selectLayer(mill.layer(0, 0)->id);
   {
-    setuppanel::LeftPanel panel(mill.h());
+    panels::setup::LeftPanel panel(mill.h());
     panel.resize(260, 1300);
-    panel.section(setuppanel::Section::Setup)->setOpen(true);
-    panel.section(setuppanel::Section::Ops)->setOpen(true);
-    panel.section(setuppanel::Section::Stock)->setOpen(true);
+    panel.section(panels::setup::Section::Setup)->setOpen(true);
+    panel.section(panels::setup::Section::Ops)->setOpen(true);
+    panel.section(panels::setup::Section::Stock)->setOpen(true);
     shoot(&panel, out, "left_panel_mill.png");
     panel.resize(184, 1500);
     shoot(&panel, out, "left_panel_mill_184.png");
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     model::SetupQuotePatch patch;
     patch.cycleAdjustPct = std::optional<double>(120);
     mill.s().patchSetupQuote(mill.setup(1)->id, patch);
-    setuppanel::OperationsTable table(mill.h());
+    panels::setup::OperationsTable table(mill.h());
     table.resize(1200, 420);
     shoot(&table, out, "operations_table.png");
     table.resize(700, 420);
@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
   lathe.s().setSpindle(model::Spindle::Main);
   lathe.s().setLatheStock(model::StockBox{{0, 100}, {216, 28}, {}});
   {
-    setuppanel::LeftPanel panel(lathe.h());
+    panels::setup::LeftPanel panel(lathe.h());
     panel.resize(260, 1200);
-    panel.section(setuppanel::Section::Center)->setOpen(true);
-    panel.section(setuppanel::Section::Stock)->setOpen(true);
+    panel.section(panels::setup::Section::Center)->setOpen(true);
+    panel.section(panels::setup::Section::Stock)->setOpen(true);
     shoot(&panel, out, "left_panel_lathe.png");
   }
 
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
   {
     QWidget window;
     window.resize(1100, 760);
-    setuppanel::testing::FakeHost host;
+    panels::setup::testing::FakeHost host;
     host.result = ui::SaveResult::Declined;
-    auto* dialog = new setuppanel::LibraryDialog(mill.h(), &host, &window);
+    auto* dialog = new panels::setup::LibraryDialog(mill.h(), &host, &window);
     window.show();
     mill.s().setLibraryOpen(true);
     (void)dialog;
