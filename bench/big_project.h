@@ -22,20 +22,20 @@
 
 namespace quorrel::bench {
 
-using model::Point;
+using records::Point;
 
-inline model::Ref<model::Feature> feature(model::FeatureKind kind, std::vector<Point> pts,
-                                          bool closed = false) {
-  model::Feature f;
+inline records::Ref<records::Feature> feature(records::FeatureKind kind, std::vector<Point> pts,
+                                              bool closed = false) {
+  records::Feature f;
   f.id = "f";
   f.kind = kind;
   f.page = 1;
   f.points = std::move(pts);
   if (closed) f.closed = true;
-  return model::makeRef(std::move(f));
+  return records::makeRef(std::move(f));
 }
 
-inline const model::Tool& catalogue(std::string_view id) { return *tooling::findCatalogTool(id); }
+inline const records::Tool& catalogue(std::string_view id) { return *tooling::findCatalogTool(id); }
 
 // A wavy closed outline of n points.
 inline std::vector<Point> blob(double cx, double cy, double radius, int n) {
@@ -51,26 +51,26 @@ inline std::vector<Point> blob(double cx, double cy, double radius, int n) {
 // 19 mill setups of 10 layers (2,014 holes, 50 contours of 200 points, a
 // pocket and an automatic face per setup) and a lathe setup of 10 layers
 // working from imported profiles of 500 points.
-inline model::Project bigProject(int contourPoints = 200) {
-  model::Project p;
-  model::SetupList setups;
+inline records::Project bigProject(int contourPoints = 200) {
+  records::Project p;
+  records::SetupList setups;
   for (int k = 0; k < 19; ++k) {
-    model::LayerList layers;
+    records::LayerList layers;
     for (int i = 0; i < 10; ++i) {
-      model::Layer l;
+      records::Layer l;
       l.id = "l" + std::to_string(k) + "-" + std::to_string(i);
       const int slot = k * 10 + i;
       if (i < 2 && slot < 38) {
         l.tool = catalogue("drill:f16");
         std::vector<Point> holes;
         for (int h = 0; h < 53; ++h) holes.push_back({50.0 + 13 * (h % 10), 50.0 + 17 * (h / 10)});
-        l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Holes, holes)});
-        l.drillCycle = model::DrillCycle::G83;
+        l.features = records::makeRef(records::FeatureList{feature(records::FeatureKind::Holes, holes)});
+        l.drillCycle = records::DrillCycle::G83;
       } else if (i >= 2 && i < 5 && k * 3 + (i - 2) < 50) {
         l.tool = catalogue("endmill:8");
-        l.features = model::makeRef(model::FeatureList{
-            feature(model::FeatureKind::Freehand, blob(300, 300, 150, contourPoints), true)});
-        model::MillOp op = estimate::defaultMillOp();
+        l.features = records::makeRef(records::FeatureList{
+            feature(records::FeatureKind::Freehand, blob(300, 300, 150, contourPoints), true)});
+        records::MillOp op = estimate::defaultMillOp();
         op.sidePasses = 2;
         op.finishPasses = 1;
         l.millOp = op;
@@ -78,24 +78,24 @@ inline model::Project bigProject(int contourPoints = 200) {
         l.depthPerPass = 0.1;
       } else if (i == 5) {
         l.tool = catalogue("endmill:8");
-        l.features =
-            model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 60)),
-                                              feature(model::FeatureKind::Freehand, blob(300, 300, 40, 30))});
-        model::MillOp op = estimate::defaultMillOp();
-        op.cut = model::MillCut::Pocket;
+        l.features = records::makeRef(
+            records::FeatureList{feature(records::FeatureKind::Freehand, blob(300, 300, 150, 60)),
+                                 feature(records::FeatureKind::Freehand, blob(300, 300, 40, 30))});
+        records::MillOp op = estimate::defaultMillOp();
+        op.cut = records::MillCut::Pocket;
         l.millOp = op;
       } else {
         l.tool = catalogue("facemill:3");
-        l.autoFace = model::AutoFace{};
+        l.autoFace = records::AutoFace{};
       }
-      layers.push_back(model::makeRef(std::move(l)));
+      layers.push_back(records::makeRef(std::move(l)));
     }
-    model::Setup s;
+    records::Setup s;
     s.id = "s" + std::to_string(k);
     s.name = "Setup " + std::to_string(k + 1);
-    s.machine = tooling::withMachineDefaults(tooling::defaultMachineFor(model::MachineType::Mill));
-    s.layers = model::makeRef(std::move(layers));
-    setups.push_back(model::makeRef(std::move(s)));
+    s.machine = tooling::withMachineDefaults(tooling::defaultMachineFor(records::MachineType::Mill));
+    s.layers = records::makeRef(std::move(layers));
+    setups.push_back(records::makeRef(std::move(s)));
   }
 
   auto at = [](double z, double r) { return Point{700 - 50 * z, 400 + 50 * r}; };
@@ -107,45 +107,45 @@ inline model::Project bigProject(int contourPoints = 200) {
     }
     return pts;
   };
-  model::LayerList lathe;
-  const model::LatheCycle cycles[] = {model::LatheCycle::Face,     model::LatheCycle::OdRough,
-                                      model::LatheCycle::OdFinish, model::LatheCycle::OdRough,
-                                      model::LatheCycle::Drill,    model::LatheCycle::IdRough,
-                                      model::LatheCycle::IdFinish, model::LatheCycle::Groove,
-                                      model::LatheCycle::Thread,   model::LatheCycle::Cutoff};
+  records::LayerList lathe;
+  const records::LatheCycle cycles[] = {records::LatheCycle::Face,     records::LatheCycle::OdRough,
+                                        records::LatheCycle::OdFinish, records::LatheCycle::OdRough,
+                                        records::LatheCycle::Drill,    records::LatheCycle::IdRough,
+                                        records::LatheCycle::IdFinish, records::LatheCycle::Groove,
+                                        records::LatheCycle::Thread,   records::LatheCycle::Cutoff};
   for (int i = 0; i < 10; ++i) {
-    model::Layer l;
+    records::Layer l;
     l.id = "lathe-" + std::to_string(i);
     l.tool = catalogue(i == 4 ? "drill:f32" : "turntool:od80");
-    l.lathe = model::LatheOp{};
+    l.lathe = records::LatheOp{};
     l.lathe->cycle = cycles[i];
-    if (i == 0) l.lathe->stock = model::StockBox{at(0, 0), at(12, 1.25), {}};
+    if (i == 0) l.lathe->stock = records::StockBox{at(0, 0), at(12, 1.25), {}};
     if (i == 1 || i == 3) l.lathe->profile = profile(0.8, 0.15);
     if (i == 5) l.lathe->profile = profile(0.45, 0.05);
     if (i == 2) l.lathe->follows = "lathe-1";
     if (i == 6) l.lathe->follows = "lathe-5";
     if (i == 4) l.holeDepth = 3;
-    lathe.push_back(model::makeRef(std::move(l)));
+    lathe.push_back(records::makeRef(std::move(l)));
   }
-  model::Setup s;
+  records::Setup s;
   s.id = "lathe";
   s.name = "Setup 20";
-  s.machine = tooling::withMachineDefaults(tooling::defaultMachineFor(model::MachineType::Lathe));
-  s.spindle = model::Spindle::Main;
-  s.centerline = model::Centerline{2, {0, 400}, {2000, 400}, model::Spindle::Main, {}};
-  s.layers = model::makeRef(std::move(lathe));
-  setups.push_back(model::makeRef(std::move(s)));
+  s.machine = tooling::withMachineDefaults(tooling::defaultMachineFor(records::MachineType::Lathe));
+  s.spindle = records::Spindle::Main;
+  s.centerline = records::Centerline{2, {0, 400}, {2000, 400}, records::Spindle::Main, {}};
+  s.layers = records::makeRef(std::move(lathe));
+  setups.push_back(records::makeRef(std::move(s)));
 
-  p.setups = model::makeRef(std::move(setups));
-  model::CalibrationMap cal;
+  p.setups = records::makeRef(std::move(setups));
+  records::CalibrationMap cal;
   cal[1].ppi = 72;
   cal[2].ppi = 50;
-  p.calibrations = model::makeRef(std::move(cal));
-  model::SketchShape box;
+  p.calibrations = records::makeRef(std::move(cal));
+  records::SketchShape box;
   box.id = "s-box";
-  box.kind = model::ShapeKind::Box;
+  box.kind = records::ShapeKind::Box;
   box.b = {432, 288};
-  p.sketch = model::makeRef(model::SketchList{model::makeRef(box)});
+  p.sketch = records::makeRef(records::SketchList{records::makeRef(box)});
   p.materialId = "aluminum";
   return p;
 }
@@ -153,23 +153,23 @@ inline model::Project bigProject(int contourPoints = 200) {
 // A store over in-memory services with the project a new window starts with.
 struct NewProjectStore {
   NewProjectStore() {
-    model::StoreEnv env;
+    store::StoreEnv env;
     env.settings = &settings;
     env.materials = &materials;
     env.ids = &ids;
     env.monoMs = [this] { return now; };
-    store = std::make_unique<model::ProjectStore>(env);
+    store = std::make_unique<store::ProjectStore>(env);
   }
   model::MemorySettings settings;
   tooling::MaterialTable materials;
   model::IdSource ids;
   std::int64_t now = 0;
-  std::unique_ptr<model::ProjectStore> store;
+  std::unique_ptr<store::ProjectStore> store;
 };
 
 // The same holding the large project.
 struct BigProjectStore : NewProjectStore {
-  explicit BigProjectStore(model::Project project = bigProject()) { store->loadProject(project, false); }
+  explicit BigProjectStore(records::Project project = bigProject()) { store->loadProject(project, false); }
 };
 
 }  // namespace quorrel::bench

@@ -67,7 +67,7 @@ bool openToFirstFrame(host::testing::RoadDriver& road, const QString& path) {
 }
 
 std::size_t layersOpen(host::testing::RoadDriver& road) {
-  return model::layerCount(*road.app().store().state().setups);
+  return store::layerCount(*road.app().store().state().setups);
 }
 
 void openBigQuote(benchmark::State& state, int parts, int setups, int layers) {
@@ -121,7 +121,7 @@ void BM_DepthKeyInBigQuote(benchmark::State& state) {
     QApplication::processEvents();
   }
   const double typed = digit == '5' ? 0.25 : 0.26;
-  const double stored = model::activeLayer(road.app().store().state())->totalDepth;
+  const double stored = store::activeLayer(road.app().store().state())->totalDepth;
   if (std::abs(stored - typed) > 1e-9) state.SkipWithError("the typed depth did not reach the layer");
   state.counters["peak_MiB"] = peakMiB();
 }

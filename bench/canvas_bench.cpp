@@ -72,18 +72,18 @@ struct Fixture {
     auto& s = f.s();
     s.setPdf("big.pdf", 1, false);
     s.setCalibration(1, {100, 100}, {172, 100}, 1);
-    s.addSketch(1, model::testing::boxShape({60, 60}, {780, 1100}));
+    s.addSketch(1, store::testing::boxShape({60, 60}, {780, 1100}));
     const auto setupId = (*f.st().setups)[0]->id;
     // 30 layers: contours with passes, pockets and drilled holes.
     for (int i = 0; i < 30; ++i) {
       if (i > 0) s.addLayer(setupId);
       const int kind = i % 3;
-      s.updateLayer([&](model::Layer& l) {
-        l.tool.type = kind == 2 ? model::ToolType::Drill : model::ToolType::EndMill;
+      s.updateLayer([&](records::Layer& l) {
+        l.tool.type = kind == 2 ? records::ToolType::Drill : records::ToolType::EndMill;
         l.tool.diameter = 0.25;
         if (kind != 2) {
           auto op = estimate::defaultMillOp();
-          op.cut = kind == 0 ? model::MillCut::Contour : model::MillCut::Pocket;
+          op.cut = kind == 0 ? records::MillCut::Contour : records::MillCut::Pocket;
           op.sidePasses = 2;
           l.millOp = op;
         }
@@ -91,12 +91,12 @@ struct Fixture {
       const double x = 80 + (i % 5) * 140;
       const double y = 80 + (i / 5) * 170;
       if (kind == 2) {
-        std::vector<model::Point> holes;
+        std::vector<records::Point> holes;
         for (int k = 0; k < 12; ++k) holes.push_back({x + (k % 4) * 25, y + (k / 4) * 25});
         s.addHolePoints(1, holes);
       } else {
         for (int k = 0; k < 3; ++k) {
-          model::Feature ft;
+          records::Feature ft;
           const double o = k * 12;
           ft.points = {{x + o, y + o},
                        {x + 110 - o, y + o},
@@ -116,7 +116,7 @@ struct Fixture {
     canvas->controller().setTransform({3, -200, -300});
     QApplication::processEvents();
   }
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   std::unique_ptr<PrintCanvas> canvas;
 };
 
@@ -127,7 +127,7 @@ Fixture& fixture() {
 
 void BM_Repaint(benchmark::State& state) {
   auto& fx = fixture();
-  fx.f.s().setMode(model::Mode::Pan);
+  fx.f.s().setMode(store::Mode::Pan);
   QImage target(fx.canvas->size(), QImage::Format_ARGB32_Premultiplied);
   fx.canvas->render(&target);  // the page pixmap is scaled once, then kept
   for (auto _ : state) {
@@ -147,7 +147,7 @@ BENCHMARK(BM_Repaint)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::k
 // threads.
 void BM_RepaintAfterViewChange(benchmark::State& state) {
   auto& fx = fixture();
-  fx.f.s().setMode(model::Mode::Pan);
+  fx.f.s().setMode(store::Mode::Pan);
   auto& c = fx.canvas->controller();
   // The contour layer in the middle of the view.
   const auto& layers = *(*fx.f.st().setups)[0]->layers;
@@ -173,7 +173,7 @@ void BM_RepaintAfterViewChange(benchmark::State& state) {
       fx.f.s().replaceSketch(box.id, geometry::moveShape(box, (i++ % 2 == 0) ? 2 : -2, 0));
     } else {
       const double d = (i++ % 2 == 0) ? 2 : -2;
-      fx.f.s().patchFeature(feature, [&](model::Feature& f) {
+      fx.f.s().patchFeature(feature, [&](records::Feature& f) {
         for (auto& q : f.points) q.x += d;
       });
     }
@@ -207,23 +207,23 @@ void sendPress(PrintCanvas& c, QPointF at) {
 void BM_PointerMove(benchmark::State& state) {
   auto& fx = fixture();
   auto& c = fx.canvas->controller();
-  const auto mode = static_cast<model::Mode>(state.range(0));
-  fx.f.s().setMode(model::Mode::Pan);
+  const auto mode = static_cast<store::Mode>(state.range(0));
+  fx.f.s().setMode(store::Mode::Pan);
   fx.f.s().setMode(mode);
-  c.setCircleScaleMode(mode == model::Mode::Calibrate);
+  c.setCircleScaleMode(mode == store::Mode::Calibrate);
   Qt::MouseButtons held = Qt::NoButton;
-  if (mode == model::Mode::Measure || mode == model::Mode::SkBox || mode == model::Mode::SkDim ||
-      mode == model::Mode::CalView) {
+  if (mode == store::Mode::Measure || mode == store::Mode::SkBox || mode == store::Mode::SkDim ||
+      mode == store::Mode::CalView) {
     sendPress(*fx.canvas, {400, 300});
-  } else if (mode == model::Mode::SkMove || mode == model::Mode::Pan) {
+  } else if (mode == store::Mode::SkMove || mode == store::Mode::Pan) {
     // A drag: the stock box, or the text band.
-    const QPointF at = mode == model::Mode::SkMove
+    const QPointF at = mode == store::Mode::SkMove
                            ? QPointF(c.transform().toView({60, 300}).x, c.transform().toView({60, 300}).y)
                            : QPointF(400, 300);
     sendPress(*fx.canvas, at);
     held = Qt::LeftButton;
   }
-  state.SetLabel(std::string(model::modeName(mode)));
+  state.SetLabel(std::string(store::modeName(mode)));
   int i = 0;
   for (auto _ : state) {
     sendMove(*fx.canvas, {420.0 + (i % 50), 330.0 + (i % 37)}, held);
@@ -235,14 +235,14 @@ void BM_PointerMove(benchmark::State& state) {
   fx.f.s().undo();  // a stock drag moved the box
 }
 BENCHMARK(BM_PointerMove)
-    ->Arg(static_cast<int>(model::Mode::Pan))
-    ->Arg(static_cast<int>(model::Mode::PickText))
-    ->Arg(static_cast<int>(model::Mode::Calibrate))
-    ->Arg(static_cast<int>(model::Mode::CalView))
-    ->Arg(static_cast<int>(model::Mode::Measure))
-    ->Arg(static_cast<int>(model::Mode::SkBox))
-    ->Arg(static_cast<int>(model::Mode::SkDim))
-    ->Arg(static_cast<int>(model::Mode::SkMove))
+    ->Arg(static_cast<int>(store::Mode::Pan))
+    ->Arg(static_cast<int>(store::Mode::PickText))
+    ->Arg(static_cast<int>(store::Mode::Calibrate))
+    ->Arg(static_cast<int>(store::Mode::CalView))
+    ->Arg(static_cast<int>(store::Mode::Measure))
+    ->Arg(static_cast<int>(store::Mode::SkBox))
+    ->Arg(static_cast<int>(store::Mode::SkDim))
+    ->Arg(static_cast<int>(store::Mode::SkMove))
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -17,21 +17,22 @@
 namespace {
 
 using namespace quorrel;
-using model::Point;
+using records::Point;
 
 constexpr double kPi = std::numbers::pi;
 
-model::Ref<model::Feature> feature(model::FeatureKind kind, std::vector<Point> pts, bool closed = false) {
-  model::Feature f;
+records::Ref<records::Feature> feature(records::FeatureKind kind, std::vector<Point> pts,
+                                       bool closed = false) {
+  records::Feature f;
   f.kind = kind;
   f.page = 1;
   f.points = std::move(pts);
   if (closed) f.closed = true;
-  return model::makeRef(std::move(f));
+  return records::makeRef(std::move(f));
 }
 
-model::Tool tool(model::ToolType type, double dia, int flutes) {
-  model::Tool t;
+records::Tool tool(records::ToolType type, double dia, int flutes) {
+  records::Tool t;
   t.type = type;
   t.name = "t";
   t.diameter = dia;
@@ -52,27 +53,27 @@ std::vector<Point> blob(double cx, double cy, double radius, int n) {
 
 // Mill setup k of 19: 10 layers; holes, contours, a pocket and a face path
 // spread so that the project holds 2,000 holes and 50 contours of 200 points.
-model::Ref<model::Setup> millSetup(int k) {
-  model::LayerList layers;
+records::Ref<records::Setup> millSetup(int k) {
+  records::LayerList layers;
   for (int i = 0; i < 10; ++i) {
-    model::Layer l;
+    records::Layer l;
     l.id = "l" + std::to_string(k) + "-" + std::to_string(i);
     const int slot = k * 10 + i;
     if (i < 2 && slot < 2 * 19) {
       // 38 hole layers of 53 holes (2,014 holes).
-      l.tool = tool(model::ToolType::Drill, 0.25 + 0.01 * i, 2);
+      l.tool = tool(records::ToolType::Drill, 0.25 + 0.01 * i, 2);
       std::vector<Point> holes;
       for (int h = 0; h < 53; ++h) holes.push_back({50.0 + 13 * (h % 10), 50.0 + 17 * (h / 10)});
-      l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Holes, holes)});
+      l.features = records::makeRef(records::FeatureList{feature(records::FeatureKind::Holes, holes)});
       l.holeDepth = 0.75;
-      l.drillCycle = model::DrillCycle::G83;
+      l.drillCycle = records::DrillCycle::G83;
     } else if (i >= 2 && i < 5 && k * 3 + (i - 2) < 50) {
       // 50 contour layers, each a closed trace of 200 points, 2 side passes
       // and a finish pass.
-      l.tool = tool(model::ToolType::EndMill, 0.5, 4);
-      l.features = model::makeRef(
-          model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 200), true)});
-      model::MillOp op = estimate::defaultMillOp();
+      l.tool = tool(records::ToolType::EndMill, 0.5, 4);
+      l.features = records::makeRef(
+          records::FeatureList{feature(records::FeatureKind::Freehand, blob(300, 300, 150, 200), true)});
+      records::MillOp op = estimate::defaultMillOp();
       op.sidePasses = 2;
       op.stepover = 0.05;
       op.finishPasses = 1;
@@ -80,26 +81,26 @@ model::Ref<model::Setup> millSetup(int k) {
       l.totalDepth = 0.5;
       l.depthPerPass = 0.1;
     } else if (i == 5) {
-      l.tool = tool(model::ToolType::EndMill, 0.5, 4);
-      l.features =
-          model::makeRef(model::FeatureList{feature(model::FeatureKind::Freehand, blob(300, 300, 150, 60)),
-                                            feature(model::FeatureKind::Freehand, blob(300, 300, 40, 30))});
-      model::MillOp op = estimate::defaultMillOp();
-      op.cut = model::MillCut::Pocket;
+      l.tool = tool(records::ToolType::EndMill, 0.5, 4);
+      l.features = records::makeRef(
+          records::FeatureList{feature(records::FeatureKind::Freehand, blob(300, 300, 150, 60)),
+                               feature(records::FeatureKind::Freehand, blob(300, 300, 40, 30))});
+      records::MillOp op = estimate::defaultMillOp();
+      op.cut = records::MillCut::Pocket;
       op.finishPasses = 1;
       l.millOp = op;
     } else {
-      l.tool = tool(model::ToolType::FaceMill, 3, 6);
-      l.features = model::makeRef(model::FeatureList{feature(
-          model::FeatureKind::Freehand, estimate::facePasses(0, 0, 432, 288, 216, model::FaceDir::H))});
+      l.tool = tool(records::ToolType::FaceMill, 3, 6);
+      l.features = records::makeRef(records::FeatureList{feature(
+          records::FeatureKind::Freehand, estimate::facePasses(0, 0, 432, 288, 216, records::FaceDir::H))});
     }
-    layers.push_back(model::makeRef(std::move(l)));
+    layers.push_back(records::makeRef(std::move(l)));
   }
-  model::Setup s;
+  records::Setup s;
   s.id = "s" + std::to_string(k);
-  s.machine = tooling::defaultMachineFor(model::MachineType::Mill);
-  s.layers = model::makeRef(std::move(layers));
-  return model::makeRef(std::move(s));
+  s.machine = tooling::defaultMachineFor(records::MachineType::Mill);
+  s.layers = records::makeRef(std::move(layers));
+  return records::makeRef(std::move(s));
 }
 
 // The lathe setup: a 2.5 in bar 12 in long (ppi 50 on page 2, face at x 700)
@@ -115,69 +116,69 @@ std::vector<Point> importedProfile(double base, double wave) {
   return pts;
 }
 
-model::Ref<model::Setup> latheSetup() {
-  using model::LatheCycle;
-  auto layer = [](const char* id, LatheCycle cycle, model::ToolType type, double dia) {
-    model::Layer l;
+records::Ref<records::Setup> latheSetup() {
+  using records::LatheCycle;
+  auto layer = [](const char* id, LatheCycle cycle, records::ToolType type, double dia) {
+    records::Layer l;
     l.id = id;
     l.tool = tool(type, dia, 1);
-    l.lathe = model::LatheOp{};
+    l.lathe = records::LatheOp{};
     l.lathe->cycle = cycle;
     return l;
   };
-  model::StockBox bar;
+  records::StockBox bar;
   bar.a = at(0, 0);
   bar.b = at(12, 1.25);
-  model::LayerList layers;
-  model::Layer face = layer("face", LatheCycle::Face, model::ToolType::TurnTool, 0);
+  records::LayerList layers;
+  records::Layer face = layer("face", LatheCycle::Face, records::ToolType::TurnTool, 0);
   face.lathe->stock = bar;
   face.lathe->stockOutline = importedProfile(1.2, 0.03);
-  layers.push_back(model::makeRef(face));
-  model::Layer rough = layer("rough", LatheCycle::OdRough, model::ToolType::TurnTool, 0);
+  layers.push_back(records::makeRef(face));
+  records::Layer rough = layer("rough", LatheCycle::OdRough, records::ToolType::TurnTool, 0);
   rough.lathe->profile = importedProfile(0.8, 0.15);
-  layers.push_back(model::makeRef(rough));
-  model::Layer fin = layer("finish", LatheCycle::OdFinish, model::ToolType::TurnTool, 0);
+  layers.push_back(records::makeRef(rough));
+  records::Layer fin = layer("finish", LatheCycle::OdFinish, records::ToolType::TurnTool, 0);
   fin.lathe->follows = "rough";
-  layers.push_back(model::makeRef(fin));
-  model::Layer under = rough;
+  layers.push_back(records::makeRef(fin));
+  records::Layer under = rough;
   under.id = "rough2";
   under.lathe->undercuts = true;
   under.lathe->doc = 0.05;
-  layers.push_back(model::makeRef(under));
-  model::Layer drill = layer("drill", LatheCycle::Drill, model::ToolType::Drill, 0.5);
+  layers.push_back(records::makeRef(under));
+  records::Layer drill = layer("drill", LatheCycle::Drill, records::ToolType::Drill, 0.5);
   drill.holeDepth = 3;
-  layers.push_back(model::makeRef(drill));
-  model::Layer bore = layer("bore", LatheCycle::IdRough, model::ToolType::BoreBar, 0.4);
+  layers.push_back(records::makeRef(drill));
+  records::Layer bore = layer("bore", LatheCycle::IdRough, records::ToolType::BoreBar, 0.4);
   bore.lathe->profile = importedProfile(0.45, 0.05);
   bore.lathe->doc = 0.05;
-  layers.push_back(model::makeRef(bore));
-  model::Layer boreFin = layer("bore-finish", LatheCycle::IdFinish, model::ToolType::BoreBar, 0.4);
+  layers.push_back(records::makeRef(bore));
+  records::Layer boreFin = layer("bore-finish", LatheCycle::IdFinish, records::ToolType::BoreBar, 0.4);
   boreFin.lathe->follows = "bore";
-  layers.push_back(model::makeRef(boreFin));
-  model::Layer groove = layer("groove", LatheCycle::Groove, model::ToolType::TurnTool, 0.125);
+  layers.push_back(records::makeRef(boreFin));
+  records::Layer groove = layer("groove", LatheCycle::Groove, records::ToolType::TurnTool, 0.125);
   groove.lathe->profile = std::vector<Point>{at(4, 0.8), at(4, 0.6), at(4.5, 0.6), at(4.5, 0.8)};
-  layers.push_back(model::makeRef(groove));
-  model::Layer thread = layer("thread", LatheCycle::Thread, model::ToolType::TurnTool, 0);
+  layers.push_back(records::makeRef(groove));
+  records::Layer thread = layer("thread", LatheCycle::Thread, records::ToolType::TurnTool, 0);
   thread.lathe->profile = std::vector<Point>{at(0, 0.75), at(2, 0.75)};
-  layers.push_back(model::makeRef(thread));
-  model::Layer cut = layer("cutoff", LatheCycle::Cutoff, model::ToolType::TurnTool, 0.125);
-  cut.lathe->stock = model::StockBox{at(11, 1.25), at(11.125, 0), {}};
-  layers.push_back(model::makeRef(cut));
-  model::Setup s;
+  layers.push_back(records::makeRef(thread));
+  records::Layer cut = layer("cutoff", LatheCycle::Cutoff, records::ToolType::TurnTool, 0.125);
+  cut.lathe->stock = records::StockBox{at(11, 1.25), at(11.125, 0), {}};
+  layers.push_back(records::makeRef(cut));
+  records::Setup s;
   s.id = "lathe";
-  s.machine = tooling::defaultMachineFor(model::MachineType::Lathe);
-  model::Centerline cl;
+  s.machine = tooling::defaultMachineFor(records::MachineType::Lathe);
+  records::Centerline cl;
   cl.page = 2;
   cl.a = {0, 400};
   cl.b = {2000, 400};
   s.centerline = cl;
-  s.layers = model::makeRef(std::move(layers));
-  return model::makeRef(std::move(s));
+  s.layers = records::makeRef(std::move(layers));
+  return records::makeRef(std::move(s));
 }
 
 struct Project {
-  std::vector<model::Ref<model::Setup>> setups;
-  model::CalibrationMap calibrations;
+  std::vector<records::Ref<records::Setup>> setups;
+  records::CalibrationMap calibrations;
 };
 
 Project bigProject() {
@@ -192,31 +193,32 @@ Project bigProject() {
 // Timings memoised on the setup record's identity.
 class Memo {
  public:
-  const estimate::SetupTiming& timing(const model::Ref<model::Setup>& setup,
-                                      const tooling::MaterialTable& table, const model::CalibrationMap& cal) {
+  const estimate::SetupTiming& timing(const records::Ref<records::Setup>& setup,
+                                      const tooling::MaterialTable& table,
+                                      const records::CalibrationMap& cal) {
     auto it = cache_.find(setup.get());
     if (it != cache_.end()) return it->second;
     return cache_.emplace(setup.get(), estimate::setupTimes(*setup, table, "aluminum", cal)).first->second;
   }
-  void forget(const model::Setup* setup) { cache_.erase(setup); }
+  void forget(const records::Setup* setup) { cache_.erase(setup); }
 
  private:
-  std::unordered_map<const model::Setup*, estimate::SetupTiming> cache_;
+  std::unordered_map<const records::Setup*, estimate::SetupTiming> cache_;
 };
 
 // A copy of the setup with one layer's depth changed: new records on the
 // path to it, the other layers shared.
-model::Ref<model::Setup> withChangedLayer(const model::Ref<model::Setup>& setup, std::size_t index,
-                                          double depth) {
-  model::LayerList layers = *setup->layers;
-  model::Layer l = *layers[index];
+records::Ref<records::Setup> withChangedLayer(const records::Ref<records::Setup>& setup, std::size_t index,
+                                              double depth) {
+  records::LayerList layers = *setup->layers;
+  records::Layer l = *layers[index];
   l.totalDepth = depth;
   l.holeDepth = depth;
   if (l.lathe) l.lathe->doc = depth / 4;
-  layers[index] = model::makeRef(std::move(l));
-  model::Setup s = *setup;
-  s.layers = model::makeRef(std::move(layers));
-  return model::makeRef(std::move(s));
+  layers[index] = records::makeRef(std::move(l));
+  records::Setup s = *setup;
+  s.layers = records::makeRef(std::move(layers));
+  return records::makeRef(std::move(s));
 }
 
 void BM_RetimeProjectFromScratch(benchmark::State& state) {

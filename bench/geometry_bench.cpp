@@ -16,7 +16,7 @@ namespace {
 using quorrel::geometry::PrintCircle;
 using quorrel::geometry::PrintLine;
 using quorrel::geometry::PrintNet;
-using quorrel::model::Point;
+using quorrel::records::Point;
 namespace geo = quorrel::geometry;
 
 constexpr double kPageW = 3370;  // an A0 sheet in points

@@ -63,7 +63,7 @@ void BM_DepthEditToPrices(benchmark::State& state) {
   }
   // The last digit typed must have reached the layer, or nothing was timed.
   const double typed = (digit == '5' ? 0.15 : 0.16) / 25.4;
-  const double stored = model::activeLayer(road.app().store().state())->totalDepth;
+  const double stored = store::activeLayer(road.app().store().state())->totalDepth;
   if (std::abs(stored - typed) > 1e-9) state.SkipWithError("the typed depth did not reach the layer");
 }
 BENCHMARK(BM_DepthEditToPrices)->Unit(benchmark::kMillisecond)->UseRealTime();

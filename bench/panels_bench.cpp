@@ -53,23 +53,23 @@ struct Bench : bench::BigProjectStore {
 void BM_TypeDepthDigit(benchmark::State& state) {
   app();
   Bench b;
-  model::StoreHub hub(*b.store, b.materials);
+  store::StoreHub hub(*b.store, b.materials);
   if (state.range(0) == 0) {
-    model::TimingQueries queries(b.materials);
+    store::TimingQueries queries(b.materials);
     queries.setupTimingsQuery(b.store->state());
     double value = 0.45;
     for (auto _ : state) {
       value = value == 0.45 ? 0.46 : 0.45;
       b.now += 100;
       panels::operation::editTotalDepth(*b.store, value);
-      const model::State& s = b.store->state();
+      const store::State& s = b.store->state();
       benchmark::DoNotOptimize(queries.setupTimingsQuery(s));
       const auto timing = queries.activeLayerTimingQuery(s);
       benchmark::DoNotOptimize(panels::operation::operationPanelVM(s, timing.get()));
       benchmark::DoNotOptimize(panels::operation::millSectionVM(s));
       benchmark::DoNotOptimize(panels::operation::cutSettingsVM(s, timing.get()));
       benchmark::DoNotOptimize(panels::operation::pathListVM(s));
-      benchmark::DoNotOptimize(panels::operation::toolSectionVM(*model::activeLayer(s), s.units));
+      benchmark::DoNotOptimize(panels::operation::toolSectionVM(*store::activeLayer(s), s.units));
     }
     return;
   }
@@ -102,7 +102,7 @@ BENCHMARK(BM_TypeDepthDigit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Kept out of line so a profiler can be told to count this alone.
 [[gnu::noinline]] std::unique_ptr<panels::operation::OperationPanel> buildPanelToFirstFrame(
-    model::StoreHub& hub) {
+    store::StoreHub& hub) {
   auto panel = std::make_unique<panels::operation::OperationPanel>(hub);
   panel->resize(236, 900);
   panel->show();
@@ -114,7 +114,7 @@ BENCHMARK(BM_TypeDepthDigit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_BuildPanelToFirstFrame(benchmark::State& state) {
   app();
   bench::NewProjectStore b;
-  model::StoreHub hub(*b.store, b.materials);
+  store::StoreHub hub(*b.store, b.materials);
   benchmark::DoNotOptimize(hub.activeLayerTiming());
   for (auto _ : state) {
     auto panel = buildPanelToFirstFrame(hub);

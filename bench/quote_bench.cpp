@@ -64,7 +64,7 @@ void BM_PriceLots(benchmark::State& state) {
   const auto parts = tenParts(false);
   std::vector<QuoteRow> rows;
   for (int i = 0; i < 20; ++i) rows.push_back(parts[0].rows[0]);
-  quorrel::model::QuoteSettings q;
+  quorrel::records::QuoteSettings q;
   for (auto _ : state) {
     for (double lot : {1.0, 10.0, 25.0, 100.0, 250.0, 500.0, 1000.0, 5000.0}) {
       auto p = priceLot(rows, q, lot);

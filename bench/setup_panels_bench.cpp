@@ -33,27 +33,27 @@ QApplication& app() {
 // scaled page, so every layer is timed.
 struct BigProject {
   BigProject() {
-    model::StoreEnv env;
+    store::StoreEnv env;
     env.settings = &settings;
     env.materials = &materials;
     env.ids = &ids;
     env.monoMs = [this] { return now += 2000; };
-    store = std::make_unique<model::ProjectStore>(env);
+    store = std::make_unique<store::ProjectStore>(env);
     store->setPdf("part.pdf", 1, false);
     store->setCalibration(1, {0, 0}, {72, 0}, 1);
     for (int s = 0; s < 10; ++s) {
-      if (s > 0) store->addSetup(model::MachineType::Mill);
+      if (s > 0) store->addSetup(records::MachineType::Mill);
       for (int l = 0; l < 20; ++l) {
         store->addOperation("drill");
         store->addHolePoints(1, {{100.0 + l, 100.0 + s}, {200.0 + l, 150.0}, {300.0, 200.0 + l}});
       }
     }
-    hub = std::make_unique<model::StoreHub>(*store, materials);
+    hub = std::make_unique<store::StoreHub>(*store, materials);
   }
   // One edit of one layer, each time a different depth.
   void edit() {
     const std::string id = (*(*store->state().setups)[4]->layers)[7]->id;
-    store->patchLayer(id, [d = 0.3 + 0.001 * (++n % 100)](model::Layer& l) { l.holeDepth = d; });
+    store->patchLayer(id, [d = 0.3 + 0.001 * (++n % 100)](records::Layer& l) { l.holeDepth = d; });
   }
   model::MemorySettings settings;
   tooling::MaterialTable materials;
@@ -61,8 +61,8 @@ struct BigProject {
   model::IdSource ids{[] { return std::int64_t{1700000000000}; }, [this] { return counter++; }};
   std::int64_t now = 0;
   int n = 0;
-  std::unique_ptr<model::ProjectStore> store;
-  std::unique_ptr<model::StoreHub> hub;
+  std::unique_ptr<store::ProjectStore> store;
+  std::unique_ptr<store::StoreHub> hub;
 };
 
 void BM_OpsTableAfterOneEdit(benchmark::State& state) {
@@ -70,7 +70,7 @@ void BM_OpsTableAfterOneEdit(benchmark::State& state) {
   BigProject p;
   panels::setup::OperationsTable table(*p.hub);
   table.resize(1400, 600);
-  state.counters["layers"] = static_cast<double>(model::layerCount(*p.store->state().setups));
+  state.counters["layers"] = static_cast<double>(store::layerCount(*p.store->state().setups));
   for (auto _ : state) {
     p.edit();  // the table refreshes from the hub's signal
     benchmark::DoNotOptimize(table.table()->model()->rowCount());

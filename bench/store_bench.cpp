@@ -21,17 +21,17 @@
 namespace {
 
 using namespace quorrel;
-using model::Point;
+using records::Point;
 
 using bench::bigProject;
 using bench::catalogue;
 using bench::feature;
 
 struct Bench : bench::BigProjectStore {
-  explicit Bench(model::Project project) : BigProjectStore(std::move(project)) {
+  explicit Bench(records::Project project) : BigProjectStore(std::move(project)) {
     queries.setupTimingsQuery(store->state());
   }
-  model::TimingQueries queries{materials};
+  store::TimingQueries queries{materials};
 };
 
 // First arg 0: a depth typed on a contour layer of a mill setup; 1: the
@@ -46,9 +46,9 @@ void BM_KeystrokeToFreshTimings(benchmark::State& state) {
     value = value == 0.4 ? 0.6 : 0.4;
     b.now += 100;
     if (lathe) {
-      b.store->updateLathe([&](model::LatheOp& op) { op.doc = value / 4; });
+      b.store->updateLathe([&](records::LatheOp& op) { op.doc = value / 4; });
     } else {
-      b.store->updateLayer([&](model::Layer& l) { l.totalDepth = value; });
+      b.store->updateLayer([&](records::Layer& l) { l.totalDepth = value; });
     }
     benchmark::DoNotOptimize(b.queries.setupTimingsQuery(b.store->state()));
     benchmark::DoNotOptimize(b.queries.activeLayerTimingQuery(b.store->state()));
@@ -66,7 +66,7 @@ BENCHMARK(BM_KeystrokeToFreshTimings)
 // face path, and the timings follow. Arg: the points of every contour.
 void BM_SketchDragStep(benchmark::State& state) {
   Bench b(bigProject(static_cast<int>(state.range(0))));
-  model::SketchShape box = *b.store->state().sketch->front();
+  records::SketchShape box = *b.store->state().sketch->front();
   double dx = 1;
   for (auto _ : state) {
     dx = -dx;
@@ -82,21 +82,21 @@ BENCHMARK(BM_SketchDragStep)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::k
 
 // A scaled print with one mill setup whose active drill layer already holds
 // `holes` holes on a 10-unit grid.
-model::Project holeProject(int holes) {
-  model::Project p = bigProject(200);
-  model::Layer l;
+records::Project holeProject(int holes) {
+  records::Project p = bigProject(200);
+  records::Layer l;
   l.id = "drill";
   l.tool = catalogue("drill:f16");
   std::vector<Point> pts;
   for (int h = 0; h < holes; ++h) pts.push_back({20.0 + 10 * (h % 200), 20.0 + 10 * (h / 200)});
-  l.features = model::makeRef(model::FeatureList{feature(model::FeatureKind::Holes, pts)});
-  model::LayerList layers = *(*p.setups)[0]->layers;
-  layers.insert(layers.begin(), model::makeRef(std::move(l)));
-  model::Setup s = *(*p.setups)[0];
-  s.layers = model::makeRef(std::move(layers));
-  model::SetupList setups = *p.setups;
-  setups[0] = model::makeRef(std::move(s));
-  p.setups = model::makeRef(std::move(setups));
+  l.features = records::makeRef(records::FeatureList{feature(records::FeatureKind::Holes, pts)});
+  records::LayerList layers = *(*p.setups)[0]->layers;
+  layers.insert(layers.begin(), records::makeRef(std::move(l)));
+  records::Setup s = *(*p.setups)[0];
+  s.layers = records::makeRef(std::move(layers));
+  records::SetupList setups = *p.setups;
+  setups[0] = records::makeRef(std::move(s));
+  p.setups = records::makeRef(std::move(setups));
   return p;
 }
 

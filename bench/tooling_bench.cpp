@@ -23,7 +23,7 @@ BENCHMARK(BM_BuildToolCatalog)->Unit(benchmark::kMicrosecond);
 void BM_SpeedsAndFeedsEveryToolEveryMaterial(benchmark::State& state) {
   const auto& tools = tooling::toolCatalog();
   const auto materials = tooling::builtinMaterials();
-  const auto& machine = tooling::defaultMachineFor(model::MachineType::Mill);
+  const auto& machine = tooling::defaultMachineFor(records::MachineType::Mill);
   for (auto _ : state) {
     double sum = 0;
     for (const auto& material : materials) {
@@ -52,7 +52,7 @@ void BM_PickTapDrillEveryTap(benchmark::State& state) {
   const auto& tools = tooling::toolCatalog();
   for (auto _ : state) {
     for (const auto& tool : tools) {
-      if (tool.type != model::ToolType::Tap) continue;
+      if (tool.type != records::ToolType::Tap) continue;
       auto drill = tooling::pickTapDrill(tool);
       benchmark::DoNotOptimize(drill.diameter);
     }

@@ -6,7 +6,7 @@ namespace quorrel::estimate {
 
 namespace {
 
-std::optional<model::Spindle> spindleOf(const model::Centerline& c) { return c.spindle; }
+std::optional<records::Spindle> spindleOf(const records::Centerline& c) { return c.spindle; }
 
 // Page coordinates along the axis and across it, from the centerline's a.
 struct Axis {
@@ -19,15 +19,15 @@ struct Axis {
   }
 };
 
-Axis axisOf(const model::Centerline& c) { return {isHorizontalAxis(c), c.a}; }
+Axis axisOf(const records::Centerline& c) { return {isHorizontalAxis(c), c.a}; }
 
 double signOf(double x) { return x < 0 ? -1 : 1; }
 
 // +1 or -1 towards `to` from `from`, +1 when they are equal.
 double directionOf(double from, double to) { return to < from ? -1 : 1; }
 
-model::StockBox makeBox(Point a, Point b) {
-  model::StockBox box;
+records::StockBox makeBox(Point a, Point b) {
+  records::StockBox box;
   box.a = a;
   box.b = b;
   return box;
@@ -35,14 +35,14 @@ model::StockBox makeBox(Point a, Point b) {
 
 }  // namespace
 
-bool isHorizontalAxis(const model::Centerline& centerline) {
+bool isHorizontalAxis(const records::Centerline& centerline) {
   return std::abs(centerline.b.x - centerline.a.x) >= std::abs(centerline.b.y - centerline.a.y);
 }
 
-int spindleSign(const model::Centerline& centerline, bool horizontal) {
+int spindleSign(const records::Centerline& centerline, bool horizontal) {
   const auto spindle = spindleOf(centerline);
   if (!spindle) return 0;
-  const bool main = *spindle == model::Spindle::Main;
+  const bool main = *spindle == records::Spindle::Main;
   return main == horizontal ? 1 : -1;
 }
 
@@ -60,8 +60,8 @@ Point LatheFrame::toPage(const ZrPoint& zr) const {
   return horizontal ? Point{along, axis.y + offset} : Point{axis.x + offset, along};
 }
 
-std::optional<LatheFrame> latheFrame(const model::Centerline& centerline, double ppi,
-                                     const std::optional<model::StockBox>& stockBox,
+std::optional<LatheFrame> latheFrame(const records::Centerline& centerline, double ppi,
+                                     const std::optional<records::StockBox>& stockBox,
                                      const std::vector<Point>& profile) {
   if (!(ppi > 0) || !std::isfinite(ppi)) return std::nullopt;
   if (!stockBox && profile.size() < 2) return std::nullopt;
@@ -113,8 +113,8 @@ std::optional<LatheFrame> latheFrame(const model::Centerline& centerline, double
   return f;
 }
 
-std::optional<model::StockBox> stockBoxFromOutline(const model::Centerline& centerline,
-                                                   const std::vector<Point>& points, RadiusMode mode) {
+std::optional<records::StockBox> stockBoxFromOutline(const records::Centerline& centerline,
+                                                     const std::vector<Point>& points, RadiusMode mode) {
   if (points.empty()) return std::nullopt;
   const Axis ax = axisOf(centerline);
   double lo = ax.along(points.front()), hi = lo;
@@ -131,8 +131,8 @@ std::optional<model::StockBox> stockBoxFromOutline(const model::Centerline& cent
   return makeBox(ax.at(start, 0), ax.at(other, ax.offset(*extreme)));
 }
 
-model::StockBox stockBoxFromSize(const model::Centerline& centerline, double ppi,
-                                 const model::StockBox& oldBox, double radius, double length) {
+records::StockBox stockBoxFromSize(const records::Centerline& centerline, double ppi,
+                                   const records::StockBox& oldBox, double radius, double length) {
   const Axis ax = axisOf(centerline);
   const double oa = ax.offset(oldBox.a), ob = ax.offset(oldBox.b);
   const double side = signOf(std::abs(ob) > std::abs(oa) ? ob : oa);
@@ -146,7 +146,7 @@ model::StockBox stockBoxFromSize(const model::Centerline& centerline, double ppi
   return makeBox(ax.at(face, 0), ax.at(face + direction * length * ppi, side * radius * ppi));
 }
 
-std::vector<Point> mirrorAlongAxis(const model::Centerline& centerline, const std::vector<Point>& points,
+std::vector<Point> mirrorAlongAxis(const records::Centerline& centerline, const std::vector<Point>& points,
                                    const Point& pivot) {
   const bool horizontal = isHorizontalAxis(centerline);
   std::vector<Point> out = points;
@@ -160,11 +160,11 @@ std::vector<Point> mirrorAlongAxis(const model::Centerline& centerline, const st
   return out;
 }
 
-model::StockBox clipBoxToSide(const model::Centerline& centerline, const model::StockBox& box) {
+records::StockBox clipBoxToSide(const records::Centerline& centerline, const records::StockBox& box) {
   const Axis ax = axisOf(centerline);
   const double oa = ax.offset(box.a), ob = ax.offset(box.b);
   if (!(oa * ob < 0)) return box;
-  model::StockBox out = box;
+  records::StockBox out = box;
   // The corner on the side the box reaches farther stays; a wins a tie.
   Point& moved = std::abs(oa) >= std::abs(ob) ? out.b : out.a;
   moved = ax.at(ax.along(moved), 0);

@@ -14,10 +14,10 @@ namespace quorrel::estimate {
 // Which way the face end lies for the setup's spindle: 0 without a spindle;
 // +1 for "main" on a horizontal axis and "sub" on a vertical one (face at the
 // larger along-axis coordinate); -1 for the other two.
-int spindleSign(const model::Centerline& centerline, bool horizontal);
+int spindleSign(const records::Centerline& centerline, bool horizontal);
 
 // True when the centerline runs across the page rather than up and down.
-bool isHorizontalAxis(const model::Centerline& centerline);
+bool isHorizontalAxis(const records::Centerline& centerline);
 
 class LatheFrame {
  public:
@@ -34,28 +34,28 @@ class LatheFrame {
   Point axis;  // the centerline's point a
 };
 
-std::optional<LatheFrame> latheFrame(const model::Centerline& centerline, double ppi,
-                                     const std::optional<model::StockBox>& stockBox,
+std::optional<LatheFrame> latheFrame(const records::Centerline& centerline, double ppi,
+                                     const std::optional<records::StockBox>& stockBox,
                                      const std::vector<Point>& profile = {});
 
 // The stock box spanning an outline: from the end nearer its first point, on
 // the axis, to the other end at the offset of the point farthest from ("max")
 // or nearest to ("min") the axis. None for an empty outline.
-std::optional<model::StockBox> stockBoxFromOutline(const model::Centerline& centerline,
-                                                   const std::vector<Point>& points,
-                                                   RadiusMode mode = RadiusMode::Max);
+std::optional<records::StockBox> stockBoxFromOutline(const records::Centerline& centerline,
+                                                     const std::vector<Point>& points,
+                                                     RadiusMode mode = RadiusMode::Max);
 
 // The stock box of a typed bar radius and length, keeping the old box's face
 // end and side.
-model::StockBox stockBoxFromSize(const model::Centerline& centerline, double ppi,
-                                 const model::StockBox& oldBox, double radius, double length);
+records::StockBox stockBoxFromSize(const records::Centerline& centerline, double ppi,
+                                   const records::StockBox& oldBox, double radius, double length);
 
 // The points flipped end for end about the pivot.
-std::vector<Point> mirrorAlongAxis(const model::Centerline& centerline, const std::vector<Point>& points,
+std::vector<Point> mirrorAlongAxis(const records::Centerline& centerline, const std::vector<Point>& points,
                                    const Point& pivot);
 
 // A box drawn across the axis cut back to the side where it reaches farther.
-model::StockBox clipBoxToSide(const model::Centerline& centerline, const model::StockBox& box);
+records::StockBox clipBoxToSide(const records::Centerline& centerline, const records::StockBox& box);
 
 // A drawn centerline squared to the nearer page axis.
 std::pair<Point, Point> axisAlignedSegment(const Point& a, const Point& b);

@@ -7,9 +7,9 @@
 namespace quorrel::estimate {
 namespace {
 
-using model::Centerline;
-using model::Spindle;
-using model::StockBox;
+using records::Centerline;
+using records::Spindle;
+using records::StockBox;
 
 Centerline line(Point a, Point b, Spindle spindle) {
   Centerline c;

@@ -190,7 +190,7 @@ std::vector<ZrPoint> monotoneEnvelope(const std::vector<ZrPoint>& points, TurnSi
 }
 
 const std::vector<LatheCycleLabel>& latheCycles() {
-  using model::LatheCycle;
+  using records::LatheCycle;
   static const std::vector<LatheCycleLabel> cycles{
       {LatheCycle::Face, "Face"},     {LatheCycle::OdRough, "OD rough"}, {LatheCycle::OdFinish, "OD finish"},
       {LatheCycle::Drill, "Drill"},   {LatheCycle::IdRough, "ID rough"}, {LatheCycle::IdFinish, "ID finish"},
@@ -199,7 +199,7 @@ const std::vector<LatheCycleLabel>& latheCycles() {
   return cycles;
 }
 
-std::string cycleLabel(model::LatheCycle cycle) {
+std::string cycleLabel(records::LatheCycle cycle) {
   for (const LatheCycleLabel& c : latheCycles()) {
     if (c.cycle == cycle) return std::string(c.label);
   }
@@ -207,7 +207,7 @@ std::string cycleLabel(model::LatheCycle cycle) {
 }
 
 std::string cycleLabel(std::string_view cycle) {
-  const auto known = model::latheCycleFromName(cycle);
+  const auto known = records::latheCycleFromName(cycle);
   return known ? cycleLabel(*known) : "Turn";
 }
 

@@ -14,7 +14,7 @@
 
 namespace quorrel::estimate {
 
-using model::Point;
+using records::Point;
 
 struct ZrPoint {
   double z = 0;
@@ -73,13 +73,13 @@ std::vector<ZrPoint> monotoneEnvelope(const std::vector<ZrPoint>& points, TurnSi
 
 // The nine lathe cycles, in menu order, with their labels.
 struct LatheCycleLabel {
-  model::LatheCycle cycle;
+  records::LatheCycle cycle;
   std::string_view label;
 };
 const std::vector<LatheCycleLabel>& latheCycles();
 // The label of a cycle ("OD rough"); of a stored cycle text, "Turn" for any
 // text outside the nine.
-std::string cycleLabel(model::LatheCycle cycle);
+std::string cycleLabel(records::LatheCycle cycle);
 std::string cycleLabel(std::string_view cycle);
 
 }  // namespace quorrel::estimate

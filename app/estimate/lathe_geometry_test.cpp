@@ -97,9 +97,9 @@ TEST(MonotoneEnvelope, RunningExtremeRadius) {
 TEST(LatheCycles, LabelsInMenuOrder) {
   const auto& cycles = latheCycles();
   ASSERT_EQ(cycles.size(), 9u);
-  EXPECT_EQ(cycles[0].cycle, model::LatheCycle::Face);
+  EXPECT_EQ(cycles[0].cycle, records::LatheCycle::Face);
   EXPECT_EQ(cycles[8].label, "Cutoff");
-  EXPECT_EQ(cycleLabel(model::LatheCycle::OdRough), "OD rough");
+  EXPECT_EQ(cycleLabel(records::LatheCycle::OdRough), "OD rough");
   EXPECT_EQ(cycleLabel("id-finish"), "ID finish");
   EXPECT_EQ(cycleLabel("x"), "Turn");
   EXPECT_EQ(cycleLabel(""), "Turn");

@@ -15,7 +15,7 @@ namespace quorrel::estimate {
 
 namespace {
 
-using model::LatheCycle;
+using records::LatheCycle;
 
 constexpr double kDefaultPitch = 1.0 / 16;
 constexpr double kPartOffBelow = 0.03;       // a cutoff this near the axis parts off fully
@@ -78,7 +78,7 @@ WorkHolding workHolding(double stockDia) {
   return {800, "large chuck"};
 }
 
-const model::Layer* stockLayerOf(const model::Setup& setup) {
+const records::Layer* stockLayerOf(const records::Setup& setup) {
   for (const auto& ref : *setup.layers) {
     const auto& op = ref->lathe;
     if (op && op->stock && isStockCycle(op->cycle)) return ref.get();
@@ -86,12 +86,12 @@ const model::Layer* stockLayerOf(const model::Setup& setup) {
   return nullptr;
 }
 
-bool hasStockCycle(const model::Setup& setup) {
+bool hasStockCycle(const records::Setup& setup) {
   return std::any_of(setup.layers->begin(), setup.layers->end(),
                      [](const auto& ref) { return ref->lathe && isStockCycle(ref->lathe->cycle); });
 }
 
-const std::vector<Point>& profileFor(const model::Setup& setup, const model::Layer& layer) {
+const std::vector<Point>& profileFor(const records::Setup& setup, const records::Layer& layer) {
   if (!layer.lathe) return emptyPoints();
   if (const auto& follows = layer.lathe->follows; follows && *follows != layer.id) {
     for (const auto& ref : *setup.layers) {
@@ -103,24 +103,24 @@ const std::vector<Point>& profileFor(const model::Setup& setup, const model::Lay
   return layer.lathe->profile ? *layer.lathe->profile : emptyPoints();
 }
 
-const std::vector<Point>* boreStockOutline(const model::Setup& setup, const model::Layer& layer) {
+const std::vector<Point>* boreStockOutline(const records::Setup& setup, const records::Layer& layer) {
   if (!layer.lathe || layer.lathe->cycle != LatheCycle::IdRough) return nullptr;
   if (layer.lathe->stock) return layer.lathe->stockOutline ? &*layer.lathe->stockOutline : nullptr;
-  const model::Layer* stock = stockLayerOf(setup);
+  const records::Layer* stock = stockLayerOf(setup);
   return stock && stock->lathe->coreOutline ? &*stock->lathe->coreOutline : nullptr;
 }
 
-std::optional<model::StockBox> boreStockBox(const model::Setup& setup, const model::Layer& layer) {
+std::optional<records::StockBox> boreStockBox(const records::Setup& setup, const records::Layer& layer) {
   if (!layer.lathe || layer.lathe->stock || !setup.centerline) return std::nullopt;
   const std::vector<Point>* outline = boreStockOutline(setup, layer);
   if (!outline) return std::nullopt;
   return stockBoxFromOutline(*setup.centerline, *outline, RadiusMode::Min);
 }
 
-std::optional<model::StockBox> drillBoreBox(const model::Setup& setup, double ppi) {
-  const model::Layer* stock = stockLayerOf(setup);
+std::optional<records::StockBox> drillBoreBox(const records::Setup& setup, double ppi) {
+  const records::Layer* stock = stockLayerOf(setup);
   if (!setup.centerline || !stock || !(ppi > 0)) return std::nullopt;
-  const model::Layer* drill = nullptr;
+  const records::Layer* drill = nullptr;
   for (const auto& ref : *setup.layers) {
     if (!ref->lathe || ref->lathe->cycle != LatheCycle::Drill) continue;
     if (!(ref->holeDepth > 0) || !(ref->tool.diameter > 0)) continue;
@@ -129,17 +129,18 @@ std::optional<model::StockBox> drillBoreBox(const model::Setup& setup, double pp
   if (!drill) return std::nullopt;
   const auto frame = latheFrame(*setup.centerline, ppi, stock->lathe->stock);
   if (!frame) return std::nullopt;
-  model::StockBox box;
+  records::StockBox box;
   box.a = frame->toPage({0, 0});
   box.b = frame->toPage({drill->holeDepth, drill->tool.diameter / 2});
   return box;
 }
 
-std::optional<model::StockBox> stockBoxFor(const model::Setup& setup, const model::Layer& layer, double ppi) {
+std::optional<records::StockBox> stockBoxFor(const records::Setup& setup, const records::Layer& layer,
+                                             double ppi) {
   if (!layer.lathe) return std::nullopt;
-  const model::LatheOp& op = *layer.lathe;
-  if (model::usesSetupStock(op.cycle)) {
-    const model::Layer* stock = stockLayerOf(setup);
+  const records::LatheOp& op = *layer.lathe;
+  if (records::usesSetupStock(op.cycle)) {
+    const records::Layer* stock = stockLayerOf(setup);
     return stock ? stock->lathe->stock : op.stock;
   }
   if (op.stock) return op.stock;
@@ -150,13 +151,13 @@ std::optional<model::StockBox> stockBoxFor(const model::Setup& setup, const mode
   return std::nullopt;
 }
 
-FaceExtent faceExtent(const model::Setup& setup, const LatheFrame& frame,
+FaceExtent faceExtent(const records::Setup& setup, const LatheFrame& frame,
                       const std::optional<Point>& faceAt) {
   const double r0 = frame.stock ? frame.stock->r : 0;
   std::optional<double> atZ;
   if (faceAt && frame.stock) atZ = std::clamp(frame.toZR(*faceAt).z, 0.0, frame.stock->len);
-  const model::Layer* stock = stockLayerOf(setup);
-  const model::LatheOp* sl = stock ? &*stock->lathe : nullptr;
+  const records::Layer* stock = stockLayerOf(setup);
+  const records::LatheOp* sl = stock ? &*stock->lathe : nullptr;
   if (!frame.stock || !sl || !sl->stockOutline || sl->stockOutline->size() < 2)
     return {atZ.value_or(0), r0, 0};
 
@@ -172,9 +173,9 @@ FaceExtent faceExtent(const model::Setup& setup, const LatheFrame& frame,
   return {faceZ, r, inner};
 }
 
-SpindleLimit spindleLimit(const model::Setup& setup, double ppi) {
+SpindleLimit spindleLimit(const records::Setup& setup, double ppi) {
   SpindleLimit out;
-  const model::Layer* stock = stockLayerOf(setup);
+  const records::Layer* stock = stockLayerOf(setup);
   if (setup.centerline && stock) {
     const auto frame = latheFrame(*setup.centerline, ppi, stock->lathe->stock);
     if (frame && frame->stock) out.stockDia = 2 * frame->stock->r;
@@ -185,19 +186,19 @@ SpindleLimit spindleLimit(const model::Setup& setup, double ppi) {
   return out;
 }
 
-LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
-                           const model::Material& material, const model::CalibrationMap& calibrations,
-                           const model::ViewList& views, bool toolChanged) {
+LayerTiming latheLayerTime(const records::Layer& layer, const records::Setup& setup,
+                           const records::Material& material, const records::CalibrationMap& calibrations,
+                           const records::ViewList& views, bool toolChanged) {
   LayerTiming t;
   t.tool = layer.tool;
   t.material = material;
-  t.feedMode = model::FeedMode::Ipr;
+  t.feedMode = records::FeedMode::Ipr;
   if (!layer.lathe) return t;
-  const model::LatheOp& op = *layer.lathe;
-  const model::Machine m = tooling::withMachineDefaults(setup.machine);
+  const records::LatheOp& op = *layer.lathe;
+  const records::Machine m = tooling::withMachineDefaults(setup.machine);
 
   // The material's turning data (or general ones), and the kind of cut.
-  model::Turning turning;
+  records::Turning turning;
   if (material.turning) {
     turning = *material.turning;
   } else {
@@ -268,7 +269,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
   }
 
   // Stock, profile, and the turning frame that puts them in (z, r).
-  const std::optional<model::StockBox> box = stockBoxFor(setup, layer, ppi);
+  const std::optional<records::StockBox> box = stockBoxFor(setup, layer, ppi);
   const std::vector<Point>& profile = profileFor(setup, layer);
   std::optional<LatheFrame> frame;
   if (cl) frame = latheFrame(*cl, ppi, box, profile);
@@ -304,9 +305,9 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
     res.r = layer.tool.diameter / 2;
     const double feed = feedAtRadius(res.r, params);
     const double approach = std::max(c, kDrillApproach);
-    const model::DrillCycle dc = layer.drillCycle.value_or(model::DrillCycle::G81);
+    const records::DrillCycle dc = layer.drillCycle.value_or(records::DrillCycle::G81);
     const double pause =
-        dc == model::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1) : m.peckPauseSec.value_or(0.25);
+        dc == records::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1) : m.peckPauseSec.value_or(0.25);
     const tooling::DrillCycleTime times = tooling::drillCycleTimes(
         dc, layer.holeDepth, approach, effectivePeckDepth(layer), feed, m.rapidZ, pause);
     res.cut = times.feedMin;
@@ -329,7 +330,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
   } else if (cutoff) {
     double outer = spindleLimit(setup, ppi).stockDia / 2, inner = 0;
     if (frame && op.stock && cl) {
-      const model::StockBox clipped = clipBoxToSide(*cl, *op.stock);
+      const records::StockBox clipped = clipBoxToSide(*cl, *op.stock);
       const double ra = frame->toZR(clipped.a).r, rb = frame->toZR(clipped.b).r;
       outer = std::max(ra, rb);
       inner = std::min(ra, rb);
@@ -394,7 +395,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
     const std::vector<Point>* outline = nullptr;
     if (inside) {
       outline = boreStockOutline(setup, layer);
-    } else if (const model::Layer* sl = stockLayerOf(setup); sl && sl->lathe->stockOutline) {
+    } else if (const records::Layer* sl = stockLayerOf(setup); sl && sl->lathe->stockOutline) {
       outline = &*sl->lathe->stockOutline;
     }
     if (outline) boundary = toZR(*frame, *outline);
@@ -430,7 +431,7 @@ LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
   }
   t.rpmCapBy = m.maxRpm > 0 && m.maxRpm < holdingRpm ? RpmCapBy::Machine : RpmCapBy::G50;
   t.feedCapped = m.maxFeed > 0 && t.rpm * params.ipr > m.maxFeed;
-  t.feedMode = thread ? model::FeedMode::Pitch : model::FeedMode::Ipr;
+  t.feedMode = thread ? records::FeedMode::Pitch : records::FeedMode::Ipr;
   t.isHoleTool = drill;
   t.holes = drill ? 1 : 0;
   t.pecks = res.pecks;

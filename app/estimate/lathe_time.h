@@ -35,26 +35,27 @@ WorkHolding workHolding(double stockDia);
 
 // The first face or od-rough layer holding a stock box: its stock, outline,
 // zero point and cored hole are the setup's. Null when there is none.
-const model::Layer* stockLayerOf(const model::Setup& setup);
+const records::Layer* stockLayerOf(const records::Setup& setup);
 // Some layer could hold the stock (a face or od-rough cycle).
-bool hasStockCycle(const model::Setup& setup);
+bool hasStockCycle(const records::Setup& setup);
 // The profile the layer cuts: that of the layer it follows when that layer
 // exists and has 2+ profile points, else its own (empty when none).
-const std::vector<Point>& profileFor(const model::Setup& setup, const model::Layer& layer);
+const std::vector<Point>& profileFor(const records::Setup& setup, const records::Layer& layer);
 // For an id-rough layer: its own stock outline when it has its own stock,
 // else the stock layer's cored hole. Null otherwise.
-const std::vector<Point>* boreStockOutline(const model::Setup& setup, const model::Layer& layer);
-std::optional<model::StockBox> boreStockBox(const model::Setup& setup, const model::Layer& layer);
+const std::vector<Point>* boreStockOutline(const records::Setup& setup, const records::Layer& layer);
+std::optional<records::StockBox> boreStockBox(const records::Setup& setup, const records::Layer& layer);
 // The bore the setup's largest drill leaves, as a stock box.
-std::optional<model::StockBox> drillBoreBox(const model::Setup& setup, double ppi);
+std::optional<records::StockBox> drillBoreBox(const records::Setup& setup, double ppi);
 // The stock box the layer works from.
-std::optional<model::StockBox> stockBoxFor(const model::Setup& setup, const model::Layer& layer,
-                                           double ppi = 0);
-FaceExtent faceExtent(const model::Setup& setup, const LatheFrame& frame, const std::optional<Point>& faceAt);
-SpindleLimit spindleLimit(const model::Setup& setup, double ppi);
+std::optional<records::StockBox> stockBoxFor(const records::Setup& setup, const records::Layer& layer,
+                                             double ppi = 0);
+FaceExtent faceExtent(const records::Setup& setup, const LatheFrame& frame,
+                      const std::optional<Point>& faceAt);
+SpindleLimit spindleLimit(const records::Setup& setup, double ppi);
 
-LayerTiming latheLayerTime(const model::Layer& layer, const model::Setup& setup,
-                           const model::Material& material, const model::CalibrationMap& calibrations,
-                           const model::ViewList& views, bool toolChanged);
+LayerTiming latheLayerTime(const records::Layer& layer, const records::Setup& setup,
+                           const records::Material& material, const records::CalibrationMap& calibrations,
+                           const records::ViewList& views, bool toolChanged);
 
 }  // namespace quorrel::estimate

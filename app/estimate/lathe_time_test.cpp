@@ -12,16 +12,16 @@
 namespace quorrel::estimate {
 namespace {
 
-using model::LatheCycle;
-using model::Point;
-using model::ToolType;
+using records::LatheCycle;
+using records::Point;
+using records::ToolType;
 
 constexpr double kPi = std::numbers::pi;
 
 // Default Lathe: rapids 800 across (radial) and 1000 along the axis,
 // clearance 0.25, shortest rapid 0.5 s (m = 1/120 min), 3500 rpm, 200 in/min.
-const model::Machine& lathe() { return tooling::defaultMachineFor(model::MachineType::Lathe); }
-const model::Material& aluminum() { return tooling::builtinMaterials()[0]; }
+const records::Machine& lathe() { return tooling::defaultMachineFor(records::MachineType::Lathe); }
+const records::Material& aluminum() { return tooling::builtinMaterials()[0]; }
 constexpr double kM = 0.5 / 60;
 // Tool-change trip: 2 x (15 / 800 + 15 / 1000).
 constexpr double kTravel = 0.0675;
@@ -29,56 +29,56 @@ constexpr double kTravel = 0.0675;
 // Horizontal axis at y 300, ppi 50, main spindle. The bar box runs from along
 // 100 to 400 at 50 units (1 in) below the axis: a 2 in bar 6 in long, its
 // face at x 400, z = (400 - x) / 50.
-model::CalibrationMap scale() {
-  model::CalibrationMap cal;
+records::CalibrationMap scale() {
+  records::CalibrationMap cal;
   cal[1].ppi = 50;
   return cal;
 }
-model::StockBox box(Point a, Point b) {
-  model::StockBox s;
+records::StockBox box(Point a, Point b) {
+  records::StockBox s;
   s.a = a;
   s.b = b;
   return s;
 }
-const model::StockBox kBar = box({100, 300}, {400, 350});
+const records::StockBox kBar = box({100, 300}, {400, 350});
 // Page point of (z, r) on this frame.
 Point at(double z, double r) { return {400 - z * 50, 300 + r * 50}; }
 
-model::Layer latheLayer(const char* id, LatheCycle cycle, ToolType type = ToolType::TurnTool,
-                        double dia = 0) {
-  model::Layer l;
+records::Layer latheLayer(const char* id, LatheCycle cycle, ToolType type = ToolType::TurnTool,
+                          double dia = 0) {
+  records::Layer l;
   l.id = id;
   l.tool.type = type;
   l.tool.name = id;
   l.tool.diameter = dia;
-  l.lathe = model::LatheOp{};
+  l.lathe = records::LatheOp{};
   l.lathe->cycle = cycle;
   return l;
 }
 
-model::Setup setupOf(std::vector<model::Layer> layers, std::optional<double> g50 = {}) {
-  model::Setup s;
+records::Setup setupOf(std::vector<records::Layer> layers, std::optional<double> g50 = {}) {
+  records::Setup s;
   s.machine = lathe();
-  model::Centerline cl;
+  records::Centerline cl;
   cl.a = {0, 300};
   cl.b = {1000, 300};
-  cl.spindle = model::Spindle::Main;
+  cl.spindle = records::Spindle::Main;
   s.centerline = cl;
   if (g50) s.g50 = *g50;
-  model::LayerList list;
-  for (auto& l : layers) list.push_back(model::makeRef(std::move(l)));
-  s.layers = model::makeRef(std::move(list));
+  records::LayerList list;
+  for (auto& l : layers) list.push_back(records::makeRef(std::move(l)));
+  s.layers = records::makeRef(std::move(list));
   return s;
 }
 
-model::Layer barLayer() {
-  model::Layer l = latheLayer("bar", LatheCycle::Face);
+records::Layer barLayer() {
+  records::Layer l = latheLayer("bar", LatheCycle::Face);
   l.lathe->stock = kBar;
   return l;
 }
 
-LayerTiming timeOf(const model::Setup& s, std::size_t index, bool toolChanged = true,
-                   const model::Material& material = aluminum()) {
+LayerTiming timeOf(const records::Setup& s, std::size_t index, bool toolChanged = true,
+                   const records::Material& material = aluminum()) {
   return latheLayerTime(*(*s.layers)[index], s, material, scale(), {}, toolChanged);
 }
 
@@ -91,7 +91,7 @@ double roughFeedAt(double r) { return std::min(15000 / (2 * kPi * r), 2000.0) * 
 TEST(LatheLayerTime, FaceOfABar) {
   // One pass fed from r 1.25 (1 + clearance) to the axis in 25 steps of
   // 0.05: the first (middle 1.225) below 2000 rpm, the other 24 at 24 in/min.
-  const model::Setup s = setupOf({barLayer()});
+  const records::Setup s = setupOf({barLayer()});
   const LayerTiming t = timeOf(s, 0);
   EXPECT_NEAR(t.cutTimeMin, 0.05 / roughFeedAt(1.225) + 24 * 0.05 / 24, 1e-12);
   EXPECT_NEAR(t.pathLengthIn, 1.0, 1e-12);
@@ -108,14 +108,14 @@ TEST(LatheLayerTime, FaceOfABar) {
   EXPECT_FALSE(t.feedCapped);
   EXPECT_EQ(t.defaultSfm, 1250);
   EXPECT_EQ(t.defaultFeedPer, 0.012);
-  EXPECT_EQ(t.feedMode, model::FeedMode::Ipr);
+  EXPECT_EQ(t.feedMode, records::FeedMode::Ipr);
 }
 
 TEST(LatheLayerTime, FaceOfACoredBar) {
   // A stock outline with a cored hole of r 0.4 at the face: the face is cut
   // from 1.25 to 0.4 - 0.25 = 0.15, a path of 0.85; 22 steps of 0.05, the
   // first below the limit and 21 at 24 in/min.
-  model::Layer bar = barLayer();
+  records::Layer bar = barLayer();
   bar.lathe->stockOutline = std::vector<Point>{at(0, 0), at(0, 1), at(6, 1), at(6, 0)};
   bar.lathe->coreOutline = std::vector<Point>{at(0, 0.4), at(3, 0.4)};
   const LayerTiming t = timeOf(setupOf({bar}), 0);
@@ -130,7 +130,7 @@ TEST(LatheLayerTime, RoughTurning) {
   // 0.01, doc 0.1: passes at 0.9, 0.8 and 0.71, each 2 in long plus the
   // 0.25 approach, all at 24 in/min (below r 1.194). Then the contour pass
   // along the profile (2 in) plus the approach over 0.25.
-  model::Layer l = latheLayer("rough", LatheCycle::OdRough);
+  records::Layer l = latheLayer("rough", LatheCycle::OdRough);
   l.lathe->stock = kBar;
   l.lathe->profile = std::vector<Point>{at(0, 0.7), at(2, 0.7)};
   const LayerTiming t = timeOf(setupOf({l}), 0);
@@ -155,14 +155,14 @@ TEST(LatheLayerTime, FinishFollowsTheRoughLayersProfile) {
   // it cuts the rough profile (2 in at r 0.7). Finishing runs at 2000 sfm
   // and 0.0045 in/rev; at r 0.7 the spindle is at the 2000 rpm limit, so
   // 9 in/min. Two passes.
-  model::Layer rough = latheLayer("rough", LatheCycle::OdRough);
+  records::Layer rough = latheLayer("rough", LatheCycle::OdRough);
   rough.lathe->stock = kBar;
   rough.lathe->profile = std::vector<Point>{at(0, 0.7), at(2, 0.7)};
-  model::Layer fin = latheLayer("finish", LatheCycle::OdFinish);
+  records::Layer fin = latheLayer("finish", LatheCycle::OdFinish);
   fin.lathe->profile = std::vector<Point>{at(0, 0.9), at(5, 0.9)};
   fin.lathe->follows = "rough";
   fin.lathe->passes = 2;
-  const model::Setup s = setupOf({rough, fin});
+  const records::Setup s = setupOf({rough, fin});
   const LayerTiming t = timeOf(s, 1);
   EXPECT_EQ(t.passes, 2);
   EXPECT_NEAR(t.pathLengthIn, 4, 1e-9);
@@ -174,14 +174,14 @@ TEST(LatheLayerTime, FinishFollowsTheRoughLayersProfile) {
 }
 
 // A setup whose typed G50 of 500 rpm holds every radius below 3.8 in.
-model::Setup slowSetup(model::Layer l) { return setupOf({barLayer(), std::move(l)}, 500.0); }
+records::Setup slowSetup(records::Layer l) { return setupOf({barLayer(), std::move(l)}, 500.0); }
 
 TEST(LatheLayerTime, GrooveBox) {
   // A groove box 0.3 wide from r 1 down to 0.8 with a 0.125 grooving tool:
   // 3 plunges and a finish pass (path 3 x 0.22 + 0.575 = 1.235 in). Groove
   // feed = 0.0045 x 0.6 = 0.0027 in/rev; at the 500 rpm G50, 1.35 in/min.
   // Rapids: 4 x (0.2 / 800 + 2 m).
-  model::Layer g = latheLayer("groove", LatheCycle::Groove, ToolType::TurnTool, 0.125);
+  records::Layer g = latheLayer("groove", LatheCycle::Groove, ToolType::TurnTool, 0.125);
   g.lathe->stock = box(at(2, 1), at(2.3, 0.8));
   const LayerTiming t = timeOf(slowSetup(g), 1);
   EXPECT_EQ(t.passes, 3);
@@ -197,7 +197,7 @@ TEST(LatheLayerTime, Thread) {
   // A thread traced along r 1 from z 0 to 2, pitch 0.05: ceil(0.6134 x 0.05
   // / 0.004) = 8, + 2 = 10 passes. Speed 1250 x 0.6 = 750 sfm: 4500 / pi rpm
   // at r 1 (under 2000), fed at the pitch. Each pass 2 + runout 0.15.
-  model::Layer th = latheLayer("thread", LatheCycle::Thread);
+  records::Layer th = latheLayer("thread", LatheCycle::Thread);
   th.lathe->profile = std::vector<Point>{at(0, 1), at(2, 1)};
   th.lathe->threadPitch = 0.05;
   th.feedOverridePct = 50;     // not applied to a thread
@@ -205,7 +205,7 @@ TEST(LatheLayerTime, Thread) {
   const LayerTiming t = timeOf(setupOf({barLayer(), th}), 1);
   const double feed = 4500 / kPi * 0.05;
   EXPECT_EQ(t.passes, 10);
-  EXPECT_EQ(t.feedMode, model::FeedMode::Pitch);
+  EXPECT_EQ(t.feedMode, records::FeedMode::Pitch);
   EXPECT_NEAR(t.feed, feed, 1e-9);
   EXPECT_NEAR(t.cutTimeMin, 10 * 2.15 / feed, 1e-12);
   EXPECT_NEAR(t.rapidTimeMin, 10 * (2.15 / 1000 + 2 * kM) + kTravel, 1e-12);
@@ -216,13 +216,13 @@ TEST(LatheLayerTime, Thread) {
 TEST(LatheLayerTime, ThreadHeldByTheFeedLimit) {
   // On a 1.5 in bar (collet work, 3000 rpm) and a machine fed at most 100
   // in/min, a 0.05 pitch cannot turn faster than 100 / 0.05 = 2000 rpm.
-  model::Layer bar = barLayer();
+  records::Layer bar = barLayer();
   bar.lathe->stock = box({100, 300}, {400, 337.5});
-  model::Layer th = latheLayer("thread", LatheCycle::Thread);
+  records::Layer th = latheLayer("thread", LatheCycle::Thread);
   th.lathe->profile = std::vector<Point>{at(0, 0.75), at(1, 0.75)};
   th.lathe->threadPitch = 0.05;
   th.sfmOverride = 2000;
-  model::Setup s = setupOf({bar, th});
+  records::Setup s = setupOf({bar, th});
   s.machine.maxFeed = 100;
   const LayerTiming t = timeOf(s, 1);
   EXPECT_DOUBLE_EQ(t.rpm, 2000);
@@ -234,7 +234,7 @@ TEST(LatheLayerTime, Cutoff) {
   // From r 1 to within 0.02 of the axis: under 0.03, a full part-off from
   // 1.02 to 0 at the groove feed (1.35 in/min at the G50); the part is handed
   // over to the sub spindle (10 s when no time is typed).
-  model::Layer c = latheLayer("cut", LatheCycle::Cutoff);
+  records::Layer c = latheLayer("cut", LatheCycle::Cutoff);
   c.lathe->stock = box(at(5, 1), at(5.1, 0.02));
   c.lathe->transfer = true;
   const LayerTiming t = timeOf(slowSetup(c), 1);
@@ -259,7 +259,7 @@ TEST(LatheLayerTime, DrillOnCentre) {
   // A 1/2 drill 1 in deep: 400 sfm, 2.5 % of 0.5 = 0.0125 in/rev. At r 0.25
   // the spindle is held to 2000 rpm: 25 in/min. Approach max(0.25, 0.125);
   // g81: (1 + 0.25) / 25 feed minutes; the way out (1 + 0.25) / 1000.
-  model::Layer d = latheLayer("drill", LatheCycle::Drill, ToolType::Drill, 0.5);
+  records::Layer d = latheLayer("drill", LatheCycle::Drill, ToolType::Drill, 0.5);
   d.holeDepth = 1;
   const LayerTiming t = timeOf(setupOf({barLayer(), d}), 1);
   EXPECT_TRUE(t.isHoleTool);
@@ -273,11 +273,11 @@ TEST(LatheLayerTime, DrillOnCentre) {
 TEST(LatheLayerTime, MaterialWithoutTurningData) {
   // 400 sfm, 0.012 rough, 0.005 finish; boring at 400 x 0.8 = 320 sfm and
   // 0.012 x 0.7 = 0.0084, finish boring 0.005 x 0.7 = 0.0035.
-  model::Material plain = aluminum();
+  records::Material plain = aluminum();
   plain.turning.reset();
-  const model::Setup s = setupOf({barLayer(), latheLayer("b", LatheCycle::IdRough, ToolType::BoreBar),
-                                  latheLayer("f", LatheCycle::IdFinish, ToolType::BoreBar),
-                                  latheLayer("o", LatheCycle::OdFinish)});
+  const records::Setup s = setupOf({barLayer(), latheLayer("b", LatheCycle::IdRough, ToolType::BoreBar),
+                                    latheLayer("f", LatheCycle::IdFinish, ToolType::BoreBar),
+                                    latheLayer("o", LatheCycle::OdFinish)});
   const LayerTiming face = timeOf(s, 0, true, plain);
   EXPECT_EQ(face.defaultSfm, 400);
   EXPECT_EQ(face.defaultFeedPer, 0.012);
@@ -295,10 +295,10 @@ TEST(LatheLayerTime, MaterialWithoutTurningData) {
 }
 
 TEST(LatheLayerTime, NothingWithoutCenterlineOrScale) {
-  model::Setup s = setupOf({barLayer()});
+  records::Setup s = setupOf({barLayer()});
   s.centerline.reset();
   EXPECT_EQ(timeOf(s, 0).totalTimeMin, 0);
-  const model::Setup t = setupOf({barLayer()});
+  const records::Setup t = setupOf({barLayer()});
   EXPECT_EQ(latheLayerTime(*(*t.layers)[0], t, aluminum(), {}, {}, true).totalTimeMin, 0);
 }
 
@@ -322,7 +322,7 @@ TEST(SpindleLimit, WorkHoldingTable) {
 TEST(SpindleLimit, TypedG50AndTheMachineLimit) {
   // A 2 in bar: 2000 automatic; a G50 of 1800 replaces it; a machine held
   // to 1500 below that makes the machine the bound.
-  model::Setup s = setupOf({barLayer()});
+  records::Setup s = setupOf({barLayer()});
   EXPECT_EQ(spindleLimit(s, 50).stockDia, 2);
   EXPECT_EQ(spindleLimit(s, 50).rpm, 2000);
   EXPECT_EQ(spindleLimit(s, 0).stockDia, 0);  // no scale, no stock size
@@ -340,21 +340,21 @@ TEST(StockLookups, BoreStockFromCoredHoleElseLargestDrill) {
   // The id-rough layer has no stock of its own: with the stock layer's
   // cored hole it starts from that; without, from the largest drill's hole
   // (0.75 drill, 0.5 deep: from the face on the axis to z 0.5, r 0.375).
-  model::Layer bore = latheLayer("bore", LatheCycle::IdRough, ToolType::BoreBar);
-  model::Layer d1 = latheLayer("d1", LatheCycle::Drill, ToolType::Drill, 0.5);
+  records::Layer bore = latheLayer("bore", LatheCycle::IdRough, ToolType::BoreBar);
+  records::Layer d1 = latheLayer("d1", LatheCycle::Drill, ToolType::Drill, 0.5);
   d1.holeDepth = 1;
-  model::Layer d2 = latheLayer("d2", LatheCycle::Drill, ToolType::Drill, 0.75);
+  records::Layer d2 = latheLayer("d2", LatheCycle::Drill, ToolType::Drill, 0.75);
   d2.holeDepth = 0.5;
-  const model::Setup s = setupOf({barLayer(), d1, d2, bore});
+  const records::Setup s = setupOf({barLayer(), d1, d2, bore});
   const auto fromDrill = stockBoxFor(s, *(*s.layers)[3], 50);
   ASSERT_TRUE(fromDrill.has_value());
   EXPECT_EQ(fromDrill->a, at(0, 0));
   EXPECT_EQ(fromDrill->b, at(0.5, 0.375));
   EXPECT_FALSE(stockBoxFor(s, *(*s.layers)[3], 0).has_value());  // no scale
 
-  model::Layer cored = barLayer();
+  records::Layer cored = barLayer();
   cored.lathe->coreOutline = std::vector<Point>{at(0, 0.3), at(2, 0.3)};
-  const model::Setup c = setupOf({cored, d1, d2, bore});
+  const records::Setup c = setupOf({cored, d1, d2, bore});
   const auto fromCore = stockBoxFor(c, *(*c.layers)[3], 50);
   ASSERT_TRUE(fromCore.has_value());
   EXPECT_EQ(fromCore->a, at(0, 0));
@@ -367,7 +367,7 @@ TEST(SetupTimes, LatheLayersAreTimedByTheirOwnRules) {
   // A lathe layer in a setup goes through the lathe rules; the face layer
   // loads its tool and pays the trip.
   const tooling::MaterialTable table;
-  const model::Setup s = setupOf({barLayer()});
+  const records::Setup s = setupOf({barLayer()});
   const SetupTiming st = setupTimes(s, table, "aluminum", scale());
   ASSERT_EQ(st.layers.size(), 1u);
   EXPECT_EQ(st.toolChanges, 1);

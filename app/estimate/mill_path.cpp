@@ -57,13 +57,13 @@ double segmentGap(Point a, Point b, Point c, Point d) {
 
 // The square of the gap between two boxes along both axes (0 where they
 // overlap); a point is a box of no size.
-double boxGap2(const model::PageBox& a, const model::PageBox& b) {
+double boxGap2(const records::PageBox& a, const records::PageBox& b) {
   const double dx = std::max({0.0, a.x0 - b.x1, b.x0 - a.x1});
   const double dy = std::max({0.0, a.y0 - b.y1, b.y0 - a.y1});
   return dx * dx + dy * dy;
 }
 
-model::PageBox pointBox(Point p) { return {p.x, p.y, p.x, p.y}; }
+records::PageBox pointBox(Point p) { return {p.x, p.y, p.x, p.y}; }
 
 // A run of consecutive points held as a tree of index ranges. Each node keeps
 // the chord from its first to its last point and a distance `dev` that no
@@ -76,7 +76,7 @@ class ChainTree {
   struct Node {
     Point a, b;
     double dev = 0;
-    model::PageBox box;            // of the range's points: a cheaper, looser bound
+    records::PageBox box;          // of the range's points: a cheaper, looser bound
     std::uint32_t lo = 0, hi = 0;  // first and last point
     std::int32_t left = -1, right = -1;
     bool leaf() const { return left < 0; }
@@ -100,7 +100,7 @@ class ChainTree {
     nodes_.push_back({pts_[lo], pts_[hi], 0, {}, lo, hi, -1, -1});
     if (hi - lo + (segments_ ? 0 : 1) <= kLeaf) {
       nodes_[at].dev = farthestFromChord(lo, hi);
-      model::PageBox box{pts_[lo].x, pts_[lo].y, pts_[lo].x, pts_[lo].y};
+      records::PageBox box{pts_[lo].x, pts_[lo].y, pts_[lo].x, pts_[lo].y};
       for (std::uint32_t i = lo + 1; i <= hi; ++i) {
         box = {std::min(box.x0, pts_[i].x), std::min(box.y0, pts_[i].y), std::max(box.x1, pts_[i].x),
                std::max(box.y1, pts_[i].y)};
@@ -119,8 +119,8 @@ class ChainTree {
       dev = std::max(dev, n.dev + std::max(segmentDistance(n.a, pts_[lo], pts_[hi]),
                                            segmentDistance(n.b, pts_[lo], pts_[hi])));
     }
-    const model::PageBox& bl = nodes_[l].box;
-    const model::PageBox& br = nodes_[r].box;
+    const records::PageBox& bl = nodes_[l].box;
+    const records::PageBox& br = nodes_[r].box;
     nodes_[at].box = {std::min(bl.x0, br.x0), std::min(bl.y0, br.y0), std::max(bl.x1, br.x1),
                       std::max(bl.y1, br.y1)};
     nodes_[at].dev = dev;
@@ -278,9 +278,9 @@ bool positive(const std::optional<double>& v) { return v && *v > 0; }
 
 }  // namespace
 
-model::MillOp defaultMillOp() {
-  model::MillOp op;
-  op.cut = model::MillCut::Contour;
+records::MillOp defaultMillOp() {
+  records::MillOp op;
+  op.cut = records::MillCut::Contour;
   op.stockToLeave = 0;
   op.stepoverPct = 10;
   op.linkPct = 20;
@@ -288,11 +288,11 @@ model::MillOp defaultMillOp() {
   return op;
 }
 
-model::MillCut millCutOf(const model::MillOp& op) { return op.cut.value_or(model::MillCut::Contour); }
-double stockToLeaveOf(const model::MillOp& op) { return op.stockToLeave.value_or(0); }
-double stepoverPctOf(const model::MillOp& op) { return op.stepoverPct.value_or(10); }
-double linkPctOf(const model::MillOp& op) { return op.linkPct.value_or(20); }
-bool chipThinOf(const model::MillOp& op) { return op.chipThin.value_or(true); }
+records::MillCut millCutOf(const records::MillOp& op) { return op.cut.value_or(records::MillCut::Contour); }
+double stockToLeaveOf(const records::MillOp& op) { return op.stockToLeave.value_or(0); }
+double stepoverPctOf(const records::MillOp& op) { return op.stepoverPct.value_or(10); }
+double linkPctOf(const records::MillOp& op) { return op.linkPct.value_or(20); }
+bool chipThinOf(const records::MillOp& op) { return op.chipThin.value_or(true); }
 
 double polygonArea(std::span<const Point> points) { return std::abs(shoelace(points)); }
 
@@ -398,17 +398,17 @@ double chipThinFactor(double stepoverPct) {
   return 1 / std::sqrt(1 - u * u);
 }
 
-std::optional<model::MillOp> effectiveMillOp(const model::Layer& layer) {
+std::optional<records::MillOp> effectiveMillOp(const records::Layer& layer) {
   if (layer.millOp) {
-    if (millCutOf(*layer.millOp) == model::MillCut::Path) return std::nullopt;
+    if (millCutOf(*layer.millOp) == records::MillCut::Path) return std::nullopt;
     return layer.millOp;
   }
   if (!layer.areaRough.is_object()) return std::nullopt;
   // An older pocket record: its keys over the defaults of a pocket.
-  model::MillOp op = defaultMillOp();
-  op.cut = model::MillCut::Pocket;
+  records::MillOp op = defaultMillOp();
+  op.cut = records::MillCut::Pocket;
   if (const auto old = model::millOpFromJson(layer.areaRough)) {
-    const model::MillOp& o = *old;
+    const records::MillOp& o = *old;
     if (o.cut) op.cut = o.cut;
     if (o.stockToLeave) op.stockToLeave = o.stockToLeave;
     if (o.stepoverPct) op.stepoverPct = o.stepoverPct;
@@ -423,14 +423,14 @@ std::optional<model::MillOp> effectiveMillOp(const model::Layer& layer) {
     if (o.rampDeg) op.rampDeg = o.rampDeg;
     if (o.leadIn) op.leadIn = o.leadIn;
   }
-  if (millCutOf(op) == model::MillCut::Path) return std::nullopt;
+  if (millCutOf(op) == records::MillCut::Path) return std::nullopt;
   return op;
 }
 
-bool isClosedFeature(const model::Feature& feature) {
+bool isClosedFeature(const records::Feature& feature) {
   if (feature.closed.value_or(false)) return true;
   if (feature.shape &&
-      (feature.shape->kind == model::ShapeKind::Box || feature.shape->kind == model::ShapeKind::Circle)) {
+      (feature.shape->kind == records::ShapeKind::Box || feature.shape->kind == records::ShapeKind::Circle)) {
     return true;
   }
   const auto& p = feature.points;
@@ -540,7 +540,7 @@ std::vector<Point> offsetPath(std::span<const Point> points, bool closed, double
   return out;
 }
 
-OffsetPaths::Path OffsetPaths::of(const model::Ref<model::Feature>& feature, bool closed, double distance,
+OffsetPaths::Path OffsetPaths::of(const records::Ref<records::Feature>& feature, bool closed, double distance,
                                   bool flip) {
   Entry& entry = entries_[feature.get()];
   if (entry.feature != feature) entry = Entry{feature, {}};
@@ -554,46 +554,46 @@ OffsetPaths::Path OffsetPaths::of(const model::Ref<model::Feature>& feature, boo
   return path;
 }
 
-void OffsetPaths::keepOnly(const std::unordered_set<const model::Feature*>& features) {
+void OffsetPaths::keepOnly(const std::unordered_set<const records::Feature*>& features) {
   std::erase_if(entries_, [&](const auto& e) { return !features.contains(e.first); });
 }
 
-model::MillEntry entryKindOf(const model::MillOp& op) {
+records::MillEntry entryKindOf(const records::MillOp& op) {
   if (op.entry) return *op.entry;
-  return millCutOf(op) == model::MillCut::Pocket ? model::MillEntry::Helix : model::MillEntry::Plunge;
+  return millCutOf(op) == records::MillCut::Pocket ? records::MillEntry::Helix : records::MillEntry::Plunge;
 }
 
-EntryMoves entryMoves(const model::MillOp& op, double toolDiameter, double depthPerPass) {
+EntryMoves entryMoves(const records::MillOp& op, double toolDiameter, double depthPerPass) {
   const double r = std::max(0.0, depthPerPass);
   const double deg = std::clamp(positive(op.rampDeg) ? *op.rampDeg : kDefaultRampDeg, 0.5, 45.0);
   EntryMoves e;
-  e.entryLen = entryKindOf(op) == model::MillEntry::Plunge
+  e.entryLen = entryKindOf(op) == records::MillEntry::Plunge
                    ? r + kPlungeBeyond
                    : (r + kRampStart) / std::sin(deg * std::numbers::pi / 180);
   e.entryFeedPct = positive(op.plungePct) ? *op.plungePct : kDefaultEntryPct;
-  if (millCutOf(op) == model::MillCut::Contour) {
+  if (millCutOf(op) == records::MillCut::Contour) {
     const double lead = op.leadIn && *op.leadIn >= 0 ? *op.leadIn : toolDiameter;
     e.leadLen = 2 * lead;
   }
   return e;
 }
 
-int sidePassCount(const model::MillOp& op) {
+int sidePassCount(const records::MillOp& op) {
   if (!op.sidePasses || *op.sidePasses <= 0) return 1;
   return std::min(*op.sidePasses, kMaxContourPasses);
 }
 
-int finishPassCount(const model::MillOp& op) {
+int finishPassCount(const records::MillOp& op) {
   if (!op.finishPasses || *op.finishPasses <= 0) return 0;
   return std::min(*op.finishPasses, kMaxContourPasses);
 }
 
-double stepoverIn(const model::MillOp& op, double toolDiameter) {
+double stepoverIn(const records::MillOp& op, double toolDiameter) {
   if (positive(op.stepover)) return *op.stepover;
   return std::max(0.0, stepoverPctOf(op)) / 100 * toolDiameter;
 }
 
-std::vector<double> contourOffsets(const model::MillOp& op, double toolDiameter) {
+std::vector<double> contourOffsets(const records::MillOp& op, double toolDiameter) {
   const double finalOffset = toolDiameter / 2 + std::max(0.0, stockToLeaveOf(op));
   const double s = stepoverIn(op, toolDiameter);
   const int n = sidePassCount(op);
@@ -605,7 +605,7 @@ std::vector<double> contourOffsets(const model::MillOp& op, double toolDiameter)
   return out;
 }
 
-std::optional<StockRect> largestClosedBox(const model::SketchList& sketch, int page) {
+std::optional<StockRect> largestClosedBox(const records::SketchList& sketch, int page) {
   std::optional<StockRect> best;
   for (const auto& ref : sketch) {
     if (!ref || ref->page != page || !geometry::isClosedShape(*ref)) continue;
@@ -624,14 +624,15 @@ std::optional<StockRect> largestClosedBox(const model::SketchList& sketch, int p
   return best;
 }
 
-model::FaceDir faceDirection(const model::AutoFace& autoFace, const StockRect& rect) {
-  if (autoFace.dir == model::FaceDir::H || autoFace.dir == model::FaceDir::V) return autoFace.dir;
-  return rect.w >= rect.h ? model::FaceDir::H : model::FaceDir::V;
+records::FaceDir faceDirection(const records::AutoFace& autoFace, const StockRect& rect) {
+  if (autoFace.dir == records::FaceDir::H || autoFace.dir == records::FaceDir::V) return autoFace.dir;
+  return rect.w >= rect.h ? records::FaceDir::H : records::FaceDir::V;
 }
 
-std::vector<Point> facePasses(double x0, double y0, double w, double h, double toolDia, model::FaceDir dir) {
+std::vector<Point> facePasses(double x0, double y0, double w, double h, double toolDia,
+                              records::FaceDir dir) {
   if (!(w > 0) || !(h > 0) || !(toolDia > 0) || !std::isfinite(w) || !std::isfinite(h)) return {};
-  const bool horizontal = dir == model::FaceDir::H;
+  const bool horizontal = dir == records::FaceDir::H;
   const double along = horizontal ? w : h;
   const double across = horizontal ? h : w;
   const double step = kFaceStep * toolDia;
@@ -653,9 +654,9 @@ std::vector<Point> facePasses(double x0, double y0, double w, double h, double t
   return out;
 }
 
-std::optional<std::vector<Point>> autoFacePath(const model::Layer& layer, const model::SketchList& sketch,
-                                               const model::CalibrationMap& calibrations,
-                                               const model::ViewList& views) {
+std::optional<std::vector<Point>> autoFacePath(const records::Layer& layer, const records::SketchList& sketch,
+                                               const records::CalibrationMap& calibrations,
+                                               const records::ViewList& views) {
   if (!layer.autoFace) return std::nullopt;
   const auto rect = largestClosedBox(sketch, layer.autoFace->page);
   if (!rect) return std::nullopt;

@@ -18,40 +18,40 @@
 
 namespace quorrel::estimate {
 
-using model::Point;
+using records::Point;
 
 // What every new mill op starts from, and what a missing key of a stored
 // one means: contour, no stock to leave, 10 % stepover, 20 % linking, chip
 // thinning on.
-model::MillOp defaultMillOp();
+records::MillOp defaultMillOp();
 
 struct MillCutType {
-  model::MillCut cut;
+  records::MillCut cut;
   std::string_view label;
 };
 inline constexpr std::array<MillCutType, 4> millCutTypes = {{
-    {model::MillCut::Contour, "Contour, cutter beside the line"},
-    {model::MillCut::Path, "Center line, cutter on the line"},
-    {model::MillCut::Perimeter, "Perimeter roughing, stock in to the profile"},
-    {model::MillCut::Pocket, "Pocket, clear inside the profile"},
+    {records::MillCut::Contour, "Contour, cutter beside the line"},
+    {records::MillCut::Path, "Center line, cutter on the line"},
+    {records::MillCut::Perimeter, "Perimeter roughing, stock in to the profile"},
+    {records::MillCut::Pocket, "Pocket, clear inside the profile"},
 }};
 
 struct EntryKind {
-  model::MillEntry entry;
+  records::MillEntry entry;
   std::string_view label;
 };
 inline constexpr std::array<EntryKind, 3> entryKinds = {{
-    {model::MillEntry::Plunge, "Plunge straight down"},
-    {model::MillEntry::Ramp, "Ramp in along the cut"},
-    {model::MillEntry::Helix, "Helix in"},
+    {records::MillEntry::Plunge, "Plunge straight down"},
+    {records::MillEntry::Ramp, "Ramp in along the cut"},
+    {records::MillEntry::Helix, "Helix in"},
 }};
 
 // Values of a mill op with the defaults for missing keys.
-model::MillCut millCutOf(const model::MillOp& op);
-double stockToLeaveOf(const model::MillOp& op);
-double stepoverPctOf(const model::MillOp& op);
-double linkPctOf(const model::MillOp& op);
-bool chipThinOf(const model::MillOp& op);
+records::MillCut millCutOf(const records::MillOp& op);
+double stockToLeaveOf(const records::MillOp& op);
+double stepoverPctOf(const records::MillOp& op);
+double linkPctOf(const records::MillOp& op);
+bool chipThinOf(const records::MillOp& op);
 
 // A closed outline in inches, with where it was traced.
 struct Region {
@@ -102,9 +102,9 @@ double chipThinFactor(double stepoverPct);
 // The cut settings the layer is timed with: its mill op unless cut "path",
 // or an older pocket record read over the defaults; none for a layer cut
 // along its traces as centre lines.
-std::optional<model::MillOp> effectiveMillOp(const model::Layer& layer);
+std::optional<records::MillOp> effectiveMillOp(const records::Layer& layer);
 
-bool isClosedFeature(const model::Feature& feature);
+bool isClosedFeature(const records::Feature& feature);
 // The points without trailing repeats of the first (one point always stays).
 std::vector<Point> openRing(std::span<const Point> points);
 // Shortest distance from p to the open polyline; infinite below 2 points.
@@ -126,9 +126,9 @@ class OffsetPaths {
  public:
   using Path = std::shared_ptr<const std::vector<Point>>;
   // offsetPath of the feature's points, made once per record and offset.
-  Path of(const model::Ref<model::Feature>& feature, bool closed, double distance, bool flip);
+  Path of(const records::Ref<records::Feature>& feature, bool closed, double distance, bool flip);
   // Forgets the paths of every other trace record.
-  void keepOnly(const std::unordered_set<const model::Feature*>& features);
+  void keepOnly(const std::unordered_set<const records::Feature*>& features);
 
  private:
   struct Item {
@@ -137,30 +137,30 @@ class OffsetPaths {
     Path path;
   };
   struct Entry {
-    model::Ref<model::Feature> feature;  // held, so its address is not reused
+    records::Ref<records::Feature> feature;  // held, so its address is not reused
     std::vector<Item> items;
   };
-  std::unordered_map<const model::Feature*, Entry> entries_;
+  std::unordered_map<const records::Feature*, Entry> entries_;
 };
 
-model::MillEntry entryKindOf(const model::MillOp& op);
-EntryMoves entryMoves(const model::MillOp& op, double toolDiameter, double depthPerPass);
-int sidePassCount(const model::MillOp& op);
-int finishPassCount(const model::MillOp& op);
-double stepoverIn(const model::MillOp& op, double toolDiameter);
+records::MillEntry entryKindOf(const records::MillOp& op);
+EntryMoves entryMoves(const records::MillOp& op, double toolDiameter, double depthPerPass);
+int sidePassCount(const records::MillOp& op);
+int finishPassCount(const records::MillOp& op);
+double stepoverIn(const records::MillOp& op, double toolDiameter);
 // Distances of every contour pass from the trace, outermost first, then the
 // finish passes on the final line.
-std::vector<double> contourOffsets(const model::MillOp& op, double toolDiameter);
+std::vector<double> contourOffsets(const records::MillOp& op, double toolDiameter);
 
 // Bounding rectangle of the largest closed stock shape on the page.
-std::optional<StockRect> largestClosedBox(const model::SketchList& sketch, int page);
+std::optional<StockRect> largestClosedBox(const records::SketchList& sketch, int page);
 // "h" or "v": the auto direction runs along the longer side.
-model::FaceDir faceDirection(const model::AutoFace& autoFace, const StockRect& rect);
+records::FaceDir faceDirection(const records::AutoFace& autoFace, const StockRect& rect);
 // Zigzag face-mill passes over a rectangle: the end points of every pass.
-std::vector<Point> facePasses(double x0, double y0, double w, double h, double toolDia, model::FaceDir dir);
+std::vector<Point> facePasses(double x0, double y0, double w, double h, double toolDia, records::FaceDir dir);
 // The automatic face path of a face-mill layer, or none.
-std::optional<std::vector<Point>> autoFacePath(const model::Layer& layer, const model::SketchList& sketch,
-                                               const model::CalibrationMap& calibrations,
-                                               const model::ViewList& views);
+std::optional<std::vector<Point>> autoFacePath(const records::Layer& layer, const records::SketchList& sketch,
+                                               const records::CalibrationMap& calibrations,
+                                               const records::ViewList& views);
 
 }  // namespace quorrel::estimate

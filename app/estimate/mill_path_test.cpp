@@ -12,10 +12,10 @@
 namespace quorrel::estimate {
 namespace {
 
-using model::FaceDir;
-using model::MillCut;
-using model::MillEntry;
-using model::MillOp;
+using records::FaceDir;
+using records::MillCut;
+using records::MillEntry;
+using records::MillOp;
 
 void expectPoints(const std::vector<Point>& got, const std::vector<Point>& want, double tol = 1e-9) {
   ASSERT_EQ(got.size(), want.size());
@@ -303,18 +303,18 @@ TEST(OffsetPath, OpenTraceAroundASharpInsideCorner) {
 }
 
 TEST(Features, ClosedTestsAndRings) {
-  model::Feature f;
+  records::Feature f;
   f.points = {{0, 0}, {10, 0}, {10, 10}};
   EXPECT_FALSE(isClosedFeature(f));
   f.points.push_back({0, 5e-7});
   EXPECT_TRUE(isClosedFeature(f));  // the last lies on the first
-  model::Feature g;
+  records::Feature g;
   g.points = {{0, 0}, {1, 1}};
   g.closed = true;
   EXPECT_TRUE(isClosedFeature(g));
-  model::Feature b;
-  b.shape = model::SketchShape{};
-  b.shape->kind = model::ShapeKind::Box;
+  records::Feature b;
+  b.shape = records::SketchShape{};
+  b.shape->kind = records::ShapeKind::Box;
   EXPECT_TRUE(isClosedFeature(b));
   expectPoints(openRing(std::vector<Point>{{0, 0}, {1, 0}, {0, 0}, {0, 1e-7}}), {{0, 0}, {1, 0}});
   expectPoints(openRing(std::vector<Point>{{0, 0}, {0, 0}}), {{0, 0}});
@@ -338,7 +338,7 @@ TEST(FacePasses, ZigzagCentredAcrossTheStock) {
   EXPECT_TRUE(facePasses(0, 0, 6, 4, 0, FaceDir::H).empty());
   // A tiny cutter over a huge box is held to 10,000 passes.
   EXPECT_EQ(facePasses(0, 0, 1e6, 1e6, 1e-3, FaceDir::H).size(), 20000u);
-  model::AutoFace af;
+  records::AutoFace af;
   EXPECT_EQ(faceDirection(af, {0, 0, 6, 4}), FaceDir::H);
   EXPECT_EQ(faceDirection(af, {0, 0, 4, 6}), FaceDir::V);
   EXPECT_EQ(faceDirection(af, {0, 0, 5, 5}), FaceDir::H);
@@ -346,22 +346,22 @@ TEST(FacePasses, ZigzagCentredAcrossTheStock) {
   EXPECT_EQ(faceDirection(af, {0, 0, 6, 4}), FaceDir::V);
 }
 
-model::Ref<model::SketchShape> shape(model::ShapeKind kind, int page, Point a, Point b, double r = 0) {
-  model::SketchShape s;
+records::Ref<records::SketchShape> shape(records::ShapeKind kind, int page, Point a, Point b, double r = 0) {
+  records::SketchShape s;
   s.kind = kind;
   s.page = page;
   s.a = a;
   s.b = b;
   s.c = a;
   s.r = r;
-  return model::makeRef(s);
+  return records::makeRef(s);
 }
 
 TEST(LargestClosedBox, LargestClosedShapeOnThePage) {
-  using model::ShapeKind;
+  using records::ShapeKind;
   // A 100 x 50 box (5000) and a circle of radius 40 (its box 80 x 80 =
   // 6400) on page 1; a bigger box on page 2 and an open line do not count.
-  const model::SketchList sketch{
+  const records::SketchList sketch{
       shape(ShapeKind::Box, 1, {0, 0}, {100, 50}),
       shape(ShapeKind::Circle, 1, {200, 200}, {}, 40),
       shape(ShapeKind::Box, 2, {0, 0}, {1000, 1000}),
@@ -374,8 +374,8 @@ TEST(LargestClosedBox, LargestClosedShapeOnThePage) {
   EXPECT_NEAR(rect->w, 80, 1e-9);
   EXPECT_NEAR(rect->h, 80, 1e-9);
   // Equal areas: the earlier shape stays.
-  const model::SketchList tie{shape(ShapeKind::Box, 1, {0, 0}, {10, 20}),
-                              shape(ShapeKind::Box, 1, {50, 50}, {70, 60})};
+  const records::SketchList tie{shape(ShapeKind::Box, 1, {0, 0}, {10, 20}),
+                                shape(ShapeKind::Box, 1, {50, 50}, {70, 60})};
   EXPECT_EQ(largestClosedBox(tie, 1), (StockRect{0, 0, 10, 20}));
   EXPECT_FALSE(largestClosedBox(sketch, 3).has_value());
 }
@@ -383,11 +383,11 @@ TEST(LargestClosedBox, LargestClosedShapeOnThePage) {
 TEST(AutoFacePath, FacesTheStockBoxAtThePageScale) {
   // A 6 x 4 in box at 72 ppi, a 3 in face mill: the 6 x 4 case above in
   // page units (x 72): passes at 63 and 225, from -108 to 540.
-  model::Layer layer;
+  records::Layer layer;
   layer.tool.diameter = 3;
-  layer.autoFace = model::AutoFace{};
-  const model::SketchList sketch{shape(model::ShapeKind::Box, 1, {0, 0}, {432, 288})};
-  model::CalibrationMap cal;
+  layer.autoFace = records::AutoFace{};
+  const records::SketchList sketch{shape(records::ShapeKind::Box, 1, {0, 0}, {432, 288})};
+  records::CalibrationMap cal;
   cal[1].ppi = 72;
   const auto path = autoFacePath(layer, sketch, cal, {});
   ASSERT_TRUE(path.has_value());
@@ -398,14 +398,14 @@ TEST(AutoFacePath, FacesTheStockBoxAtThePageScale) {
 }
 
 TEST(EffectiveMillOp, PathCutsAndOlderPocketRecords) {
-  model::Layer layer;
+  records::Layer layer;
   EXPECT_FALSE(effectiveMillOp(layer).has_value());
   layer.millOp = opWith(MillCut::Path);
   EXPECT_FALSE(effectiveMillOp(layer).has_value());
   layer.millOp = opWith(MillCut::Pocket);
   EXPECT_EQ(effectiveMillOp(layer), layer.millOp);
   // An older record: the pocket defaults with its keys over them.
-  model::Layer old;
+  records::Layer old;
   old.areaRough = {{"stepoverPct", 40}, {"stockToLeave", 0.02}};
   const auto op = effectiveMillOp(old);
   ASSERT_TRUE(op.has_value());

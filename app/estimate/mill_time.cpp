@@ -21,15 +21,15 @@ using tooling::HoleKind;
 constexpr double kDrillApproach = 0.125;
 
 // The scale of a trace, taken at its first point; 0 when it has none.
-double traceScale(const model::Feature& f, const model::CalibrationMap& calibrations,
-                  const model::ViewList& views) {
+double traceScale(const records::Feature& f, const records::CalibrationMap& calibrations,
+                  const records::ViewList& views) {
   if (f.points.empty()) return 0;
   const double ppi = model::ppiAt(calibrations, views, f.page, f.points.front());
   return std::isfinite(ppi) && ppi > 0 ? ppi : 0;
 }
 
 struct Common {
-  model::Machine machine;
+  records::Machine machine;
   double toolChangeTravel = 0;
   double firstApproach = 0;
   HoleKind holeKind = HoleKind::None;
@@ -38,9 +38,9 @@ struct Common {
   double depthPerPass = 0;
 };
 
-void holeBranch(const model::Layer& layer, const Common& c, const model::CalibrationMap& calibrations,
-                const model::ViewList& views, LayerTiming& t) {
-  const model::Machine& m = c.machine;
+void holeBranch(const records::Layer& layer, const Common& c, const records::CalibrationMap& calibrations,
+                const records::ViewList& views, LayerTiming& t) {
+  const records::Machine& m = c.machine;
   const double retract = c.holeKind == HoleKind::Tap || !(m.rapidZ > 0)
                              ? 0
                              : (layer.holeDepth + tooling::approachAllowance(c.holeKind)) / m.rapidZ;
@@ -48,13 +48,13 @@ void holeBranch(const model::Layer& layer, const Common& c, const model::Calibra
   double rapid = 0;
   int holes = 0;
   int prevPage = 0;
-  model::Point prev;
+  records::Point prev;
   for (const auto& ref : *layer.features) {
-    const model::Feature& f = *ref;
-    if (f.kind != model::FeatureKind::Holes) continue;
+    const records::Feature& f = *ref;
+    if (f.kind != records::FeatureKind::Holes) continue;
     const double ppi = traceScale(f, calibrations, views);
     if (!(ppi > 0)) continue;
-    for (const model::Point& p : f.points) {
+    for (const records::Point& p : f.points) {
       if (holes == 0) {
         rapid += c.firstApproach;
       } else {
@@ -74,9 +74,9 @@ void holeBranch(const model::Layer& layer, const Common& c, const model::Calibra
   double cut = 0;
   const double feed = c.speeds.feed;
   if (c.holeKind == HoleKind::Drill) {
-    const model::DrillCycle cycle = layer.drillCycle.value_or(model::DrillCycle::G81);
+    const records::DrillCycle cycle = layer.drillCycle.value_or(records::DrillCycle::G81);
     const double pause =
-        cycle == model::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1) : m.peckPauseSec.value_or(0.25);
+        cycle == records::DrillCycle::G73 ? m.chipBreakPauseSec.value_or(0.1) : m.peckPauseSec.value_or(0.25);
     const tooling::DrillCycleTime dc = tooling::drillCycleTimes(
         cycle, layer.holeDepth, kDrillApproach, effectivePeckDepth(layer), feed, m.rapidZ, pause);
     t.pecks = dc.pecks;
@@ -91,30 +91,30 @@ void holeBranch(const model::Layer& layer, const Common& c, const model::Calibra
   t.rapidTimeMin = rapid;
 }
 
-void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common& c,
-                const model::CalibrationMap& calibrations, const model::ViewList& views,
-                const model::SketchList& sketch, LayerTiming& t) {
+void areaBranch(const records::Layer& layer, const records::MillOp& op, const Common& c,
+                const records::CalibrationMap& calibrations, const records::ViewList& views,
+                const records::SketchList& sketch, LayerTiming& t) {
   const double d = layer.tool.diameter;
   std::vector<Region> regions;
   for (const auto& ref : *layer.features) {
-    const model::Feature& f = *ref;
-    if (f.kind != model::FeatureKind::Freehand) continue;
+    const records::Feature& f = *ref;
+    if (f.kind != records::FeatureKind::Freehand) continue;
     const double ppi = traceScale(f, calibrations, views);
     if (!(ppi > 0)) continue;
-    const std::vector<model::Point>& outline = f.traced ? *f.traced : f.points;
+    const std::vector<records::Point>& outline = f.traced ? *f.traced : f.points;
     if (outline.size() < 3) continue;
     regions.push_back({polygonArea(outline) / (ppi * ppi), polygonPerimeter(outline) / ppi, f.page,
                        f.points.front(), outline});
   }
   bool cleared = true;
-  if (millCutOf(op) == model::MillCut::Perimeter && !regions.empty()) {
+  if (millCutOf(op) == records::MillCut::Perimeter && !regions.empty()) {
     // The stock is the largest closed stock shape on the first trace's page.
     const Region& first = regions.front();
-    std::optional<std::vector<model::Point>> stock;
+    std::optional<std::vector<records::Point>> stock;
     double stockArea = 0;
     for (const auto& s : sketch) {
       if (!s || s->page != first.page || !geometry::isClosedShape(*s)) continue;
-      std::vector<model::Point> pts = geometry::shapePolyline(*s);
+      std::vector<records::Point> pts = geometry::shapePolyline(*s);
       const double area = polygonArea(pts);
       if (!stock || area > stockArea) {
         stock = std::move(pts);
@@ -161,15 +161,15 @@ void areaBranch(const model::Layer& layer, const model::MillOp& op, const Common
   }
 }
 
-void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& op, const Common& c,
-                const model::CalibrationMap& calibrations, const model::ViewList& views, OffsetPaths* offsets,
-                LayerTiming& t) {
-  const model::Machine& m = c.machine;
+void pathBranch(const records::Layer& layer, const std::optional<records::MillOp>& op, const Common& c,
+                const records::CalibrationMap& calibrations, const records::ViewList& views,
+                OffsetPaths* offsets, LayerTiming& t) {
+  const records::Machine& m = c.machine;
   const double d = layer.tool.diameter;
   // A path: its points, its page and scale, and a typed length (raw traces
   // only). Offset passes are held in `owned`.
   struct Path {
-    const std::vector<model::Point>* pts;
+    const std::vector<records::Point>* pts;
     int page;
     double ppi;
     double typedLength;
@@ -177,15 +177,15 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
   std::vector<OffsetPaths::Path> owned;
   std::vector<Path> paths;
   for (const auto& ref : *layer.features) {
-    const model::Feature& f = *ref;
-    if (f.kind != model::FeatureKind::Freehand) continue;
+    const records::Feature& f = *ref;
+    if (f.kind != records::FeatureKind::Freehand) continue;
     const double ppi = traceScale(f, calibrations, views);
     if (!(ppi > 0)) continue;
     if (op) {
       const bool closed = isClosedFeature(f);
       // Finish passes repeat the last side pass's offset: its path is reused.
       std::optional<double> lastOffset;
-      const std::vector<model::Point>* lastPath = nullptr;
+      const std::vector<records::Point>* lastPath = nullptr;
       for (const double offset : contourOffsets(*op, d)) {
         if (!lastOffset || offset != *lastOffset) {
           lastOffset = offset;
@@ -193,7 +193,7 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
           const double distance = offset * ppi;
           const bool flip = op->flip.value_or(false);
           OffsetPaths::Path pts = offsets ? offsets->of(ref, closed, distance, flip)
-                                          : std::make_shared<const std::vector<model::Point>>(
+                                          : std::make_shared<const std::vector<records::Point>>(
                                                 offsetPath(f.points, closed, distance, flip));
           if (pts->size() >= 2) {
             lastPath = pts.get();
@@ -211,7 +211,7 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
   int count = 0;
   const Path* prev = nullptr;
   for (const Path& p : paths) {
-    const std::vector<model::Point>& pts = *p.pts;
+    const std::vector<records::Point>& pts = *p.pts;
     length += p.typedLength > 0 ? p.typedLength : tooling::polylineLength(pts) / p.ppi;
     if (!prev) {
       rapid += c.firstApproach;
@@ -239,13 +239,13 @@ void pathBranch(const model::Layer& layer, const std::optional<model::MillOp>& o
 
 }  // namespace
 
-LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machine,
-                          const model::Material& material, const model::CalibrationMap& calibrations,
-                          bool toolChanged, const model::ViewList& views, const model::SketchList& sketch,
+LayerTiming millLayerTime(const records::Layer& layer, const records::Machine& machine,
+                          const records::Material& material, const records::CalibrationMap& calibrations,
+                          bool toolChanged, const records::ViewList& views, const records::SketchList& sketch,
                           OffsetPaths* offsets) {
   Common c;
   c.machine = tooling::withMachineDefaults(machine);
-  const model::Machine& m = c.machine;
+  const records::Machine& m = c.machine;
   if (toolChanged) {
     c.toolChangeTravel =
         2 * (tooling::moveMinutes(m.toolChangeXY.value_or(15), m.rapidXY, m.minRapidMoveSec) +
@@ -254,7 +254,7 @@ LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machi
     c.firstApproach = tooling::rapidMinutes(0, m);
   }
 
-  const model::Tool& tool = layer.tool;
+  const records::Tool& tool = layer.tool;
   LayerTiming t;
   t.tool = tool;
   t.material = material;
@@ -287,11 +287,11 @@ LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machi
   c.depthPerPass = layer.totalDepth > 0 ? layer.totalDepth / c.passes : 0;
   t.passes = c.passes;
 
-  const std::optional<model::MillOp> op = effectiveMillOp(layer);
+  const std::optional<records::MillOp> op = effectiveMillOp(layer);
   if (t.isHoleTool) {
     holeBranch(layer, c, calibrations, views, t);
   } else if (op &&
-             (millCutOf(*op) == model::MillCut::Pocket || millCutOf(*op) == model::MillCut::Perimeter)) {
+             (millCutOf(*op) == records::MillCut::Pocket || millCutOf(*op) == records::MillCut::Perimeter)) {
     areaBranch(layer, *op, c, calibrations, views, sketch, t);
   } else {
     pathBranch(layer, op, c, calibrations, views, offsets, t);

@@ -15,7 +15,7 @@
 namespace quorrel::estimate {
 namespace {
 
-using model::Point;
+using records::Point;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -31,14 +31,14 @@ void expectSane(const SetupTiming& st, const char* name) {
   EXPECT_GE(st.totalMin, 0) << name;
 }
 
-model::Ref<model::Feature> freehand(std::vector<Point> pts, bool closed = false) {
-  model::Feature f;
+records::Ref<records::Feature> freehand(std::vector<Point> pts, bool closed = false) {
+  records::Feature f;
   f.points = std::move(pts);
   if (closed) f.closed = true;
-  return model::makeRef(std::move(f));
+  return records::makeRef(std::move(f));
 }
 
-using Spoil = std::function<void(model::Layer&, model::CalibrationMap&)>;
+using Spoil = std::function<void(records::Layer&, records::CalibrationMap&)>;
 
 struct Case {
   const char* name;
@@ -61,21 +61,21 @@ void expectTimed(const SetupTiming& st, const char* name) {
 SetupTiming millTiming(const Spoil& spoil) {
   const std::vector<Point> square{{100, 100}, {244, 100}, {244, 244}, {100, 244}};
   const tooling::MaterialTable table;
-  model::Layer l;
-  l.tool.type = model::ToolType::EndMill;
+  records::Layer l;
+  l.tool.type = records::ToolType::EndMill;
   l.tool.diameter = 0.5;
   l.tool.flutes = 4;
-  l.features = model::makeRef(model::FeatureList{freehand(square, true)});
-  model::MillOp op = defaultMillOp();
+  l.features = records::makeRef(records::FeatureList{freehand(square, true)});
+  records::MillOp op = defaultMillOp();
   op.sidePasses = 2;
   op.finishPasses = 1;
   l.millOp = op;
-  model::CalibrationMap cal;
+  records::CalibrationMap cal;
   cal[1].ppi = 72;
   spoil(l, cal);
-  model::Setup s;
-  s.machine = tooling::defaultMachineFor(model::MachineType::Mill);
-  s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
+  records::Setup s;
+  s.machine = tooling::defaultMachineFor(records::MachineType::Mill);
+  s.layers = records::makeRef(records::LayerList{records::makeRef(l)});
   return setupTimes(s, table, "aluminum", cal);
 }
 
@@ -86,77 +86,78 @@ Point latheAt(double z, double r) { return Point{400 - z * 50, 300 + r * 50}; }
 SetupTiming latheTiming(const Spoil& spoil) {
   const auto at = latheAt;
   const tooling::MaterialTable table;
-  model::Layer l;
+  records::Layer l;
   l.id = "l";
-  l.tool.type = model::ToolType::TurnTool;
-  l.lathe = model::LatheOp{};
-  l.lathe->cycle = model::LatheCycle::OdRough;
-  model::StockBox bar;
+  l.tool.type = records::ToolType::TurnTool;
+  l.lathe = records::LatheOp{};
+  l.lathe->cycle = records::LatheCycle::OdRough;
+  records::StockBox bar;
   bar.a = at(0, 0);
   bar.b = at(6, 1);
   l.lathe->stock = bar;
   l.lathe->profile = std::vector<Point>{at(0, 0.7), at(1, 0.6), at(2, 0.8), at(3, 0.5)};
-  model::CalibrationMap cal;
+  records::CalibrationMap cal;
   cal[1].ppi = 50;
   spoil(l, cal);
-  model::Setup s;
-  s.machine = tooling::defaultMachineFor(model::MachineType::Lathe);
-  model::Centerline cl;
+  records::Setup s;
+  s.machine = tooling::defaultMachineFor(records::MachineType::Lathe);
+  records::Centerline cl;
   cl.a = {0, 300};
   cl.b = {1000, 300};
-  cl.spindle = model::Spindle::Main;
+  cl.spindle = records::Spindle::Main;
   s.centerline = cl;
-  s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
+  s.layers = records::makeRef(records::LayerList{records::makeRef(l)});
   return setupTimes(s, table, "aluminum", cal);
 }
 
-const Spoil kUnspoiled = [](model::Layer&, model::CalibrationMap&) {};
+const Spoil kUnspoiled = [](records::Layer&, records::CalibrationMap&) {};
 
 TEST(Robustness, MillLayers) {
   expectTimed(millTiming(kUnspoiled), "baseline");
   const Case cases[] = {
-      {"tiny scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = 1e-9; }},
-      {"NaN scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = kNaN; }},
-      {"infinite scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = kInf; }},
-      {"NaN diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = kNaN; }},
-      {"infinite diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = kInf; }},
-      {"negative diameter", [](model::Layer& l, model::CalibrationMap&) { l.tool.diameter = -1; }},
+      {"tiny scale", [](records::Layer&, records::CalibrationMap& c) { c[1].ppi = 1e-9; }},
+      {"NaN scale", [](records::Layer&, records::CalibrationMap& c) { c[1].ppi = kNaN; }},
+      {"infinite scale", [](records::Layer&, records::CalibrationMap& c) { c[1].ppi = kInf; }},
+      {"NaN diameter", [](records::Layer& l, records::CalibrationMap&) { l.tool.diameter = kNaN; }},
+      {"infinite diameter", [](records::Layer& l, records::CalibrationMap&) { l.tool.diameter = kInf; }},
+      {"negative diameter", [](records::Layer& l, records::CalibrationMap&) { l.tool.diameter = -1; }},
       {"tiny depth per pass",
-       [](model::Layer& l, model::CalibrationMap&) {
+       [](records::Layer& l, records::CalibrationMap&) {
          l.totalDepth = 1e9;
          l.depthPerPass = 1e-9;
        }},
-      {"NaN depth", [](model::Layer& l, model::CalibrationMap&) { l.totalDepth = kNaN; }},
-      {"huge side passes", [](model::Layer& l, model::CalibrationMap&) { l.millOp->sidePasses = 1 << 30; }},
-      {"infinite stepover", [](model::Layer& l, model::CalibrationMap&) { l.millOp->stepover = kInf; }},
-      {"NaN feed override", [](model::Layer& l, model::CalibrationMap&) { l.feedOverridePct = kNaN; }},
-      {"NaN chip load", [](model::Layer& l, model::CalibrationMap&) { l.chipLoadOverride = kNaN; }},
+      {"NaN depth", [](records::Layer& l, records::CalibrationMap&) { l.totalDepth = kNaN; }},
+      {"huge side passes",
+       [](records::Layer& l, records::CalibrationMap&) { l.millOp->sidePasses = 1 << 30; }},
+      {"infinite stepover", [](records::Layer& l, records::CalibrationMap&) { l.millOp->stepover = kInf; }},
+      {"NaN feed override", [](records::Layer& l, records::CalibrationMap&) { l.feedOverridePct = kNaN; }},
+      {"NaN chip load", [](records::Layer& l, records::CalibrationMap&) { l.chipLoadOverride = kNaN; }},
       {"pocket, tiny stepover",
-       [](model::Layer& l, model::CalibrationMap&) {
-         l.millOp->cut = model::MillCut::Pocket;
+       [](records::Layer& l, records::CalibrationMap&) {
+         l.millOp->cut = records::MillCut::Pocket;
          l.millOp->stepoverPct = 1e-12;
        }},
       {"pocket, NaN stock to leave",
-       [](model::Layer& l, model::CalibrationMap&) {
-         l.millOp->cut = model::MillCut::Pocket;
+       [](records::Layer& l, records::CalibrationMap&) {
+         l.millOp->cut = records::MillCut::Pocket;
          l.millOp->stockToLeave = kNaN;
        }},
       {"NaN points",
-       [](model::Layer& l, model::CalibrationMap&) {
-         l.features = model::makeRef(model::FeatureList{freehand({{kNaN, 1}, {2, kNaN}, {3, 3}}, true)});
+       [](records::Layer& l, records::CalibrationMap&) {
+         l.features = records::makeRef(records::FeatureList{freehand({{kNaN, 1}, {2, kNaN}, {3, 3}}, true)});
        }},
       {"drill, huge count, tiny peck",
-       [](model::Layer& l, model::CalibrationMap&) {
-         l.tool.type = model::ToolType::Drill;
-         l.features = model::makeRef(model::FeatureList{});
+       [](records::Layer& l, records::CalibrationMap&) {
+         l.tool.type = records::ToolType::Drill;
+         l.features = records::makeRef(records::FeatureList{});
          l.holeCount = std::numeric_limits<int>::max();
          l.holeDepth = 1e6;
-         l.drillCycle = model::DrillCycle::G83;
+         l.drillCycle = records::DrillCycle::G83;
          l.peckDepth = 1e-12;
        }},
       {"drill, NaN depth",
-       [](model::Layer& l, model::CalibrationMap&) {
-         l.tool.type = model::ToolType::Drill;
+       [](records::Layer& l, records::CalibrationMap&) {
+         l.tool.type = records::ToolType::Drill;
          l.holeDepth = kNaN;
        }},
   };
@@ -164,50 +165,50 @@ TEST(Robustness, MillLayers) {
 }
 
 TEST(Robustness, LatheLayers) {
-  using model::LatheCycle;
+  using records::LatheCycle;
   const auto at = latheAt;
   expectTimed(latheTiming(kUnspoiled), "baseline");
   const Case cases[] = {
-      {"tiny scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = 1e-7; }},
-      {"NaN scale", [](model::Layer&, model::CalibrationMap& c) { c[1].ppi = kNaN; }},
-      {"tiny doc", [](model::Layer& l, model::CalibrationMap&) { l.lathe->doc = 1e-12; }},
-      {"NaN doc", [](model::Layer& l, model::CalibrationMap&) { l.lathe->doc = kNaN; }},
-      {"NaN allowance", [](model::Layer& l, model::CalibrationMap&) { l.lathe->finishAllowance = kNaN; }},
+      {"tiny scale", [](records::Layer&, records::CalibrationMap& c) { c[1].ppi = 1e-7; }},
+      {"NaN scale", [](records::Layer&, records::CalibrationMap& c) { c[1].ppi = kNaN; }},
+      {"tiny doc", [](records::Layer& l, records::CalibrationMap&) { l.lathe->doc = 1e-12; }},
+      {"NaN doc", [](records::Layer& l, records::CalibrationMap&) { l.lathe->doc = kNaN; }},
+      {"NaN allowance", [](records::Layer& l, records::CalibrationMap&) { l.lathe->finishAllowance = kNaN; }},
       {"huge passes, finish",
-       [](model::Layer& l, model::CalibrationMap&) {
+       [](records::Layer& l, records::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::OdFinish;
          l.lathe->passes = std::numeric_limits<int>::max();
        }},
       {"face, huge passes",
-       [](model::Layer& l, model::CalibrationMap&) {
+       [](records::Layer& l, records::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Face;
          l.lathe->passes = std::numeric_limits<int>::max();
        }},
       {"thread, tiny pitch",
-       [](model::Layer& l, model::CalibrationMap&) {
+       [](records::Layer& l, records::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Thread;
          l.lathe->threadPitch = 1e-12;
        }},
       {"thread, infinite pitch",
-       [](model::Layer& l, model::CalibrationMap&) {
+       [](records::Layer& l, records::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Thread;
          l.lathe->threadPitch = kInf;
        }},
       {"groove, tiny tool",
-       [](model::Layer& l, model::CalibrationMap&) {
+       [](records::Layer& l, records::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Groove;
          l.tool.diameter = 1e-12;
        }},
       {"drill, NaN diameter",
-       [](model::Layer& l, model::CalibrationMap&) {
+       [](records::Layer& l, records::CalibrationMap&) {
          l.lathe->cycle = LatheCycle::Drill;
          l.tool.diameter = kNaN;
        }},
       {"NaN profile point",
-       [at](model::Layer& l, model::CalibrationMap&) {
+       [at](records::Layer& l, records::CalibrationMap&) {
          l.lathe->profile = std::vector<Point>{at(0, 0.7), {kNaN, 300}, at(3, 0.5)};
        }},
-      {"NaN sfm", [](model::Layer& l, model::CalibrationMap&) { l.sfmOverride = kNaN; }},
+      {"NaN sfm", [](records::Layer& l, records::CalibrationMap&) { l.sfmOverride = kNaN; }},
   };
   for (const Case& c : cases) expectSane(latheTiming(c.spoil), c.name);
 }

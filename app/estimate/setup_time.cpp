@@ -10,13 +10,13 @@
 
 namespace quorrel::estimate {
 
-ToolKey toolKey(const model::Tool& tool) {
+ToolKey toolKey(const records::Tool& tool) {
   constexpr std::string_view kSpace = " \t\n\r\f\v";
   std::string_view name = tool.name;
   const auto first = name.find_first_not_of(kSpace);
   name = first == std::string_view::npos ? std::string_view{} : name.substr(first);
   name = name.substr(0, name.find_last_not_of(kSpace) + 1);
-  return {model::toolTypeText(tool), base::foldCaseUtf8(name), tool.diameter, tool.flutes,
+  return {records::toolTypeText(tool), base::foldCaseUtf8(name), tool.diameter, tool.flutes,
           tool.pitch.value_or(0)};
 }
 
@@ -31,16 +31,17 @@ void zeroNonFinite(LayerTiming& t) {
   t.totalTimeMin = t.cutTimeMin + t.rapidTimeMin;
 }
 
-double effectivePeckDepth(const model::Layer& layer) {
+double effectivePeckDepth(const records::Layer& layer) {
   const auto peck = layer.peckDepth.get();
   return peck && *peck > 0 ? *peck : 0.25 * layer.tool.diameter;
 }
 
 namespace {
 
-LayerTiming layerTime(const model::Layer& layer, const model::Setup& setup, const model::Material& material,
-                      const model::CalibrationMap& calibrations, const model::ViewList& views,
-                      const model::SketchList& sketch, bool toolChanged, OffsetPaths* offsets = nullptr) {
+LayerTiming layerTime(const records::Layer& layer, const records::Setup& setup,
+                      const records::Material& material, const records::CalibrationMap& calibrations,
+                      const records::ViewList& views, const records::SketchList& sketch, bool toolChanged,
+                      OffsetPaths* offsets = nullptr) {
   return layer.lathe ? latheLayerTime(layer, setup, material, calibrations, views, toolChanged)
                      : millLayerTime(layer, setup.machine, material, calibrations, toolChanged, views, sketch,
                                      offsets);
@@ -62,9 +63,10 @@ bool operator==(const LayerTimingMemo::Inputs& a, const LayerTimingMemo::Inputs&
 // trace and, for a cut from the stock, the sketch; a lathe layer reads the
 // whole setup (its stock layer, the layer it follows, the largest drill) and
 // the scale at the axis.
-LayerTimingMemo::Inputs inputsOf(const model::Layer& layer, const model::Setup& setup, std::uint64_t material,
-                                 const model::CalibrationMap& calibrations, const model::ViewList& views,
-                                 const model::SketchList& sketch, bool toolChanged) {
+LayerTimingMemo::Inputs inputsOf(const records::Layer& layer, const records::Setup& setup,
+                                 std::uint64_t material, const records::CalibrationMap& calibrations,
+                                 const records::ViewList& views, const records::SketchList& sketch,
+                                 bool toolChanged) {
   LayerTimingMemo::Inputs in;
   in.material = material;
   in.toolChanged = toolChanged;
@@ -83,22 +85,22 @@ LayerTimingMemo::Inputs inputsOf(const model::Layer& layer, const model::Setup& 
       in.scales.push_back(model::ppiAt(calibrations, views, f->page, f->points.front()));
   }
   const auto op = effectiveMillOp(layer);
-  if (op && millCutOf(*op) == model::MillCut::Perimeter) in.sketch = sketch;
+  if (op && millCutOf(*op) == records::MillCut::Perimeter) in.sketch = sketch;
   return in;
 }
 
 }  // namespace
 
-void LayerTimingMemo::useMaterial(const model::Material& material) {
+void LayerTimingMemo::useMaterial(const records::Material& material) {
   if (material_ && *material_ == material) return;
   material_ = material;
   ++materialNo_;
 }
 
-const LayerTiming& LayerTimingMemo::timing(const model::Ref<model::Layer>& layer, const model::Setup& setup,
-                                           const model::Material& material,
-                                           const model::CalibrationMap& calibrations,
-                                           const model::ViewList& views, const model::SketchList& sketch,
+const LayerTiming& LayerTimingMemo::timing(const records::Ref<records::Layer>& layer,
+                                           const records::Setup& setup, const records::Material& material,
+                                           const records::CalibrationMap& calibrations,
+                                           const records::ViewList& views, const records::SketchList& sketch,
                                            bool toolChanged) {
   Inputs inputs = inputsOf(*layer, setup, materialNo_, calibrations, views, sketch, toolChanged);
   Entry& entry = entries_[layer.get()];
@@ -110,14 +112,14 @@ const LayerTiming& LayerTimingMemo::timing(const model::Ref<model::Layer>& layer
   return entry.timing;
 }
 
-void LayerTimingMemo::keepOnly(const model::SetupList& setups) {
+void LayerTimingMemo::keepOnly(const records::SetupList& setups) {
   std::size_t live = 0;
   for (const auto& setup : setups) live += setup->layers->size();
   // A sweep passes over every entry, so it waits until the layers gone are
   // about as many as those still there: each edit leaves one behind.
   if (entries_.size() <= 2 * live + 16) return;
-  std::unordered_map<const model::Layer*, Entry> kept;
-  std::unordered_set<const model::Feature*> features;
+  std::unordered_map<const records::Layer*, Entry> kept;
+  std::unordered_set<const records::Feature*> features;
   for (const auto& setup : setups) {
     for (const auto& layer : *setup->layers) {
       for (const auto& f : *layer->features) features.insert(f.get());
@@ -129,16 +131,17 @@ void LayerTimingMemo::keepOnly(const model::SetupList& setups) {
   offsets_.keepOnly(features);
 }
 
-SetupTiming setupTimes(const model::Setup& setup, const tooling::MaterialTable& materials,
-                       std::string_view materialId, const model::CalibrationMap& calibrations,
-                       const model::ViewList& views, const model::SketchList& sketch, LayerTimingMemo* memo) {
-  const model::Material material = materials.lookup(materialId);
+SetupTiming setupTimes(const records::Setup& setup, const tooling::MaterialTable& materials,
+                       std::string_view materialId, const records::CalibrationMap& calibrations,
+                       const records::ViewList& views, const records::SketchList& sketch,
+                       LayerTimingMemo* memo) {
+  const records::Material material = materials.lookup(materialId);
   if (memo) memo->useMaterial(material);
   SetupTiming out;
   out.layers.reserve(setup.layers->size());
   std::optional<ToolKey> last;
   for (const auto& ref : *setup.layers) {
-    const model::Layer& layer = *ref;
+    const records::Layer& layer = *ref;
     ToolKey key = toolKey(layer.tool);
     const bool changed = !last || key != *last;
     LayerTiming t = memo ? memo->timing(ref, setup, material, calibrations, views, sketch, changed)

@@ -24,38 +24,39 @@ class LayerTimingMemo {
  public:
   // Forgets the layers that are in none of these setups, and the contour
   // passes of their traces, once they have piled up.
-  void keepOnly(const model::SetupList& setups);
+  void keepOnly(const records::SetupList& setups);
   // Layer timings made (not reused) so far.
   std::size_t made() const { return made_; }
 
   struct Inputs {
     std::uint64_t material = 0;  // which material value, see useMaterial
     bool toolChanged = false;
-    model::Machine machine;
+    records::Machine machine;
     std::vector<double> scales;
-    std::optional<model::SketchList> sketch;
-    model::Ref<model::LayerList> siblings;  // lathe layers only
-    std::optional<model::Centerline> centerline;
-    model::Opt<double> g50;
+    std::optional<records::SketchList> sketch;
+    records::Ref<records::LayerList> siblings;  // lathe layers only
+    std::optional<records::Centerline> centerline;
+    records::Opt<double> g50;
   };
 
   // The layer's timing, made afresh unless its inputs are those it was made
   // from; the material is the one last given to useMaterial.
-  const LayerTiming& timing(const model::Ref<model::Layer>& layer, const model::Setup& setup,
-                            const model::Material& material, const model::CalibrationMap& calibrations,
-                            const model::ViewList& views, const model::SketchList& sketch, bool toolChanged);
+  const LayerTiming& timing(const records::Ref<records::Layer>& layer, const records::Setup& setup,
+                            const records::Material& material, const records::CalibrationMap& calibrations,
+                            const records::ViewList& views, const records::SketchList& sketch,
+                            bool toolChanged);
   // Numbers the material value, so that layers compare one integer.
-  void useMaterial(const model::Material& material);
+  void useMaterial(const records::Material& material);
 
  private:
   struct Entry {
-    model::Ref<model::Layer> layer;  // held, so its address is not reused
+    records::Ref<records::Layer> layer;  // held, so its address is not reused
     Inputs inputs;
     LayerTiming timing;
   };
-  std::unordered_map<const model::Layer*, Entry> entries_;
+  std::unordered_map<const records::Layer*, Entry> entries_;
   OffsetPaths offsets_;
-  std::optional<model::Material> material_;
+  std::optional<records::Material> material_;
   std::uint64_t materialNo_ = 0;
   std::size_t made_ = 0;
 };
@@ -64,18 +65,18 @@ class LayerTimingMemo {
 // by latheLayerTime, any other by millLayerTime. The material is the table's
 // row with materialId, else its first row. With a memo, layers whose inputs
 // did not change keep their timing from it.
-SetupTiming setupTimes(const model::Setup& setup, const tooling::MaterialTable& materials,
-                       std::string_view materialId, const model::CalibrationMap& calibrations,
-                       const model::ViewList& views = {}, const model::SketchList& sketch = {},
+SetupTiming setupTimes(const records::Setup& setup, const tooling::MaterialTable& materials,
+                       std::string_view materialId, const records::CalibrationMap& calibrations,
+                       const records::ViewList& views = {}, const records::SketchList& sketch = {},
                        LayerTimingMemo* memo = nullptr);
 
 // One mill layer: holes, an area to clear, or paths along its traces.
 // toolChanged: the tool was loaded for this layer, so it pays the trip to
 // the tool-change position instead of a first approach.
 // offsets: where the contour passes are kept between calls, if anywhere.
-LayerTiming millLayerTime(const model::Layer& layer, const model::Machine& machine,
-                          const model::Material& material, const model::CalibrationMap& calibrations,
-                          bool toolChanged = true, const model::ViewList& views = {},
-                          const model::SketchList& sketch = {}, OffsetPaths* offsets = nullptr);
+LayerTiming millLayerTime(const records::Layer& layer, const records::Machine& machine,
+                          const records::Material& material, const records::CalibrationMap& calibrations,
+                          bool toolChanged = true, const records::ViewList& views = {},
+                          const records::SketchList& sketch = {}, OffsetPaths* offsets = nullptr);
 
 }  // namespace quorrel::estimate

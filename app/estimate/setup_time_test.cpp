@@ -12,26 +12,26 @@
 namespace quorrel::estimate {
 namespace {
 
-using model::FeatureKind;
-using model::MillCut;
-using model::Point;
-using model::ToolType;
+using records::FeatureKind;
+using records::MillCut;
+using records::Point;
+using records::ToolType;
 
 constexpr double kPi = std::numbers::pi;
 
 // Default Mill: rapids 1000 across and 800 down, clearance 1 in, shortest
 // rapid 0.5 s, tool change 6 s from 15 in out and 15 in up.
-const model::Machine& mill() { return tooling::defaultMachineFor(model::MachineType::Mill); }
+const records::Machine& mill() { return tooling::defaultMachineFor(records::MachineType::Mill); }
 // The first built-in material, aluminum.
-const model::Material& aluminum() { return tooling::builtinMaterials()[0]; }
+const records::Material& aluminum() { return tooling::builtinMaterials()[0]; }
 
 // Tool-change trip on the default mill: 2 x (15 / 1000 + 15 / 800).
 constexpr double kTravel = 0.0675;
 // One rapid of no distance: max(2 x 1 / 800, 0.5 / 60).
 constexpr double kRapid0 = 0.5 / 60;
 
-model::Tool tool(ToolType type, double diameter, int flutes = 4, const char* name = "T") {
-  model::Tool t;
+records::Tool tool(ToolType type, double diameter, int flutes = 4, const char* name = "T") {
+  records::Tool t;
   t.type = type;
   t.name = name;
   t.diameter = diameter;
@@ -39,23 +39,23 @@ model::Tool tool(ToolType type, double diameter, int flutes = 4, const char* nam
   return t;
 }
 
-model::Ref<model::Feature> feature(FeatureKind kind, std::vector<Point> pts, int page = 1) {
-  model::Feature f;
+records::Ref<records::Feature> feature(FeatureKind kind, std::vector<Point> pts, int page = 1) {
+  records::Feature f;
   f.kind = kind;
   f.page = page;
   f.points = std::move(pts);
-  return model::makeRef(std::move(f));
+  return records::makeRef(std::move(f));
 }
 
-model::Layer layerOf(model::Tool t, std::vector<model::Ref<model::Feature>> features = {}) {
-  model::Layer l;
+records::Layer layerOf(records::Tool t, std::vector<records::Ref<records::Feature>> features = {}) {
+  records::Layer l;
   l.tool = std::move(t);
-  l.features = model::makeRef(model::FeatureList(std::move(features)));
+  l.features = records::makeRef(records::FeatureList(std::move(features)));
   return l;
 }
 
-model::CalibrationMap scale72() {
-  model::CalibrationMap cal;
+records::CalibrationMap scale72() {
+  records::CalibrationMap cal;
   cal[1].ppi = 72;
   cal[2].ppi = 72;
   return cal;
@@ -70,16 +70,16 @@ std::vector<Point> square(double x, double y, double side) {
 // ---- Tool loads --------------------------------------------------------
 
 // A drill layer with no traced holes: it drills its typed count (0 = none).
-model::Ref<model::Layer> drillLayer(double diameter, int holeCount) {
-  model::Layer l = layerOf(tool(ToolType::Drill, diameter, 2));
+records::Ref<records::Layer> drillLayer(double diameter, int holeCount) {
+  records::Layer l = layerOf(tool(ToolType::Drill, diameter, 2));
   l.holeCount = holeCount;
-  return model::makeRef(std::move(l));
+  return records::makeRef(std::move(l));
 }
 
-model::Setup setupOf(std::vector<model::Ref<model::Layer>> layers) {
-  model::Setup s;
+records::Setup setupOf(std::vector<records::Ref<records::Layer>> layers) {
+  records::Setup s;
   s.machine = mill();
-  s.layers = model::makeRef(model::LayerList(std::move(layers)));
+  s.layers = records::makeRef(records::LayerList(std::move(layers)));
   return s;
 }
 
@@ -90,7 +90,7 @@ TEST(SetupTimes, ToolLoads) {
   const auto idleB = [] { return drillLayer(0.5, 0); };
   struct Case {
     const char* name;
-    std::vector<model::Ref<model::Layer>> layers;
+    std::vector<records::Ref<records::Layer>> layers;
     int loads;
   };
   const Case cases[] = {
@@ -126,20 +126,20 @@ TEST(SetupTimes, IdleLayerKeepsTheLoadedTool) {
 }
 
 TEST(SetupTimes, HiddenAndLockedLayersAreTimedAndUnknownMaterialIsTheFirst) {
-  model::Layer hidden = *drillLayer(0.25, 1);
+  records::Layer hidden = *drillLayer(0.25, 1);
   hidden.visible = false;
   hidden.locked = true;
   const tooling::MaterialTable table;
   const SetupTiming a = setupTimes(setupOf({drillLayer(0.25, 1)}), table, "aluminum", {});
-  const SetupTiming b = setupTimes(setupOf({model::makeRef(hidden)}), table, "custom-gone", {});
+  const SetupTiming b = setupTimes(setupOf({records::makeRef(hidden)}), table, "custom-gone", {});
   EXPECT_GT(b.totalMin, 0);
   EXPECT_DOUBLE_EQ(a.totalMin, b.totalMin);
   EXPECT_EQ(b.layers[0].material.id, "aluminum");
 }
 
 TEST(ToolKey, SameToolWhateverTheNameCaseAndSpaces) {
-  model::Tool a = tool(ToolType::EndMill, 0.5, 4, " Half Inch ");
-  model::Tool b = tool(ToolType::EndMill, 0.5, 4, "half inch");
+  records::Tool a = tool(ToolType::EndMill, 0.5, 4, " Half Inch ");
+  records::Tool b = tool(ToolType::EndMill, 0.5, 4, "half inch");
   b.id = "other";
   EXPECT_EQ(toolKey(a), toolKey(b));
   b.pitch = 0;
@@ -160,12 +160,12 @@ TEST(MillLayerTime, PeckDrilledHoles) {
   // unscaled page 3 (not drilled). g83, 1 in deep, 0.25 pecks:
   // s = 1.125, 5 pecks, 4 retracts: feed (1.125 + 4 x 0.02) / F per hole;
   // between pecks 4.92 in / 800 + 4 x 0.25 s.
-  model::Layer l =
+  records::Layer l =
       layerOf(tool(ToolType::Drill, 0.25, 2),
               {feature(FeatureKind::Holes, {{0, 0}, {720, 0}, {720, 720}, {0, 720}}),
                feature(FeatureKind::Holes, {{10, 10}}, 2), feature(FeatureKind::Holes, {{5, 5}}, 3)});
   l.holeDepth = 1;
-  l.drillCycle = model::DrillCycle::G83;
+  l.drillCycle = records::DrillCycle::G83;
   l.peckDepth = 0.25;
   const LayerTiming t = millLayerTime(l, mill(), aluminum(), scale72(), true);
   EXPECT_TRUE(t.isHoleTool);
@@ -187,7 +187,7 @@ TEST(MillLayerTime, PeckDrilledHoles) {
 TEST(MillLayerTime, HoleCountFallback) {
   // No traced hole: 4 typed holes; the first approach (tool already loaded)
   // and 3 plain rapids between them, no retract term; g81 by default.
-  model::Layer l = layerOf(tool(ToolType::Drill, 0.25, 2));
+  records::Layer l = layerOf(tool(ToolType::Drill, 0.25, 2));
   l.holeCount = 4;
   l.holeDepth = 1;
   const LayerTiming t = millLayerTime(l, mill(), aluminum(), {}, false);
@@ -201,14 +201,14 @@ TEST(MillLayerTime, TappedHolesHaveNoRetractTerm) {
   // A 1/4-20 tap (pitch 0.05), hss: 100 sfm -> 4800 / pi rpm x 0.05.
   // Each 10 in move costs max(0.01 + 0, 0.5 / 60) = 0.01; a hole feeds in
   // and out, 2 x (0.5 + 0.25) / F, and dwells 1 s.
-  model::Tool tap = tool(ToolType::Tap, 0.25, 4);
+  records::Tool tap = tool(ToolType::Tap, 0.25, 4);
   tap.pitch = 0.05;
-  model::Layer l = layerOf(tap, {feature(FeatureKind::Holes, {{0, 0}, {720, 0}, {720, 720}, {0, 720}})});
+  records::Layer l = layerOf(tap, {feature(FeatureKind::Holes, {{0, 0}, {720, 0}, {720, 720}, {0, 720}})});
   l.feedOverridePct = 200;  // never applied to a tap
   const LayerTiming t = millLayerTime(l, mill(), aluminum(), scale72(), true);
   const double feed = 4800 / kPi * 0.05;
   EXPECT_NEAR(t.feed, feed, 1e-9);
-  EXPECT_EQ(t.feedMode, model::FeedMode::Pitch);
+  EXPECT_EQ(t.feedMode, records::FeedMode::Pitch);
   EXPECT_NEAR(t.cutTimeMin, 4 * (2 * 0.75 / feed + 1.0 / 60), 1e-12);
   EXPECT_NEAR(t.rapidTimeMin, 3 * 0.01 + kTravel, 1e-12);
 }
@@ -220,11 +220,12 @@ TEST(MillLayerTime, TappedHolesHaveNoRetractTerm) {
 // gives 5/3 of it (254.6, under the 400 limit).
 const double kEndFeed = 24000 / kPi * 0.02;
 
-model::Layer pocketLayer(double stockToLeave) {
+records::Layer pocketLayer(double stockToLeave) {
   // A 2 x 2 in pocket with a 1 x 1 in island, 0.2 deep in two 0.1 passes.
-  model::Layer l = layerOf(tool(ToolType::EndMill, 0.5), {feature(FeatureKind::Freehand, square(0, 0, 2)),
-                                                          feature(FeatureKind::Freehand, square(36, 36, 1))});
-  model::MillOp op = defaultMillOp();
+  records::Layer l = layerOf(
+      tool(ToolType::EndMill, 0.5),
+      {feature(FeatureKind::Freehand, square(0, 0, 2)), feature(FeatureKind::Freehand, square(36, 36, 1))});
+  records::MillOp op = defaultMillOp();
   op.cut = MillCut::Pocket;
   op.finishPasses = 1;
   op.stockToLeave = stockToLeave;
@@ -258,9 +259,9 @@ TEST(MillLayerTime, PocketWithAnIsland) {
 
 TEST(MillLayerTime, TwoSeparatePocketsTakeTwiceOne) {
   // Two 1 x 1 in pockets apart on one layer: each is cleared, 2 sq in in all.
-  const auto layerWith = [](std::vector<model::Ref<model::Feature>> features) {
-    model::Layer l = layerOf(tool(ToolType::EndMill, 0.25), std::move(features));
-    model::MillOp op = defaultMillOp();
+  const auto layerWith = [](std::vector<records::Ref<records::Feature>> features) {
+    records::Layer l = layerOf(tool(ToolType::EndMill, 0.25), std::move(features));
+    records::MillOp op = defaultMillOp();
     op.cut = MillCut::Pocket;
     l.millOp = op;
     l.totalDepth = 0.1;
@@ -287,8 +288,9 @@ TEST(MillLayerTime, StockToLeaveBandLargerThanTheArea) {
 }
 
 TEST(MillLayerTime, PerimeterCut) {
-  model::Layer l = layerOf(tool(ToolType::EndMill, 0.5), {feature(FeatureKind::Freehand, square(72, 72, 2))});
-  model::MillOp op = defaultMillOp();
+  records::Layer l =
+      layerOf(tool(ToolType::EndMill, 0.5), {feature(FeatureKind::Freehand, square(72, 72, 2))});
+  records::MillOp op = defaultMillOp();
   op.cut = MillCut::Perimeter;
   l.millOp = op;
   // No closed stock shape on the page: noStock and nothing timed.
@@ -301,12 +303,12 @@ TEST(MillLayerTime, PerimeterCut) {
   EXPECT_FALSE(none.entryMin.has_value());
   // A 4 x 4 in stock box around it: 16 - 4 = 12 sq in, rough 12 / 0.05 x 1.2
   // = 288, contour = the part's 8 in.
-  model::SketchShape box;
-  box.kind = model::ShapeKind::Box;
+  records::SketchShape box;
+  box.kind = records::ShapeKind::Box;
   box.page = 1;
   box.a = {0, 0};
   box.b = {288, 288};
-  const model::SketchList sketch{model::makeRef(box)};
+  const records::SketchList sketch{records::makeRef(box)};
   const LayerTiming t = millLayerTime(l, mill(), aluminum(), scale72(), true, {}, sketch);
   EXPECT_FALSE(t.noStock);
   EXPECT_NEAR(*t.clearAreaIn2, 12, 1e-9);
@@ -321,12 +323,12 @@ TEST(MillLayerTime, ContourWithSideAndFinishPasses) {
   // side 2.7, 2.5 and 2.5: 10.8 + 10 + 10 = 30.8 in. The typed length is
   // ignored. Each of the 3 paths enters (plunge 0.1 + 0.1 at 50 %) and has
   // a lead-in and lead-out of one diameter each.
-  model::Ref<model::Feature> f = feature(FeatureKind::Freehand, square(100, 100, 2));
-  model::Feature typed = *f;
+  records::Ref<records::Feature> f = feature(FeatureKind::Freehand, square(100, 100, 2));
+  records::Feature typed = *f;
   typed.closed = true;
   typed.lengthOverrideIn = 5.0;
-  model::Layer l = layerOf(tool(ToolType::EndMill, 0.5), {model::makeRef(typed)});
-  model::MillOp op = defaultMillOp();
+  records::Layer l = layerOf(tool(ToolType::EndMill, 0.5), {records::makeRef(typed)});
+  records::MillOp op = defaultMillOp();
   op.sidePasses = 2;
   op.stepover = 0.1;
   op.finishPasses = 1;
@@ -347,12 +349,12 @@ TEST(MillLayerTime, CentreLinePathsWithTypedLengthAndOverride) {
   // A slot 10 in long (720 units) typed as 12 in; a second 5 in slot on the
   // same page 20 in further on; 3 depth levels of 0.1. Feed override 200 %
   // doubles the base feed (305.6, under the 400 limit).
-  model::Ref<model::Feature> a = feature(FeatureKind::Freehand, {{0, 0}, {720, 0}});
-  model::Feature typed = *a;
+  records::Ref<records::Feature> a = feature(FeatureKind::Freehand, {{0, 0}, {720, 0}});
+  records::Feature typed = *a;
   typed.lengthOverrideIn = 12.0;
-  model::Layer l =
+  records::Layer l =
       layerOf(tool(ToolType::EndMill, 0.5),
-              {model::makeRef(typed), feature(FeatureKind::Freehand, {{720, 1440}, {1080, 1440}}),
+              {records::makeRef(typed), feature(FeatureKind::Freehand, {{720, 1440}, {1080, 1440}}),
                feature(FeatureKind::Freehand, {{0, 0}, {5, 5}}, 3)});
   l.totalDepth = 0.3;
   l.depthPerPass = 0.1;
@@ -372,11 +374,11 @@ TEST(MillLayerTime, CentreLinePathsWithTypedLengthAndOverride) {
 }
 
 TEST(MillLayerTime, NoUsableTracesGiveNothing) {
-  model::Layer l = layerOf(tool(ToolType::EndMill, 0.5), {feature(FeatureKind::Freehand, square(0, 0, 2))});
+  records::Layer l = layerOf(tool(ToolType::EndMill, 0.5), {feature(FeatureKind::Freehand, square(0, 0, 2))});
   const LayerTiming t = millLayerTime(l, mill(), aluminum(), {}, true);  // page not scaled
   EXPECT_EQ(t.cutTimeMin, 0);
   EXPECT_EQ(t.rapidTimeMin, 0);
-  model::Layer nan = l;
+  records::Layer nan = l;
   nan.tool.diameter = NAN;
   const LayerTiming u = millLayerTime(nan, mill(), aluminum(), scale72(), true);
   EXPECT_FALSE(std::isnan(u.totalTimeMin));

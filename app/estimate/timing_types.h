@@ -15,12 +15,12 @@ namespace quorrel::estimate {
 enum class RpmCapBy { Machine, G50 };
 
 struct LayerTiming {
-  model::Tool tool;
-  model::Material material;  // the materials-table row used
-  bool contourPass = false;  // lathe: a roughing layer added its contour pass
-  double faceFrom = 0;       // lathe face cycle: outer radius cut, in
-  double faceTo = 0;         // lathe face cycle: inner radius, in
-  model::FeedMode feedMode = model::FeedMode::Ipt;
+  records::Tool tool;
+  records::Material material;  // the materials-table row used
+  bool contourPass = false;    // lathe: a roughing layer added its contour pass
+  double faceFrom = 0;         // lathe face cycle: outer radius cut, in
+  double faceTo = 0;           // lathe face cycle: inner radius, in
+  records::FeedMode feedMode = records::FeedMode::Ipt;
   bool isHoleTool = false;
   double sfm = 0;      // speed used
   double feedPer = 0;  // chip load used, in per tooth or per rev
@@ -64,13 +64,13 @@ struct ToolKey {
   friend bool operator==(const ToolKey&, const ToolKey&) = default;
 };
 
-ToolKey toolKey(const model::Tool& tool);
+ToolKey toolKey(const records::Tool& tool);
 
 // Any number of a timing that bad input made infinite or NaN becomes 0, so
 // one damaged value never poisons a setup's or a quote's sums.
 void zeroNonFinite(LayerTiming& t);
 
 // The layer's peck depth when above 0, else a quarter of the tool diameter.
-double effectivePeckDepth(const model::Layer& layer);
+double effectivePeckDepth(const records::Layer& layer);
 
 }  // namespace quorrel::estimate

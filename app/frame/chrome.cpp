@@ -390,7 +390,7 @@ TermsDialog::TermsDialog(QWidget* anyWidgetOfWindow, const QString& resource, co
 }
 
 WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& settings,
-                             model::ProjectStore& store)
+                             store::ProjectStore& store)
     : ui::OverlayDialog(anyWidgetOfWindow), settings_(settings), store_(store) {
   setObjectName("welcomeDialog");
   setAccessibleName("Two things before your first quote");

@@ -19,8 +19,10 @@ class QHBoxLayout;
 
 namespace quorrel::model {
 class SettingsStore;
-class ProjectStore;
 }  // namespace quorrel::model
+namespace quorrel::store {
+class ProjectStore;
+}  // namespace quorrel::store
 
 namespace quorrel::frame {
 
@@ -110,14 +112,14 @@ class WelcomeDialog : public ui::OverlayDialog {
   Q_OBJECT
  public:
   static constexpr int kLayer = 10;
-  WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& settings, model::ProjectStore& store);
+  WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& settings, store::ProjectStore& store);
 
  private:
   void startQuoting();
   void done();
 
   model::SettingsStore& settings_;
-  model::ProjectStore& store_;
+  store::ProjectStore& store_;
   QLineEdit* company_;
   QLineEdit* rate_;
 };

@@ -17,8 +17,8 @@
 
 namespace quorrel::frame {
 
-using model::Mode;
-using model::State;
+using store::Mode;
+using store::State;
 
 bool isQuoteFileName(std::string_view name) {
   const std::string ext = base::fileExtension(name);
@@ -110,13 +110,13 @@ ToolbarModel toolbarModel(const State& s) {
     if (loaded && !b.enabled) b.tooltip = "Calibrate this page first";
     m.modes.push_back(std::move(b));
   }
-  if (const auto layer = model::activeLayer(s)) {
-    const bool holes = model::isHoleLayer(*layer);
+  if (const auto layer = store::activeLayer(s)) {
+    const bool holes = store::isHoleLayer(*layer);
     m.clearLabel = holes ? "Clear holes" : "Clear paths";
-    const auto kind = holes ? model::FeatureKind::Holes : model::FeatureKind::Freehand;
-    m.clearEnabled =
-        !layer->locked && std::any_of(layer->features->begin(), layer->features->end(),
-                                      [&](const model::Ref<model::Feature>& f) { return f->kind == kind; });
+    const auto kind = holes ? records::FeatureKind::Holes : records::FeatureKind::Freehand;
+    m.clearEnabled = !layer->locked &&
+                     std::any_of(layer->features->begin(), layer->features->end(),
+                                 [&](const records::Ref<records::Feature>& f) { return f->kind == kind; });
   } else {
     m.clearLabel = "Clear paths";
   }

@@ -38,9 +38,9 @@ bool isQuoteFileName(std::string_view name);
 
 // The project has a stock shape, or a layer with a traced feature, a lathe
 // stock or a lathe profile.
-bool hasWork(const model::State& s);
+bool hasWork(const store::State& s);
 // More than one part, or work.
-bool hasQuoteWork(const model::State& s);
+bool hasQuoteWork(const store::State& s);
 
 enum class OpenMode { KeepWork, ClearWork, Ask };
 // One print over the current part: an awaited print keeps the work, no work
@@ -65,7 +65,7 @@ bool shouldRefuseClose(bool dirty, bool quoteWork, bool confirmed);
 // --- toolbar -----------------------------------------------------------------
 
 struct ModeButtonModel {
-  model::Mode mode = model::Mode::Pan;
+  store::Mode mode = store::Mode::Pan;
   std::string label;
   bool enabled = false;
   bool pressed = false;
@@ -81,14 +81,14 @@ struct ToolbarModel {
   bool sightLines = false;
   bool zoomOutEnabled = false;
   bool zoomInEnabled = false;
-  model::PanelsShown panels;
-  model::Units units = model::Units::In;
+  store::PanelsShown panels;
+  records::Units units = records::Units::In;
 };
-ToolbarModel toolbarModel(const model::State& s);
+ToolbarModel toolbarModel(const store::State& s);
 
 // The mode a press of a mode button sets: pressing the pressed Measure goes
 // back to pan; pressing the pressed Select keeps pan.
-model::Mode modeAfterPress(model::Mode current, model::Mode pressed);
+store::Mode modeAfterPress(store::Mode current, store::Mode pressed);
 
 // "Hide the layers panel to give the print more room" and the Show form.
 std::string panelToggleTooltip(std::string_view label, bool shown);

@@ -7,7 +7,7 @@
 namespace quorrel::frame {
 namespace {
 
-using model::Mode;
+using store::Mode;
 
 TEST(DropPlan, QuoteFileWinsAlonePrintsKeepDropOrder) {
   struct Case {
@@ -38,16 +38,16 @@ TEST(OpenMode, AwaitedKeepsNoWorkClearsElseAsks) {
 }
 
 TEST(Work, StockFeaturesAndPartsCount) {
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   EXPECT_FALSE(hasWork(f.st()));
   EXPECT_FALSE(hasQuoteWork(f.st()));
   f.openCalibratedPrint();
   EXPECT_FALSE(hasWork(f.st())) << "a print and a scale are not work";
-  f.s().addSketch(1, model::testing::boxShape({0, 0}, {10, 10}));
+  f.s().addSketch(1, store::testing::boxShape({0, 0}, {10, 10}));
   EXPECT_TRUE(hasWork(f.st()));
   EXPECT_TRUE(hasQuoteWork(f.st()));
 
-  model::testing::StoreFixture g;
+  store::testing::StoreFixture g;
   auto parts = *g.st().parts;
   parts.push_back(parts.front());
   parts.back().id = "second";
@@ -86,7 +86,7 @@ TEST(CloseGuard, RefusesOnlyUnsavedQuoteWorkNotConfirmed) {
 }
 
 TEST(Toolbar, EnabledStatesFollowPrintScaleAndLayer) {
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   auto m = toolbarModel(f.st());
   ASSERT_EQ(m.modes.size(), 2u);
   EXPECT_FALSE(m.modes[0].enabled);
@@ -107,18 +107,18 @@ TEST(Toolbar, EnabledStatesFollowPrintScaleAndLayer) {
   EXPECT_TRUE(m.modes[1].enabled);
   EXPECT_EQ(m.modes[1].tooltip, "");
 
-  model::Feature path;
-  path.kind = model::FeatureKind::Freehand;
+  records::Feature path;
+  path.kind = records::FeatureKind::Freehand;
   path.points = {{0, 0}, {10, 0}};
   f.s().addFeature(path);
   m = toolbarModel(f.st());
   EXPECT_TRUE(m.clearEnabled);
-  f.s().updateLayer([](model::Layer& l) { l.locked = true; });
+  f.s().updateLayer([](records::Layer& l) { l.locked = true; });
   EXPECT_FALSE(toolbarModel(f.st()).clearEnabled) << "a locked layer keeps its paths";
 }
 
 TEST(Toolbar, HoleLayerClearsHoles) {
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   f.openCalibratedPrint();
   f.s().addOperation("drill");
   auto m = toolbarModel(f.st());
@@ -138,7 +138,7 @@ TEST(Toolbar, ModePressAndPanelTooltips) {
 }
 
 TEST(Toolbar, ZoomStepsStopAtTheEnds) {
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   for (int i = 0; i < 10; ++i) f.s().zoomUi(-0.1);
   EXPECT_EQ(f.st().uiZoom, 0.6);
   EXPECT_FALSE(toolbarModel(f.st()).zoomOutEnabled);

@@ -51,7 +51,7 @@ void PagePicture::paintEvent(QPaintEvent*) {
   p.drawRect(target.adjusted(0, 0, -1, -1));
 }
 
-std::optional<model::PrintImage> PagePicture::capture() const {
+std::optional<records::PrintImage> PagePicture::capture() const {
   const auto& page = session_.rendered();
   if (!page || page->canvas.isNull()) return std::nullopt;
   const QImage img = page->canvas.scaled(1650, 1650, Qt::KeepAspectRatio, Qt::SmoothTransformation)
@@ -60,7 +60,7 @@ std::optional<model::PrintImage> PagePicture::capture() const {
   QBuffer buf(&jpeg);
   buf.open(QIODevice::WriteOnly);
   if (!img.save(&buf, "JPEG", 85) || jpeg.isEmpty()) return std::nullopt;
-  model::PrintImage out;
+  records::PrintImage out;
   out.jpeg = std::make_shared<const std::vector<std::uint8_t>>(jpeg.begin(), jpeg.end());
   out.width = img.width();
   out.height = img.height();

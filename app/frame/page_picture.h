@@ -21,7 +21,7 @@ class PagePicture : public QWidget {
 
   // The page as shown, as JPEG at 1650 px on its longer side; nothing
   // without a rendered page.
-  std::optional<model::PrintImage> capture() const;
+  std::optional<records::PrintImage> capture() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

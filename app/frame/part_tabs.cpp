@@ -52,19 +52,19 @@ QString partTabsStyle(const ui::UiScale& scale) {
       .arg(faded(Token::Layout));
 }
 
-std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
+std::vector<PartTabModel> partTabModels(const store::ProjectStore& store,
                                         const tooling::MaterialTable& materials, const model::Rates& rates,
-                                        model::TimingQueries* timings, StoredReadiness* memo) {
-  const model::State& s = store.state();
-  const model::Project live = store.toProject();
-  const auto storedReady = [&](const model::Part& part) {
-    const model::Project quoted = quote::quotedPartProject(part, live);
+                                        store::TimingQueries* timings, StoredReadiness* memo) {
+  const store::State& s = store.state();
+  const records::Project live = store.toProject();
+  const auto storedReady = [&](const records::Part& part) {
+    const records::Project quoted = quote::quotedPartProject(part, live);
     return timings ? quote::isPartReady(quoted, *timings->storedPartTimingsQuery(s, part), materials, rates)
                    : quote::isPartReady(quoted, materials, rates);
   };
   std::vector<PartTabModel> out;
   for (std::size_t i = 0; i < s.parts->size(); ++i) {
-    const model::Part& part = (*s.parts)[i];
+    const records::Part& part = (*s.parts)[i];
     PartTabModel m;
     m.id = part.id;
     m.active = part.id == s.activePartId;
@@ -196,7 +196,7 @@ class PartTab : public QFrame {
   QPushButton* remove_;
 };
 
-PartTabs::PartTabs(model::StoreHub& hub, PrintSession& session, const tooling::MaterialTable& materials,
+PartTabs::PartTabs(store::StoreHub& hub, PrintSession& session, const tooling::MaterialTable& materials,
                    const model::SettingsStore* settings, QWidget* parent)
     : ui::Scaled<QScrollArea>(parent),
       hub_(hub),
@@ -225,7 +225,7 @@ PartTabs::PartTabs(model::StoreHub& hub, PrintSession& session, const tooling::M
   row_->addWidget(add_);
   row_->addStretch(1);
   setWidget(strip_);
-  connect(&hub_, &model::StoreHub::changed, this, &PartTabs::refresh);
+  connect(&hub_, &store::StoreHub::changed, this, &PartTabs::refresh);
   sessionToken_ = session_.subscribe([this] { refresh(); });
   refresh();
 }
@@ -235,7 +235,7 @@ PartTabs::~PartTabs() { session_.unsubscribe(sessionToken_); }
 void PartTabs::refresh() {
   // Readiness times every part: worked out again only when what it reads
   // changed.
-  const model::State& s = hub_.state();
+  const store::State& s = hub_.state();
   const Key key{s.parts,  s.activePartId, s.quote, s.pdfName,    s.setups,       s.calibrations,
                 s.sketch, s.materialId,   s.views, s.libraryRev, session_.busy()};
   if (key == key_) return;

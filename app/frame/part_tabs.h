@@ -38,8 +38,8 @@ struct PartTabModel {
 // and the materials stay.
 struct StoredReadiness {
   struct Entry {
-    model::Ref<model::Project> project;  // held, so its address is not reused
-    model::Ref<model::QuoteSettings> liveQuote;
+    records::Ref<records::Project> project;  // held, so its address is not reused
+    records::Ref<records::QuoteSettings> liveQuote;
     model::Rates rates;
     std::int64_t libraryRev = -1;
     std::uint64_t tableRevision = 0;
@@ -52,9 +52,9 @@ struct StoredReadiness {
 // on the stored project with the live shared quote fields for the others.
 // With `timings`, the parts are not timed again; with `memo`, an unchanged
 // stored part is not checked again.
-std::vector<PartTabModel> partTabModels(const model::ProjectStore& store,
+std::vector<PartTabModel> partTabModels(const store::ProjectStore& store,
                                         const tooling::MaterialTable& materials, const model::Rates& rates,
-                                        model::TimingQueries* timings = nullptr,
+                                        store::TimingQueries* timings = nullptr,
                                         StoredReadiness* memo = nullptr);
 
 using ui::plainTip;
@@ -67,7 +67,7 @@ class PartTabs : public ui::Scaled<QScrollArea> {
   Q_OBJECT
  public:
   static constexpr int kMaxTitleWidth = 192;
-  PartTabs(model::StoreHub& hub, PrintSession& session, const tooling::MaterialTable& materials,
+  PartTabs(store::StoreHub& hub, PrintSession& session, const tooling::MaterialTable& materials,
            const model::SettingsStore* settings, QWidget* parent = nullptr);
   ~PartTabs() override;
   void refresh();
@@ -80,15 +80,15 @@ class PartTabs : public ui::Scaled<QScrollArea> {
 
  private:
   struct Key {
-    model::Ref<model::PartList> parts;
+    records::Ref<store::PartList> parts;
     std::string activePartId;
-    model::Ref<model::QuoteSettings> quote;
+    records::Ref<records::QuoteSettings> quote;
     std::optional<std::string> pdfName;
-    model::Ref<model::SetupList> setups;
-    model::Ref<model::CalibrationMap> calibrations;
-    model::Ref<model::SketchList> sketch;
+    records::Ref<records::SetupList> setups;
+    records::Ref<records::CalibrationMap> calibrations;
+    records::Ref<records::SketchList> sketch;
     std::string materialId;
-    model::Ref<model::ViewList> views;
+    records::Ref<records::ViewList> views;
     std::int64_t libraryRev = 0;
     bool busy = false;
     friend bool operator==(const Key&, const Key&) = default;
@@ -98,7 +98,7 @@ class PartTabs : public ui::Scaled<QScrollArea> {
   std::size_t sessionToken_ = 0;
   int fontPx_ = 0;
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   PrintSession& session_;
   const tooling::MaterialTable& materials_;
   const model::SettingsStore* settings_;

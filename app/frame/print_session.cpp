@@ -8,9 +8,9 @@
 
 namespace quorrel::frame {
 
-using model::Part;
-using model::PartList;
-using model::State;
+using records::Part;
+using store::PartList;
+using store::State;
 
 std::string pictureOpenError(const std::string& fileName) {
   return "Could not open \"" + fileName + "\". Check that it is a TIF, JPG or PNG picture of the print.";
@@ -45,7 +45,7 @@ std::optional<std::size_t> indexOfPart(const PartList& parts, const std::string&
 
 }  // namespace
 
-PrintSession::PrintSession(model::ProjectStore& store, PrintService& service, SessionHooks hooks)
+PrintSession::PrintSession(store::ProjectStore& store, PrintService& service, SessionHooks hooks)
     : store_(store), service_(service), hooks_(std::move(hooks)) {
   storeToken_ = store_.subscribe([this](const State& now, const State& before) {
     if (now.page != before.page) maybeRender();
@@ -404,7 +404,7 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
 void PrintSession::stashActivePart() {
   // Only a picture of the page now shown is this part's picture; while its
   // first render is still on the way the earlier picture (or none) stays.
-  std::optional<model::PrintImage> picture;
+  std::optional<records::PrintImage> picture;
   if (renderIsCurrent() && hooks_.capture) picture = hooks_.capture();
   store_.stashPart(bytes_, std::move(picture));
 }
@@ -477,11 +477,11 @@ void PrintSession::switchPart(std::string id, std::function<void()> done) {
 
 void PrintSession::addPart() {
   stashActivePart();
-  const model::QuoteSettings remembered = *store_.state().quote;
+  const records::QuoteSettings remembered = *store_.state().quote;
   clearPrint();
   store_.batch([&] {
     store_.newQuote();
-    store_.setQuote([&](model::QuoteSettings& q) {
+    store_.setQuote([&](records::QuoteSettings& q) {
       q = model::withSharedQuoteFields(q, model::sharedQuoteFields(&remembered));
       q.lots = remembered.lots;
       q.marginPct = remembered.marginPct;
@@ -494,7 +494,7 @@ void PrintSession::addPart() {
     });
     Part part;
     part.id = model::newPartId(*store_.env().ids);
-    part.project = model::makeRef(store_.toProject());
+    part.project = records::makeRef(store_.toProject());
     PartList parts = *store_.state().parts;
     parts.push_back(part);
     store_.setParts(std::move(parts), part.id);
@@ -544,7 +544,7 @@ void PrintSession::removePart(std::string id) {
 }
 
 void PrintSession::nextPart() {
-  store_.setBottomTab(model::BottomTab::Ops);
+  store_.setBottomTab(store::BottomTab::Ops);
   const State& s = store_.state();
   const auto index = indexOfPart(*s.parts, s.activePartId);
   if (index && *index + 1 < s.parts->size()) {
@@ -558,7 +558,7 @@ void PrintSession::nextPart() {
 void PrintSession::resetParts() {
   Part part;
   part.id = model::newPartId(*store_.env().ids);
-  part.project = model::makeRef(store_.toProject());
+  part.project = records::makeRef(store_.toProject());
   part.bytes = bytes_;
   part.page = store_.state().page;
   store_.setParts({part}, part.id);
@@ -570,7 +570,7 @@ bool PrintSession::saveQuoteFile() {
   stashActivePart();
   const PartList& parts = *store_.state().parts;
   if (parts.empty() || !hooks_.saveFile) return false;
-  const model::Project& first = *parts.front().project;
+  const records::Project& first = *parts.front().project;
   const std::string name =
       quoteFileBaseName(parts.size(), first.quote ? first.quote->quoteNo : std::nullopt, first.pdfName) +
       ".qplan";

@@ -32,7 +32,7 @@ struct PrintFacts;
 
 namespace quorrel::frame {
 
-using model::Blob;
+using records::Blob;
 
 // A file the user chose or dropped, read whole.
 struct InFile {
@@ -85,7 +85,7 @@ class PrintService {
 // What the session needs from its surroundings.
 struct SessionHooks {
   // The picture of the print as the canvas shows it, for a part's record.
-  std::function<std::optional<model::PrintImage>()> capture;
+  std::function<std::optional<records::PrintImage>()> capture;
   // Presses the print chooser (after "Next part" adds a part).
   std::function<void()> choosePrints;
   // Saves a file: "saved", "declined" or "failed".
@@ -96,7 +96,7 @@ struct SessionHooks {
 
 class PrintSession {
  public:
-  PrintSession(model::ProjectStore& store, PrintService& service, SessionHooks hooks = {});
+  PrintSession(store::ProjectStore& store, PrintService& service, SessionHooks hooks = {});
   ~PrintSession();
   PrintSession(const PrintSession&) = delete;
   PrintSession& operator=(const PrintSession&) = delete;
@@ -155,7 +155,7 @@ class PrintSession {
   // gives null; overtaken, it gives nothing.
   void readPrint(InFile file, std::function<void(std::shared_ptr<ReadyPrint>)> done);
   void showPrint(ReadyPrint& ready, bool keepWork);
-  void loadPart(const model::Part& part, std::function<void()> done);
+  void loadPart(const records::Part& part, std::function<void()> done);
   void adoptDocument(int document, Blob bytes);
   void dropDocument();
   void maybeRender();
@@ -167,7 +167,7 @@ class PrintSession {
   void openQuoteRecord(const std::shared_ptr<const model::ProjectRecord>& record);
   void closeConfirmed();
 
-  model::ProjectStore& store_;
+  store::ProjectStore& store_;
   PrintService& service_;
   SessionHooks hooks_;
   std::size_t storeToken_ = 0;

@@ -10,7 +10,7 @@
 namespace quorrel::frame {
 namespace {
 
-using model::Blob;
+using records::Blob;
 
 using testing::bytesOf;
 using testing::FakeService;
@@ -20,7 +20,7 @@ struct SessionTest : ::testing::Test {
   SessionTest() {
     hooks.capture = [this] {
       ++captures;
-      return model::PrintImage{bytesOf("jpeg"), 10, 10};
+      return records::PrintImage{bytesOf("jpeg"), 10, 10};
     };
     hooks.saveFile = [this](const std::string& name, const std::vector<std::uint8_t>& bytes) {
       savedName = name;
@@ -31,9 +31,9 @@ struct SessionTest : ::testing::Test {
     session = std::make_unique<PrintSession>(f.s(), service, hooks);
   }
 
-  const model::State& st() { return f.st(); }
+  const store::State& st() { return f.st(); }
   std::string text(const Blob& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
-  void addWork() { f.s().addSketch(1, model::testing::boxShape({0, 0}, {5, 5})); }
+  void addWork() { f.s().addSketch(1, store::testing::boxShape({0, 0}, {5, 5})); }
   std::size_t activeIndex() {
     for (std::size_t i = 0; i < st().parts->size(); ++i) {
       if ((*st().parts)[i].id == st().activePartId) return i;
@@ -41,7 +41,7 @@ struct SessionTest : ::testing::Test {
     return 99;
   }
 
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   FakeService service;
   SessionHooks hooks;
   std::unique_ptr<PrintSession> session;
@@ -89,7 +89,7 @@ TEST_F(SessionTest, APrintThatCannotBeDrawnReplacesNothing) {
   EXPECT_EQ(st().calibrations->size(), 1u);
 
   addWork();
-  const model::ProjectFields work = st().snapshot();
+  const store::ProjectFields work = st().snapshot();
   session->openPrintFile(pdf("loop.pdf"));  // with work: it would ask
   service.finishOpen();
   EXPECT_FALSE(session->question()) << "asked only once the print draws";
@@ -216,7 +216,7 @@ TEST_F(SessionTest, OpeningOverWorkAsksKeepOrClear) {
   EXPECT_EQ(st().pdfName, "other.pdf");
   EXPECT_TRUE(st().calibrations->empty());
   EXPECT_FALSE(hasWork(st()));
-  EXPECT_EQ(st().mode, model::Mode::Calibrate) << "clearing goes to the next guided step";
+  EXPECT_EQ(st().mode, store::Mode::Calibrate) << "clearing goes to the next guided step";
   EXPECT_TRUE(service.renders.empty()) << "the page drawn to try the print is shown";
 
   // Cancelled, the print read for the question is closed and nothing changes.
@@ -277,7 +277,7 @@ TEST_F(SessionTest, AddingAPartBeforeItsRenderKeepsNoStalePicture) {
 }
 
 TEST_F(SessionTest, AddPartCopiesTheSharedQuoteFields) {
-  f.s().setQuote([](model::QuoteSettings& q) {
+  f.s().setQuote([](records::QuoteSettings& q) {
     q.customer = "Acme";
     q.quoteNo = "Q-7";
     q.partNo = "P-1";
@@ -329,14 +329,14 @@ TEST_F(SessionTest, SwitchingAdvancesOnlyOnAnUnscaledPage) {
   service.settle();
   const std::string scaled = (*st().parts)[0].id, plain = (*st().parts)[1].id;
   f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
-  f.s().setMode(model::Mode::Pan);
+  f.s().setMode(store::Mode::Pan);
   session->switchPart(plain);
   service.settle();
-  EXPECT_EQ(st().mode, model::Mode::Calibrate) << "the next step of a page without scale";
+  EXPECT_EQ(st().mode, store::Mode::Calibrate) << "the next step of a page without scale";
   session->switchPart(scaled);
   service.settle();
   EXPECT_EQ(st().calibrations->size(), 1u);
-  EXPECT_EQ(st().mode, model::Mode::Pan) << "a scaled page stays where it was";
+  EXPECT_EQ(st().mode, store::Mode::Pan) << "a scaled page stays where it was";
 }
 
 TEST_F(SessionTest, RemovePartPicksTheRightActivePart) {
@@ -387,10 +387,10 @@ TEST_F(SessionTest, CancelChangesNothing) {
 }
 
 TEST_F(SessionTest, SaveAndReopenThreeParts) {
-  f.s().setQuote([](model::QuoteSettings& q) { q.quoteNo = "Q-1042 / A"; });
+  f.s().setQuote([](records::QuoteSettings& q) { q.quoteNo = "Q-1042 / A"; });
   session->openPrintFiles({pdf("a.pdf"), pdf("b.pdf"), pdf("c.pdf")});
   service.settle();
-  f.s().setUnits(model::Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   ASSERT_TRUE(session->saveQuoteFile());
   EXPECT_EQ(savedName, "Q-1042_A.qplan");
   EXPECT_FALSE(f.s().isDirty());
@@ -410,7 +410,7 @@ TEST_F(SessionTest, SaveAndReopenThreeParts) {
   EXPECT_EQ(st().pdfName, "a.pdf");
   EXPECT_EQ(text(session->printBytes()), "%PDF a.pdf");
   EXPECT_EQ(text((*st().parts)[2].bytes), "%PDF c.pdf");
-  EXPECT_EQ((*st().parts)[2].project->units, model::Units::Mm);
+  EXPECT_EQ((*st().parts)[2].project->units, records::Units::Mm);
   EXPECT_EQ((*st().parts)[1].project->quote->quoteNo, "Q-1042 / A");
   EXPECT_FALSE(f.s().isDirty());
 }
@@ -578,9 +578,9 @@ TEST_F(SessionTest, NextPartSwitchesOrAddsAndChooses) {
   int chooser = 0;
   hooks.choosePrints = [&] { ++chooser; };
   session = std::make_unique<PrintSession>(f.s(), service, hooks);
-  f.s().setBottomTab(model::BottomTab::Quote);
+  f.s().setBottomTab(store::BottomTab::Quote);
   session->nextPart();
-  EXPECT_EQ(st().bottomTab, model::BottomTab::Ops);
+  EXPECT_EQ(st().bottomTab, store::BottomTab::Ops);
   EXPECT_EQ(st().parts->size(), 2u);
   EXPECT_EQ(chooser, 1);
   session->switchPart((*st().parts)[0].id);

@@ -11,7 +11,7 @@ namespace quorrel::frame {
 namespace {
 
 TEST(PrintState, SignalsShownPagesAndBusyOnlyOnChange) {
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   testing::FakeService service;
   PrintSession session(f.s(), service);
   PrintState state(session);

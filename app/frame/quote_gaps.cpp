@@ -49,8 +49,8 @@ QWidget* findGapField(QWidget* root, quote::GapKey key) {
   return hidden;
 }
 
-void focusQuoteGap(QWidget* anyWidget, model::StoreHub& hub, quote::GapKey key) {
-  hub.store().setBottomTab(model::BottomTab::Quote);
+void focusQuoteGap(QWidget* anyWidget, store::StoreHub& hub, quote::GapKey key) {
+  hub.store().setBottomTab(store::BottomTab::Quote);
   QPointer<QWidget> window(anyWidget ? anyWidget->window() : nullptr);
   QTimer::singleShot(60, window, [window, key] {
     QWidget* field = findGapField(window, key);

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace quorrel::model {
+namespace quorrel::store {
 class StoreHub;
 }
 
@@ -25,6 +25,6 @@ QWidget* findGapField(QWidget* root, quote::GapKey key);
 // Shows the Quote tab, then 60 ms later focuses the field of the key in the
 // window of `anyWidget`, selects its text and scrolls it into view. A key
 // with no field does nothing after the tab switch.
-void focusQuoteGap(QWidget* anyWidget, model::StoreHub& hub, quote::GapKey key);
+void focusQuoteGap(QWidget* anyWidget, store::StoreHub& hub, quote::GapKey key);
 
 }  // namespace quorrel::frame

@@ -38,8 +38,8 @@
 
 namespace quorrel::frame {
 
-using model::BottomTab;
-using model::PanelSizePatch;
+using store::BottomTab;
+using store::PanelSizePatch;
 using ui::Token;
 
 // --- files -------------------------------------------------------------------------
@@ -293,7 +293,7 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
       *s_.session, [this] { choosePrints(); }, places_[static_cast<int>(Place::Canvas)]);
   setView(Place::Canvas, picture_);
 
-  connect(s_.hub, &model::StoreHub::changed, this, &RootView::refreshStore);
+  connect(s_.hub, &store::StoreHub::changed, this, &RootView::refreshStore);
   sessionToken_ = s_.session->subscribe([this] { refreshSession(); });
   qApp->installEventFilter(this);
   refreshStore();
@@ -386,7 +386,7 @@ void RootView::applyZoom(double zoom) {
 }
 
 void RootView::refreshStore() {
-  const model::State& st = s_.hub->state();
+  const store::State& st = s_.hub->state();
   auto place = [this](Place p) { return places_[static_cast<int>(p)]; };
   place(Place::LeftPanel)->setVisible(st.panels.left);
   leftSplit_->setVisible(st.panels.left);

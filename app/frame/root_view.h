@@ -91,7 +91,7 @@ class DialogFileChooser : public FileChooser {
 std::optional<InFile> readLocalFile(const QString& path, qint64 maxBytes = -1);
 
 struct RootServices {
-  model::StoreHub* hub = nullptr;
+  store::StoreHub* hub = nullptr;
   PrintSession* session = nullptr;
   model::SettingsStore* settings = nullptr;
   tooling::MaterialTable* materials = nullptr;

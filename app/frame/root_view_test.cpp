@@ -91,7 +91,7 @@ struct RootTest : ::testing::Test {
   T* find(const QString& name) {
     return findByAccessibleName<T>(root.get(), name);
   }
-  void addWork() { f.s().addSketch(1, model::testing::boxShape({0, 0}, {5, 5})); }
+  void addWork() { f.s().addSketch(1, store::testing::boxShape({0, 0}, {5, 5})); }
   void drag(QWidget* handle, QPoint by) {
     const QPoint c = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, c);
@@ -158,7 +158,7 @@ TEST_F(RootTest, SplittersDragClampAndReset) {
 }
 
 TEST_F(RootTest, HiddenPanelsLeaveTheCanvasAlone) {
-  for (auto p : {model::PanelName::Left, model::PanelName::Right, model::PanelName::Table})
+  for (auto p : {store::PanelName::Left, store::PanelName::Right, store::PanelName::Table})
     f.s().togglePanel(p);
   QApplication::processEvents();
   EXPECT_FALSE(root->findChild<QWidget*>("leftPanelPlace")->isVisible());
@@ -384,7 +384,7 @@ TEST_F(RootTest, TitleBarMovesAndControlsTheWindow) {
 }
 
 TEST_F(RootTest, PartTitlesShowAsTyped) {
-  f.s().setQuote([](model::QuoteSettings& q) { q.partNo = "<b>A&B</b>"; });
+  f.s().setQuote([](records::QuoteSettings& q) { q.partNo = "<b>A&B</b>"; });
   session->addPart();
   QApplication::processEvents();
   auto* other = find<QPushButton>("<b>A&B</b>");
@@ -470,7 +470,7 @@ TEST_F(FirstRunTest, WelcomeRatesAndEnterSubmits) {
     f.hub.reset();
     f.settings.values.clear();
     f.reset();
-    f.hub = std::make_unique<model::StoreHub>(f.s(), f.materials);
+    f.hub = std::make_unique<store::StoreHub>(f.s(), f.materials);
     f.settings.write(kTermsKey, termsRecordText(0));
     build();
     auto* welcome = root->findChild<WelcomeDialog*>();

@@ -52,7 +52,7 @@ QString stepStyle(const StepView& v, const ui::UiScale& scale) {
 
 }  // namespace
 
-StepsBar::StepsBar(model::StoreHub& hub, quote::QuoteQueries& queries, QWidget* parent)
+StepsBar::StepsBar(store::StoreHub& hub, quote::QuoteQueries& queries, QWidget* parent)
     : ui::Scaled<QWidget>(parent), hub_(hub), queries_(queries) {
   setObjectName("stepsBar");
   setAccessibleName("Steps of the quote");
@@ -102,7 +102,7 @@ StepsBar::StepsBar(model::StoreHub& hub, quote::QuoteQueries& queries, QWidget* 
   connect(nextPart_, &QPushButton::clicked, this, [this] {
     if (onNextPart_) onNextPart_();
   });
-  connect(&hub_, &model::StoreHub::changed, this, &StepsBar::refresh);
+  connect(&hub_, &store::StoreHub::changed, this, &StepsBar::refresh);
   refresh();
 }
 
@@ -157,7 +157,7 @@ void StepsBar::refresh() {
 }
 
 void StepsBar::run(StepAction action) {
-  model::ProjectStore& store = hub_.store();
+  store::ProjectStore& store = hub_.store();
   const auto firstGap = [this]() -> std::optional<quote::GapKey> {
     for (const auto& item : queries_.currentQuoteChecklist()) {
       if (!item.done) return item.key;
@@ -178,7 +178,7 @@ void StepsBar::run(StepAction action) {
       store.setMode(action.mode);
       break;
     case Kind::StockMode:
-      store.setBottomTab(model::BottomTab::Ops);
+      store.setBottomTab(store::BottomTab::Ops);
       store.setMode(action.mode);
       break;
     case Kind::Advance:
@@ -188,7 +188,7 @@ void StepsBar::run(StepAction action) {
       if (auto gap = firstGap()) {
         focusQuoteGap(this, hub_, *gap);
       } else {
-        store.setBottomTab(model::BottomTab::Quote);
+        store.setBottomTab(store::BottomTab::Quote);
       }
       break;
     case Kind::FocusGap:
@@ -198,13 +198,13 @@ void StepsBar::run(StepAction action) {
       if (auto gap = firstGap()) {
         focusQuoteGap(this, hub_, *gap);
       } else if (queries_.quoteReviewStatus().confirmed) {
-        store.requestReport(model::ReportKind::Customer);
+        store.requestReport(store::ReportKind::Customer);
       } else {
         store.setReviewOpen(true);
       }
       break;
     case Kind::RequestCustomer:
-      store.requestReport(model::ReportKind::Customer);
+      store.requestReport(store::ReportKind::Customer);
       break;
     case Kind::OpenReview:
       store.setReviewOpen(true);
@@ -212,7 +212,7 @@ void StepsBar::run(StepAction action) {
   }
 }
 
-SetupAskBox::SetupAskBox(model::StoreHub& hub, QWidget* canvas)
+SetupAskBox::SetupAskBox(store::StoreHub& hub, QWidget* canvas)
     : ui::DragToMove(canvas), hub_(hub), canvas_(canvas) {
   setObjectName("setupAskBox");
   setAccessibleName("Material and machine");
@@ -256,12 +256,12 @@ SetupAskBox::SetupAskBox(model::StoreHub& hub, QWidget* canvas)
     if (!id.isEmpty()) hub_.store().setMaterial(id.toStdString());
   });
   connect(mill_, &QPushButton::clicked, this,
-          [this] { hub_.store().pickMachineType(model::MachineType::Mill); });
+          [this] { hub_.store().pickMachineType(records::MachineType::Mill); });
   connect(lathe_, &QPushButton::clicked, this,
-          [this] { hub_.store().pickMachineType(model::MachineType::Lathe); });
+          [this] { hub_.store().pickMachineType(records::MachineType::Lathe); });
   if (canvas) canvas->installEventFilter(this);
   hide();
-  connect(&hub_, &model::StoreHub::changed, this, &SetupAskBox::refresh);
+  connect(&hub_, &store::StoreHub::changed, this, &SetupAskBox::refresh);
   refresh();
 }
 
@@ -279,7 +279,7 @@ void SetupAskBox::place() {
 }
 
 void SetupAskBox::refresh() {
-  const model::State& st = hub_.state();
+  const store::State& st = hub_.state();
   const bool visible = setupAskVisible(st);
   const tooling::MaterialTable* table = hub_.store().env().materials;
   // Store writes wait for the next turn, so no store notice is re-entered.
@@ -313,8 +313,8 @@ void SetupAskBox::refresh() {
                         .arg(qs(guess->found).toHtmlEscaped()));
   }
   const bool confirmed = st.quote->machineOk.value_or(false);
-  const model::Ref<model::Setup> setup = model::activeSetup(st);
-  const bool lathe = setup && setup->machine.type == model::MachineType::Lathe;
+  const records::Ref<records::Setup> setup = store::activeSetup(st);
+  const bool lathe = setup && setup->machine.type == records::MachineType::Lathe;
   for (auto [button, isLathe] : {std::pair{mill_, false}, {lathe_, true}}) {
     const bool chosen = confirmed && isLathe == lathe;
     button->setStyleSheet(

@@ -19,7 +19,7 @@ class QLabel;
 class QPushButton;
 class QSpacerItem;
 
-namespace quorrel::model {
+namespace quorrel::store {
 class StoreHub;
 }
 namespace quorrel::quote {
@@ -36,7 +36,7 @@ class StepsBar : public ui::Scaled<QWidget> {
   Q_OBJECT
 
  public:
-  StepsBar(model::StoreHub& hub, quote::QuoteQueries& queries, QWidget* parent = nullptr);
+  StepsBar(store::StoreHub& hub, quote::QuoteQueries& queries, QWidget* parent = nullptr);
   void applyScale(const ui::UiScale& scale) override;
 
   void setOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
@@ -55,7 +55,7 @@ class StepsBar : public ui::Scaled<QWidget> {
   // By value: the store changes it makes rebuild the model the action came from.
   void run(StepAction action);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   quote::QuoteQueries& queries_;
   std::function<void()> onOpen_;
   std::function<void()> onNextPart_;
@@ -78,7 +78,7 @@ class SetupAskBox : public ui::DragToMove {
   Q_OBJECT
 
  public:
-  SetupAskBox(model::StoreHub& hub, QWidget* canvas);
+  SetupAskBox(store::StoreHub& hub, QWidget* canvas);
   QComboBox* material() const { return material_; }
 
  protected:
@@ -88,7 +88,7 @@ class SetupAskBox : public ui::DragToMove {
   void refresh();
   void place();
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   QPointer<QWidget> canvas_;
   QComboBox* material_;
   QLabel* found_;

@@ -79,7 +79,7 @@ TEST_F(StepsBarTest, TheNextButtonLeadsFromPrintToScale) {
   EXPECT_FALSE(ask->isVisible());
   EXPECT_FALSE(st().askingSetup);
   EXPECT_EQ(bar->model().current, StepKey::Scale);
-  EXPECT_EQ(st().mode, model::Mode::Calibrate);
+  EXPECT_EQ(st().mode, store::Mode::Calibrate);
   EXPECT_EQ(bar->nextButton()->text(), "Scale the print \u25b8");
 }
 

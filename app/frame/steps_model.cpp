@@ -12,12 +12,12 @@
 
 namespace quorrel::frame {
 
-using model::Mode;
+using store::Mode;
 using Kind = StepAction::Kind;
 
 namespace {
 
-bool stockDoneOf(const model::State& s, const model::Setup* setup, bool lathe) {
+bool stockDoneOf(const store::State& s, const records::Setup* setup, bool lathe) {
   if (lathe) {
     if (!setup || !setup->centerline) return false;
     if (estimate::stockLayerOf(*setup)) return true;
@@ -29,7 +29,7 @@ bool stockDoneOf(const model::State& s, const model::Setup* setup, bool lathe) {
   return std::any_of(s.sketch->begin(), s.sketch->end(), [&](const auto& sh) { return sh->page == s.page; });
 }
 
-bool layerEmpty(const model::Layer* l) {
+bool layerEmpty(const records::Layer* l) {
   if (!l) return true;
   if (l->lathe) return !(l->lathe->profile && !l->lathe->profile->empty()) && !l->lathe->stock;
   return l->features->empty();
@@ -42,14 +42,14 @@ std::string lower(std::string text) {
 
 }  // namespace
 
-StepsFacts stepsFacts(const model::State& s, const model::SetupTimings& timings,
+StepsFacts stepsFacts(const store::State& s, const store::SetupTimings& timings,
                       const std::vector<quote::ChecklistItem>& checklist, const quote::ReviewStatus& review) {
   StepsFacts f;
-  const model::Ref<model::Setup> setup = model::activeSetup(s);
-  const model::Ref<model::Layer> layer = model::activeLayer(s);
+  const records::Ref<records::Setup> setup = store::activeSetup(s);
+  const records::Ref<records::Layer> layer = store::activeLayer(s);
   f.printOpen = s.pdfName.has_value();
   f.scaled = s.calibrations->count(s.page) > 0;
-  f.lathe = setup && setup->machine.type == model::MachineType::Lathe;
+  f.lathe = setup && setup->machine.type == records::MachineType::Lathe;
   f.hasCenterline = setup && setup->centerline.has_value();
   f.stockDone = stockDoneOf(s, setup.get(), f.lathe);
   // The cycle the operations table and the documents give.
@@ -64,7 +64,7 @@ StepsFacts stepsFacts(const model::State& s, const model::SetupTimings& timings,
   }
   f.confirmed = review.confirmed;
   f.activeLayerEmpty = layerEmpty(layer.get());
-  f.holeLayer = layer && !layer->lathe && model::isHoleLayer(*layer);
+  f.holeLayer = layer && !layer->lathe && store::isHoleLayer(*layer);
   f.activeSetupLayers = setup ? static_cast<int>(setup->layers->size()) : 0;
   f.mode = s.mode;
   f.tab = s.bottomTab;
@@ -79,7 +79,7 @@ StepKey currentStep(const StepsFacts& f) {
   if (!f.machineKnown && !f.materialKnown) return StepKey::Material;
   if (!f.machineKnown) return StepKey::Machine;
   if (!f.scaled) return StepKey::Scale;
-  if (f.tab == model::BottomTab::Quote) return StepKey::Price;
+  if (f.tab == store::BottomTab::Quote) return StepKey::Price;
   if (!f.stockDone && !f.timed()) return StepKey::Stock;
   return StepKey::Ops;
 }
@@ -94,7 +94,7 @@ std::string hintOf(const StepsFacts& f) {
   if (!f.machineKnown) return "Say what the part is made of and what it runs on.";
   if (f.mode == Mode::Calibrate || !f.scaled)
     return "Click the two ends of a dimension you know, then type its size.";
-  if (f.tab == model::BottomTab::Quote) {
+  if (f.tab == store::BottomTab::Quote) {
     if (f.firstGap) return "Fill in the " + lower(f.firstGap->label) + ", then press Enter.";
     if (f.confirmed) return "Nothing is missing. Preview the customer PDF.";
     return "Nothing is missing. Review the times and settings to see the price.";
@@ -134,7 +134,7 @@ NextButton nextOf(const StepsFacts& f, StepKey current) {
   } else if (current == StepKey::Stock) {
     b.label = f.lathe && !f.hasCenterline ? "Set the centerline \u25b8" : "Draw the stock \u25b8";
     b.action = {Kind::Advance};
-  } else if (f.tab == model::BottomTab::Ops) {
+  } else if (f.tab == store::BottomTab::Ops) {
     b.label = "Done, price it \u25b8";
     b.enabled = f.timed();
     b.tooltip = b.enabled ? "Go to the price: part number, material, shop rate and the rest"
@@ -235,11 +235,11 @@ StepsModel computeSteps(const StepsFacts& facts, int windowWidth) {
   return m;
 }
 
-bool setupAskVisible(const model::State& s) {
+bool setupAskVisible(const store::State& s) {
   if (!s.pdfName) return false;
   if (s.setupAsk) return true;
   if (s.quote->machineOk.value_or(false) || !s.sketch->empty() || s.setups->size() != 1) return false;
-  const model::Setup& setup = *s.setups->front();
+  const records::Setup& setup = *s.setups->front();
   if (setup.centerline) return false;
   return std::none_of(setup.layers->begin(), setup.layers->end(), [](const auto& l) {
     const bool lathePart =
@@ -248,7 +248,7 @@ bool setupAskVisible(const model::State& s) {
   });
 }
 
-std::optional<std::string> materialPreselection(const model::State& s, const tooling::MaterialTable& table) {
+std::optional<std::string> materialPreselection(const store::State& s, const tooling::MaterialTable& table) {
   if (!setupAskVisible(s) || !s.printFacts || !s.printFacts->material) return std::nullopt;
   if (s.quote->materialOk.value_or(false)) return std::nullopt;
   const std::string& id = s.printFacts->material->id;

@@ -30,13 +30,13 @@ struct StepsFacts {
   bool activeLayerEmpty = true;
   bool holeLayer = false;
   int activeSetupLayers = 0;
-  model::Mode mode = model::Mode::Pan;
-  model::BottomTab tab = model::BottomTab::Ops;
+  store::Mode mode = store::Mode::Pan;
+  store::BottomTab tab = store::BottomTab::Ops;
   int partCount = 1;
   bool timed() const { return cycleSec > 0; }
 };
 
-StepsFacts stepsFacts(const model::State& s, const model::SetupTimings& timings,
+StepsFacts stepsFacts(const store::State& s, const store::SetupTimings& timings,
                       const std::vector<quote::ChecklistItem>& checklist, const quote::ReviewStatus& review);
 
 enum class StepKey { Print, Material, Machine, Scale, Stock, Ops, Price, Send };
@@ -57,11 +57,11 @@ struct StepAction {
     OpenReview,
   };
   StepAction() = default;
-  StepAction(Kind k, model::Mode m = model::Mode::Pan,
+  StepAction(Kind k, store::Mode m = store::Mode::Pan,
              std::optional<quote::GapKey> g = std::nullopt)  // NOLINT
       : kind(k), mode(m), gap(g) {}
   Kind kind = Kind::None;
-  model::Mode mode = model::Mode::Pan;
+  store::Mode mode = store::Mode::Pan;
   std::optional<quote::GapKey> gap;
   friend bool operator==(const StepAction&, const StepAction&) = default;
 };
@@ -100,10 +100,10 @@ inline constexpr int kHintMinWindowWidth = 1024;
 StepsModel computeSteps(const StepsFacts& f, int windowWidth);
 
 // The question over a fresh print (or when asked for).
-bool setupAskVisible(const model::State& s);
+bool setupAskVisible(const store::State& s);
 
 // The material read off the print to preselect while the question shows:
 // a row of the table, not yet confirmed, and not already the material.
-std::optional<std::string> materialPreselection(const model::State& s, const tooling::MaterialTable& table);
+std::optional<std::string> materialPreselection(const store::State& s, const tooling::MaterialTable& table);
 
 }  // namespace quorrel::frame

@@ -9,8 +9,8 @@
 namespace quorrel::frame {
 namespace {
 
-using model::BottomTab;
-using model::Mode;
+using store::BottomTab;
+using store::Mode;
 using Kind = StepAction::Kind;
 
 quote::ChecklistItem gap(quote::GapKey key, const std::string& label) {
@@ -163,16 +163,16 @@ TEST(StepsModel, DonePriceWaitsForATimeAndNarrowWindowsHideTheHint) {
   EXPECT_TRUE(computeSteps(f, 1024).hintShown);
 }
 
-class StepsFromStore : public ::testing::Test, public model::testing::StoreFixture {};
+class StepsFromStore : public ::testing::Test, public store::testing::StoreFixture {};
 
 TEST_F(StepsFromStore, FactsComeFromTheStoreState) {
   s().setPdf("part.pdf", 1, false);
   s().addSetup();
-  model::SetupQuotePatch adjust;
+  store::SetupQuotePatch adjust;
   adjust.cycleAdjustPct = 110.0;
   s().patchSetupQuote((*st().setups)[1]->id, adjust);
-  model::State st = this->st();
-  auto timings = std::make_shared<model::SetupTimings>();
+  store::State st = this->st();
+  auto timings = std::make_shared<store::SetupTimings>();
   // 7.6 s of cut and 7.6 s of rapid: 8 + 8 s in the table, though 15.2 s in all.
   estimate::SetupTiming a;
   a.layers.resize(1);
@@ -205,7 +205,7 @@ TEST_F(StepsFromStore, TheQuestionShowsOnAFreshPrintOnly) {
   EXPECT_FALSE(setupAskVisible(st()));  // no print
   s().setPdf("part.pdf", 1, false);
   EXPECT_TRUE(setupAskVisible(st()));
-  s().pickMachineType(model::MachineType::Mill);
+  s().pickMachineType(records::MachineType::Mill);
   EXPECT_FALSE(setupAskVisible(st()));
   s().setSetupAsk(true);
   EXPECT_TRUE(setupAskVisible(st()));
@@ -213,7 +213,7 @@ TEST_F(StepsFromStore, TheQuestionShowsOnAFreshPrintOnly) {
   reset();
   s().setPdf("part.pdf", 1, false);
   s().setCalibration(1, {0, 0}, {72, 0}, 1);
-  model::Feature feature;
+  records::Feature feature;
   feature.id = "f1";
   feature.points = {{0, 0}, {72, 0}};
   s().addFeature(feature);

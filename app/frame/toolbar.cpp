@@ -13,8 +13,8 @@
 
 namespace quorrel::frame {
 
-using model::Mode;
-using model::PanelName;
+using store::Mode;
+using store::PanelName;
 using ui::Token;
 
 QIcon toolbarIcon(ToolbarIcon icon, const QColor& color, int px) {
@@ -111,7 +111,7 @@ QFrame* rule(QWidget* parent) {
 
 }  // namespace
 
-Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
+Toolbar::Toolbar(store::StoreHub& hub, ToolbarActions actions, QWidget* parent)
     : ui::Scaled<QFrame>(parent), hub_(hub), actions_(std::move(actions)) {
   setObjectName("toolbar");
   setAccessibleName("Toolbar");
@@ -186,12 +186,12 @@ Toolbar::Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent)
   larger_->setAccessibleName("Larger bars and table");
   target_ = this;
   group("Units");
-  inch_ = addButton("Inch", {}, [this] { hub_.store().setUnits(model::Units::In); });
-  metric_ = addButton("Metric", {}, [this] { hub_.store().setUnits(model::Units::Mm); });
+  inch_ = addButton("Inch", {}, [this] { hub_.store().setUnits(records::Units::In); });
+  metric_ = addButton("Metric", {}, [this] { hub_.store().setUnits(records::Units::Mm); });
 
   target_ = this;
   setIconPixels(13);
-  connect(&hub_, &model::StoreHub::changed, this, &Toolbar::refresh);
+  connect(&hub_, &store::StoreHub::changed, this, &Toolbar::refresh);
   refresh();
 }
 
@@ -255,8 +255,8 @@ void Toolbar::refresh() {
   }
   smaller_->setEnabled(m.zoomOutEnabled);
   larger_->setEnabled(m.zoomInEnabled);
-  ui::setPressedLook(inch_, m.units == model::Units::In);
-  ui::setPressedLook(metric_, m.units == model::Units::Mm);
+  ui::setPressedLook(inch_, m.units == records::Units::In);
+  ui::setPressedLook(metric_, m.units == records::Units::Mm);
 }
 
 }  // namespace quorrel::frame

@@ -31,7 +31,7 @@ struct ToolbarActions {
 class Toolbar : public ui::Scaled<QFrame> {
   Q_OBJECT
  public:
-  Toolbar(model::StoreHub& hub, ToolbarActions actions, QWidget* parent = nullptr);
+  Toolbar(store::StoreHub& hub, ToolbarActions actions, QWidget* parent = nullptr);
   // Redraws the icons for the bar's text size.
   void setIconPixels(int px);
   void applyScale(const ui::UiScale& scale) override;
@@ -41,7 +41,7 @@ class Toolbar : public ui::Scaled<QFrame> {
   QPushButton* addButton(const QString& label, const QString& tooltip, std::function<void()> action,
                          std::optional<ToolbarIcon> icon = std::nullopt);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   ToolbarActions actions_;
   std::map<QPushButton*, ToolbarIcon> icons_;
   QWidget* target_ = this;  // where addButton puts the next button

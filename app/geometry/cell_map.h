@@ -110,7 +110,7 @@ class PointCells {
  public:
   explicit PointCells(double radius) : cell_(radius * (1 + 1e-6)) {}
 
-  void add(model::Point q) {
+  void add(records::Point q) {
     const std::int32_t slot = cells_.findOrInsert(keyOf(q), static_cast<std::int32_t>(buckets_.size()));
     if (static_cast<std::size_t>(slot) == buckets_.size()) buckets_.emplace_back();
     buckets_[static_cast<std::size_t>(slot)].push_back(q);
@@ -120,14 +120,14 @@ class PointCells {
   // caller's test decides what near means within radius. Nothing for a q
   // that is not finite.
   template <typename Near>
-  bool any(model::Point q, Near near) const {
+  bool any(records::Point q, Near near) const {
     if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
     const std::int32_t cx = cellIndex(q.x, cell_), cy = cellIndex(q.y, cell_);
     for (std::int32_t ix = cx - 1; ix <= cx + 1; ++ix) {
       for (std::int32_t iy = cy - 1; iy <= cy + 1; ++iy) {
         const std::int32_t slot = cells_.find(cellKey(ix, iy));
         if (slot < 0) continue;
-        for (const model::Point& c : buckets_[static_cast<std::size_t>(slot)]) {
+        for (const records::Point& c : buckets_[static_cast<std::size_t>(slot)]) {
           if (near(c)) return true;
         }
       }
@@ -136,11 +136,13 @@ class PointCells {
   }
 
  private:
-  std::uint64_t keyOf(model::Point q) const { return cellKey(cellIndex(q.x, cell_), cellIndex(q.y, cell_)); }
+  std::uint64_t keyOf(records::Point q) const {
+    return cellKey(cellIndex(q.x, cell_), cellIndex(q.y, cell_));
+  }
 
   double cell_;
   CellMap cells_;
-  std::vector<std::vector<model::Point>> buckets_;
+  std::vector<std::vector<records::Point>> buckets_;
 };
 
 }  // namespace quorrel::geometry::detail

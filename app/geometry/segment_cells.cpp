@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::int64_t kMaxCellsPerSide = 2048;
 
-bool finite(model::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(records::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
@@ -17,7 +17,7 @@ SegmentCells::SegmentCells(std::size_t count, const Ends& ends) : count_(count) 
   x0_ = y0_ = kInf;
   x1_ = y1_ = -kInf;
   std::size_t filed = 0;
-  model::Point a, b;
+  records::Point a, b;
   for (std::size_t i = 0; i < count; ++i) {
     if (!ends(i, a, b) || !finite(a) || !finite(b)) continue;
     ++filed;

@@ -20,7 +20,7 @@ struct CellGrid {
   std::int64_t cols = 0, rows = 0;
 
   CellGrid() = default;
-  CellGrid(const model::PageBox& area, double cellSide)
+  CellGrid(const records::PageBox& area, double cellSide)
       : x0(area.x0),
         y0(area.y0),
         side(cellSide),
@@ -38,7 +38,7 @@ struct CellGrid {
   // Calls f(ix, iy) for the cells the piece a-b passes through, column by
   // column, its y over each column widened by margin each way.
   template <typename F>
-  void alongPiece(model::Point a, model::Point b, double margin, F f) const {
+  void alongPiece(records::Point a, records::Point b, double margin, F f) const {
     const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
     const double slope = b.x != a.x ? (b.y - a.y) / (b.x - a.x) : 0;
     const std::int64_t cx1 = col(hx + margin);
@@ -73,7 +73,7 @@ struct CellGrid {
 class SegmentCells {
  public:
   // Gives piece i's ends; false for a piece to leave out.
-  using Ends = std::function<bool(std::size_t i, model::Point& a, model::Point& b)>;
+  using Ends = std::function<bool(std::size_t i, records::Point& a, records::Point& b)>;
 
   SegmentCells() = default;
   // Files pieces 0 .. count - 1; a piece with an end that is not finite is
@@ -86,7 +86,7 @@ class SegmentCells {
   // Calls f(i) for every piece that comes within r of p along both axes,
   // and for some farther ones; a piece may come more than once.
   template <typename F>
-  void near(model::Point p, double r, F f) const {
+  void near(records::Point p, double r, F f) const {
     if (grid_.cols == 0 || !std::isfinite(p.x) || !std::isfinite(p.y) || !(r >= 0)) return;
     const double reach = r + margin_;
     if (p.x + reach < x0_ || p.y + reach < y0_ || p.x - reach > x1_ || p.y - reach > y1_) return;

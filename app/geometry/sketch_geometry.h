@@ -16,10 +16,10 @@
 
 namespace quorrel::geometry {
 
-using model::PageBox;
-using model::Point;
-using model::ShapeKind;
-using model::SketchShape;
+using records::PageBox;
+using records::Point;
+using records::ShapeKind;
+using records::SketchShape;
 // Shapes as the project holds them; a null entry is passed over.
 using ShapeRef = std::shared_ptr<const SketchShape>;
 

@@ -88,10 +88,10 @@ std::optional<LibraryFile> parseLibraryFile(const Json& value) {
   if (tag != kLibraryAppTag && tag != kFormerLibraryAppTag) return std::nullopt;
 
   LibraryFile lib;
-  lib.tools = namedEntries<Tool>(value, "tools", toolFromJson);
-  lib.machines = namedEntries<Machine>(value, "machines", machineFromJson);
+  lib.tools = namedEntries<records::Tool>(value, "tools", toolFromJson);
+  lib.machines = namedEntries<records::Machine>(value, "machines", machineFromJson);
   if (const auto it = value.find("materials"); it != value.end() && it->is_array()) {
-    std::vector<Material> rows;
+    std::vector<records::Material> rows;
     for (const Json& e : *it) {
       if (auto m = materialFromJson(e)) rows.push_back(std::move(*m));
     }

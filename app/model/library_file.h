@@ -31,9 +31,9 @@ inline constexpr std::size_t kMaxLibraryMaterials = 1000;
 inline constexpr std::size_t kMaxTermsChars = 20000;
 
 struct LibraryFile {
-  std::vector<Tool> tools;
-  std::vector<Machine> machines;
-  std::optional<std::vector<Material>> materials;  // nothing: the built-in table
+  std::vector<records::Tool> tools;
+  std::vector<records::Machine> machines;
+  std::optional<std::vector<records::Material>> materials;  // nothing: the built-in table
   Rates rates;
   std::string company;
   std::string terms;

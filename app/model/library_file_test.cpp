@@ -13,8 +13,8 @@ constexpr const char* kMaterialRow =
     R"({"id":"custom-1","name":"Delrin","cutting":{"facemill":{"sfm":800,"chipLoad":0.005},)"
     R"("endmill":{"sfm":700,"chipLoadPctOfDia":1},"drill":{"sfm":300,"chipLoadPctOfDia":2}},"tapSfm":40})";
 
-Tool tool(std::string id, std::string name, ToolType type) {
-  Tool t;
+records::Tool tool(std::string id, std::string name, records::ToolType type) {
+  records::Tool t;
   t.id = std::move(id);
   t.name = std::move(name);
   t.type = type;
@@ -108,7 +108,7 @@ TEST(LibraryFile, HugeLibrariesAreRefusedAndLongTextsCut) {
 
 TEST(LibraryFile, MadeFromTheSettingsAndReadBack) {
   MemorySettings s;
-  storeSavedTools(s, {tool("tool-1", "Big drill", ToolType::Drill)});
+  storeSavedTools(s, {tool("tool-1", "Big drill", records::ToolType::Drill)});
   rememberShopRate(s, "shop", 85);
   saveCompanyName(s, "Acme");
   storeCustomMaterials(s, {});
@@ -126,11 +126,11 @@ TEST(LibraryFile, MadeFromTheSettingsAndReadBack) {
 
 TEST(LibraryFile, MergeReplacesSameNamedEntriesOfAnyType) {
   MemorySettings s;
-  storeSavedTools(
-      s, {tool("tool-a", "1/2 end mill", ToolType::Drill), tool("tool-b", "Chamfer", ToolType::ChamferMill)});
-  Machine kept;
+  storeSavedTools(s, {tool("tool-a", "1/2 end mill", records::ToolType::Drill),
+                      tool("tool-b", "Chamfer", records::ToolType::ChamferMill)});
+  records::Machine kept;
   kept.name = "Lathe";
-  Machine replaced;
+  records::Machine replaced;
   replaced.name = "VF2";
   replaced.id = "old";
   storeSavedMachines(s, {replaced, kept});
@@ -140,9 +140,9 @@ TEST(LibraryFile, MergeReplacesSameNamedEntriesOfAnyType) {
   saveTerms(s, "Stored terms");
 
   LibraryFile lib;
-  lib.tools = {tool("tool-x", "1/2 End Mill ", ToolType::EndMill),
-               tool("tool-y", "Reamer", ToolType::Reamer)};
-  Machine vf2;
+  lib.tools = {tool("tool-x", "1/2 End Mill ", records::ToolType::EndMill),
+               tool("tool-y", "Reamer", records::ToolType::Reamer)};
+  records::Machine vf2;
   vf2.name = " vf2";
   vf2.id = "new";
   lib.machines = {vf2};
@@ -167,7 +167,7 @@ TEST(LibraryFile, MergeReplacesSameNamedEntriesOfAnyType) {
 
   lib = LibraryFile{};
   lib.company = "Imported Co";
-  lib.materials = std::vector<Material>{*materialFromJson(*parseJsonText(kMaterialRow))};
+  lib.materials = std::vector<records::Material>{*materialFromJson(*parseJsonText(kMaterialRow))};
   mergeLibrary(s, lib);
   EXPECT_EQ(loadCompanyName(s), "Imported Co");
   ASSERT_TRUE(loadCustomMaterials(s).has_value());
@@ -176,9 +176,9 @@ TEST(LibraryFile, MergeReplacesSameNamedEntriesOfAnyType) {
 
 TEST(LibraryFile, MergeNamesFoldLatinOneCase) {
   MemorySettings s;
-  storeSavedTools(s, {tool("a", "ÉBAUCHE", ToolType::EndMill)});
+  storeSavedTools(s, {tool("a", "ÉBAUCHE", records::ToolType::EndMill)});
   LibraryFile lib;
-  lib.tools = {tool("b", "ébauche", ToolType::EndMill)};
+  lib.tools = {tool("b", "ébauche", records::ToolType::EndMill)};
   mergeLibrary(s, lib);
   ASSERT_EQ(loadSavedTools(s).size(), 1u);
   EXPECT_EQ(loadSavedTools(s)[0].id, "b");

@@ -43,7 +43,7 @@ std::optional<int> pageKey(const std::string& key) {
   return page;
 }
 
-Blob decodeBlob(std::string_view base64) {
+records::Blob decodeBlob(std::string_view base64) {
   auto bytes = base::decodeBase64(base64);
   if (!bytes || bytes->empty()) return nullptr;
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
@@ -57,19 +57,19 @@ int pixelSize(const Json& obj, const char* key) {
   return v >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
 }
 
-std::optional<PrintImage> pictureFromJson(const Json& j) {
+std::optional<records::PrintImage> pictureFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   const auto url = j.find("dataUrl");
   if (url == j.end() || !url->is_string()) return std::nullopt;
   const std::string_view text = url->get_ref<const std::string&>();
   // The shop copy carries the picture as JPEG; anything else cannot be shown.
   if (text.substr(0, kJpegDataUrlPrefix.size()) != kJpegDataUrlPrefix) return std::nullopt;
-  Blob jpeg = decodeBlob(text.substr(kJpegDataUrlPrefix.size()));
+  records::Blob jpeg = decodeBlob(text.substr(kJpegDataUrlPrefix.size()));
   if (!jpeg) return std::nullopt;
-  return PrintImage{std::move(jpeg), pixelSize(j, "width"), pixelSize(j, "height")};
+  return records::PrintImage{std::move(jpeg), pixelSize(j, "width"), pixelSize(j, "height")};
 }
 
-Json pictureToJson(const PrintImage& picture) {
+Json pictureToJson(const records::PrintImage& picture) {
   Json j = Json::object();
   std::string url(kJpegDataUrlPrefix);
   if (picture.jpeg) url += base::encodeBase64(*picture.jpeg);
@@ -87,19 +87,19 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   }
   const auto setupsIt = value.find("setups");
   if (setupsIt == value.end() || !setupsIt->is_array() || setupsIt->empty()) return std::nullopt;
-  SetupList setups;
+  records::SetupList setups;
   setups.reserve(setupsIt->size());
   for (const Json& e : *setupsIt) {
     auto s = setupFromJson(e);
     if (!s) return std::nullopt;
     s->machine = tooling::withMachineDefaults(std::move(s->machine));
-    setups.push_back(makeRef(std::move(*s)));
+    setups.push_back(records::makeRef(std::move(*s)));
   }
 
-  Project p;
-  p.setups = makeRef(std::move(setups));
+  records::Project p;
+  p.setups = records::makeRef(std::move(setups));
   if (const auto it = value.find("units"); it != value.end() && it->is_string() && *it == "mm")
-    p.units = Units::Mm;
+    p.units = records::Units::Mm;
   if (const auto it = value.find("materialId"); it != value.end() && it->is_string()) {
     p.materialId = it->get<std::string>();
   } else {
@@ -109,33 +109,33 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   if (const auto it = value.find("pdfName"); it != value.end() && it->is_string())
     p.pdfName = base::cutText(it->get_ref<const std::string&>(), kMaxNameChars);
   if (const auto it = value.find("calibrations"); it != value.end() && it->is_object()) {
-    CalibrationMap map;
+    records::CalibrationMap map;
     for (const auto& [key, cal] : it->items()) {
       const auto page = pageKey(key);
       auto c = calibrationFromJson(cal);
       if (page && c) map.insert_or_assign(*page, std::move(*c));
     }
-    if (!map.empty()) p.calibrations = makeRef(std::move(map));
+    if (!map.empty()) p.calibrations = records::makeRef(std::move(map));
   }
   if (const auto it = value.find("views"); it != value.end() && it->is_array()) {
-    ViewList views;
+    records::ViewList views;
     for (const Json& e : *it) {
       if (auto v = detailViewFromJson(e)) views.push_back(std::move(*v));
     }
-    if (!views.empty()) p.views = makeRef(std::move(views));
+    if (!views.empty()) p.views = records::makeRef(std::move(views));
   }
   if (const auto it = value.find("sketch"); it != value.end() && it->is_array()) {
-    SketchList sketch;
+    records::SketchList sketch;
     for (const Json& e : *it) {
-      if (auto s = sketchShapeFromJson(e)) sketch.push_back(makeRef(std::move(*s)));
+      if (auto s = sketchShapeFromJson(e)) sketch.push_back(records::makeRef(std::move(*s)));
     }
-    if (!sketch.empty()) p.sketch = makeRef(std::move(sketch));
+    if (!sketch.empty()) p.sketch = records::makeRef(std::move(sketch));
   }
   if (const auto it = value.find("stockThickness"); it != value.end() && it->is_number()) {
     p.stockThickness = it->get<double>();
   }
   if (const auto it = value.find("quote"); it != value.end()) {
-    p.quote = makeRef(quoteSettingsFromJson(*it));
+    p.quote = records::makeRef(quoteSettingsFromJson(*it));
   }
   bool materialRead = false;
   if (const auto it = value.find("material"); it != value.end()) {
@@ -145,12 +145,12 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   for (const auto& [key, v] : value.items()) {
     if (isOneOf(key, kFileKeys) || isOneOf(key, kProjectKeys) || (key == "material" && materialRead))
       continue;
-    if (p.extra.is_null()) p.extra = Extras::object();
-    p.extra.get_ref<Extras::object_t&>().emplace_back(key, v);
+    if (p.extra.is_null()) p.extra = records::Extras::object();
+    p.extra.get_ref<records::Extras::object_t&>().emplace_back(key, v);
   }
 
   ProjectRecord rec;
-  rec.project = makeRef(std::move(p));
+  rec.project = records::makeRef(std::move(p));
   if (const auto it = value.find("pdfData"); it != value.end() && it->is_string()) {
     rec.bytes = decodeBlob(it->get_ref<const std::string&>());
   }
@@ -167,12 +167,12 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
 
 // The project's record with "pdfData" as its first key, so the print's
 // base64 can be put in place without a second copy of the JSON.
-Json recordJson(const Project& p, const PrintImage* picture) {
+Json recordJson(const records::Project& p, const records::PrintImage* picture) {
   Json j = Json::object();
   j["pdfData"] = nullptr;
   j["app"] = std::string(kQuoteAppTag);
   j["version"] = 1;
-  j["units"] = std::string(unitsName(p.units));
+  j["units"] = std::string(records::unitsName(p.units));
   j["materialId"] = p.materialId;
   j["pdfName"] = p.pdfName ? Json(*p.pdfName) : Json(nullptr);
   Json cals = Json::object();
@@ -200,7 +200,7 @@ Json recordJson(const Project& p, const PrintImage* picture) {
   }
   j["sketch"] = std::move(sketch);
   j["stockThickness"] = jsonNumber(p.stockThickness);
-  j["quote"] = quoteSettingsToJson(p.quote ? *p.quote : defaultQuoteSettings());
+  j["quote"] = quoteSettingsToJson(p.quote ? *p.quote : records::defaultQuoteSettings());
   if (p.material) j["material"] = materialToJson(*p.material);
   j["picture"] = picture ? pictureToJson(*picture) : Json(nullptr);
   if (p.extra.is_object()) {
@@ -212,7 +212,8 @@ Json recordJson(const Project& p, const PrintImage* picture) {
   return j;
 }
 
-std::string recordText(const Project& p, const Blob& bytes, const PrintImage* picture) {
+std::string recordText(const records::Project& p, const records::Blob& bytes,
+                       const records::PrintImage* picture) {
   std::string text = dumpCompact(recordJson(p, picture));
   if (bytes && !bytes->empty()) {
     static constexpr std::string_view kHead = "{\"pdfData\":null";
@@ -228,7 +229,7 @@ std::string recordText(const Project& p, const Blob& bytes, const PrintImage* pi
   return text;
 }
 
-void eraseKey(Extras& extra, std::string_view key) {
+void eraseKey(records::Extras& extra, std::string_view key) {
   if (extra.is_object()) extra.erase(std::string(key));
 }
 
@@ -246,14 +247,14 @@ std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_
   return parseProjectFile(*j, defaultMaterialId);
 }
 
-Json projectToJson(const Project& project) {
+Json projectToJson(const records::Project& project) {
   Json j = recordJson(project, nullptr);
   j.erase("pdfData");
   j.erase("picture");
   return j;
 }
 
-std::optional<SharedQuoteFields> sharedQuoteFields(const QuoteSettings* quote) {
+std::optional<SharedQuoteFields> sharedQuoteFields(const records::QuoteSettings* quote) {
   if (!quote) return std::nullopt;
   SharedQuoteFields s;
   s.customer = quote->customer;
@@ -266,14 +267,15 @@ std::optional<SharedQuoteFields> sharedQuoteFields(const QuoteSettings* quote) {
     for (const char* key : {"customer", "quoteNo", "leadTime", "shipping", "shopDollars", "reviewedSig"}) {
       const auto it = quote->extra.find(key);
       if (it == quote->extra.end()) continue;
-      if (s.raw.is_null()) s.raw = Extras::object();
+      if (s.raw.is_null()) s.raw = records::Extras::object();
       s.raw[key] = *it;
     }
   }
   return s;
 }
 
-QuoteSettings withSharedQuoteFields(QuoteSettings quote, const std::optional<SharedQuoteFields>& shared) {
+records::QuoteSettings withSharedQuoteFields(records::QuoteSettings quote,
+                                             const std::optional<SharedQuoteFields>& shared) {
   if (!shared) return quote;
   quote.customer = shared->customer;
   quote.quoteNo = shared->quoteNo;
@@ -285,29 +287,30 @@ QuoteSettings withSharedQuoteFields(QuoteSettings quote, const std::optional<Sha
     eraseKey(quote.extra, key);
   }
   if (shared->raw.is_object()) {
-    if (!quote.extra.is_object()) quote.extra = Extras::object();
+    if (!quote.extra.is_object()) quote.extra = records::Extras::object();
     for (const auto& [key, v] : shared->raw.items()) quote.extra[key] = v;
   }
   if (quote.extra.is_object() && quote.extra.empty()) quote.extra = nullptr;
   return quote;
 }
 
-void adoptProjectMaterial(const Project& project, tooling::MaterialTable& table) {
+void adoptProjectMaterial(const records::Project& project, tooling::MaterialTable& table) {
   if (project.material) table.adopt(*project.material);
 }
 
-std::vector<Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids) {
-  const Project& main = file.project ? *file.project : *emptyRef<Project>();
+std::vector<records::Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids) {
+  const records::Project& main = file.project ? *file.project : *records::emptyRef<records::Project>();
   const auto shared = sharedQuoteFields(main.quote.get());
-  std::vector<Part> parts;
+  std::vector<records::Part> parts;
   parts.reserve(1 + file.package.size());
   auto add = [&](const ProjectRecord& rec) {
-    Project p = rec.project ? *rec.project : Project{};
+    records::Project p = rec.project ? *rec.project : records::Project{};
     p.units = main.units;
-    p.quote = makeRef(withSharedQuoteFields(p.quote ? *p.quote : defaultQuoteSettings(), shared));
-    Part part;
+    p.quote =
+        records::makeRef(withSharedQuoteFields(p.quote ? *p.quote : records::defaultQuoteSettings(), shared));
+    records::Part part;
     part.id = newPartId(ids);
-    part.project = makeRef(std::move(p));
+    part.project = records::makeRef(std::move(p));
     part.bytes = rec.bytes;
     part.page = 1;
     part.picture = rec.picture;
@@ -318,12 +321,12 @@ std::vector<Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids)
   return parts;
 }
 
-std::string writeProjectFile(const std::vector<Part>& parts) {
+std::string writeProjectFile(const std::vector<records::Part>& parts) {
   if (parts.empty()) return {};
   const bool several = parts.size() > 1;
-  auto text = [&](const Part& part) {
-    const Project& p = part.project ? *part.project : *emptyRef<Project>();
-    const PrintImage* picture = several && part.picture ? &*part.picture : nullptr;
+  auto text = [&](const records::Part& part) {
+    const records::Project& p = part.project ? *part.project : *records::emptyRef<records::Project>();
+    const records::PrintImage* picture = several && part.picture ? &*part.picture : nullptr;
     return recordText(p, part.bytes, picture);
   };
   std::string out = text(parts.front());
@@ -338,7 +341,7 @@ std::string writeProjectFile(const std::vector<Part>& parts) {
   return out;
 }
 
-std::string partTitle(const Project& project, int index) {
+std::string partTitle(const records::Project& project, int index) {
   if (project.quote && project.quote->partNo) {
     std::string partNo = trimText(*project.quote->partNo);
     if (!partNo.empty()) return partNo;

@@ -29,11 +29,11 @@ bool isQuoteAppTag(std::string_view tag);
 
 // One record of a quote file, normalised.
 struct ProjectRecord {
-  Ref<Project> project = emptyRef<Project>();
+  records::Ref<records::Project> project = records::emptyRef<records::Project>();
   // The decoded print; null when the record has none or its base64 does not
   // decode (the user is then asked for the print).
-  Blob bytes;
-  std::optional<PrintImage> picture;
+  records::Blob bytes;
+  std::optional<records::PrintImage> picture;
   // The further parts; only on the file's main record.
   std::vector<ProjectRecord> package;
 };
@@ -49,7 +49,7 @@ std::optional<ProjectRecord> parseProjectFile(const Json& value, std::string_vie
 std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_view defaultMaterialId);
 
 // The stored form of a project without its print, picture and package.
-Json projectToJson(const Project& project);
+Json projectToJson(const records::Project& project);
 
 // The quote keys every part of a quote shares: customer, quoteNo, leadTime,
 // shipping, shopDollars and reviewedSig. A missing value is shared as missing.
@@ -60,32 +60,33 @@ struct SharedQuoteFields {
   std::optional<std::string> shipping;
   std::optional<bool> shopDollars;
   std::optional<std::string> reviewedSig;
-  Extras raw;  // stored values of these keys that could not be read
+  records::Extras raw;  // stored values of these keys that could not be read
   friend bool operator==(const SharedQuoteFields&, const SharedQuoteFields&) = default;
 };
 
 // The shared keys of a quote; nothing for no quote.
-std::optional<SharedQuoteFields> sharedQuoteFields(const QuoteSettings* quote);
+std::optional<SharedQuoteFields> sharedQuoteFields(const records::QuoteSettings* quote);
 // The quote with the shared keys laid over it; nothing changes for nothing.
-QuoteSettings withSharedQuoteFields(QuoteSettings quote, const std::optional<SharedQuoteFields>& shared);
+records::QuoteSettings withSharedQuoteFields(records::QuoteSettings quote,
+                                             const std::optional<SharedQuoteFields>& shared);
 
 // Puts the project's own material row into the working table (in place of
 // the row with its id, else at the end) when it has one.
-void adoptProjectMaterial(const Project& project, tooling::MaterialTable& table);
+void adoptProjectMaterial(const records::Project& project, tooling::MaterialTable& table);
 
 // The part tabs of an opened file: the main record then the package, each
 // with a new id, its print bytes, page 1, its picture, the main record's
 // units and the main record's shared quote keys.
-std::vector<Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids);
+std::vector<records::Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids);
 
 // The file text of the part tabs: with one part its record alone (picture
 // null, no package); with more, the first part's record with the others in
 // `package` and every picture kept.
-std::string writeProjectFile(const std::vector<Part>& parts);
+std::string writeProjectFile(const std::vector<records::Part>& parts);
 
 // The title of a part tab: the trimmed part number, else the print name
 // without its extension, else "Part " and index + 1.
-std::string partTitle(const Project& project, int index);
+std::string partTitle(const records::Project& project, int index);
 
 std::string newPartId(IdSource& ids);
 

@@ -75,20 +75,20 @@ TEST(QuoteFile, AnOlderFileIsSavedBackUnderTheCurrentNameWithEveryKeyKept) {
 TEST(QuoteFile, ReadsEachKeyByItsRule) {
   const auto rec = read(olderFile());
   ASSERT_TRUE(rec.has_value());
-  const Project& p = *rec->project;
-  EXPECT_EQ(p.units, Units::Mm);
+  const records::Project& p = *rec->project;
+  EXPECT_EQ(p.units, records::Units::Mm);
   EXPECT_EQ(p.materialId, "aluminum");
   EXPECT_EQ(p.pdfName, "bracket-rev2.pdf");
   ASSERT_EQ(p.calibrations->size(), 2u);
-  EXPECT_EQ(p.calibrations->at(12).b, (Point{1, 37}));
+  EXPECT_EQ(p.calibrations->at(12).b, (records::Point{1, 37}));
   EXPECT_EQ(p.views->at(0).ppi, 72);
-  EXPECT_EQ(p.sketch->at(0)->kind, ShapeKind::Box);
+  EXPECT_EQ(p.sketch->at(0)->kind, records::ShapeKind::Box);
   EXPECT_EQ(p.stockThickness, 0.75);
   EXPECT_EQ(p.quote->customer, "Acme");
   EXPECT_EQ(p.quote->toolSetupMin, 10);
   ASSERT_TRUE(p.material.has_value());
   EXPECT_EQ(p.material->cutting.drill.chipLoadPctOfDia, 2.5);
-  const model::Setup& s = *p.setups->at(0);
+  const records::Setup& s = *p.setups->at(0);
   EXPECT_TRUE(s.g50.isNull());
   EXPECT_EQ(s.cycleAdjustPct, 110);
   ASSERT_TRUE(rec->bytes);
@@ -103,18 +103,18 @@ TEST(QuoteFile, OddValuesOfTheTopKeys) {
   };
   const auto bare = file("");
   ASSERT_TRUE(bare.has_value());
-  EXPECT_EQ(bare->project->units, Units::In);
+  EXPECT_EQ(bare->project->units, records::Units::In);
   EXPECT_EQ(bare->project->materialId, "first-row");  // missing: the working table's first row
   EXPECT_FALSE(bare->project->pdfName.has_value());
-  EXPECT_EQ(bare->project->quote, defaultQuoteSettingsRef());
+  EXPECT_EQ(bare->project->quote, records::defaultQuoteSettingsRef());
   EXPECT_FALSE(bare->bytes);
 
-  EXPECT_EQ(file(R"(,"units":"MM")")->project->units, Units::In);
+  EXPECT_EQ(file(R"(,"units":"MM")")->project->units, records::Units::In);
   EXPECT_EQ(file(R"(,"materialId":null)")->project->materialId, "first-row");
   EXPECT_EQ(file(R"(,"materialId":17)")->project->materialId, "first-row");
   EXPECT_EQ(file(R"(,"materialId":"custom-abc")")->project->materialId, "custom-abc");
   EXPECT_EQ(file(R"(,"quote":{"customer":"Acme"})")->project->quote->customer, std::nullopt);
-  EXPECT_EQ(*file(R"(,"quote":"cheap")")->project->quote, defaultQuoteSettings());
+  EXPECT_EQ(*file(R"(,"quote":"cheap")")->project->quote, records::defaultQuoteSettings());
   EXPECT_TRUE(
       file(R"(,"calibrations":null,"views":{},"sketch":"x","stockThickness":null)")->project->views->empty());
   EXPECT_EQ(file(R"(,"calibrations":{"0x1":{"a":{"x":0,"y":0},"b":{"x":1,"y":0}},"01":{}})")
@@ -143,8 +143,8 @@ TEST(QuoteFile, LayerAndMachineFills) {
   const auto rec = read(R"({"app":"Quorrel","setups":[{"id":"s","machine":)" + machine + R"(,"layers":[)" +
                         layer + "]}]}");
   ASSERT_TRUE(rec.has_value());
-  const model::Setup& s = *rec->project->setups->at(0);
-  const Layer& l = *s.layers->at(0);
+  const records::Setup& s = *rec->project->setups->at(0);
+  const records::Layer& l = *s.layers->at(0);
   EXPECT_TRUE(l.visible);
   EXPECT_FALSE(l.locked);
   EXPECT_TRUE(l.features->empty());
@@ -207,8 +207,8 @@ TEST(QuoteFile, TwoPartFileOpensAsTabsSharingTheMainQuoteFields) {
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_NE(parts[0].id, parts[1].id);
   EXPECT_EQ(parts[0].id.rfind("part-", 0), 0u);
-  const Project& two = *parts[1].project;
-  EXPECT_EQ(two.units, Units::Mm);
+  const records::Project& two = *parts[1].project;
+  EXPECT_EQ(two.units, records::Units::Mm);
   EXPECT_EQ(two.quote->customer, "Acme");
   EXPECT_EQ(two.quote->quoteNo, "Q-1");
   EXPECT_FALSE(two.quote->shopDollars.has_value());  // missing on the main quote: missing here too
@@ -222,31 +222,31 @@ TEST(QuoteFile, TwoPartFileOpensAsTabsSharingTheMainQuoteFields) {
   EXPECT_EQ(parts[0].picture->height, 20);
 }
 
-Part makePart(std::string pdfName, std::vector<std::uint8_t> bytes, bool withPicture) {
-  Project p;
-  Setup s;
+records::Part makePart(std::string pdfName, std::vector<std::uint8_t> bytes, bool withPicture) {
+  records::Project p;
+  records::Setup s;
   s.id = "setup-1";
-  s.machine = tooling::defaultMachineFor(MachineType::Mill);
-  Layer l;
+  s.machine = tooling::defaultMachineFor(records::MachineType::Mill);
+  records::Layer l;
   l.id = "layer-1";
-  s.layers = makeRef(LayerList{makeRef(std::move(l))});
-  p.setups = makeRef(SetupList{makeRef(std::move(s))});
+  s.layers = records::makeRef(records::LayerList{records::makeRef(std::move(l))});
+  p.setups = records::makeRef(records::SetupList{records::makeRef(std::move(s))});
   p.materialId = "aluminum";
   p.pdfName = std::move(pdfName);
-  Part part;
+  records::Part part;
   part.id = "part-1";
-  part.project = makeRef(std::move(p));
+  part.project = records::makeRef(std::move(p));
   if (!bytes.empty()) part.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   if (withPicture) {
-    part.picture = PrintImage{
+    part.picture = records::PrintImage{
         std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8}), 3, 4};
   }
   return part;
 }
 
 TEST(QuoteFile, SavingOneAndTwoParts) {
-  const Part a = makePart("a.pdf", {0, 1, 2, 250, 251, 252, 253}, true);
-  const Part b = makePart("b.tif", {}, true);
+  const records::Part a = makePart("a.pdf", {0, 1, 2, 250, 251, 252, 253}, true);
+  const records::Part b = makePart("b.tif", {}, true);
 
   const auto one = unordered(writeProjectFile({a}));
   EXPECT_TRUE(one["picture"].is_null());
@@ -277,13 +277,13 @@ TEST(QuoteFile, SavingOneAndTwoParts) {
 }
 
 TEST(QuoteFile, NumbersThatAreNotFiniteAreWrittenAsNull) {
-  Part part = makePart("a.pdf", {}, false);
-  Project p = *part.project;
+  records::Part part = makePart("a.pdf", {}, false);
+  records::Project p = *part.project;
   p.stockThickness = std::nan("");
-  QuoteSettings q;
+  records::QuoteSettings q;
   q.materialCost = INFINITY;
-  p.quote = makeRef(q);
-  part.project = makeRef(std::move(p));
+  p.quote = records::makeRef(q);
+  part.project = records::makeRef(std::move(p));
   const auto j = unordered(writeProjectFile({part}));
   EXPECT_TRUE(j["stockThickness"].is_null());
   EXPECT_TRUE(j["quote"]["materialCost"].is_null());
@@ -308,10 +308,10 @@ TEST(QuoteFile, LaterPartsMaterialCopiesWin) {
 
 TEST(QuoteFile, PartTitles) {
   auto project = [](std::optional<std::string> partNo, std::optional<std::string> pdfName) {
-    Project p;
-    QuoteSettings q;
+    records::Project p;
+    records::QuoteSettings q;
     q.partNo = std::move(partNo);
-    p.quote = makeRef(q);
+    p.quote = records::makeRef(q);
     p.pdfName = std::move(pdfName);
     return p;
   };
@@ -327,15 +327,15 @@ TEST(QuoteFile, PartTitles) {
 
 TEST(QuoteFile, SharedQuoteFields) {
   EXPECT_FALSE(sharedQuoteFields(nullptr).has_value());
-  QuoteSettings main;
+  records::QuoteSettings main;
   main.customer = "Acme";
   main.reviewedSig = "sig";
   main.notes = "not shared";
-  QuoteSettings other;
+  records::QuoteSettings other;
   other.customer = "Other";
   other.quoteNo = "Q-2";
   other.leadTime = "2 weeks";
-  const QuoteSettings merged = withSharedQuoteFields(other, sharedQuoteFields(&main));
+  const records::QuoteSettings merged = withSharedQuoteFields(other, sharedQuoteFields(&main));
   EXPECT_EQ(merged.customer, "Acme");
   EXPECT_EQ(merged.reviewedSig, "sig");
   EXPECT_FALSE(merged.quoteNo.has_value());
@@ -405,7 +405,7 @@ TEST(QuoteFile, LongNamesAreCutWhenRead) {
   put(R"("customer":"Acme")", R"("customer":")" + longName + R"(","notes":")" + longNote + "\"");
   const auto rec = read(text);
   ASSERT_TRUE(rec.has_value());
-  const Project& p = *rec->project;
+  const records::Project& p = *rec->project;
   const std::string cut(kMaxNameChars, 'W');
   EXPECT_EQ(p.pdfName, cut);
   EXPECT_EQ(p.setups->front()->name, cut);

@@ -59,9 +59,9 @@ class Fields {
       num(key, out);
     }
   }
-  void num(std::string_view key, Opt<double>& out) {
+  void num(std::string_view key, records::Opt<double>& out) {
     if (const Json* v = get(key); v && v->is_null()) {
-      out = Opt<double>::null();
+      out = records::Opt<double>::null();
       take(key);
     } else if (v && isFiniteNumber(*v)) {
       out = v->get<double>();
@@ -80,9 +80,9 @@ class Fields {
       take(key);
     }
   }
-  void integer(std::string_view key, Opt<int>& out) {
+  void integer(std::string_view key, records::Opt<int>& out) {
     if (const Json* v = get(key); v && v->is_null()) {
-      out = Opt<int>::null();
+      out = records::Opt<int>::null();
       take(key);
     } else if (v && isFiniteNumber(*v)) {
       out = toInt(v->get<double>());
@@ -153,7 +153,7 @@ class Fields {
       }
     }
   }
-  void point(std::string_view key, Point& out) {
+  void point(std::string_view key, records::Point& out) {
     if (const Json* v = get(key)) {
       if (auto p = pointFromJson(*v)) {
         out = *p;
@@ -161,8 +161,8 @@ class Fields {
       }
     }
   }
-  void point(std::string_view key, std::optional<Point>& out) { record(key, out, pointFromJson); }
-  void points(std::string_view key, std::vector<Point>& out) {
+  void point(std::string_view key, std::optional<records::Point>& out) { record(key, out, pointFromJson); }
+  void points(std::string_view key, std::vector<records::Point>& out) {
     if (const Json* v = get(key)) {
       if (auto p = pointsFromJson(*v)) {
         out = std::move(*p);
@@ -170,7 +170,7 @@ class Fields {
       }
     }
   }
-  void points(std::string_view key, std::optional<std::vector<Point>>& out) {
+  void points(std::string_view key, std::optional<std::vector<records::Point>>& out) {
     record(key, out, pointsFromJson);
   }
 
@@ -181,12 +181,12 @@ class Fields {
   }
 
   // The keys not read, or null when every key was read.
-  Extras rest() const {
-    Extras out;
+  records::Extras rest() const {
+    records::Extras out;
     for (std::size_t i = 0; i < obj_.size(); ++i) {
       if (used_[i]) continue;
-      if (out.is_null()) out = Extras::object();
-      out.get_ref<Extras::object_t&>().emplace_back(obj_.begin()[i].first, obj_.begin()[i].second);
+      if (out.is_null()) out = records::Extras::object();
+      out.get_ref<records::Extras::object_t&>().emplace_back(obj_.begin()[i].first, obj_.begin()[i].second);
     }
     return out;
   }
@@ -206,7 +206,7 @@ class Fields {
 // Writes one object over the keys that were not understood.
 class Out {
  public:
-  explicit Out(const Extras& extra) : j_(extra.is_object() ? extra : Json::object()) {}
+  explicit Out(const records::Extras& extra) : j_(extra.is_object() ? extra : Json::object()) {}
 
   void set(const char* key, Json v) { j_[key] = std::move(v); }
   void num(const char* key, double v) { set(key, jsonNumber(v)); }
@@ -217,7 +217,7 @@ class Out {
     set(key, v ? jsonNumber(*v) : Json(nullptr));
   }
   template <class T>
-  void opt(const char* key, const Opt<T>& v) {
+  void opt(const char* key, const records::Opt<T>& v) {
     if (v.hasValue()) {
       set(key, jsonNumber(static_cast<double>(v.value())));
     } else if (v.isNull()) {
@@ -237,12 +237,12 @@ class Out {
     if (v) text(key, *v);
   }
   void text(const char* key, std::string_view v) { set(key, Json(std::string(v))); }
-  void point(const char* key, const Point& p) { set(key, pointToJson(p)); }
-  void point(const char* key, const std::optional<Point>& p) {
+  void point(const char* key, const records::Point& p) { set(key, pointToJson(p)); }
+  void point(const char* key, const std::optional<records::Point>& p) {
     if (p) point(key, *p);
   }
-  void points(const char* key, const std::vector<Point>& p) { set(key, pointsToJson(p)); }
-  void points(const char* key, const std::optional<std::vector<Point>>& p) {
+  void points(const char* key, const std::vector<records::Point>& p) { set(key, pointsToJson(p)); }
+  void points(const char* key, const std::optional<std::vector<records::Point>>& p) {
     if (p) points(key, *p);
   }
 
@@ -254,38 +254,38 @@ class Out {
 
 // Kind and geometry of a shape; `withIdentity` adds id, page and group (a
 // stock shape) and leaves them out for the shape of a feature.
-std::optional<SketchShape> shapeFromJson(const Json& j, bool withIdentity) {
+std::optional<records::SketchShape> shapeFromJson(const Json& j, bool withIdentity) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  SketchShape s;
+  records::SketchShape s;
   const Json* kind = f.get("kind");
   if (!kind || !kind->is_string()) return std::nullopt;
-  const auto k = shapeKindFromName(kind->get<std::string>());
+  const auto k = records::shapeKindFromName(kind->get<std::string>());
   if (!k) return std::nullopt;
   s.kind = *k;
   f.take("kind");
-  auto need = [&](const char* key, Point& out) {
+  auto need = [&](const char* key, records::Point& out) {
     f.point(key, out);
     return f.isTaken(key);
   };
   bool ok = true;
   switch (s.kind) {
-    case ShapeKind::Line:
-    case ShapeKind::Box:
+    case records::ShapeKind::Line:
+    case records::ShapeKind::Box:
       ok = need("a", s.a) && need("b", s.b);
       break;
-    case ShapeKind::Circle:
+    case records::ShapeKind::Circle:
       ok = need("c", s.c);
       f.num("r", s.r);
       ok = ok && f.isTaken("r");
       break;
-    case ShapeKind::Arc:
+    case records::ShapeKind::Arc:
       ok = need("a", s.a) && need("m", s.m) && need("b", s.b);
       break;
-    case ShapeKind::Point:
+    case records::ShapeKind::Point:
       ok = need("p", s.p);
       break;
-    case ShapeKind::Poly:
+    case records::ShapeKind::Poly:
       f.points("pts", s.pts);
       ok = f.isTaken("pts");
       f.flag("closed", s.closed);
@@ -301,33 +301,33 @@ std::optional<SketchShape> shapeFromJson(const Json& j, bool withIdentity) {
   return s;
 }
 
-Json shapeToJson(const SketchShape& s, bool withIdentity) {
+Json shapeToJson(const records::SketchShape& s, bool withIdentity) {
   Out o(s.extra);
   if (withIdentity) {
     o.text("id", s.id);
     o.integer("page", s.page);
     o.text("group", s.group);
   }
-  o.text("kind", std::string_view(shapeKindName(s.kind)));
+  o.text("kind", std::string_view(records::shapeKindName(s.kind)));
   switch (s.kind) {
-    case ShapeKind::Line:
-    case ShapeKind::Box:
+    case records::ShapeKind::Line:
+    case records::ShapeKind::Box:
       o.point("a", s.a);
       o.point("b", s.b);
       break;
-    case ShapeKind::Circle:
+    case records::ShapeKind::Circle:
       o.point("c", s.c);
       o.num("r", s.r);
       break;
-    case ShapeKind::Arc:
+    case records::ShapeKind::Arc:
       o.point("a", s.a);
       o.point("m", s.m);
       o.point("b", s.b);
       break;
-    case ShapeKind::Point:
+    case records::ShapeKind::Point:
       o.point("p", s.p);
       break;
-    case ShapeKind::Poly:
+    case records::ShapeKind::Poly:
       o.points("pts", s.pts);
       o.flag("closed", s.closed);
       break;
@@ -335,12 +335,12 @@ Json shapeToJson(const SketchShape& s, bool withIdentity) {
   return o.done();
 }
 
-std::optional<SketchShape> featureShapeFromJson(const Json& j) { return shapeFromJson(j, false); }
+std::optional<records::SketchShape> featureShapeFromJson(const Json& j) { return shapeFromJson(j, false); }
 
-std::optional<CuttingEntry> cuttingEntryFromJson(const Json& j) {
+std::optional<records::CuttingEntry> cuttingEntryFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  CuttingEntry e;
+  records::CuttingEntry e;
   f.num("sfm", e.sfm);
   if (!f.isTaken("sfm")) return std::nullopt;
   f.num("chipLoad", e.chipLoad);
@@ -349,7 +349,7 @@ std::optional<CuttingEntry> cuttingEntryFromJson(const Json& j) {
   return e;
 }
 
-Json cuttingEntryToJson(const CuttingEntry& e) {
+Json cuttingEntryToJson(const records::CuttingEntry& e) {
   Out o(e.extra);
   o.num("sfm", e.sfm);
   o.num("chipLoad", e.chipLoad);
@@ -357,10 +357,10 @@ Json cuttingEntryToJson(const CuttingEntry& e) {
   return o.done();
 }
 
-std::optional<Turning> turningFromJson(const Json& j) {
+std::optional<records::Turning> turningFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Turning t;
+  records::Turning t;
   const std::pair<const char*, double*> keys[] = {
       {"sfm", &t.sfm},
       {"roughIpr", &t.roughIpr},
@@ -380,7 +380,7 @@ std::optional<Turning> turningFromJson(const Json& j) {
   return t;
 }
 
-Json turningToJson(const Turning& t) {
+Json turningToJson(const records::Turning& t) {
   Out o(t.extra);
   o.num("sfm", t.sfm);
   o.num("roughIpr", t.roughIpr);
@@ -398,24 +398,24 @@ Json turningToJson(const Turning& t) {
 // ---------------------------------------------------------------------------
 // Points
 
-std::optional<Point> pointFromJson(const Json& j) {
+std::optional<records::Point> pointFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   const auto x = j.find("x");
   const auto y = j.find("y");
   if (x == j.end() || y == j.end() || !isFiniteNumber(*x) || !isFiniteNumber(*y)) return std::nullopt;
-  return Point{x->get<double>(), y->get<double>()};
+  return records::Point{x->get<double>(), y->get<double>()};
 }
 
-Json pointToJson(const Point& p) {
+Json pointToJson(const records::Point& p) {
   Json j = Json::object();
   j["x"] = jsonNumber(p.x);
   j["y"] = jsonNumber(p.y);
   return j;
 }
 
-std::optional<std::vector<Point>> pointsFromJson(const Json& j) {
+std::optional<std::vector<records::Point>> pointsFromJson(const Json& j) {
   if (!j.is_array()) return std::nullopt;
-  std::vector<Point> out;
+  std::vector<records::Point> out;
   out.reserve(j.size());
   for (const Json& e : j) {
     auto p = pointFromJson(e);
@@ -425,19 +425,19 @@ std::optional<std::vector<Point>> pointsFromJson(const Json& j) {
   return out;
 }
 
-Json pointsToJson(const std::vector<Point>& pts) {
+Json pointsToJson(const std::vector<records::Point>& pts) {
   Json j = Json::array();
-  for (const Point& p : pts) j.push_back(pointToJson(p));
+  for (const records::Point& p : pts) j.push_back(pointToJson(p));
   return j;
 }
 
 // ---------------------------------------------------------------------------
 // Tools, machines, materials
 
-std::optional<PortSpec> portSpecFromJson(const Json& j) {
+std::optional<records::PortSpec> portSpecFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  PortSpec p;
+  records::PortSpec p;
   f.label("label", p.label);
   f.label("thread", p.thread);
   f.num("threadDia", p.threadDia);
@@ -448,7 +448,7 @@ std::optional<PortSpec> portSpecFromJson(const Json& j) {
   return p;
 }
 
-Json portSpecToJson(const PortSpec& p) {
+Json portSpecToJson(const records::PortSpec& p) {
   Out o(p.extra);
   o.text("label", p.label);
   o.text("thread", p.thread);
@@ -459,16 +459,16 @@ Json portSpecToJson(const PortSpec& p) {
   return o.done();
 }
 
-std::optional<Tool> toolFromJson(const Json& j) {
+std::optional<records::Tool> toolFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Tool t;
+  records::Tool t;
   f.text("id", t.id);
   f.label("name", t.name);
-  t.type = ToolType::Other;  // no type stored: claim none
+  t.type = records::ToolType::Other;  // no type stored: claim none
   if (const Json* v = f.get("type"); v && v->is_string()) {
-    t.type = toolTypeFromName(v->get_ref<const std::string&>());
-    if (t.type == ToolType::Other)
+    t.type = records::toolTypeFromName(v->get_ref<const std::string&>());
+    if (t.type == records::ToolType::Other)
       t.otherType = base::cutText(v->get_ref<const std::string&>(), kMaxNameChars);
     f.take("type");
   }
@@ -477,39 +477,39 @@ std::optional<Tool> toolFromJson(const Json& j) {
   f.num("pitch", t.pitch);
   f.num("tipAngle", t.tipAngle);
   f.record("port", t.port, portSpecFromJson);
-  f.name("feedMode", t.feedMode, feedModeFromName);
-  f.name("grade", t.grade, gradeFromName);
+  f.name("feedMode", t.feedMode, records::feedModeFromName);
+  f.name("grade", t.grade, records::gradeFromName);
   f.flag("saved", t.saved);
   t.extra = f.rest();
   return t;
 }
 
-Json toolToJson(const Tool& t) {
+Json toolToJson(const records::Tool& t) {
   Out o(t.extra);
   o.text("id", t.id);
   o.text("name", t.name);
-  if (t.type != ToolType::Other || !t.otherType.empty()) o.text("type", toolTypeText(t));
+  if (t.type != records::ToolType::Other || !t.otherType.empty()) o.text("type", records::toolTypeText(t));
   o.num("diameter", t.diameter);
   o.integer("flutes", t.flutes);
   o.num("pitch", t.pitch);
   o.num("tipAngle", t.tipAngle);
   if (t.port) o.set("port", portSpecToJson(*t.port));
-  if (t.feedMode) o.text("feedMode", feedModeName(*t.feedMode));
-  if (t.grade) o.text("grade", gradeName(*t.grade));
+  if (t.feedMode) o.text("feedMode", records::feedModeName(*t.feedMode));
+  if (t.grade) o.text("grade", records::gradeName(*t.grade));
   o.flag("saved", t.saved);
   return o.done();
 }
 
-std::optional<Machine> machineFromJson(const Json& j) {
+std::optional<records::Machine> machineFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Machine m;
+  records::Machine m;
   f.text("id", m.id);
   f.label("name", m.name);
-  f.name("type", m.type, machineTypeFromName);
+  f.name("type", m.type, records::machineTypeFromName);
   // Limits the record lacks come from the default machine of its type, so a
   // hand-made machine still times like a real one.
-  const Machine& base = tooling::defaultMachineFor(m.type);
+  const records::Machine& base = tooling::defaultMachineFor(m.type);
   m.toolChangeSec = base.toolChangeSec;
   m.rapidXY = base.rapidXY;
   m.rapidZ = base.rapidZ;
@@ -535,11 +535,11 @@ std::optional<Machine> machineFromJson(const Json& j) {
   return m;
 }
 
-Json machineToJson(const Machine& m) {
+Json machineToJson(const records::Machine& m) {
   Out o(m.extra);
   o.text("id", m.id);
   o.text("name", m.name);
-  o.text("type", machineTypeName(m.type));
+  o.text("type", records::machineTypeName(m.type));
   o.num("toolChangeSec", m.toolChangeSec);
   o.num("rapidXY", m.rapidXY);
   o.num("rapidZ", m.rapidZ);
@@ -557,10 +557,10 @@ Json machineToJson(const Machine& m) {
   return o.done();
 }
 
-std::optional<Material> materialFromJson(const Json& j) {
+std::optional<records::Material> materialFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Material m;
+  records::Material m;
   f.text("id", m.id);
   f.label("name", m.name);
   if (!f.isTaken("id") || !f.isTaken("name")) return std::nullopt;
@@ -569,7 +569,7 @@ std::optional<Material> materialFromJson(const Json& j) {
   if (!cutting || !cutting->is_object()) return std::nullopt;
   {
     Fields c(*cutting);
-    const std::pair<const char*, CuttingEntry*> entries[] = {
+    const std::pair<const char*, records::CuttingEntry*> entries[] = {
         {"facemill", &m.cutting.facemill}, {"endmill", &m.cutting.endmill}, {"drill", &m.cutting.drill}};
     for (const auto& [key, entry] : entries) {
       const Json* v = c.get(key);
@@ -587,7 +587,7 @@ std::optional<Material> materialFromJson(const Json& j) {
   return m;
 }
 
-Json materialToJson(const Material& m) {
+Json materialToJson(const records::Material& m) {
   Out o(m.extra);
   o.text("id", m.id);
   o.text("name", m.name);
@@ -605,10 +605,10 @@ Json materialToJson(const Material& m) {
 // ---------------------------------------------------------------------------
 // Page records
 
-std::optional<Calibration> calibrationFromJson(const Json& j) {
+std::optional<records::Calibration> calibrationFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Calibration c;
+  records::Calibration c;
   f.point("a", c.a);
   f.point("b", c.b);
   if (!f.isTaken("a") || !f.isTaken("b")) return std::nullopt;
@@ -618,7 +618,7 @@ std::optional<Calibration> calibrationFromJson(const Json& j) {
   return c;
 }
 
-Json calibrationToJson(const Calibration& c) {
+Json calibrationToJson(const records::Calibration& c) {
   Out o(c.extra);
   o.point("a", c.a);
   o.point("b", c.b);
@@ -627,10 +627,10 @@ Json calibrationToJson(const Calibration& c) {
   return o.done();
 }
 
-std::optional<DetailView> detailViewFromJson(const Json& j) {
+std::optional<records::DetailView> detailViewFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  DetailView v;
+  records::DetailView v;
   f.text("id", v.id);
   f.integer("page", v.page);
   f.num("x0", v.x0);
@@ -643,7 +643,7 @@ std::optional<DetailView> detailViewFromJson(const Json& j) {
   return v;
 }
 
-Json detailViewToJson(const DetailView& v) {
+Json detailViewToJson(const records::DetailView& v) {
   Out o(v.extra);
   o.text("id", v.id);
   o.integer("page", v.page);
@@ -656,38 +656,38 @@ Json detailViewToJson(const DetailView& v) {
   return o.done();
 }
 
-std::optional<SketchShape> sketchShapeFromJson(const Json& j) { return shapeFromJson(j, true); }
-Json sketchShapeToJson(const SketchShape& s) { return shapeToJson(s, true); }
+std::optional<records::SketchShape> sketchShapeFromJson(const Json& j) { return shapeFromJson(j, true); }
+Json sketchShapeToJson(const records::SketchShape& s) { return shapeToJson(s, true); }
 
 // ---------------------------------------------------------------------------
 // Layer parts
 
-std::optional<Centerline> centerlineFromJson(const Json& j) {
+std::optional<records::Centerline> centerlineFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Centerline c;
+  records::Centerline c;
   f.point("a", c.a);
   f.point("b", c.b);
   if (!f.isTaken("a") || !f.isTaken("b")) return std::nullopt;
   f.integer("page", c.page);
-  f.name("spindle", c.spindle, spindleFromName);
+  f.name("spindle", c.spindle, records::spindleFromName);
   c.extra = f.rest();
   return c;
 }
 
-Json centerlineToJson(const Centerline& c) {
+Json centerlineToJson(const records::Centerline& c) {
   Out o(c.extra);
   o.integer("page", c.page);
   o.point("a", c.a);
   o.point("b", c.b);
-  if (c.spindle) o.text("spindle", spindleName(*c.spindle));
+  if (c.spindle) o.text("spindle", records::spindleName(*c.spindle));
   return o.done();
 }
 
-std::optional<StockBox> stockBoxFromJson(const Json& j) {
+std::optional<records::StockBox> stockBoxFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  StockBox b;
+  records::StockBox b;
   f.point("a", b.a);
   f.point("b", b.b);
   if (!f.isTaken("a") || !f.isTaken("b")) return std::nullopt;
@@ -695,18 +695,18 @@ std::optional<StockBox> stockBoxFromJson(const Json& j) {
   return b;
 }
 
-Json stockBoxToJson(const StockBox& b) {
+Json stockBoxToJson(const records::StockBox& b) {
   Out o(b.extra);
   o.point("a", b.a);
   o.point("b", b.b);
   return o.done();
 }
 
-std::optional<LatheOp> latheOpFromJson(const Json& j) {
+std::optional<records::LatheOp> latheOpFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  LatheOp op;
-  f.name("cycle", op.cycle, latheCycleFromName);
+  records::LatheOp op;
+  f.name("cycle", op.cycle, records::latheCycleFromName);
   f.num("doc", op.doc);
   f.num("finishAllowance", op.finishAllowance);
   f.integer("passes", op.passes);
@@ -728,9 +728,9 @@ std::optional<LatheOp> latheOpFromJson(const Json& j) {
   return op;
 }
 
-Json latheOpToJson(const LatheOp& op) {
+Json latheOpToJson(const records::LatheOp& op) {
   Out o(op.extra);
-  o.text("cycle", latheCycleName(op.cycle));
+  o.text("cycle", records::latheCycleName(op.cycle));
   o.num("doc", op.doc);
   o.num("finishAllowance", op.finishAllowance);
   o.integer("passes", op.passes);
@@ -751,11 +751,11 @@ Json latheOpToJson(const LatheOp& op) {
   return o.done();
 }
 
-std::optional<MillOp> millOpFromJson(const Json& j) {
+std::optional<records::MillOp> millOpFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  MillOp op;
-  f.name("cut", op.cut, millCutFromName);
+  records::MillOp op;
+  f.name("cut", op.cut, records::millCutFromName);
   f.num("stockToLeave", op.stockToLeave);
   f.num("stepoverPct", op.stepoverPct);
   f.num("stepover", op.stepover);
@@ -764,7 +764,7 @@ std::optional<MillOp> millOpFromJson(const Json& j) {
   f.integer("sidePasses", op.sidePasses);
   f.integer("finishPasses", op.finishPasses);
   f.flag("flip", op.flip);
-  f.name("entry", op.entry, millEntryFromName);
+  f.name("entry", op.entry, records::millEntryFromName);
   f.num("plungePct", op.plungePct);
   f.num("rampDeg", op.rampDeg);
   f.num("leadIn", op.leadIn);
@@ -772,9 +772,9 @@ std::optional<MillOp> millOpFromJson(const Json& j) {
   return op;
 }
 
-Json millOpToJson(const MillOp& op) {
+Json millOpToJson(const records::MillOp& op) {
   Out o(op.extra);
-  if (op.cut) o.text("cut", millCutName(*op.cut));
+  if (op.cut) o.text("cut", records::millCutName(*op.cut));
   o.num("stockToLeave", op.stockToLeave);
   o.num("stepoverPct", op.stepoverPct);
   o.num("stepover", op.stepover);
@@ -783,56 +783,56 @@ Json millOpToJson(const MillOp& op) {
   o.integer("sidePasses", op.sidePasses);
   o.integer("finishPasses", op.finishPasses);
   o.flag("flip", op.flip);
-  if (op.entry) o.text("entry", millEntryName(*op.entry));
+  if (op.entry) o.text("entry", records::millEntryName(*op.entry));
   o.num("plungePct", op.plungePct);
   o.num("rampDeg", op.rampDeg);
   o.num("leadIn", op.leadIn);
   return o.done();
 }
 
-std::optional<AutoFace> autoFaceFromJson(const Json& j) {
+std::optional<records::AutoFace> autoFaceFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  AutoFace a;
-  f.name("dir", a.dir, faceDirFromName);
+  records::AutoFace a;
+  f.name("dir", a.dir, records::faceDirFromName);
   f.integer("page", a.page);
   a.extra = f.rest();
   return a;
 }
 
-Json autoFaceToJson(const AutoFace& a) {
+Json autoFaceToJson(const records::AutoFace& a) {
   Out o(a.extra);
-  o.text("dir", faceDirName(a.dir));
+  o.text("dir", records::faceDirName(a.dir));
   o.integer("page", a.page);
   return o.done();
 }
 
-std::optional<LayerMacro> layerMacroFromJson(const Json& j) {
+std::optional<records::LayerMacro> layerMacroFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  LayerMacro m;
+  records::LayerMacro m;
   f.text("groupId", m.groupId);
-  f.name("role", m.role, macroRoleFromName);
+  f.name("role", m.role, records::macroRoleFromName);
   if (!f.isTaken("groupId") || !f.isTaken("role")) return std::nullopt;
   f.label("autoName", m.autoName);
   m.extra = f.rest();
   return m;
 }
 
-Json layerMacroToJson(const LayerMacro& m) {
+Json layerMacroToJson(const records::LayerMacro& m) {
   Out o(m.extra);
   o.text("groupId", m.groupId);
-  o.text("role", macroRoleName(m.role));
+  o.text("role", records::macroRoleName(m.role));
   o.text("autoName", m.autoName);
   return o.done();
 }
 
-std::optional<Feature> featureFromJson(const Json& j) {
+std::optional<records::Feature> featureFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Feature ft;
+  records::Feature ft;
   f.text("id", ft.id);
-  f.name("kind", ft.kind, featureKindFromName);
+  f.name("kind", ft.kind, records::featureKindFromName);
   f.integer("page", ft.page);
   f.points("points", ft.points);
   f.record("shape", ft.shape, featureShapeFromJson);
@@ -844,10 +844,10 @@ std::optional<Feature> featureFromJson(const Json& j) {
   return ft;
 }
 
-Json featureToJson(const Feature& ft) {
+Json featureToJson(const records::Feature& ft) {
   Out o(ft.extra);
   o.text("id", ft.id);
-  o.text("kind", featureKindName(ft.kind));
+  o.text("kind", records::featureKindName(ft.kind));
   o.integer("page", ft.page);
   o.points("points", ft.points);
   if (ft.shape) o.set("shape", shapeToJson(*ft.shape, false));
@@ -861,27 +861,27 @@ Json featureToJson(const Feature& ft) {
 // ---------------------------------------------------------------------------
 // Layers and setups
 
-std::optional<Layer> layerFromJson(const Json& j) {
+std::optional<records::Layer> layerFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Layer l;
+  records::Layer l;
   f.text("id", l.id);
   f.label("name", l.name);
   if (const Json* v = f.get("tool"); v && v->is_object()) {
     l.tool = *toolFromJson(*v);
     f.take("tool");
   } else {
-    l.tool.type = ToolType::Other;
+    l.tool.type = records::ToolType::Other;
   }
   f.text("color", l.color);
   if (const Json* v = f.get("features"); v && (v->is_array() || v->is_null())) {
     if (v->is_array()) {
-      FeatureList list;
+      records::FeatureList list;
       list.reserve(v->size());
       for (const Json& e : *v) {
-        if (auto ft = featureFromJson(e)) list.push_back(makeRef(std::move(*ft)));
+        if (auto ft = featureFromJson(e)) list.push_back(records::makeRef(std::move(*ft)));
       }
-      if (!list.empty()) l.features = makeRef(std::move(list));
+      if (!list.empty()) l.features = records::makeRef(std::move(list));
     }
     f.take("features");
   }
@@ -906,13 +906,13 @@ std::optional<Layer> layerFromJson(const Json& j) {
   f.flag("depthSet", l.depthSet);
   f.record("macro", l.macro, layerMacroFromJson);
   f.record("lathe", l.lathe, latheOpFromJson);
-  f.name("drillCycle", l.drillCycle, drillCycleFromName);
+  f.name("drillCycle", l.drillCycle, records::drillCycleFromName);
   f.num("peckDepth", l.peckDepth);
   l.extra = f.rest();
   return l;
 }
 
-Json layerToJson(const Layer& l) {
+Json layerToJson(const records::Layer& l) {
   Out o(l.extra);
   o.text("id", l.id);
   o.text("name", l.name);
@@ -941,33 +941,33 @@ Json layerToJson(const Layer& l) {
   o.flag("depthSet", l.depthSet);
   if (l.macro) o.set("macro", layerMacroToJson(*l.macro));
   if (l.lathe) o.set("lathe", latheOpToJson(*l.lathe));
-  if (l.drillCycle) o.text("drillCycle", drillCycleName(*l.drillCycle));
+  if (l.drillCycle) o.text("drillCycle", records::drillCycleName(*l.drillCycle));
   o.opt("peckDepth", l.peckDepth);
   return o.done();
 }
 
-std::optional<Setup> setupFromJson(const Json& j) {
+std::optional<records::Setup> setupFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
-  Setup s;
+  records::Setup s;
   const Json* machine = f.get("machine");
   if (!machine || !machine->is_object()) return std::nullopt;
   s.machine = *machineFromJson(*machine);
   f.take("machine");
   const Json* layers = f.get("layers");
   if (!layers || !layers->is_array() || layers->empty()) return std::nullopt;
-  LayerList list;
+  records::LayerList list;
   list.reserve(layers->size());
   for (const Json& e : *layers) {
     auto l = layerFromJson(e);
     if (!l) return std::nullopt;
-    list.push_back(makeRef(std::move(*l)));
+    list.push_back(records::makeRef(std::move(*l)));
   }
-  s.layers = makeRef(std::move(list));
+  s.layers = records::makeRef(std::move(list));
   f.take("layers");
   f.text("id", s.id);
   f.label("name", s.name);
-  f.name("spindle", s.spindle, spindleFromName);
+  f.name("spindle", s.spindle, records::spindleFromName);
   f.record("centerline", s.centerline, centerlineFromJson);
   f.num("g50", s.g50);
   f.num("cycleAdjustPct", s.cycleAdjustPct);
@@ -977,12 +977,12 @@ std::optional<Setup> setupFromJson(const Json& j) {
   return s;
 }
 
-Json setupToJson(const Setup& s) {
+Json setupToJson(const records::Setup& s) {
   Out o(s.extra);
   o.text("id", s.id);
   o.text("name", s.name);
   o.set("machine", machineToJson(s.machine));
-  if (s.spindle) o.text("spindle", spindleName(*s.spindle));
+  if (s.spindle) o.text("spindle", records::spindleName(*s.spindle));
   Json layers = Json::array();
   if (s.layers) {
     for (const auto& l : *s.layers) {
@@ -1001,8 +1001,8 @@ Json setupToJson(const Setup& s) {
 // ---------------------------------------------------------------------------
 // Quote settings
 
-QuoteSettings quoteSettingsFromJson(const Json& j) {
-  QuoteSettings q;
+records::QuoteSettings quoteSettingsFromJson(const Json& j) {
+  records::QuoteSettings q;
   if (!j.is_object()) return q;
   const auto lots = j.find("lots");
   if (lots == j.end() || !lots->is_array()) return q;
@@ -1040,7 +1040,7 @@ QuoteSettings quoteSettingsFromJson(const Json& j) {
   return q;
 }
 
-Json quoteSettingsToJson(const QuoteSettings& q) {
+Json quoteSettingsToJson(const records::QuoteSettings& q) {
   Out o(q.extra);
   Json lots = Json::array();
   for (double n : q.lots) lots.push_back(jsonNumber(n));

@@ -26,63 +26,63 @@ inline constexpr std::size_t kMaxNoteChars = 4000;
 
 // Points: {"x": n, "y": n}. A list of points is read only when every entry
 // is a point.
-std::optional<Point> pointFromJson(const Json& j);
-Json pointToJson(const Point& p);
-std::optional<std::vector<Point>> pointsFromJson(const Json& j);
-Json pointsToJson(const std::vector<Point>& pts);
+std::optional<records::Point> pointFromJson(const Json& j);
+Json pointToJson(const records::Point& p);
+std::optional<std::vector<records::Point>> pointsFromJson(const Json& j);
+Json pointsToJson(const std::vector<records::Point>& pts);
 
 // Tools, machines and material rows. A reader gives nothing only when the
 // value is not an object.
-std::optional<PortSpec> portSpecFromJson(const Json& j);
-Json portSpecToJson(const PortSpec& p);
-std::optional<Tool> toolFromJson(const Json& j);
-Json toolToJson(const Tool& t);
-std::optional<Machine> machineFromJson(const Json& j);
-Json machineToJson(const Machine& m);
+std::optional<records::PortSpec> portSpecFromJson(const Json& j);
+Json portSpecToJson(const records::PortSpec& p);
+std::optional<records::Tool> toolFromJson(const Json& j);
+Json toolToJson(const records::Tool& t);
+std::optional<records::Machine> machineFromJson(const Json& j);
+Json machineToJson(const records::Machine& m);
 // A material row must have an id, a name and the three cutting entries each
 // with a cutting speed, else nothing: an incomplete row would time as zero.
-std::optional<Material> materialFromJson(const Json& j);
-Json materialToJson(const Material& m);
+std::optional<records::Material> materialFromJson(const Json& j);
+Json materialToJson(const records::Material& m);
 
 // Page records.
-std::optional<Calibration> calibrationFromJson(const Json& j);  // needs a and b
-Json calibrationToJson(const Calibration& c);
-std::optional<DetailView> detailViewFromJson(const Json& j);
-Json detailViewToJson(const DetailView& v);
+std::optional<records::Calibration> calibrationFromJson(const Json& j);  // needs a and b
+Json calibrationToJson(const records::Calibration& c);
+std::optional<records::DetailView> detailViewFromJson(const Json& j);
+Json detailViewToJson(const records::DetailView& v);
 // A stock shape with its id, page and group; nothing for an unknown kind or
 // missing geometry.
-std::optional<SketchShape> sketchShapeFromJson(const Json& j);
-Json sketchShapeToJson(const SketchShape& s);
+std::optional<records::SketchShape> sketchShapeFromJson(const Json& j);
+Json sketchShapeToJson(const records::SketchShape& s);
 
 // Layer parts.
-std::optional<Centerline> centerlineFromJson(const Json& j);
-Json centerlineToJson(const Centerline& c);
-std::optional<StockBox> stockBoxFromJson(const Json& j);
-Json stockBoxToJson(const StockBox& b);
-std::optional<LatheOp> latheOpFromJson(const Json& j);
-Json latheOpToJson(const LatheOp& op);
-std::optional<MillOp> millOpFromJson(const Json& j);
-Json millOpToJson(const MillOp& op);
-std::optional<AutoFace> autoFaceFromJson(const Json& j);
-Json autoFaceToJson(const AutoFace& a);
-std::optional<LayerMacro> layerMacroFromJson(const Json& j);  // needs groupId and a known role
-Json layerMacroToJson(const LayerMacro& m);
-std::optional<Feature> featureFromJson(const Json& j);
-Json featureToJson(const Feature& f);
+std::optional<records::Centerline> centerlineFromJson(const Json& j);
+Json centerlineToJson(const records::Centerline& c);
+std::optional<records::StockBox> stockBoxFromJson(const Json& j);
+Json stockBoxToJson(const records::StockBox& b);
+std::optional<records::LatheOp> latheOpFromJson(const Json& j);
+Json latheOpToJson(const records::LatheOp& op);
+std::optional<records::MillOp> millOpFromJson(const Json& j);
+Json millOpToJson(const records::MillOp& op);
+std::optional<records::AutoFace> autoFaceFromJson(const Json& j);
+Json autoFaceToJson(const records::AutoFace& a);
+std::optional<records::LayerMacro> layerMacroFromJson(const Json& j);  // needs groupId and a known role
+Json layerMacroToJson(const records::LayerMacro& m);
+std::optional<records::Feature> featureFromJson(const Json& j);
+Json featureToJson(const records::Feature& f);
 
 // A layer: visible when missing or null, unlocked when missing or null, no
 // features when missing or null; a missing tool reads as an empty tool.
-std::optional<Layer> layerFromJson(const Json& j);
-Json layerToJson(const Layer& l);
+std::optional<records::Layer> layerFromJson(const Json& j);
+Json layerToJson(const records::Layer& l);
 
 // A setup must be an object with a machine object and a non-empty array of
 // layer objects, else nothing. The machine is read as stored (no defaults).
-std::optional<Setup> setupFromJson(const Json& j);
-Json setupToJson(const Setup& s);
+std::optional<records::Setup> setupFromJson(const Json& j);
+Json setupToJson(const records::Setup& s);
 
 // The quote of a stored project: the defaults overlaid with the stored keys
 // when the value is an object whose `lots` is an array, else the defaults.
-QuoteSettings quoteSettingsFromJson(const Json& j);
-Json quoteSettingsToJson(const QuoteSettings& q);
+records::QuoteSettings quoteSettingsFromJson(const Json& j);
+Json quoteSettingsToJson(const records::QuoteSettings& q);
 
 }  // namespace quorrel::model

@@ -65,20 +65,20 @@ TEST(RecordJson, LayerFieldsReadAsTyped) {
   const auto l = layerFromJson(parse(kFullLayer));
   ASSERT_TRUE(l.has_value());
   EXPECT_FALSE(l->visible);
-  EXPECT_EQ(l->tool.type, ToolType::EndMill);
-  EXPECT_EQ(l->tool.grade, Grade::Hss);
+  EXPECT_EQ(l->tool.type, records::ToolType::EndMill);
+  EXPECT_EQ(l->tool.grade, records::Grade::Hss);
   ASSERT_EQ(l->features->size(), 2u);
-  const Feature& f = *(*l->features)[0];
+  const records::Feature& f = *(*l->features)[0];
   EXPECT_EQ(f.page, 2);
-  EXPECT_EQ(f.points[1], (Point{3.5, 4}));
+  EXPECT_EQ(f.points[1], (records::Point{3.5, 4}));
   ASSERT_TRUE(f.shape.has_value());
-  EXPECT_EQ(f.shape->kind, ShapeKind::Line);
+  EXPECT_EQ(f.shape->kind, records::ShapeKind::Line);
   EXPECT_TRUE(f.lengthOverrideIn.isNull());
-  EXPECT_EQ((*l->features)[1]->kind, FeatureKind::Holes);
-  EXPECT_EQ(l->millOp->cut, MillCut::Pocket);
-  EXPECT_EQ(l->millOp->entry, MillEntry::Ramp);
-  EXPECT_EQ(l->macro->role, MacroRole::Tap);
-  EXPECT_EQ(l->drillCycle, DrillCycle::G83);
+  EXPECT_EQ((*l->features)[1]->kind, records::FeatureKind::Holes);
+  EXPECT_EQ(l->millOp->cut, records::MillCut::Pocket);
+  EXPECT_EQ(l->millOp->entry, records::MillEntry::Ramp);
+  EXPECT_EQ(l->macro->role, records::MacroRole::Tap);
+  EXPECT_EQ(l->drillCycle, records::DrillCycle::G83);
   EXPECT_TRUE(l->peckDepth.isNull());
   EXPECT_FALSE(l->sfmOverride.has_value());
   EXPECT_EQ(l->chipLoadOverride, 0.002);
@@ -87,7 +87,7 @@ TEST(RecordJson, LayerFieldsReadAsTyped) {
 
   const auto lathe = layerFromJson(parse(kLatheLayer));
   ASSERT_TRUE(lathe && lathe->isLathe());
-  EXPECT_EQ(lathe->lathe->cycle, LatheCycle::OdRough);
+  EXPECT_EQ(lathe->lathe->cycle, records::LatheCycle::OdRough);
   EXPECT_EQ(lathe->lathe->follows, "layer-gone");
   EXPECT_TRUE(lathe->lathe->threadPasses.isNull());
   EXPECT_EQ(lathe->lathe->profile->size(), 2u);
@@ -123,7 +123,7 @@ TEST(RecordJson, ACenterlineWithoutSpindleStaysWithout) {
   EXPECT_FALSE(centerlineToJson(*bare).contains("spindle"));
   const auto sub = centerlineFromJson(parse(R"({"a":{"x":0,"y":5},"b":{"x":9,"y":5},"spindle":"sub"})"));
   ASSERT_TRUE(sub.has_value());
-  EXPECT_EQ(sub->spindle, Spindle::Sub);
+  EXPECT_EQ(sub->spindle, records::Spindle::Sub);
   EXPECT_EQ(centerlineToJson(*sub).at("spindle"), "sub");
 }
 
@@ -159,7 +159,7 @@ TEST(RecordJson, ValuesOfTheWrongKindAreRepairedOrKeptAsStored) {
   EXPECT_FALSE(l->millOp->cut.has_value());
   EXPECT_FALSE(l->macro.has_value());
   EXPECT_FALSE(l->sfmOverride.has_value());
-  EXPECT_EQ(l->lathe->cycle, LatheCycle::Face);
+  EXPECT_EQ(l->lathe->cycle, records::LatheCycle::Face);
   EXPECT_EQ(l->lathe->doc, 0.1);
   EXPECT_FALSE(l->lathe->profile.has_value());  // one bad point: the list is not read
 
@@ -214,7 +214,7 @@ TEST(RecordJson, ToolsMachinesAndPorts) {
   const Json odd =
       parse(R"({"id":"x","name":"Knurl","type":"knurler","diameter":1,"flutes":0,"feedMode":"ipt"})");
   const auto t = toolFromJson(odd);
-  EXPECT_EQ(t->type, ToolType::Other);
+  EXPECT_EQ(t->type, records::ToolType::Other);
   EXPECT_EQ(unordered(toolToJson(*t)), unordered(odd));
   EXPECT_FALSE(toolFromJson(parse("\"endmill\"")).has_value());
 
@@ -271,10 +271,10 @@ TEST(RecordJson, MaterialRowsMustBeComplete) {
 }
 
 TEST(RecordJson, QuoteWithoutLotsIsTheDefaults) {
-  const QuoteSettings none = quoteSettingsFromJson(parse(R"({"customer":"Acme","marginPct":50})"));
-  EXPECT_EQ(none, defaultQuoteSettings());
+  const records::QuoteSettings none = quoteSettingsFromJson(parse(R"({"customer":"Acme","marginPct":50})"));
+  EXPECT_EQ(none, records::defaultQuoteSettings());
 
-  const QuoteSettings q = quoteSettingsFromJson(parse(
+  const records::QuoteSettings q = quoteSettingsFromJson(parse(
       R"({"lots":[5,50],"customer":"Acme","laborRate":null,"toolingQty":null,"marginPct":50,"shopDollars":true,
           "reviewedSig":"abc","futureKey":1})"));
   EXPECT_EQ(q.lots, (std::vector<double>{5, 50}));
@@ -287,7 +287,7 @@ TEST(RecordJson, QuoteWithoutLotsIsTheDefaults) {
   EXPECT_TRUE(out["laborRate"].is_null());
   EXPECT_EQ(out["futureKey"], 1);
   EXPECT_FALSE(out.contains("partNo"));
-  EXPECT_FALSE(quoteSettingsToJson(defaultQuoteSettings()).contains("toolingQty"));
+  EXPECT_FALSE(quoteSettingsToJson(records::defaultQuoteSettings()).contains("toolingQty"));
 }
 
 }  // namespace

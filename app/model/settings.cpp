@@ -72,35 +72,36 @@ std::optional<double> readPlainNumber(std::string_view text) {
 
 }  // namespace
 
-std::vector<Tool> loadSavedTools(const SettingsStore& store) {
-  return readList<Tool>(store, keys::kTools, toolFromJson);
+std::vector<records::Tool> loadSavedTools(const SettingsStore& store) {
+  return readList<records::Tool>(store, keys::kTools, toolFromJson);
 }
 
-bool storeSavedTools(SettingsStore& store, const std::vector<Tool>& tools) {
+bool storeSavedTools(SettingsStore& store, const std::vector<records::Tool>& tools) {
   return writeSetting(store, keys::kTools, listToJson(tools, toolToJson));
 }
 
-std::vector<Machine> loadSavedMachines(const SettingsStore& store) {
-  return readList<Machine>(store, keys::kMachines, machineFromJson);
+std::vector<records::Machine> loadSavedMachines(const SettingsStore& store) {
+  return readList<records::Machine>(store, keys::kMachines, machineFromJson);
 }
 
-bool storeSavedMachines(SettingsStore& store, const std::vector<Machine>& machines) {
+bool storeSavedMachines(SettingsStore& store, const std::vector<records::Machine>& machines) {
   return writeSetting(store, keys::kMachines, listToJson(machines, machineToJson));
 }
 
-std::vector<Machine> builtinMachines() {
-  std::vector<Machine> out;
-  for (const Machine& m : tooling::defaultMachines()) out.push_back(tooling::withMachineDefaults(m));
+std::vector<records::Machine> builtinMachines() {
+  std::vector<records::Machine> out;
+  for (const records::Machine& m : tooling::defaultMachines()) out.push_back(tooling::withMachineDefaults(m));
   return out;
 }
 
-Units loadUnits(const SettingsStore& store) {
+records::Units loadUnits(const SettingsStore& store) {
   const auto j = readSetting(store, keys::kUnits);
-  return j && j->is_string() && j->get_ref<const std::string&>() == "mm" ? Units::Mm : Units::In;
+  return j && j->is_string() && j->get_ref<const std::string&>() == "mm" ? records::Units::Mm
+                                                                         : records::Units::In;
 }
 
-bool storeUnits(SettingsStore& store, Units units) {
-  return writeSetting(store, keys::kUnits, Json(std::string(unitsName(units))));
+bool storeUnits(SettingsStore& store, records::Units units) {
+  return writeSetting(store, keys::kUnits, Json(std::string(records::unitsName(units))));
 }
 
 Rates ratesFromJson(const Json& j) {
@@ -184,17 +185,17 @@ bool saveTerms(SettingsStore& store, std::string_view terms) {
   return writeSetting(store, keys::kTerms, Json(std::string(terms)));
 }
 
-std::optional<std::vector<Material>> loadCustomMaterials(const SettingsStore& store) {
+std::optional<std::vector<records::Material>> loadCustomMaterials(const SettingsStore& store) {
   const auto j = readSetting(store, keys::kMaterials);
   if (!j || !j->is_array()) return std::nullopt;
-  std::vector<Material> out;
+  std::vector<records::Material> out;
   for (const Json& e : *j) {
     if (auto m = materialFromJson(e)) out.push_back(std::move(*m));
   }
   return out;
 }
 
-bool storeCustomMaterials(SettingsStore& store, const std::vector<Material>& materials) {
+bool storeCustomMaterials(SettingsStore& store, const std::vector<records::Material>& materials) {
   return writeSetting(store, keys::kMaterials, listToJson(materials, materialToJson));
 }
 
@@ -214,8 +215,8 @@ bool saveOpsColumnWidths(SettingsStore& store, const std::map<std::string, doubl
   return writeSetting(store, keys::kOpsColumns, j);
 }
 
-std::map<std::string, Tool> loadOpTools(const SettingsStore& store) {
-  std::map<std::string, Tool> out;
+std::map<std::string, records::Tool> loadOpTools(const SettingsStore& store) {
+  std::map<std::string, records::Tool> out;
   const auto j = readSetting(store, keys::kOpTools);
   if (!j || !j->is_object()) return out;
   for (const auto& [key, value] : j->items()) {
@@ -224,7 +225,7 @@ std::map<std::string, Tool> loadOpTools(const SettingsStore& store) {
   return out;
 }
 
-void rememberOpTool(SettingsStore& store, std::string_view kind, const Tool& tool) {
+void rememberOpTool(SettingsStore& store, std::string_view kind, const records::Tool& tool) {
   auto j = readSetting(store, keys::kOpTools);
   Json out = j && j->is_object() ? std::move(*j) : Json::object();
   out[std::string(kind)] = toolToJson(tool);

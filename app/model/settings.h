@@ -61,17 +61,17 @@ bool writeSetting(SettingsStore& store, std::string_view key, const Json& value)
 
 // Saved tools and machines, as saved (machine defaults are filled by the
 // store). Entries that are not records are skipped.
-std::vector<Tool> loadSavedTools(const SettingsStore& store);
-bool storeSavedTools(SettingsStore& store, const std::vector<Tool>& tools);
-std::vector<Machine> loadSavedMachines(const SettingsStore& store);
-bool storeSavedMachines(SettingsStore& store, const std::vector<Machine>& machines);
+std::vector<records::Tool> loadSavedTools(const SettingsStore& store);
+bool storeSavedTools(SettingsStore& store, const std::vector<records::Tool>& tools);
+std::vector<records::Machine> loadSavedMachines(const SettingsStore& store);
+bool storeSavedMachines(SettingsStore& store, const std::vector<records::Machine>& machines);
 
 // The two built-in machines with their defaults filled; every machine list
 // offers them after the saved machines.
-std::vector<Machine> builtinMachines();
+std::vector<records::Machine> builtinMachines();
 
-Units loadUnits(const SettingsStore& store);
-bool storeUnits(SettingsStore& store, Units units);
+records::Units loadUnits(const SettingsStore& store);
+bool storeUnits(SettingsStore& store, records::Units units);
 
 // Remembered hourly rates by machine name, "shop" and "labor". Only finite
 // rates above 0 are rates: anything else reads as not remembered.
@@ -110,16 +110,16 @@ bool saveTerms(SettingsStore& store, std::string_view terms);
 
 // The user's materials table, or nothing when the built-in table is in use.
 // Incomplete rows are skipped.
-std::optional<std::vector<Material>> loadCustomMaterials(const SettingsStore& store);
-bool storeCustomMaterials(SettingsStore& store, const std::vector<Material>& materials);
+std::optional<std::vector<records::Material>> loadCustomMaterials(const SettingsStore& store);
+bool storeCustomMaterials(SettingsStore& store, const std::vector<records::Material>& materials);
 
 // Operations-table column widths in pixels, by column key.
 std::map<std::string, double> loadOpsColumnWidths(const SettingsStore& store);
 bool saveOpsColumnWidths(SettingsStore& store, const std::map<std::string, double>& widths);
 
 // The tool last used for each mill operation kind.
-std::map<std::string, Tool> loadOpTools(const SettingsStore& store);
-void rememberOpTool(SettingsStore& store, std::string_view kind, const Tool& tool);
+std::map<std::string, records::Tool> loadOpTools(const SettingsStore& store);
+void rememberOpTool(SettingsStore& store, std::string_view kind, const records::Tool& tool);
 
 bool isWelcomed(const SettingsStore& store);
 bool markWelcomed(SettingsStore& store);

@@ -50,7 +50,7 @@ TEST(QSettingsStore, AWriteThatCannotReachTheFileIsReported) {
   QSettingsStore store(blocker + "/settings.ini");
   EXPECT_FALSE(store.write("tirvane.units.v1", "\"mm\""));
   // As with any refused write, the change holds for this run only.
-  EXPECT_EQ(loadUnits(store), Units::Mm);
+  EXPECT_EQ(loadUnits(store), records::Units::Mm);
 }
 
 }  // namespace

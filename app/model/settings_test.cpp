@@ -27,7 +27,7 @@ TEST(Settings, UnreadableEntriesReadAsTheirDefaults) {
   auto checkDefaults = [](const SettingsStore& s) {
     EXPECT_TRUE(loadSavedTools(s).empty());
     EXPECT_TRUE(loadSavedMachines(s).empty());
-    EXPECT_EQ(loadUnits(s), Units::In);
+    EXPECT_EQ(loadUnits(s), records::Units::In);
     EXPECT_TRUE(loadShopRates(s).empty());
     EXPECT_EQ(loadPanelSizes(s), defaultPanelSizes);
     EXPECT_EQ(loadCompanyName(s), "");
@@ -49,19 +49,19 @@ TEST(Settings, UnreadableEntriesReadAsTheirDefaults) {
 
 TEST(Settings, ValuesReadBackAsWritten) {
   MemorySettings s;
-  Tool t;
+  records::Tool t;
   t.id = "tool-1";
   t.name = "1/2 End Mill";
-  t.type = ToolType::EndMill;
+  t.type = records::ToolType::EndMill;
   t.diameter = 0.5;
   t.saved = true;
-  Machine m;
+  records::Machine m;
   m.id = "machine-1";
   m.name = "VF2";
   m.hourlyRate = 95;
   EXPECT_TRUE(storeSavedTools(s, {t}));
   EXPECT_TRUE(storeSavedMachines(s, {m}));
-  EXPECT_TRUE(storeUnits(s, Units::Mm));
+  EXPECT_TRUE(storeUnits(s, records::Units::Mm));
   EXPECT_TRUE(saveCompanyName(s, "Acme \"Precision\""));
   EXPECT_TRUE(saveTerms(s, "Net 30.\nFOB our dock."));
   EXPECT_TRUE(storeCustomMaterials(s, {}));
@@ -71,10 +71,10 @@ TEST(Settings, ValuesReadBackAsWritten) {
   EXPECT_TRUE(storeUiZoom(s, 1.1));
   rememberOpTool(s, "pocket", t);
 
-  EXPECT_EQ(loadSavedTools(s), std::vector<Tool>{t});
+  EXPECT_EQ(loadSavedTools(s), std::vector<records::Tool>{t});
   ASSERT_EQ(loadSavedMachines(s).size(), 1u);
   EXPECT_EQ(loadSavedMachines(s)[0].hourlyRate, 95);
-  EXPECT_EQ(loadUnits(s), Units::Mm);
+  EXPECT_EQ(loadUnits(s), records::Units::Mm);
   EXPECT_EQ(s.values.at(std::string(keys::kUnits)), "\"mm\"");
   EXPECT_EQ(loadCompanyName(s), "Acme \"Precision\"");
   EXPECT_EQ(loadTerms(s), "Net 30.\nFOB our dock.");
@@ -93,8 +93,8 @@ TEST(Settings, BuiltinMachinesAreFilled) {
   const auto machines = builtinMachines();
   ASSERT_EQ(machines.size(), 2u);
   EXPECT_EQ(machines[0].id, "default-mill");
-  EXPECT_EQ(machines[1].type, MachineType::Lathe);
-  for (const Machine& m : machines) EXPECT_EQ(m.tapDwellSec, 1);
+  EXPECT_EQ(machines[1].type, records::MachineType::Lathe);
+  for (const records::Machine& m : machines) EXPECT_EQ(m.tapDwellSec, 1);
 }
 
 TEST(Settings, RatesByMachineThenShop) {
@@ -172,11 +172,11 @@ TEST(Settings, RefusedWritesAreReportedAndChangeNothing) {
   EXPECT_TRUE(saveCompanyName(s, "Before"));
   s.failWrites = true;
   EXPECT_FALSE(saveCompanyName(s, "After"));
-  EXPECT_FALSE(storeUnits(s, Units::Mm));
+  EXPECT_FALSE(storeUnits(s, records::Units::Mm));
   EXPECT_FALSE(storeSightLines(s, false));
   rememberShopRate(s, "shop", 80);  // no answer to ignore: must not throw
   EXPECT_EQ(loadCompanyName(s), "Before");
-  EXPECT_EQ(loadUnits(s), Units::In);
+  EXPECT_EQ(loadUnits(s), records::Units::In);
   EXPECT_TRUE(loadShopRates(s).empty());
 }
 

@@ -7,23 +7,23 @@
 
 namespace quorrel::model {
 
-const DisplayUnit& unitOf(QuantityKind kind, Units units) {
+const DisplayUnit& unitOf(QuantityKind kind, records::Units units) {
   static const DisplayUnit kTable[4][2] = {
       {{1, "in", 4}, {25.4, "mm", 3}},
       {{1, "in/min", 1}, {25.4, "mm/min", 0}},
       {{1, "SFM", 0}, {0.3048, "m/min", 0}},
       {{1, "in", 4}, {25.4, "mm", 3}},
   };
-  return kTable[static_cast<int>(kind)][units == Units::Mm ? 1 : 0];
+  return kTable[static_cast<int>(kind)][units == records::Units::Mm ? 1 : 0];
 }
 
 std::string formatIn(double value, const DisplayUnit& unit, std::optional<int> decimals) {
   return base::fixedText(value * unit.factor, decimals.value_or(unit.dp));
 }
 
-std::string_view feedPerLabel(std::optional<FeedMode> feedMode, Units units) {
-  const bool perTooth = feedMode == FeedMode::Ipt;
-  if (units == Units::Mm) return perTooth ? "mm/th" : "mm/rev";
+std::string_view feedPerLabel(std::optional<records::FeedMode> feedMode, records::Units units) {
+  const bool perTooth = feedMode == records::FeedMode::Ipt;
+  if (units == records::Units::Mm) return perTooth ? "mm/th" : "mm/rev";
   return perTooth ? "IPT" : "IPR";
 }
 
@@ -52,8 +52,8 @@ std::optional<SizeLabel> nearestFraction(double x) {
   return SizeLabel{label, n / d};
 }
 
-std::optional<SizeLabel> commonSize(double x, Units units) {
-  if (units == Units::In) {
+std::optional<SizeLabel> commonSize(double x, records::Units units) {
+  if (units == records::Units::In) {
     auto f = nearestFraction(x);
     if (!f) return std::nullopt;
     f->label += " (" + base::fixedText(f->value, 4) + ")";
@@ -69,12 +69,12 @@ namespace {
 bool isScale(double ppi) { return std::isfinite(ppi) && ppi > 0; }
 }  // namespace
 
-double ppiAt(const CalibrationMap& calibrations, const ViewList& views, int page,
-             std::optional<Point> point) {
+double ppiAt(const records::CalibrationMap& calibrations, const records::ViewList& views, int page,
+             std::optional<records::Point> point) {
   if (point) {
-    const DetailView* best = nullptr;
+    const records::DetailView* best = nullptr;
     double bestArea = 0;
-    for (const DetailView& v : views) {
+    for (const records::DetailView& v : views) {
       if (v.page != page) continue;
       if (!(v.x0 <= point->x && point->x <= v.x1 && v.y0 <= point->y && point->y <= v.y1)) continue;
       const double area = (v.x1 - v.x0) * (v.y1 - v.y0);

@@ -21,7 +21,7 @@ struct DisplayUnit {
   int dp = 0;  // decimal places shown by default
 };
 
-const DisplayUnit& unitOf(QuantityKind kind, Units units);
+const DisplayUnit& unitOf(QuantityKind kind, records::Units units);
 
 // A stored value in a display unit with fixed decimals (the unit's own when
 // none are given), halves rounded up, no grouping and no label. Non-finite
@@ -29,7 +29,7 @@ const DisplayUnit& unitOf(QuantityKind kind, Units units);
 std::string formatIn(double value, const DisplayUnit& unit, std::optional<int> decimals = std::nullopt);
 
 // "IPT"/"IPR" in inches, "mm/th"/"mm/rev" in millimetres.
-std::string_view feedPerLabel(std::optional<FeedMode> feedMode, Units units);
+std::string_view feedPerLabel(std::optional<records::FeedMode> feedMode, records::Units units);
 
 // A nearby size with its label and its value in inches.
 struct SizeLabel {
@@ -44,13 +44,13 @@ std::optional<SizeLabel> nearestFraction(double x);
 
 // The nearest fraction with its four-decimal value in inches ("1-1/2
 // (1.5000)"), or the nearest half millimetre ("12.5") in millimetres.
-std::optional<SizeLabel> commonSize(double x, Units units);
+std::optional<SizeLabel> commonSize(double x, records::Units units);
 
 // Page units per true inch at a point of a page: the smallest detail view of
 // the page whose box (borders included) holds the point, else the page's
 // calibration, else 0. Without a point only the page calibration counts.
-double ppiAt(const CalibrationMap& calibrations, const ViewList& views, int page,
-             std::optional<Point> point = std::nullopt);
+double ppiAt(const records::CalibrationMap& calibrations, const records::ViewList& views, int page,
+             std::optional<records::Point> point = std::nullopt);
 
 // A calibration segment shorter than 8 % of the larger side of its sheet.
 bool isShortCalibration(double length, double width, double height);

@@ -12,37 +12,37 @@ TEST(Units, FormatIn) {
   struct Case {
     double value;
     QuantityKind kind;
-    Units units;
+    records::Units units;
     std::optional<int> dp;
     const char* text;
   };
   const Case cases[] = {
-      {0.5, QuantityKind::Length, Units::Mm, std::nullopt, "12.700"},
-      {0.5, QuantityKind::Length, Units::In, std::nullopt, "0.5000"},
-      {10, QuantityKind::Feed, Units::Mm, std::nullopt, "254"},
-      {10, QuantityKind::Feed, Units::In, std::nullopt, "10.0"},
-      {1000, QuantityKind::Speed, Units::Mm, std::nullopt, "305"},
-      {1000, QuantityKind::Speed, Units::In, std::nullopt, "1000"},
-      {0.004, QuantityKind::Chip, Units::Mm, std::nullopt, "0.102"},
-      {0.125, QuantityKind::Length, Units::In, 2, "0.13"},  // exact half goes up
-      {1.005, QuantityKind::Length, Units::In, 2, "1.00"},  // 1.00499999... in binary
-      {-0.5, QuantityKind::Length, Units::In, 1, "-0.5"},
-      {-0.0001, QuantityKind::Length, Units::In, 2, "0.00"},
-      {std::nan(""), QuantityKind::Length, Units::In, std::nullopt, ""},
+      {0.5, QuantityKind::Length, records::Units::Mm, std::nullopt, "12.700"},
+      {0.5, QuantityKind::Length, records::Units::In, std::nullopt, "0.5000"},
+      {10, QuantityKind::Feed, records::Units::Mm, std::nullopt, "254"},
+      {10, QuantityKind::Feed, records::Units::In, std::nullopt, "10.0"},
+      {1000, QuantityKind::Speed, records::Units::Mm, std::nullopt, "305"},
+      {1000, QuantityKind::Speed, records::Units::In, std::nullopt, "1000"},
+      {0.004, QuantityKind::Chip, records::Units::Mm, std::nullopt, "0.102"},
+      {0.125, QuantityKind::Length, records::Units::In, 2, "0.13"},  // exact half goes up
+      {1.005, QuantityKind::Length, records::Units::In, 2, "1.00"},  // 1.00499999... in binary
+      {-0.5, QuantityKind::Length, records::Units::In, 1, "-0.5"},
+      {-0.0001, QuantityKind::Length, records::Units::In, 2, "0.00"},
+      {std::nan(""), QuantityKind::Length, records::Units::In, std::nullopt, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(formatIn(c.value, unitOf(c.kind, c.units), c.dp), c.text) << c.value;
   }
-  EXPECT_EQ(unitOf(QuantityKind::Feed, Units::Mm).label, "mm/min");
-  EXPECT_EQ(unitOf(QuantityKind::Speed, Units::Mm).label, "m/min");
+  EXPECT_EQ(unitOf(QuantityKind::Feed, records::Units::Mm).label, "mm/min");
+  EXPECT_EQ(unitOf(QuantityKind::Speed, records::Units::Mm).label, "m/min");
 }
 
 TEST(Units, FeedPerLabel) {
-  EXPECT_EQ(feedPerLabel(FeedMode::Ipt, Units::In), "IPT");
-  EXPECT_EQ(feedPerLabel(FeedMode::Ipr, Units::In), "IPR");
-  EXPECT_EQ(feedPerLabel(std::nullopt, Units::In), "IPR");
-  EXPECT_EQ(feedPerLabel(FeedMode::Ipt, Units::Mm), "mm/th");
-  EXPECT_EQ(feedPerLabel(FeedMode::Pitch, Units::Mm), "mm/rev");
+  EXPECT_EQ(feedPerLabel(records::FeedMode::Ipt, records::Units::In), "IPT");
+  EXPECT_EQ(feedPerLabel(records::FeedMode::Ipr, records::Units::In), "IPR");
+  EXPECT_EQ(feedPerLabel(std::nullopt, records::Units::In), "IPR");
+  EXPECT_EQ(feedPerLabel(records::FeedMode::Ipt, records::Units::Mm), "mm/th");
+  EXPECT_EQ(feedPerLabel(records::FeedMode::Pitch, records::Units::Mm), "mm/rev");
 }
 
 TEST(Units, NearestFraction) {
@@ -80,25 +80,25 @@ TEST(Units, NearestFraction) {
 }
 
 TEST(Units, CommonSize) {
-  EXPECT_EQ(commonSize(1.53, Units::In), (SizeLabel{"1-1/2 (1.5000)", 1.5}));
-  EXPECT_EQ(commonSize(0.2, Units::In), (SizeLabel{"3/16 (0.1875)", 0.1875}));
-  EXPECT_FALSE(commonSize(0.01, Units::In).has_value());
-  const auto mm = commonSize(0.5, Units::Mm);
+  EXPECT_EQ(commonSize(1.53, records::Units::In), (SizeLabel{"1-1/2 (1.5000)", 1.5}));
+  EXPECT_EQ(commonSize(0.2, records::Units::In), (SizeLabel{"3/16 (0.1875)", 0.1875}));
+  EXPECT_FALSE(commonSize(0.01, records::Units::In).has_value());
+  const auto mm = commonSize(0.5, records::Units::Mm);
   ASSERT_TRUE(mm.has_value());
   EXPECT_EQ(mm->label, "12.5");
   EXPECT_DOUBLE_EQ(mm->value, 12.5 / 25.4);
-  EXPECT_EQ(commonSize(0.01, Units::Mm)->label, "0.5");
-  EXPECT_EQ(commonSize(1, Units::Mm)->label, "25.5");
-  EXPECT_FALSE(commonSize(0.005, Units::Mm).has_value());
-  EXPECT_FALSE(commonSize(std::nan(""), Units::Mm).has_value());
+  EXPECT_EQ(commonSize(0.01, records::Units::Mm)->label, "0.5");
+  EXPECT_EQ(commonSize(1, records::Units::Mm)->label, "25.5");
+  EXPECT_FALSE(commonSize(0.005, records::Units::Mm).has_value());
+  EXPECT_FALSE(commonSize(std::nan(""), records::Units::Mm).has_value());
 }
 
 TEST(Units, PpiAt) {
-  CalibrationMap cals;
+  records::CalibrationMap cals;
   cals[1].ppi = 36;
   cals[3].ppi = 0;
   auto view = [](double x0, double y0, double x1, double y1, double ppi, int page = 1) {
-    DetailView v;
+    records::DetailView v;
     v.page = page;
     v.x0 = x0;
     v.y0 = y0;
@@ -107,22 +107,22 @@ TEST(Units, PpiAt) {
     v.ppi = ppi;
     return v;
   };
-  const ViewList views = {
+  const records::ViewList views = {
       view(0, 0, 400, 400, 72),       // large view
       view(100, 100, 200, 200, 144),  // nested inside it
       view(100, 100, 200, 200, 10),   // same area, later: loses
       view(500, 500, 600, 600, 0),    // no scale of its own
       view(0, 0, 1000, 1000, 99, 2),  // another page
   };
-  EXPECT_EQ(ppiAt(cals, views, 1, Point{150, 150}), 144);  // smallest wins, first of equals
-  EXPECT_EQ(ppiAt(cals, views, 1, Point{200, 200}), 144);  // border belongs to the box
-  EXPECT_EQ(ppiAt(cals, views, 1, Point{300, 50}), 72);
-  EXPECT_EQ(ppiAt(cals, views, 1, Point{550, 550}), 36);  // view without a scale falls through
-  EXPECT_EQ(ppiAt(cals, views, 1, Point{900, 900}), 36);
+  EXPECT_EQ(ppiAt(cals, views, 1, records::Point{150, 150}), 144);  // smallest wins, first of equals
+  EXPECT_EQ(ppiAt(cals, views, 1, records::Point{200, 200}), 144);  // border belongs to the box
+  EXPECT_EQ(ppiAt(cals, views, 1, records::Point{300, 50}), 72);
+  EXPECT_EQ(ppiAt(cals, views, 1, records::Point{550, 550}), 36);  // view without a scale falls through
+  EXPECT_EQ(ppiAt(cals, views, 1, records::Point{900, 900}), 36);
   EXPECT_EQ(ppiAt(cals, views, 1), 36);  // no point: the page only
-  EXPECT_EQ(ppiAt(cals, views, 2, Point{1, 1}), 99);
+  EXPECT_EQ(ppiAt(cals, views, 2, records::Point{1, 1}), 99);
   EXPECT_EQ(ppiAt(cals, views, 2), 0);
-  EXPECT_EQ(ppiAt(cals, views, 3, Point{1, 1}), 0);  // a zero calibration is no scale
+  EXPECT_EQ(ppiAt(cals, views, 3, records::Point{1, 1}), 0);  // a zero calibration is no scale
   EXPECT_EQ(ppiAt(cals, views, 4), 0);
 }
 

@@ -11,7 +11,7 @@ namespace quorrel::print {
 
 namespace {
 
-using model::ShapeKind;
+using records::ShapeKind;
 
 std::string_view trimAscii(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

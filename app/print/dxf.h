@@ -13,9 +13,9 @@
 
 namespace quorrel::print {
 
-using model::PageBox;
-using model::Point;
-using model::SketchShape;
+using records::PageBox;
+using records::Point;
+using records::SketchShape;
 
 // What one import reads at most, so that no drawing holds the window up or
 // fills the memory: the file's size, the points while reading (bulges

@@ -10,7 +10,7 @@
 namespace quorrel::print {
 namespace {
 
-using model::ShapeKind;
+using records::ShapeKind;
 
 // DXF text from (code, value) pairs.
 std::string dxf(std::initializer_list<std::pair<const char*, const char*>> pairs, const char* eol = "\n") {

@@ -8,7 +8,7 @@
 
 namespace quorrel::print {
 
-using model::Point;
+using records::Point;
 
 struct Matrix {
   double a = 1;

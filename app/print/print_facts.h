@@ -15,8 +15,8 @@
 namespace quorrel::print {
 
 using geometry::PrintLine;
-using model::PageBox;
-using model::Point;
+using records::PageBox;
+using records::Point;
 
 struct PrintDimension {
   double value = 0;  // as written, in drawing units

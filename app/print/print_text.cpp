@@ -62,12 +62,12 @@ bool drawnDiameterBetween(const TextItem& prev, const TextItem& next, const std:
   double bx0 = std::numeric_limits<double>::infinity(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
   for (const PrintLine& l : lines) {
     if (l.pts.size() < 2) continue;
-    const bool inside = std::all_of(l.pts.begin(), l.pts.end(), [&](const model::Point& p) {
+    const bool inside = std::all_of(l.pts.begin(), l.pts.end(), [&](const records::Point& p) {
       return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
     });
     if (!inside) continue;
     points += l.pts.size();
-    for (const model::Point& p : l.pts) {
+    for (const records::Point& p : l.pts) {
       bx0 = std::min(bx0, p.x);
       bx1 = std::max(bx1, p.x);
       by0 = std::min(by0, p.y);

@@ -16,7 +16,7 @@
 namespace quorrel::print {
 
 using geometry::PrintLine;
-using model::PageBox;
+using records::PageBox;
 
 using base::trimText;
 // Diameter, degree, dash and quote look-alikes written as Ø ° - ' ".

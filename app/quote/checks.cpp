@@ -20,15 +20,15 @@ bool filled(const std::optional<std::string>& s) {
 bool isTimed(const estimate::SetupTiming& t) { return base::toSeconds(t.totalMin) > 0; }
 
 // The machine's own rate when set, else the remembered one; 0 counts as none.
-bool lacksRate(const model::Machine& machine, const model::Rates& remembered) {
+bool lacksRate(const records::Machine& machine, const model::Rates& remembered) {
   return !(setupRate(machine, remembered) > 0);
 }
 
-std::vector<ChecklistItem> checklistFrom(const model::Project& project,
+std::vector<ChecklistItem> checklistFrom(const records::Project& project,
                                          const std::vector<estimate::SetupTiming>& timings,
                                          const tooling::MaterialTable& materials,
                                          const model::Rates& remembered) {
-  const model::QuoteSettings& q = project.quote ? *project.quote : model::defaultQuoteSettings();
+  const records::QuoteSettings& q = project.quote ? *project.quote : records::defaultQuoteSettings();
   const auto& setups = *project.setups;
   const bool anyTimed = std::any_of(timings.begin(), timings.end(), isTimed);
   bool rateMissing = false;
@@ -56,29 +56,29 @@ std::vector<ChecklistItem> checklistFrom(const model::Project& project,
   };
 }
 
-int pickedHoles(const model::Layer& layer) {
+int pickedHoles(const records::Layer& layer) {
   int n = 0;
   for (const auto& f : *layer.features) {
-    if (f->kind == model::FeatureKind::Holes) n += static_cast<int>(f->points.size());
+    if (f->kind == records::FeatureKind::Holes) n += static_cast<int>(f->points.size());
   }
   return n;
 }
 
-bool hasPoints(const std::optional<std::vector<model::Point>>& pts) { return pts && !pts->empty(); }
+bool hasPoints(const std::optional<std::vector<records::Point>>& pts) { return pts && !pts->empty(); }
 
 // A finish layer follows a rough layer when its reference names a layer of
 // the setup; a reference to no layer is none.
-bool followsLayer(const model::LatheOp& lathe, const model::Setup& setup) {
+bool followsLayer(const records::LatheOp& lathe, const records::Setup& setup) {
   if (!lathe.follows || lathe.follows->empty()) return false;
   const auto& layers = *setup.layers;
   return std::any_of(layers.begin(), layers.end(), [&](const auto& l) { return l->id == *lathe.follows; });
 }
 
-void layerChecks(const model::Setup& setup, const model::Layer& layer, const estimate::LayerTiming* timing,
-                 int n, std::vector<CheckItem>& out) {
+void layerChecks(const records::Setup& setup, const records::Layer& layer,
+                 const estimate::LayerTiming* timing, int n, std::vector<CheckItem>& out) {
   auto add = [&](std::string text) { out.push_back({std::move(text), layer.id, false}); };
 
-  if (!layer.visible && timing && layer.tool.type != model::ToolType::FaceMill) {
+  if (!layer.visible && timing && layer.tool.type != records::ToolType::FaceMill) {
     const double sec = base::toSeconds(timing->cutTimeMin) + base::toSeconds(timing->rapidTimeMin);
     if (sec > 0) {
       add(layer.name + " is hidden but still timed, " + tooling::formatMinSec(sec) +
@@ -87,8 +87,8 @@ void layerChecks(const model::Setup& setup, const model::Layer& layer, const est
   }
 
   if (layer.lathe) {
-    using C = model::LatheCycle;
-    const model::LatheOp& l = *layer.lathe;
+    using C = records::LatheCycle;
+    const records::LatheOp& l = *layer.lathe;
     const std::string prefix = layer.name + ", operation " + std::to_string(n) + " on " + setup.name + ",";
     const bool needsProfile = l.cycle == C::OdRough || l.cycle == C::IdRough || l.cycle == C::Thread ||
                               ((l.cycle == C::OdFinish || l.cycle == C::IdFinish) && !followsLayer(l, setup));
@@ -148,12 +148,12 @@ std::string_view gapKeyName(GapKey key) {
   return "";
 }
 
-std::vector<CheckItem> projectChecks(const model::Project& project, const tooling::MaterialTable& materials,
+std::vector<CheckItem> projectChecks(const records::Project& project, const tooling::MaterialTable& materials,
                                      const model::Rates& remembered) {
   return projectChecks(project, projectTimings(project, materials), materials, remembered);
 }
 
-std::vector<CheckItem> projectChecks(const model::Project& project, const SetupTimings& given,
+std::vector<CheckItem> projectChecks(const records::Project& project, const SetupTimings& given,
                                      const tooling::MaterialTable& materials,
                                      const model::Rates& remembered) {
   SetupTimings own;
@@ -168,10 +168,10 @@ std::vector<CheckItem> projectChecks(const model::Project& project, const SetupT
 
   const auto& setups = *project.setups;
   for (std::size_t i = 0; i < setups.size(); ++i) {
-    const model::Setup& setup = *setups[i];
+    const records::Setup& setup = *setups[i];
     const estimate::SetupTiming& timing = timings[i];
     const auto& layers = *setup.layers;
-    if (setup.machine.type == model::MachineType::Lathe && estimate::hasStockCycle(setup) &&
+    if (setup.machine.type == records::MachineType::Lathe && estimate::hasStockCycle(setup) &&
         !estimate::stockLayerOf(setup) && !layers.empty()) {
       out.push_back({setup.name + " has no stock drawn, so facing and roughing have nothing to cut.",
                      layers.front()->id, false});
@@ -192,25 +192,25 @@ std::vector<CheckItem> projectChecks(const model::Project& project, const SetupT
   return out;
 }
 
-std::vector<ChecklistItem> quoteChecklist(const model::Project& project,
+std::vector<ChecklistItem> quoteChecklist(const records::Project& project,
                                           const tooling::MaterialTable& materials,
                                           const model::Rates& remembered) {
   return checklistFrom(project, projectTimings(project, materials), materials, remembered);
 }
 
-std::vector<ChecklistItem> quoteChecklist(const model::Project& project, const SetupTimings& given,
+std::vector<ChecklistItem> quoteChecklist(const records::Project& project, const SetupTimings& given,
                                           const tooling::MaterialTable& materials,
                                           const model::Rates& remembered) {
   SetupTimings own;
   return checklistFrom(project, timingsFor(project, given, materials, own), materials, remembered);
 }
 
-bool isPartReady(const model::Project& project, const tooling::MaterialTable& materials,
+bool isPartReady(const records::Project& project, const tooling::MaterialTable& materials,
                  const model::Rates& remembered) {
   return isPartReady(project, projectTimings(project, materials), materials, remembered);
 }
 
-bool isPartReady(const model::Project& project, const SetupTimings& given,
+bool isPartReady(const records::Project& project, const SetupTimings& given,
                  const tooling::MaterialTable& materials, const model::Rates& remembered) {
   SetupTimings own;
   const SetupTimings& timings = timingsFor(project, given, materials, own);
@@ -245,7 +245,7 @@ std::string joinWords(const std::vector<std::string>& words) {
 }
 
 std::vector<std::string> calloutWarnings(const std::vector<print::PrintCallout>& callouts,
-                                         const model::QuoteSettings& quote) {
+                                         const records::QuoteSettings& quote) {
   std::vector<std::string> outside, inspection, tight;
   for (const auto& c : callouts) {
     switch (c.kind) {
@@ -272,12 +272,13 @@ std::vector<std::string> calloutWarnings(const std::vector<print::PrintCallout>&
   return out;
 }
 
-bool isScaleMismatch(double ppi, const std::optional<print::ScaleAgreement>& agreement, model::Units units) {
+bool isScaleMismatch(double ppi, const std::optional<print::ScaleAgreement>& agreement,
+                     records::Units units) {
   if (!agreement) return false;
   const double ratio = agreement->ratio;
   // A ratio that is no scale would divide into an endless value.
   if (!std::isfinite(ratio) || !(ratio > 0)) return false;
-  const double value = units == model::Units::Mm ? ppi / 25.4 : ppi;
+  const double value = units == records::Units::Mm ? ppi / 25.4 : ppi;
   return std::fabs(value / ratio - 1) > 0.03;
 }
 
@@ -301,7 +302,7 @@ std::vector<CheckItem> printCheckItems(const PrintCheckInputs& in) {
   }
   if (in.stockNote && !in.stockNote->empty()) out.push_back({*in.stockNote, std::nullopt, false});
   if (in.facts && in.anySetupHasLayer) {
-    model::QuoteSettings none;
+    records::QuoteSettings none;
     none.outsideCost = 0;
     none.faiMin = 0;
     for (auto& text : calloutWarnings(in.facts->callouts, in.quote ? *in.quote : none)) {

@@ -56,17 +56,17 @@ inline constexpr double startingHoleDepth = 0.5;
 
 // The pre-quote checks of one part, in order. The setups are timed here on
 // the working materials table.
-std::vector<CheckItem> projectChecks(const model::Project& project, const tooling::MaterialTable& materials,
+std::vector<CheckItem> projectChecks(const records::Project& project, const tooling::MaterialTable& materials,
                                      const model::Rates& remembered = {});
 
 // The nine quote gaps, always in the order customer, partNo, description,
 // quoteNo, leadTime, shipping, material, materialCost, rate.
-std::vector<ChecklistItem> quoteChecklist(const model::Project& project,
+std::vector<ChecklistItem> quoteChecklist(const records::Project& project,
                                           const tooling::MaterialTable& materials,
                                           const model::Rates& remembered = {});
 
 // Something is timed and the checks find nothing.
-bool isPartReady(const model::Project& project, const tooling::MaterialTable& materials,
+bool isPartReady(const records::Project& project, const tooling::MaterialTable& materials,
                  const model::Rates& remembered = {});
 
 // The same on timings already worked out for the project's setups (one per
@@ -74,12 +74,12 @@ bool isPartReady(const model::Project& project, const tooling::MaterialTable& ma
 // timed again for each. Timings that do not match the setups are made
 // afresh.
 using SetupTimings = std::vector<estimate::SetupTiming>;
-std::vector<CheckItem> projectChecks(const model::Project& project, const SetupTimings& timings,
+std::vector<CheckItem> projectChecks(const records::Project& project, const SetupTimings& timings,
                                      const tooling::MaterialTable& materials, const model::Rates& remembered);
-std::vector<ChecklistItem> quoteChecklist(const model::Project& project, const SetupTimings& timings,
+std::vector<ChecklistItem> quoteChecklist(const records::Project& project, const SetupTimings& timings,
                                           const tooling::MaterialTable& materials,
                                           const model::Rates& remembered);
-bool isPartReady(const model::Project& project, const SetupTimings& timings,
+bool isPartReady(const records::Project& project, const SetupTimings& timings,
                  const tooling::MaterialTable& materials, const model::Rates& remembered);
 
 // The next gap to fill after `after` (none, or a key not in the list such as
@@ -91,12 +91,12 @@ std::optional<ChecklistItem> nextQuoteGap(const std::vector<ChecklistItem>& chec
 // Warnings from the print's callouts: outside work with no outside cost,
 // inspection with no inspection time, tight demands always.
 std::vector<std::string> calloutWarnings(const std::vector<print::PrintCallout>& callouts,
-                                         const model::QuoteSettings& quote);
+                                         const records::QuoteSettings& quote);
 
 // The page's scale (page units per true inch) is more than 3 % off the
 // scale the print's dimensions agree on. No agreement, or one without a
 // usable ratio, is no mismatch.
-bool isScaleMismatch(double ppi, const std::optional<print::ScaleAgreement>& agreement, model::Units units);
+bool isScaleMismatch(double ppi, const std::optional<print::ScaleAgreement>& agreement, records::Units units);
 
 // "a", "a and b", "a, b and c".
 std::string joinWords(const std::vector<std::string>& words);
@@ -124,10 +124,10 @@ struct PrintCheckInputs {
   const print::PrintFacts* facts = nullptr;  // of the shown page; null when none
   double pageScale = 0;                      // ppi of the shown page, 0 when unscaled
   bool detailViewOnPage = false;
-  model::Units units = model::Units::In;
+  records::Units units = records::Units::In;
   std::optional<std::string> stockNote;
   bool anySetupHasLayer = false;
-  const model::QuoteSettings* quote = nullptr;  // null: outside cost and inspection count as 0
+  const records::QuoteSettings* quote = nullptr;  // null: outside cost and inspection count as 0
 };
 std::vector<CheckItem> printCheckItems(const PrintCheckInputs& in);
 

@@ -21,8 +21,8 @@ std::vector<std::string> texts(const std::vector<CheckItem>& items, bool pricing
 }
 
 // A quote with every gap filled, so only the part's own checks remain.
-model::Ref<model::QuoteSettings> filledQuote() {
-  model::QuoteSettings q;
+records::Ref<records::QuoteSettings> filledQuote() {
+  records::QuoteSettings q;
   q.customer = "Bolt Works";
   q.partNo = "BR-100";
   q.description = "Bracket";
@@ -31,16 +31,16 @@ model::Ref<model::QuoteSettings> filledQuote() {
   q.shipping = "FOB";
   q.materialOk = true;
   q.materialCost = 12;
-  return model::makeRef(q);
+  return records::makeRef(q);
 }
 
-std::vector<CheckItem> checksOf(model::Project p, const model::Rates& rates = {}) {
+std::vector<CheckItem> checksOf(records::Project p, const model::Rates& rates = {}) {
   tooling::MaterialTable materials;
   return projectChecks(p, materials, rates);
 }
 
 TEST(ProjectChecks, FreshProjectHasOnlyQuoteGaps) {
-  model::Project p = projectOf({setupOf("A", {emptyMillLayer("a")}, std::nullopt)}, "aluminum");
+  records::Project p = projectOf({setupOf("A", {emptyMillLayer("a")}, std::nullopt)}, "aluminum");
   auto items = checksOf(p);
   EXPECT_TRUE(texts(items, false).empty());
   EXPECT_EQ(
@@ -58,9 +58,9 @@ TEST(ProjectChecks, FreshProjectHasOnlyQuoteGaps) {
   EXPECT_EQ(items[0].text, "The print has not been scaled, so nothing drawn on it has a size.");
   EXPECT_FALSE(items[0].price);
 
-  model::Calibration cal;
+  records::Calibration cal;
   cal.ppi = 72;
-  p.calibrations = model::makeRef(model::CalibrationMap{{1, cal}});
+  p.calibrations = records::makeRef(records::CalibrationMap{{1, cal}});
   EXPECT_TRUE(texts(checksOf(p), false).empty());
 }
 
@@ -79,9 +79,9 @@ TEST(ProjectChecks, HoleLayers) {
       {3, true, ""},
   };
   for (const auto& c : cases) {
-    model::Layer l = drillLayer("d", c.holeCount);
+    records::Layer l = drillLayer("d", c.holeCount);
     if (c.depthSet) l.depthSet = true;
-    model::Project p = projectOf({setupOf("A", {l})}, "aluminum");
+    records::Project p = projectOf({setupOf("A", {l})}, "aluminum");
     p.quote = filledQuote();
     const auto items = checksOf(p);
     if (c.text.empty()) {
@@ -94,12 +94,12 @@ TEST(ProjectChecks, HoleLayers) {
   }
 
   // A depth other than the starting one, or a macro group, is not flagged.
-  model::Layer deeper = drillLayer("d", 3);
+  records::Layer deeper = drillLayer("d", 3);
   deeper.holeDepth = 0.75;
-  model::Layer grouped = drillLayer("d", 3);
-  grouped.macro = model::LayerMacro{"hole-1", model::MacroRole::Drill, "Drill", {}};
+  records::Layer grouped = drillLayer("d", 3);
+  grouped.macro = records::LayerMacro{"hole-1", records::MacroRole::Drill, "Drill", {}};
   for (const auto& l : {deeper, grouped}) {
-    model::Project p = projectOf({setupOf("A", {l})}, "aluminum");
+    records::Project p = projectOf({setupOf("A", {l})}, "aluminum");
     p.quote = filledQuote();
     EXPECT_TRUE(checksOf(p).empty());
   }
@@ -107,41 +107,41 @@ TEST(ProjectChecks, HoleLayers) {
 
 TEST(ProjectChecks, MillLayersNothingDrawnAndStartingDepth) {
   // A lone layer without an operation kind or features is a fresh setup.
-  model::Project lone = projectOf({setupOf("A", {emptyMillLayer("a")})}, "aluminum");
+  records::Project lone = projectOf({setupOf("A", {emptyMillLayer("a")})}, "aluminum");
   lone.quote = filledQuote();
   EXPECT_TRUE(checksOf(lone).empty());
 
-  model::Project pair = projectOf({setupOf("A", {emptyMillLayer("a"), drillLayer("d", 3)})}, "aluminum");
+  records::Project pair = projectOf({setupOf("A", {emptyMillLayer("a"), drillLayer("d", 3)})}, "aluminum");
   pair.quote = filledQuote();
   EXPECT_EQ(texts(checksOf(pair), false),
             (std::vector<std::string>{"Face a has nothing drawn.",
                                       "Drill d is still at the 0.5 in. starting depth."}));
 
-  model::Layer withOp = emptyMillLayer("a");
+  records::Layer withOp = emptyMillLayer("a");
   withOp.op = "face";
-  model::Project opped = projectOf({setupOf("A", {withOp})}, "aluminum");
+  records::Project opped = projectOf({setupOf("A", {withOp})}, "aluminum");
   opped.quote = filledQuote();
   EXPECT_EQ(texts(checksOf(opped), false), (std::vector<std::string>{"Face a has nothing drawn."}));
 
-  model::Layer traced = emptyMillLayer("a");
-  model::Feature f;
+  records::Layer traced = emptyMillLayer("a");
+  records::Feature f;
   f.points = {{0, 0}, {10, 0}};
-  traced.features = model::makeRef(model::FeatureList{model::makeRef(f)});
-  model::Project drawn = projectOf({setupOf("A", {traced})}, "aluminum");
+  traced.features = records::makeRef(records::FeatureList{records::makeRef(f)});
+  records::Project drawn = projectOf({setupOf("A", {traced})}, "aluminum");
   drawn.quote = filledQuote();
   EXPECT_EQ(texts(checksOf(drawn), false),
             (std::vector<std::string>{"Face a is still at the 0.1 in. starting depth."}));
   traced.totalDepth = 0.25;
-  drawn.setups = model::makeRef(model::SetupList{setupOf("A", {traced})});
+  drawn.setups = records::makeRef(records::SetupList{setupOf("A", {traced})});
   EXPECT_TRUE(checksOf(drawn).empty());
 }
 
 // A hidden drill layer without holes picked, timed as one hole, on a quote
 // with every gap filled.
-model::Project hiddenDrillProject() {
-  model::Layer drill = drillLayer("d", 1);
+records::Project hiddenDrillProject() {
+  records::Layer drill = drillLayer("d", 1);
   drill.visible = false;
-  model::Project p = projectOf({setupOf("A", {drill})}, "aluminum");
+  records::Project p = projectOf({setupOf("A", {drill})}, "aluminum");
   p.quote = filledQuote();
   return p;
 }
@@ -149,7 +149,7 @@ model::Project hiddenDrillProject() {
 TEST(ProjectChecks, HiddenButTimed) {
   // A hidden drill layer is flagged with its time and still gets its hole
   // checks; a hidden face mill is never flagged as hidden.
-  const model::Project p = hiddenDrillProject();
+  const records::Project p = hiddenDrillProject();
   tooling::MaterialTable materials;
   const auto timing = estimate::setupTimes(*(*p.setups)[0], materials, p.materialId, *p.calibrations);
   const double sec =
@@ -160,16 +160,16 @@ TEST(ProjectChecks, HiddenButTimed) {
                                           ". Delete it if it is not wanted.",
                                       "Drill d has no holes picked and is timed as one hole."}));
 
-  model::Layer face = emptyMillLayer("f");
+  records::Layer face = emptyMillLayer("f");
   face.visible = false;
-  model::Calibration cal;
+  records::Calibration cal;
   cal.ppi = 72;
-  model::Feature path;
+  records::Feature path;
   path.points = {{0, 0}, {720, 0}};
-  face.features = model::makeRef(model::FeatureList{model::makeRef(path)});
+  face.features = records::makeRef(records::FeatureList{records::makeRef(path)});
   face.totalDepth = 0.05;
-  model::Project faced = projectOf({setupOf("A", {face})}, "aluminum");
-  faced.calibrations = model::makeRef(model::CalibrationMap{{1, cal}});
+  records::Project faced = projectOf({setupOf("A", {face})}, "aluminum");
+  faced.calibrations = records::makeRef(records::CalibrationMap{{1, cal}});
   faced.quote = filledQuote();
   EXPECT_TRUE(checksOf(faced).empty());
 }
@@ -178,7 +178,7 @@ TEST(ProjectChecks, HiddenButTimed) {
 // not those of the setups (another count of setups or layers) are made
 // afresh.
 TEST(ProjectChecks, TakeTheTimingsGivenWhenTheyFitTheSetups) {
-  const model::Project p = hiddenDrillProject();
+  const records::Project p = hiddenDrillProject();
   tooling::MaterialTable materials;
   const SetupTimings fresh = {
       estimate::setupTimes(*(*p.setups)[0], materials, p.materialId, *p.calibrations)};
@@ -200,23 +200,23 @@ TEST(ProjectChecks, TakeTheTimingsGivenWhenTheyFitTheSetups) {
 }
 
 TEST(ProjectChecks, LatheLayers) {
-  auto lathe = [](const std::string& id, model::LatheCycle cycle) {
-    model::Layer l = layerWith(id, "Turn " + id, model::ToolType::TurnTool);
-    model::LatheOp op;
+  auto lathe = [](const std::string& id, records::LatheCycle cycle) {
+    records::Layer l = layerWith(id, "Turn " + id, records::ToolType::TurnTool);
+    records::LatheOp op;
     op.cycle = cycle;
     l.lathe = op;
     return l;
   };
-  model::Layer rough = lathe("r", model::LatheCycle::OdRough);
-  rough.lathe->stock = model::StockBox{};
-  model::Layer finish = lathe("f", model::LatheCycle::OdFinish);
+  records::Layer rough = lathe("r", records::LatheCycle::OdRough);
+  rough.lathe->stock = records::StockBox{};
+  records::Layer finish = lathe("f", records::LatheCycle::OdFinish);
   finish.lathe->follows = "r";
-  model::Layer lost = lathe("g", model::LatheCycle::IdFinish);
-  model::Layer groove = lathe("k", model::LatheCycle::Groove);
-  groove.lathe->stock = model::StockBox{};
-  model::Layer cutoff = lathe("c", model::LatheCycle::Cutoff);
-  model::Project p = projectOf(
-      {setupOf("L", {rough, finish, lost, groove, cutoff}, 60.0, model::MachineType::Lathe)}, "aluminum");
+  records::Layer lost = lathe("g", records::LatheCycle::IdFinish);
+  records::Layer groove = lathe("k", records::LatheCycle::Groove);
+  groove.lathe->stock = records::StockBox{};
+  records::Layer cutoff = lathe("c", records::LatheCycle::Cutoff);
+  records::Project p = projectOf(
+      {setupOf("L", {rough, finish, lost, groove, cutoff}, 60.0, records::MachineType::Lathe)}, "aluminum");
   p.quote = filledQuote();
   EXPECT_EQ(
       texts(checksOf(p), false),
@@ -227,7 +227,8 @@ TEST(ProjectChecks, LatheLayers) {
 
   // Rough layer without stock: the setup has nothing to face or rough.
   rough.lathe->stock.reset();
-  p.setups = model::makeRef(model::SetupList{setupOf("L", {rough, finish}, 60.0, model::MachineType::Lathe)});
+  p.setups =
+      records::makeRef(records::SetupList{setupOf("L", {rough, finish}, 60.0, records::MachineType::Lathe)});
   const auto items = checksOf(p);
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items[0].text, "Setup L has no stock drawn, so facing and roughing have nothing to cut.");
@@ -236,7 +237,7 @@ TEST(ProjectChecks, LatheLayers) {
 
 TEST(QuoteChecklist, RateGapLooksAtTimedSetupsWhenAnyIsTimed) {
   tooling::MaterialTable materials;
-  auto rateDone = [&](const model::Project& p, const model::Rates& rates = {}) {
+  auto rateDone = [&](const records::Project& p, const model::Rates& rates = {}) {
     return quoteChecklist(p, materials, rates)[8].done;
   };
   // Nothing timed: every setup counts.
@@ -246,7 +247,7 @@ TEST(QuoteChecklist, RateGapLooksAtTimedSetupsWhenAnyIsTimed) {
   EXPECT_FALSE(rateDone(projectOf({setupOf("A", {emptyMillLayer("a")}, 0.0)}), {{"shop", 85}}));
 
   // Once one setup is timed, an untimed setup without a rate no longer counts.
-  model::Project p = projectOf(
+  records::Project p = projectOf(
       {setupOf("A", {drillLayer("d", 2)}, 60.0), setupOf("B", {emptyMillLayer("b")}, std::nullopt)});
   EXPECT_TRUE(rateDone(p));
   p = projectOf(
@@ -259,17 +260,17 @@ TEST(QuoteChecklist, RateGapLooksAtTimedSetupsWhenAnyIsTimed) {
   const auto items = checksOf(p);
   EXPECT_EQ(texts(items, true),
             (std::vector<std::string>{"No shop rate for " +
-                                      tooling::defaultMachineFor(model::MachineType::Mill).name +
+                                      tooling::defaultMachineFor(records::MachineType::Mill).name +
                                       ", so machine time costs nothing."}));
 }
 
 TEST(QuoteChecklist, OrderLabelsAndDoneRules) {
   tooling::MaterialTable materials;
-  model::Project p = projectOf({setupOf("A", {emptyMillLayer("a")})}, "no-such-material");
-  model::QuoteSettings q;
+  records::Project p = projectOf({setupOf("A", {emptyMillLayer("a")})}, "no-such-material");
+  records::QuoteSettings q;
   q.customer = "  ";
   q.materialSupplied = true;
-  p.quote = model::makeRef(q);
+  p.quote = records::makeRef(q);
   const auto list = quoteChecklist(p, materials);
   const std::vector<std::string> labels = {"Customer",     "Part number",   "Description",
                                            "Quote number", "Lead time",     "Shipping",
@@ -311,7 +312,7 @@ TEST(NextQuoteGap, WalksTheOpenGaps) {
 
 TEST(CalloutWarnings, ListsAndConditions) {
   using print::CalloutKind;
-  model::QuoteSettings q;
+  records::QuoteSettings q;
   q.faiMin = 0;
   const std::vector<print::PrintCallout> callouts = {{CalloutKind::Outside, "heat treat"},
                                                      {CalloutKind::Outside, "anodize"},
@@ -338,20 +339,20 @@ TEST(ScaleMismatch, ThreePercentInDisplayUnits) {
   agreement.ratio = 2;  // page units per drawing unit
   struct Case {
     double ppi;
-    model::Units units;
+    records::Units units;
     bool mismatch;
   };
   const std::vector<Case> cases = {
-      {2 * 1.029, model::Units::In, false},        {2 * 1.031, model::Units::In, true},
-      {2 * 0.971, model::Units::In, false},        {2 * 0.969, model::Units::In, true},
-      {2 * 25.4 * 1.029, model::Units::Mm, false}, {2 * 25.4 * 1.031, model::Units::Mm, true},
+      {2 * 1.029, records::Units::In, false},        {2 * 1.031, records::Units::In, true},
+      {2 * 0.971, records::Units::In, false},        {2 * 0.969, records::Units::In, true},
+      {2 * 25.4 * 1.029, records::Units::Mm, false}, {2 * 25.4 * 1.031, records::Units::Mm, true},
   };
   for (const auto& c : cases) EXPECT_EQ(isScaleMismatch(c.ppi, agreement, c.units), c.mismatch) << c.ppi;
-  EXPECT_FALSE(isScaleMismatch(5, std::nullopt, model::Units::In));
+  EXPECT_FALSE(isScaleMismatch(5, std::nullopt, records::Units::In));
   // A ratio that is no scale is no mismatch (it would divide to infinity).
   for (double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
     agreement.ratio = bad;
-    EXPECT_FALSE(isScaleMismatch(5, agreement, model::Units::In)) << bad;
+    EXPECT_FALSE(isScaleMismatch(5, agreement, records::Units::In)) << bad;
   }
 }
 
@@ -416,15 +417,15 @@ TEST(CheckList, PrintItemsAndGroups) {
 
 TEST(IsPartReady, TimedAndNothingToCheck) {
   tooling::MaterialTable materials;
-  model::Layer l = drillLayer("d", 3);
+  records::Layer l = drillLayer("d", 3);
   l.depthSet = true;
-  model::Project p = projectOf({setupOf("A", {l})}, "aluminum");
+  records::Project p = projectOf({setupOf("A", {l})}, "aluminum");
   p.quote = filledQuote();
   EXPECT_TRUE(isPartReady(p, materials));
-  model::Project untimed = projectOf({setupOf("A", {emptyMillLayer("a")})}, "aluminum");
+  records::Project untimed = projectOf({setupOf("A", {emptyMillLayer("a")})}, "aluminum");
   untimed.quote = filledQuote();
   EXPECT_FALSE(isPartReady(untimed, materials));
-  p.quote = model::defaultQuoteSettingsRef();
+  p.quote = records::defaultQuoteSettingsRef();
   EXPECT_FALSE(isPartReady(p, materials));
 }
 

@@ -293,7 +293,7 @@ class Composer {
     for (const auto& r : p.rows) {
       if (r.cycleSec > 0) timed.push_back(&r);
     }
-    const model::QuoteSettings& q = p.quote;
+    const records::QuoteSettings& q = p.quote;
     if (p.dollars) {
       heading("What the price is built from");
       PdfTable rows;
@@ -390,7 +390,7 @@ std::string partLabel(const QuoteData& data, int n) {
   return "Part " + std::to_string(n);
 }
 
-std::string toolingText(const model::QuoteSettings& quote) {
+std::string toolingText(const records::QuoteSettings& quote) {
   const double cost = std::max(0.0, quote.toolingCost.value_or(0));
   if (!(cost > 0)) return "None";
   if (quote.toolingSeparate.value_or(false)) {

@@ -18,7 +18,7 @@ enum class QuotePdfKind { Customer, Shop };
 std::string partLabel(const QuoteData& data, int n);
 
 // How the tooling and fixturing cost is billed, as the shop copy states it.
-std::string toolingText(const model::QuoteSettings& quote);
+std::string toolingText(const records::QuoteSettings& quote);
 
 // The eleven cost build-up rows: a label and one cell per lot.
 std::vector<std::vector<std::string>> costBuildUpRows(const std::vector<LotPrice>& lots);

@@ -193,8 +193,8 @@ TEST(QuoteDocuments, UntimedSetupsHaveNoOperationsTable) {
   EXPECT_EQ(sink.find("Setup 2, Lathe"), nullptr);
 }
 
-model::PrintImage picture(int w, int h) {
-  model::PrintImage p;
+records::PrintImage picture(int w, int h) {
+  records::PrintImage p;
   p.jpeg =
       std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0});
   p.width = w;
@@ -291,7 +291,7 @@ TEST(QuoteDocuments, ToolingText) {
       {500, 50, true, "$500.00, billed once as its own line at $714.29"},  // 500 / 0.7
   };
   for (const Case& c : cases) {
-    model::QuoteSettings q;
+    records::QuoteSettings q;
     q.toolingCost = c.cost;
     if (c.qty) q.toolingQty = *c.qty;
     if (c.separate) q.toolingSeparate = true;

@@ -25,8 +25,8 @@ std::optional<double> readNumber(std::string_view piece) {
 
 double finiteOr0(double x) { return std::isfinite(x) ? x : 0; }
 
-bool isBoreType(model::ToolType type) {
-  return type == model::ToolType::BoreBar || type == model::ToolType::Reamer;
+bool isBoreType(records::ToolType type) {
+  return type == records::ToolType::BoreBar || type == records::ToolType::Reamer;
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ std::vector<double> parseLotSizes(std::string_view text) {
   return kept;
 }
 
-double cycleAdjustOf(const model::Setup& setup) {
+double cycleAdjustOf(const records::Setup& setup) {
   const auto pct = setup.cycleAdjustPct;
   return pct && std::isfinite(*pct) && *pct > 0 ? *pct : 100;
 }
@@ -62,21 +62,21 @@ double adjustedCycleSeconds(double seconds, double percent) {
   return std::isfinite(s) ? s : 0;
 }
 
-double toolSetupMinutes(const QuoteRow& row, const model::QuoteSettings& quote) {
+double toolSetupMinutes(const QuoteRow& row, const records::QuoteSettings& quote) {
   return (row.tools - row.boreTools) * quote.toolSetupMin + row.boreTools * quote.boreToolSetupMin;
 }
 
-std::string toolsToSetText(const QuoteRow& row, const model::QuoteSettings& quote) {
+std::string toolsToSetText(const QuoteRow& row, const records::QuoteSettings& quote) {
   if (row.tools <= 0) return "";
   return std::to_string(row.tools) + " = " + base::shortestText(toolSetupMinutes(row, quote)) + " min";
 }
 
-double setupRate(const model::Machine& machine, const model::Rates& remembered) {
+double setupRate(const records::Machine& machine, const model::Rates& remembered) {
   if (machine.hourlyRate) return finiteOr0(*machine.hourlyRate);
   return finiteOr0(model::rateForMachine(remembered, machine.name).value_or(0));
 }
 
-double heldMarginPct(const model::QuoteSettings& quote) {
+double heldMarginPct(const records::QuoteSettings& quote) {
   if (std::isnan(quote.marginPct)) return 0;
   return std::clamp(quote.marginPct, 0.0, 95.0);
 }
@@ -88,14 +88,14 @@ double timedSeconds(const estimate::SetupTiming& timing) {
   return sec;
 }
 
-double partCycleSeconds(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings) {
+double partCycleSeconds(const records::SetupList& setups, const std::vector<estimate::SetupTiming>& timings) {
   double sec = 0;
   for (std::size_t i = 0; i < setups.size() && i < timings.size(); ++i)
     sec += adjustedCycleSeconds(timedSeconds(timings[i]), cycleAdjustOf(*setups[i]));
   return sec;
 }
 
-QuoteRow quoteRow(const model::Setup& setup, const estimate::SetupTiming& timing,
+QuoteRow quoteRow(const records::Setup& setup, const estimate::SetupTiming& timing,
                   const model::Rates& remembered) {
   QuoteRow row;
   row.name = setup.name;
@@ -114,7 +114,7 @@ QuoteRow quoteRow(const model::Setup& setup, const estimate::SetupTiming& timing
   const auto& layers = *setup.layers;
   for (std::size_t j = 0; j < layers.size() && j < timing.layers.size(); ++j) {
     if (!(base::toSeconds(timing.layers[j].cutTimeMin) > 0)) continue;
-    const model::Tool& tool = layers[j]->tool;
+    const records::Tool& tool = layers[j]->tool;
     estimate::ToolKey key = estimate::toolKey(tool);
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
     keys.push_back(std::move(key));
@@ -124,8 +124,9 @@ QuoteRow quoteRow(const model::Setup& setup, const estimate::SetupTiming& timing
   return row;
 }
 
-QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings,
-                            const model::QuoteSettings& quote, const model::Rates& remembered) {
+QuotePricing buildQuoteRows(const records::SetupList& setups,
+                            const std::vector<estimate::SetupTiming>& timings,
+                            const records::QuoteSettings& quote, const model::Rates& remembered) {
   QuotePricing out;
   for (std::size_t i = 0; i < setups.size(); ++i) {
     static const estimate::SetupTiming none;
@@ -137,7 +138,7 @@ QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<es
   } else if (auto it = remembered.find(std::string(model::laborRateKey)); it != remembered.end()) {
     out.laborRate = it->second;
   }
-  model::QuoteSettings priced = quote;
+  records::QuoteSettings priced = quote;
   priced.laborRate = out.laborRate;
   for (double lot : quote.lots) out.lots.push_back(priceLot(out.rows, priced, lot));
 
@@ -147,7 +148,7 @@ QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<es
   return out;
 }
 
-LotPrice priceLot(const std::vector<QuoteRow>& rows, const model::QuoteSettings& quote, double lotSize) {
+LotPrice priceLot(const std::vector<QuoteRow>& rows, const records::QuoteSettings& quote, double lotSize) {
   const double m = heldMarginPct(quote);
   LotPrice p;
   const double q = base::roundHalfUp(lotSize);
@@ -185,7 +186,7 @@ LotPrice priceLot(const std::vector<QuoteRow>& rows, const model::QuoteSettings&
   return p;
 }
 
-double oneTimeToolingCharge(const model::QuoteSettings& quote) {
+double oneTimeToolingCharge(const records::QuoteSettings& quote) {
   if (!quote.toolingSeparate.value_or(false)) return 0;
   return std::max(0.0, quote.toolingCost.value_or(0)) / (1 - heldMarginPct(quote) / 100);
 }

@@ -59,7 +59,7 @@ struct QuotePricing {
 std::vector<double> parseLotSizes(std::string_view text);
 
 // The setup's cycle adjustment when a finite number above 0, else 100.
-double cycleAdjustOf(const model::Setup& setup);
+double cycleAdjustOf(const records::Setup& setup);
 
 // seconds x percent / 100 to the nearest whole second (halves up).
 double adjustedCycleSeconds(double seconds, double percent);
@@ -70,34 +70,35 @@ double timedSeconds(const estimate::SetupTiming& timing);
 
 // A part's cycle as every view and document gives it: each setup's timed
 // cycle with its adjustment, summed. `timings` are the setups' in order.
-double partCycleSeconds(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings);
+double partCycleSeconds(const records::SetupList& setups, const std::vector<estimate::SetupTiming>& timings);
 
 // Minutes to set the row's tools.
-double toolSetupMinutes(const QuoteRow& row, const model::QuoteSettings& quote);
+double toolSetupMinutes(const QuoteRow& row, const records::QuoteSettings& quote);
 
 // "<tools> = <minutes> min", or empty when no tool cuts.
-std::string toolsToSetText(const QuoteRow& row, const model::QuoteSettings& quote);
+std::string toolsToSetText(const QuoteRow& row, const records::QuoteSettings& quote);
 
 // The dollar rate of a setup's machine: its own rate when set (a stored 0
 // stays 0), else the remembered one, else 0.
-double setupRate(const model::Machine& machine, const model::Rates& remembered);
+double setupRate(const records::Machine& machine, const model::Rates& remembered);
 
 // The margin held to 0..95 percent.
-double heldMarginPct(const model::QuoteSettings& quote);
+double heldMarginPct(const records::QuoteSettings& quote);
 
 // Price rows and lot prices of one part. `timings` are the setups' timings
 // in the same order.
-QuotePricing buildQuoteRows(const model::SetupList& setups, const std::vector<estimate::SetupTiming>& timings,
-                            const model::QuoteSettings& quote, const model::Rates& remembered = {});
+QuotePricing buildQuoteRows(const records::SetupList& setups,
+                            const std::vector<estimate::SetupTiming>& timings,
+                            const records::QuoteSettings& quote, const model::Rates& remembered = {});
 // The price row of one setup.
-QuoteRow quoteRow(const model::Setup& setup, const estimate::SetupTiming& timing,
+QuoteRow quoteRow(const records::Setup& setup, const estimate::SetupTiming& timing,
                   const model::Rates& remembered);
 
 // One lot; the quote carries the labour rate already resolved.
-LotPrice priceLot(const std::vector<QuoteRow>& rows, const model::QuoteSettings& quote, double lotSize);
+LotPrice priceLot(const std::vector<QuoteRow>& rows, const records::QuoteSettings& quote, double lotSize);
 
 // Tooling billed once (with the margin) when the quote bills it separately,
 // else 0.
-double oneTimeToolingCharge(const model::QuoteSettings& quote);
+double oneTimeToolingCharge(const records::QuoteSettings& quote);
 
 }  // namespace quorrel::quote

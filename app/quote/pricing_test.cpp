@@ -13,8 +13,8 @@ namespace {
 using base::formatDollars;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-model::Tool tool(model::ToolType type, const std::string& name, double dia) {
-  model::Tool t;
+records::Tool tool(records::ToolType type, const std::string& name, double dia) {
+  records::Tool t;
   t.type = type;
   t.name = name;
   t.diameter = dia;
@@ -23,32 +23,32 @@ model::Tool tool(model::ToolType type, const std::string& name, double dia) {
 }
 
 struct LayerSpec {
-  model::Tool tool;
+  records::Tool tool;
   double cutMin = 0;
   double rapidMin = 0;
 };
 
 // A setup of the given layers and the timing the estimator would give it.
 struct Timed {
-  model::Ref<model::Setup> setup;
+  records::Ref<records::Setup> setup;
   estimate::SetupTiming timing;
 };
 
 Timed timedSetup(const std::string& name, std::optional<double> rate, const std::vector<LayerSpec>& layers,
                  double toolChangeMin = 0) {
-  model::Setup s;
+  records::Setup s;
   s.id = "setup-" + name;
   s.name = name;
   s.machine.name = "Mill " + name;
   s.machine.hourlyRate = rate;
-  model::LayerList list;
+  records::LayerList list;
   estimate::SetupTiming t;
   for (const auto& spec : layers) {
-    model::Layer l;
+    records::Layer l;
     l.id = "layer-" + std::to_string(list.size());
     l.name = spec.tool.name;
     l.tool = spec.tool;
-    list.push_back(model::makeRef(l));
+    list.push_back(records::makeRef(l));
     estimate::LayerTiming lt;
     lt.tool = spec.tool;
     lt.cutTimeMin = spec.cutMin;
@@ -60,18 +60,18 @@ Timed timedSetup(const std::string& name, std::optional<double> rate, const std:
   }
   t.toolChangeMin = toolChangeMin;
   t.totalMin = t.cutMin + t.rapidMin + toolChangeMin;
-  s.layers = model::makeRef(list);
-  return {model::makeRef(s), t};
+  s.layers = records::makeRef(list);
+  return {records::makeRef(s), t};
 }
 
 // One end mill timed at 9:00 cut, 0:30 rapid and 0:30 tool change: 600 s.
 Timed tenMinuteSetup(std::optional<double> rate = 60.0) {
-  return timedSetup("1", rate, {{tool(model::ToolType::EndMill, "1/2 End Mill", 0.5), 9, 0.5}}, 0.5);
+  return timedSetup("1", rate, {{tool(records::ToolType::EndMill, "1/2 End Mill", 0.5), 9, 0.5}}, 0.5);
 }
 
-QuotePricing price(const std::vector<Timed>& setups, const model::QuoteSettings& q,
+QuotePricing price(const std::vector<Timed>& setups, const records::QuoteSettings& q,
                    const model::Rates& rates = {}) {
-  model::SetupList list;
+  records::SetupList list;
   std::vector<estimate::SetupTiming> timings;
   for (const auto& t : setups) {
     list.push_back(t.setup);
@@ -89,7 +89,7 @@ QuotePricing price(const std::vector<Timed>& setups, const model::QuoteSettings&
 //   eng   = 1 x 60 / q                  = 60 / q
 //   price = cost / 0.7, total = price x q
 TEST(BuildQuoteRows, WorkedExampleAtTheDefaultSettings) {
-  const auto p = price({tenMinuteSetup()}, model::defaultQuoteSettings());
+  const auto p = price({tenMinuteSetup()}, records::defaultQuoteSettings());
   ASSERT_EQ(p.rows.size(), 1u);
   const QuoteRow& r = p.rows[0];
   EXPECT_EQ(r.timedSec, 600);
@@ -137,7 +137,7 @@ TEST(BuildQuoteRows, LotTotalComesFromTheUnroundedPrice) {
   // Outside work of $26.7268 brings the lot-of-25 cost to 16.90 + 26.7268 =
   // 43.6268 and the price to 62.324: shown $62.32, but 25 of them $1,558.10,
   // not 25 x $62.32 = $1,558.00.
-  model::QuoteSettings q;
+  records::QuoteSettings q;
   q.outsideCost = 26.7268;
   q.lots = {25};
   const auto p = price({tenMinuteSetup()}, q);
@@ -146,37 +146,37 @@ TEST(BuildQuoteRows, LotTotalComesFromTheUnroundedPrice) {
 }
 
 TEST(BuildQuoteRows, TimedSecondsRoundEachLayerAndToolsCountOnceEach) {
-  const auto mill = tool(model::ToolType::EndMill, "1/4 End Mill", 0.25);
-  const auto bore = tool(model::ToolType::BoreBar, "Bore bar", 0.75);
-  const auto drill = tool(model::ToolType::Drill, "#7 Drill", 0.201);
+  const auto mill = tool(records::ToolType::EndMill, "1/4 End Mill", 0.25);
+  const auto bore = tool(records::ToolType::BoreBar, "Bore bar", 0.75);
+  const auto drill = tool(records::ToolType::Drill, "#7 Drill", 0.201);
   // Cut and rapid of 0.0125 min (0.75 s) each make 1 s each; the bore bar
   // cuts 30 s; the drill cuts 0.48 s (0 s, so it adds no tool) and rapids
   // 6 s; tool changes 18 s. timedSec = 4 + 30 + 6 + 18 = 58, although the
   // setup's total of 0.958 min is 57 s.
   const auto s = timedSetup(
       "1", 60.0, {{mill, 0.0125, 0.0125}, {mill, 0.0125, 0.0125}, {bore, 0.5, 0}, {drill, 0.008, 0.1}}, 0.3);
-  const auto p = price({s}, model::defaultQuoteSettings());
+  const auto p = price({s}, records::defaultQuoteSettings());
   const QuoteRow& r = p.rows[0];
   EXPECT_EQ(r.timedSec, 58);
   EXPECT_EQ(base::toSeconds(s.timing.totalMin), 57);
   EXPECT_EQ(r.tools, 2);
   EXPECT_EQ(r.boreTools, 1);
-  EXPECT_EQ(toolSetupMinutes(r, model::defaultQuoteSettings()), 30);  // 1 x 10 + 1 x 20
-  EXPECT_EQ(toolsToSetText(r, model::defaultQuoteSettings()), "2 = 30 min");
+  EXPECT_EQ(toolSetupMinutes(r, records::defaultQuoteSettings()), 30);  // 1 x 10 + 1 x 20
+  EXPECT_EQ(toolsToSetText(r, records::defaultQuoteSettings()), "2 = 30 min");
 
-  model::QuoteSettings half;
+  records::QuoteSettings half;
   half.toolSetupMin = 12.5;
   EXPECT_EQ(toolsToSetText(r, half), "2 = 32.5 min");
   EXPECT_EQ(toolsToSetText(QuoteRow{}, half), "");
 }
 
 TEST(BuildQuoteRows, UntimedSetupTakesNoLoadOrSetupButItsRateCountsForLabour) {
-  Timed idle = timedSetup("2", 90.0, {{tool(model::ToolType::FaceMill, "3 Face Mill", 3), 0, 0}});
-  model::Setup held = *idle.setup;
+  Timed idle = timedSetup("2", 90.0, {{tool(records::ToolType::FaceMill, "3 Face Mill", 3), 0, 0}});
+  records::Setup held = *idle.setup;
   held.loadUnloadSec = 45;
   held.setupHours = 2;
-  idle.setup = model::makeRef(held);
-  model::QuoteSettings q;
+  idle.setup = records::makeRef(held);
+  records::QuoteSettings q;
   q.lots = {10};
   const auto p = price({tenMinuteSetup(), idle}, q);
   const QuoteRow& r = p.rows[1];
@@ -194,11 +194,11 @@ TEST(BuildQuoteRows, UntimedSetupTakesNoLoadOrSetupButItsRateCountsForLabour) {
   EXPECT_FALSE(p.noRate);
 
   // A setup's own load and setup values when timed.
-  model::Setup timed = *tenMinuteSetup().setup;
+  records::Setup timed = *tenMinuteSetup().setup;
   timed.loadUnloadSec = 45;
   timed.setupHours = 2;
   Timed t = tenMinuteSetup();
-  t.setup = model::makeRef(timed);
+  t.setup = records::makeRef(timed);
   const auto own = price({t}, q);
   EXPECT_EQ(own.rows[0].loadSec, 45);
   EXPECT_EQ(own.rows[0].setupHours, 2);
@@ -211,7 +211,7 @@ TEST(BuildQuoteRows, CycleAdjustment) {
   };
   const std::vector<Case> cases = {{std::nullopt, 100}, {0.0, 100}, {-5.0, 100}, {kNaN, 100}, {120.0, 120}};
   for (const auto& c : cases) {
-    model::Setup s;
+    records::Setup s;
     s.cycleAdjustPct = c.pct;
     EXPECT_EQ(cycleAdjustOf(s), c.used);
   }
@@ -220,10 +220,10 @@ TEST(BuildQuoteRows, CycleAdjustment) {
   EXPECT_EQ(adjustedCycleSeconds(5, 50), 3);       // 2.5 s, half up
 
   Timed t = tenMinuteSetup();
-  model::Setup s = *t.setup;
+  records::Setup s = *t.setup;
   s.cycleAdjustPct = 120;
-  t.setup = model::makeRef(s);
-  const auto p = price({t}, model::defaultQuoteSettings());
+  t.setup = records::makeRef(s);
+  const auto p = price({t}, records::defaultQuoteSettings());
   EXPECT_EQ(p.rows[0].timedSec, 600);
   EXPECT_EQ(p.rows[0].cycleSec, 720);
   EXPECT_EQ(p.lots[0].secEach, 750);
@@ -236,23 +236,23 @@ TEST(PriceLot, MarginIsHeldTo0Through95) {
     double price;
   };
   const std::vector<Case> cases = {{100, 530}, {250, 530}, {95, 530}, {-10, 26.5}, {0, 26.5}, {kNaN, 26.5}};
-  const auto rows = price({tenMinuteSetup()}, model::defaultQuoteSettings()).rows;
+  const auto rows = price({tenMinuteSetup()}, records::defaultQuoteSettings()).rows;
   for (const auto& c : cases) {
-    model::QuoteSettings q;
+    records::QuoteSettings q;
     q.marginPct = c.margin;
     EXPECT_NEAR(priceLot(rows, q, 10).priceEach, c.price, 1e-9) << c.margin;
   }
 }
 
 TEST(PriceLot, LotSizeIsAWholeNumberOfAtLeastOne) {
-  const auto rows = price({tenMinuteSetup()}, model::defaultQuoteSettings()).rows;
+  const auto rows = price({tenMinuteSetup()}, records::defaultQuoteSettings()).rows;
   for (double lot : {0.0, 0.4, -3.0, kNaN}) EXPECT_EQ(priceLot(rows, {}, lot).qty, 1) << lot;
   EXPECT_EQ(priceLot(rows, {}, 2.5).qty, 3);
   EXPECT_EQ(priceLot(rows, {}, 2.49).qty, 2);
 }
 
 TEST(BuildQuoteRows, LabourRate) {
-  model::QuoteSettings q;
+  records::QuoteSettings q;
   q.lots = {10};
 
   // 0 stays 0 in the result but inspection is priced at the highest setup
@@ -298,15 +298,15 @@ TEST(BuildQuoteRows, MachineRateFallsBackToRememberedRates) {
       {std::nullopt, {}, 0},
   };
   for (const auto& c : cases) {
-    const auto p = price({tenMinuteSetup(c.own)}, model::defaultQuoteSettings(), c.rates);
+    const auto p = price({tenMinuteSetup(c.own)}, records::defaultQuoteSettings(), c.rates);
     EXPECT_EQ(p.rows[0].rate, c.rate);
     EXPECT_EQ(p.noRate, !(c.rate > 0));
   }
 }
 
 TEST(PriceLot, ToolingSpreadOrBilledOnce) {
-  const auto rows = price({tenMinuteSetup()}, model::defaultQuoteSettings()).rows;
-  model::QuoteSettings q;
+  const auto rows = price({tenMinuteSetup()}, records::defaultQuoteSettings()).rows;
+  records::QuoteSettings q;
   q.toolingCost = 500;
   EXPECT_NEAR(priceLot(rows, q, 10).toolingEach, 50, 1e-12);
   EXPECT_NEAR(priceLot(rows, q, 100).toolingEach, 5, 1e-12);
@@ -329,7 +329,7 @@ TEST(PriceLot, ToolingSpreadOrBilledOnce) {
 }
 
 TEST(PriceLot, MaterialWithMarkupAndOutsideWork) {
-  model::QuoteSettings q;
+  records::QuoteSettings q;
   q.materialCost = 20;
   q.outsideCost = 4.25;
   const LotPrice l = priceLot({}, q, 1);

@@ -14,10 +14,10 @@ std::string textOf(const std::optional<std::string>& s) { return s.value_or("");
 
 // "<n> hole" or "<n> holes"; otherwise "12.35 in, 2 passes" in the display
 // length unit.
-std::string workText(const estimate::LayerTiming& t, model::Units units) {
+std::string workText(const estimate::LayerTiming& t, records::Units units) {
   if (t.isHoleTool) return std::to_string(t.holes) + (t.holes == 1 ? " hole" : " holes");
   const model::DisplayUnit& len = model::unitOf(model::QuantityKind::Length, units);
-  const int decimals = units == model::Units::Mm ? 1 : 2;
+  const int decimals = units == records::Units::Mm ? 1 : 2;
   return model::formatIn(t.pathLengthIn, len, decimals) + " " + std::string(len.label) + ", " +
          std::to_string(t.passes) + (t.passes == 1 ? " pass" : " passes");
 }
@@ -47,7 +47,7 @@ std::string materialName(const tooling::MaterialTable& materials, const std::str
   return "";
 }
 
-std::vector<estimate::SetupTiming> projectTimings(const model::Project& project,
+std::vector<estimate::SetupTiming> projectTimings(const records::Project& project,
                                                   const tooling::MaterialTable& materials) {
   std::vector<estimate::SetupTiming> timings;
   timings.reserve(project.setups->size());
@@ -58,11 +58,11 @@ std::vector<estimate::SetupTiming> projectTimings(const model::Project& project,
   return timings;
 }
 
-const std::vector<estimate::SetupTiming>& timingsFor(const model::Project& project,
+const std::vector<estimate::SetupTiming>& timingsFor(const records::Project& project,
                                                      const std::vector<estimate::SetupTiming>& given,
                                                      const tooling::MaterialTable& materials,
                                                      std::vector<estimate::SetupTiming>& own) {
-  const model::SetupList& setups = *project.setups;
+  const records::SetupList& setups = *project.setups;
   bool fits = given.size() == setups.size();
   for (std::size_t i = 0; fits && i < setups.size(); ++i) {
     fits = given[i].layers.size() == setups[i]->layers->size();
@@ -72,8 +72,8 @@ const std::vector<estimate::SetupTiming>& timingsFor(const model::Project& proje
   return own;
 }
 
-QuoteSetupData quoteSetupData(const model::Setup& setup, const estimate::SetupTiming& timing,
-                              const QuoteRow& row, model::Units units, int& no) {
+QuoteSetupData quoteSetupData(const records::Setup& setup, const estimate::SetupTiming& timing,
+                              const QuoteRow& row, records::Units units, int& no) {
   const model::DisplayUnit& feedUnit = model::unitOf(model::QuantityKind::Feed, units);
   QuoteSetupData s;
   s.id = setup.id;
@@ -89,7 +89,7 @@ QuoteSetupData quoteSetupData(const model::Setup& setup, const estimate::SetupTi
   for (std::size_t j = 0; j < layers.size(); ++j) {
     ++no;  // untimed setups still number their layers
     if (!(row.cycleSec > 0) || j >= timing.layers.size()) continue;
-    const model::Layer& layer = *layers[j];
+    const records::Layer& layer = *layers[j];
     const estimate::LayerTiming& t = timing.layers[j];
     QuoteOpData op;
     op.no = no;
@@ -108,21 +108,21 @@ QuoteSetupData quoteSetupData(const model::Setup& setup, const estimate::SetupTi
     op.feedPer = t.feedPer;
     op.defaultFeedPer = t.defaultFeedPer;
     // A tap is fed by its pitch when the timing names no feed per turn.
-    if (t.feedMode == model::FeedMode::Pitch && !(t.feedPer > 0)) op.feedPer = layer.tool.pitch.value_or(0);
+    if (t.feedMode == records::FeedMode::Pitch && !(t.feedPer > 0)) op.feedPer = layer.tool.pitch.value_or(0);
     s.ops.push_back(std::move(op));
   }
   return s;
 }
 
-QuoteData quoteData(const model::Project& project, const QuoteContext& context,
+QuoteData quoteData(const records::Project& project, const QuoteContext& context,
                     const tooling::MaterialTable& materials) {
   return quoteData(project, projectTimings(project, materials), context, materials);
 }
 
-QuoteData quoteData(const model::Project& project, const std::vector<estimate::SetupTiming>& given,
+QuoteData quoteData(const records::Project& project, const std::vector<estimate::SetupTiming>& given,
                     const QuoteContext& context, const tooling::MaterialTable& materials) {
-  const model::QuoteSettings& q = project.quote ? *project.quote : model::defaultQuoteSettings();
-  const model::SetupList& setups = *project.setups;
+  const records::QuoteSettings& q = project.quote ? *project.quote : records::defaultQuoteSettings();
+  const records::SetupList& setups = *project.setups;
   std::vector<estimate::SetupTiming> own;
   const std::vector<estimate::SetupTiming>& timings = timingsFor(project, given, materials, own);
   QuotePricing pricing = buildQuoteRows(setups, timings, q, context.remembered);
@@ -200,7 +200,7 @@ void PrintCapture::set(Fn capture) { capture_ = std::move(capture); }
 
 void PrintCapture::clear() { capture_ = nullptr; }
 
-std::optional<model::PrintImage> PrintCapture::capturePrintImage() const {
+std::optional<records::PrintImage> PrintCapture::capturePrintImage() const {
   if (!capture_) return std::nullopt;
   try {
     auto image = capture_();

@@ -21,7 +21,7 @@ struct QuoteContext {
   std::string terms;    // empty when none are saved
   model::Rates remembered;
   std::string date;  // "December 14, 2026"
-  std::optional<model::PrintImage> image;
+  std::optional<records::PrintImage> image;
 };
 
 struct QuoteOpData {
@@ -39,7 +39,7 @@ struct QuoteOpData {
   double feedPct = 100;
   double feedPer = 0;
   double defaultFeedPer = 0;
-  model::FeedMode feedMode = model::FeedMode::Ipt;
+  records::FeedMode feedMode = records::FeedMode::Ipt;
 };
 
 struct QuoteSetupData {
@@ -74,8 +74,8 @@ struct QuoteData {
   std::vector<QuoteRow> rows;
   std::vector<LotPrice> lots;
   std::optional<double> laborRate;
-  model::QuoteSettings quote;
-  std::optional<model::PrintImage> image;
+  records::QuoteSettings quote;
+  std::optional<records::PrintImage> image;
 };
 
 // "December 14, 2026"; empty for a month outside 1..12.
@@ -90,23 +90,23 @@ std::string materialName(const tooling::MaterialTable& materials, const std::str
 
 // The quote data of one part. The materials table is the working one the
 // estimate reads.
-QuoteData quoteData(const model::Project& project, const QuoteContext& context,
+QuoteData quoteData(const records::Project& project, const QuoteContext& context,
                     const tooling::MaterialTable& materials);
 // One setup's part of it, from its price row; `no` is the running number of
 // the layers before it, and goes on through this setup's.
-QuoteSetupData quoteSetupData(const model::Setup& setup, const estimate::SetupTiming& timing,
-                              const QuoteRow& row, model::Units units, int& no);
+QuoteSetupData quoteSetupData(const records::Setup& setup, const estimate::SetupTiming& timing,
+                              const QuoteRow& row, records::Units units, int& no);
 // The same on timings already worked out for the project's setups.
-QuoteData quoteData(const model::Project& project, const std::vector<estimate::SetupTiming>& timings,
+QuoteData quoteData(const records::Project& project, const std::vector<estimate::SetupTiming>& timings,
                     const QuoteContext& context, const tooling::MaterialTable& materials);
 
 // Every setup of the project timed on the working materials table.
-std::vector<estimate::SetupTiming> projectTimings(const model::Project& project,
+std::vector<estimate::SetupTiming> projectTimings(const records::Project& project,
                                                   const tooling::MaterialTable& materials);
 // `given` when it holds the timings of the project's setups (one per setup,
 // one entry per layer, as the timing queries keep them), else the setups
 // timed afresh into `own`.
-const std::vector<estimate::SetupTiming>& timingsFor(const model::Project& project,
+const std::vector<estimate::SetupTiming>& timingsFor(const records::Project& project,
                                                      const std::vector<estimate::SetupTiming>& given,
                                                      const tooling::MaterialTable& materials,
                                                      std::vector<estimate::SetupTiming>& own);
@@ -142,12 +142,12 @@ std::string untimedTabsWarning(const std::vector<std::string>& labels);
 // the longer side and encodes it as JPEG) and clears it when the print goes.
 class PrintCapture {
  public:
-  using Fn = std::function<std::optional<model::PrintImage>()>;
+  using Fn = std::function<std::optional<records::PrintImage>()>;
   void set(Fn capture);
   void clear();
   // The picture of the print as the canvas shows it; nothing without a
   // registered function, or when it fails or gives an empty picture.
-  std::optional<model::PrintImage> capturePrintImage() const;
+  std::optional<records::PrintImage> capturePrintImage() const;
 
  private:
   Fn capture_;

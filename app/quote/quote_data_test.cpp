@@ -40,18 +40,18 @@ TEST(QuoteContext, FromStoredSettings) {
 TEST(QuoteData, FieldsTimesAndNumbering) {
   // Setup A holds three layers that cut nothing, so it is untimed, but its
   // layers still take numbers 1 to 3; setup B's drill is number 4.
-  model::Project p =
+  records::Project p =
       projectOf({setupOf("A", {emptyMillLayer("a1"), emptyMillLayer("a2"), emptyMillLayer("a3")}),
                  setupOf("B", {drillLayer("b1", 4), drillLayer("b2", 1)})},
                 "aluminum");
   p.pdfName = "bracket.pdf";
-  model::QuoteSettings q;
+  records::QuoteSettings q;
   q.customer = "Bolt Works";
   q.partNo = "BR-100";
   q.shopDollars = true;
-  p.quote = model::makeRef(q);
+  p.quote = records::makeRef(q);
   QuoteContext c = context();
-  model::PrintImage image;
+  records::PrintImage image;
   image.width = 10;
   image.height = 5;
   c.image = image;
@@ -83,7 +83,7 @@ TEST(QuoteData, FieldsTimesAndNumbering) {
   EXPECT_EQ(op.description, "Drill b1");
   EXPECT_EQ(op.work, "4 holes");
   EXPECT_EQ(d.setups[1].ops[1].work, "1 hole");
-  EXPECT_EQ(d.setups[1].machine, tooling::defaultMachineFor(model::MachineType::Mill).name);
+  EXPECT_EQ(d.setups[1].machine, tooling::defaultMachineFor(records::MachineType::Mill).name);
 
   // The times, worked by hand. The first catalogue drill, the smallest, is
   // the #80 (0.0135 in). Aluminum drills at 400 sfm:
@@ -115,17 +115,17 @@ TEST(QuoteData, FieldsTimesAndNumbering) {
 
 TEST(QuoteData, MillimetreWorkAndFeedTexts) {
   // A 12.35 in trace at 72 page units to the inch, cut in two passes.
-  model::Layer l = layerWith("m1", "Contour", model::ToolType::EndMill);
+  records::Layer l = layerWith("m1", "Contour", records::ToolType::EndMill);
   l.totalDepth = 0.2;
   l.depthPerPass = 0.1;
-  model::Feature f;
+  records::Feature f;
   f.id = "f1";
   f.points = {{0, 0}, {12.35 * 72, 0}};
-  l.features = model::makeRef(model::FeatureList{model::makeRef(f)});
-  model::Project p = projectOf({setupOf("A", {l})}, "aluminum");
-  model::Calibration cal;
+  l.features = records::makeRef(records::FeatureList{records::makeRef(f)});
+  records::Project p = projectOf({setupOf("A", {l})}, "aluminum");
+  records::Calibration cal;
   cal.ppi = 72;
-  p.calibrations = model::makeRef(model::CalibrationMap{{1, cal}});
+  p.calibrations = records::makeRef(records::CalibrationMap{{1, cal}});
 
   tooling::MaterialTable materials;
   QuoteData d = quoteData(p, context(), materials);
@@ -136,7 +136,7 @@ TEST(QuoteData, MillimetreWorkAndFeedTexts) {
   // 0.000625 rounded to 0.0006 in: 10,000 x 4 x 0.0006 = 24 in/min.
   EXPECT_EQ(d.setups[0].ops[0].feed, "24.0");
 
-  p.units = model::Units::Mm;
+  p.units = records::Units::Mm;
   d = quoteData(p, context(), materials);
   EXPECT_EQ(d.feedUnit, "mm/min");
   EXPECT_EQ(d.setups[0].ops[0].work, "313.7 mm, 2 passes");  // 12.35 x 25.4 = 313.69
@@ -144,29 +144,29 @@ TEST(QuoteData, MillimetreWorkAndFeedTexts) {
 }
 
 TEST(QuoteData, TapFedByPitchShowsThePitch) {
-  model::Layer tap = layerWith("t1", "Tap", model::ToolType::Tap);
+  records::Layer tap = layerWith("t1", "Tap", records::ToolType::Tap);
   tap.holeCount = 2;
-  model::Project p = projectOf({setupOf("A", {tap})}, "aluminum");
+  records::Project p = projectOf({setupOf("A", {tap})}, "aluminum");
   tooling::MaterialTable materials;
   const QuoteData d = quoteData(p, context(), materials);
   ASSERT_EQ(d.setups[0].ops.size(), 1u);
-  EXPECT_EQ(d.setups[0].ops[0].feedMode, model::FeedMode::Pitch);
+  EXPECT_EQ(d.setups[0].ops[0].feedMode, records::FeedMode::Pitch);
   ASSERT_TRUE(tap.tool.pitch);
   EXPECT_EQ(d.setups[0].ops[0].feedPer, *tap.tool.pitch);
 }
 
 TEST(QuoteData, ProjectWithoutQuoteTakesTheDefaults) {
-  model::Project p = projectOf({setupOf("A", {drillLayer("d", 2)})}, "aluminum");
+  records::Project p = projectOf({setupOf("A", {drillLayer("d", 2)})}, "aluminum");
   p.quote = nullptr;
   tooling::MaterialTable materials;
   const QuoteData d = quoteData(p, context(), materials);
-  EXPECT_EQ(d.quote, model::defaultQuoteSettings());
+  EXPECT_EQ(d.quote, records::defaultQuoteSettings());
   EXPECT_EQ(d.material, "Aluminum (6061, A356)");
   p.materialId = "no-such-material";
   EXPECT_EQ(quoteData(p, context(), materials).material, "");
 }
 
-std::string signatureOf(const std::vector<model::Project>& tabs) {
+std::string signatureOf(const std::vector<records::Project>& tabs) {
   tooling::MaterialTable materials;
   std::vector<std::string> texts;
   for (const auto& p : tabs) texts.push_back(reviewSignatureText(quoteData(p, QuoteContext{}, materials)));
@@ -174,51 +174,51 @@ std::string signatureOf(const std::vector<model::Project>& tabs) {
 }
 
 TEST(ReviewSignature, MovesWithTimesButNotWithMoney) {
-  const model::Project base = projectOf({setupOf("A", {drillLayer("d1", 4)})}, "aluminum");
+  const records::Project base = projectOf({setupOf("A", {drillLayer("d1", 4)})}, "aluminum");
   const std::string sig = signatureOf({base});
 
   auto withSetup = [&](auto change) {
-    model::Project p = base;
-    model::Setup s = *(*p.setups)[0];
+    records::Project p = base;
+    records::Setup s = *(*p.setups)[0];
     change(s);
-    p.setups = model::makeRef(model::SetupList{model::makeRef(s)});
+    p.setups = records::makeRef(records::SetupList{records::makeRef(s)});
     return p;
   };
   auto withQuote = [&](auto change) {
-    model::Project p = base;
-    model::QuoteSettings q = *p.quote;
+    records::Project p = base;
+    records::QuoteSettings q = *p.quote;
     change(q);
-    p.quote = model::makeRef(q);
+    p.quote = records::makeRef(q);
     return p;
   };
   auto withLayer = [&](auto change) {
-    return withSetup([&](model::Setup& s) {
-      model::Layer l = *(*s.layers)[0];
+    return withSetup([&](records::Setup& s) {
+      records::Layer l = *(*s.layers)[0];
       change(l);
-      s.layers = model::makeRef(model::LayerList{model::makeRef(l)});
+      s.layers = records::makeRef(records::LayerList{records::makeRef(l)});
     });
   };
 
   struct Case {
     const char* what;
-    model::Project project;
+    records::Project project;
     bool moves;
   };
-  model::Project steel = base;
+  records::Project steel = base;
   steel.materialId = "free-machining-steel";
   const std::vector<Case> cases = {
-      {"rate", withSetup([](model::Setup& s) { s.machine.hourlyRate = 140; }), false},
-      {"setup hours", withSetup([](model::Setup& s) { s.setupHours = 3; }), false},
-      {"margin", withQuote([](model::QuoteSettings& q) { q.marginPct = 45; }), false},
-      {"lots", withQuote([](model::QuoteSettings& q) {
+      {"rate", withSetup([](records::Setup& s) { s.machine.hourlyRate = 140; }), false},
+      {"setup hours", withSetup([](records::Setup& s) { s.setupHours = 3; }), false},
+      {"margin", withQuote([](records::QuoteSettings& q) { q.marginPct = 45; }), false},
+      {"lots", withQuote([](records::QuoteSettings& q) {
          q.lots = {5, 50};
        }),
        false},
-      {"customer", withQuote([](model::QuoteSettings& q) { q.customer = "Other"; }), false},
-      {"load time", withSetup([](model::Setup& s) { s.loadUnloadSec = 45; }), true},
-      {"cycle adjust", withSetup([](model::Setup& s) { s.cycleAdjustPct = 110; }), true},
+      {"customer", withQuote([](records::QuoteSettings& q) { q.customer = "Other"; }), false},
+      {"load time", withSetup([](records::Setup& s) { s.loadUnloadSec = 45; }), true},
+      {"cycle adjust", withSetup([](records::Setup& s) { s.cycleAdjustPct = 110; }), true},
       {"material", steel, true},
-      {"rpm", withLayer([](model::Layer& l) { l.sfmOverride = 5; }),
+      {"rpm", withLayer([](records::Layer& l) { l.sfmOverride = 5; }),
        true},  // slow enough to be under the spindle limit
   };
   for (const auto& c : cases) EXPECT_EQ(signatureOf({c.project}) != sig, c.moves) << c.what;
@@ -319,18 +319,18 @@ TEST(QuoteParts, ShopRateLacking) {
 TEST(PrintCapture, FailedOrMissingCaptureGivesNoPicture) {
   PrintCapture capture;
   EXPECT_FALSE(capture.capturePrintImage());
-  capture.set([]() -> std::optional<model::PrintImage> { return std::nullopt; });
+  capture.set([]() -> std::optional<records::PrintImage> { return std::nullopt; });
   EXPECT_FALSE(capture.capturePrintImage());
-  capture.set([]() -> std::optional<model::PrintImage> { throw std::runtime_error("no bitmap"); });
+  capture.set([]() -> std::optional<records::PrintImage> { throw std::runtime_error("no bitmap"); });
   EXPECT_FALSE(capture.capturePrintImage());
-  capture.set([]() -> std::optional<model::PrintImage> { return model::PrintImage{}; });
+  capture.set([]() -> std::optional<records::PrintImage> { return records::PrintImage{}; });
   EXPECT_FALSE(capture.capturePrintImage());  // empty picture
 
-  model::PrintImage good;
+  records::PrintImage good;
   good.jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8});
   good.width = 1650;
   good.height = 1275;
-  capture.set([good] { return std::optional<model::PrintImage>(good); });
+  capture.set([good] { return std::optional<records::PrintImage>(good); });
   ASSERT_TRUE(capture.capturePrintImage());
   EXPECT_EQ(capture.capturePrintImage()->width, 1650);
   capture.clear();

@@ -11,24 +11,24 @@ namespace {
 
 // The store's working table, or the built-in rows for a store made without
 // one.
-const tooling::MaterialTable& materialsOf(const model::ProjectStore& store) {
+const tooling::MaterialTable& materialsOf(const store::ProjectStore& store) {
   static const tooling::MaterialTable builtin;
   return store.env().materials ? *store.env().materials : builtin;
 }
 
 }  // namespace
 
-QuoteQueries::QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture,
-                           model::TimingQueries* timings)
+QuoteQueries::QuoteQueries(const store::ProjectStore& store, const PrintCapture* capture,
+                           store::TimingQueries* timings)
     : store_(store),
       capture_(capture),
-      ownTimings_(timings ? nullptr : std::make_unique<model::TimingQueries>(materialsOf(store))),
+      ownTimings_(timings ? nullptr : std::make_unique<store::TimingQueries>(materialsOf(store))),
       timings_(timings ? *timings : *ownTimings_) {}
 
 QuoteQueries::~QuoteQueries() = default;
 
 QuoteQueries::ProjectInputs QuoteQueries::inputsNow() const {
-  const model::State& s = store_.state();
+  const store::State& s = store_.state();
   ProjectInputs in;
   in.setups = s.setups;
   in.quote = s.quote;
@@ -60,19 +60,19 @@ const std::vector<ChecklistItem>& QuoteQueries::currentQuoteChecklist() {
   return checklist_;
 }
 
-model::Project QuoteQueries::storedPartProject(const model::Part& part) const {
-  model::Project project = part.project ? *part.project : model::Project{};
+records::Project QuoteQueries::storedPartProject(const records::Part& part) const {
+  records::Project project = part.project ? *part.project : records::Project{};
   project.units = store_.state().units;
   return project;
 }
 
 std::vector<QuotePartEntry> QuoteQueries::allEntries(std::optional<QuotePdfKind> kind,
                                                      const QuoteContext& context) const {
-  const model::State& s = store_.state();
-  const model::Project current = store_.toProject();
+  const store::State& s = store_.state();
+  const records::Project current = store_.toProject();
   const bool shop = kind == QuotePdfKind::Shop;
   std::vector<QuotePartEntry> entries;
-  for (const model::Part& part : *s.parts) {
+  for (const records::Part& part : *s.parts) {
     QuotePartEntry entry;
     entry.id = part.id;
     entry.active = part.id == s.activePartId;
@@ -97,13 +97,13 @@ std::vector<QuotePartEntry> QuoteQueries::collectQuoteParts(std::optional<QuoteP
 }
 
 std::vector<std::string> QuoteQueries::untimedTabs(const QuoteContext& context) {
-  const model::State& s = store_.state();
+  const store::State& s = store_.state();
   const std::vector<QuotePartEntry> kept = collectQuoteParts(std::nullopt, context);
-  const model::Project current = store_.toProject();
+  const records::Project current = store_.toProject();
   std::vector<std::string> ids;
   std::vector<std::string> titles;
   int index = 0;
-  for (const model::Part& part : *s.parts) {
+  for (const records::Part& part : *s.parts) {
     ids.push_back(part.id);
     const bool active = part.id == s.activePartId;
     titles.push_back(model::partTitle(active || !part.project ? current : *part.project, index));
@@ -113,19 +113,19 @@ std::vector<std::string> QuoteQueries::untimedTabs(const QuoteContext& context) 
 }
 
 ReviewStatus QuoteQueries::quoteReviewStatus() {
-  const model::State& s = store_.state();
+  const store::State& s = store_.state();
   const ProjectInputs key = inputsNow();
   const QuoteContext context = freshContext();
   // The digest runs over the text of every tab: it is taken again only when
   // a tab's text, the tabs or the signature reviewed changed.
   std::vector<std::string> order;
   order.reserve(s.parts->size());
-  for (const model::Part& part : *s.parts) order.push_back(part.id);
+  for (const records::Part& part : *s.parts) order.push_back(part.id);
   const std::optional<std::string> reviewed = s.quote ? s.quote->reviewedSig : std::nullopt;
   bool changed =
       !status_ || order != statusOrder_ || s.activePartId != statusActive_ || reviewed != statusReviewed_;
   std::set<std::string> seen;
-  for (const model::Part& part : *s.parts) {
+  for (const records::Part& part : *s.parts) {
     seen.insert(part.id);
     if (part.id == s.activePartId) {
       if (!activeReviewKey_ || !(*activeReviewKey_ == key)) {
@@ -152,7 +152,7 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
   if (changed) {
     std::vector<TabReview> tabs;
     tabs.reserve(s.parts->size());
-    for (const model::Part& part : *s.parts) {
+    for (const records::Part& part : *s.parts) {
       tabs.push_back(part.id == s.activePartId ? activeReview_ : storedReviews_[part.id].review);
     }
     status_ = reviewStatus(tabs, reviewed);
@@ -164,8 +164,8 @@ ReviewStatus QuoteQueries::quoteReviewStatus() {
 }
 
 TabReview QuoteQueries::activeTabReview(const model::Rates& rates) {
-  const model::State& s = store_.state();
-  const model::Ref<model::SetupTimings> timings = timings_.setupTimingsQuery(s);
+  const store::State& s = store_.state();
+  const records::Ref<store::SetupTimings> timings = timings_.setupTimingsQuery(s);
   const std::uint64_t revision = timings_.sharedRevision(s);
   if (rates != setupReviewRates_) {
     setupReviews_.clear();
@@ -177,7 +177,7 @@ TabReview QuoteQueries::activeTabReview(const model::Rates& rates) {
   texts.reserve(s.setups->size());
   TabReview out;
   for (std::size_t i = 0; i < s.setups->size(); ++i) {
-    const model::Ref<model::Setup>& setup = (*s.setups)[i];
+    const records::Ref<records::Setup>& setup = (*s.setups)[i];
     auto kept = std::find_if(setupReviews_.begin(), setupReviews_.end(), [&](const SetupReview& r) {
       return r.setup == setup && r.timingRevision == revision;
     });
@@ -206,7 +206,7 @@ TabReview QuoteQueries::activeTabReview(const model::Rates& rates) {
   return out;
 }
 
-PrintCheckInputs printCheckInputsOf(const model::State& s) {
+PrintCheckInputs printCheckInputsOf(const store::State& s) {
   PrintCheckInputs in;
   if (s.printFacts && s.printFacts->page == s.page) in.facts = s.printFacts.get();
   auto cal = s.calibrations->find(s.page);
@@ -219,20 +219,20 @@ PrintCheckInputs printCheckInputsOf(const model::State& s) {
   return in;
 }
 
-model::Project quotedPartProject(const model::Part& part, const model::Project& live) {
-  model::Project project = part.project ? *part.project : model::Project{};
+records::Project quotedPartProject(const records::Part& part, const records::Project& live) {
+  records::Project project = part.project ? *part.project : records::Project{};
   project.units = live.units;
-  const model::QuoteSettings& own = project.quote ? *project.quote
-                                    : live.quote  ? *live.quote
-                                                  : model::defaultQuoteSettings();
+  const records::QuoteSettings& own = project.quote ? *project.quote
+                                      : live.quote  ? *live.quote
+                                                    : records::defaultQuoteSettings();
   project.quote =
-      model::makeRef(model::withSharedQuoteFields(own, model::sharedQuoteFields(live.quote.get())));
+      records::makeRef(model::withSharedQuoteFields(own, model::sharedQuoteFields(live.quote.get())));
   return project;
 }
 
-std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Project& live,
+std::vector<PartChecks> quotePartChecks(const store::State& s, const records::Project& live,
                                         const tooling::MaterialTable& materials, const model::Rates& rates,
-                                        model::TimingQueries* timings) {
+                                        store::TimingQueries* timings) {
   const auto liveChecks = [&] {
     return timings ? projectChecks(live, *timings->setupTimingsQuery(s), materials, rates)
                    : projectChecks(live, materials, rates);
@@ -240,14 +240,14 @@ std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Proj
   std::vector<PartChecks> parts;
   const bool several = s.parts->size() > 1;
   for (std::size_t i = 0; i < s.parts->size(); ++i) {
-    const model::Part& part = (*s.parts)[i];
+    const records::Part& part = (*s.parts)[i];
     PartChecks pc;
     pc.active = part.id == s.activePartId;
     if (pc.active) {
       if (several) pc.title = model::partTitle(live, static_cast<int>(i));
       pc.checks = liveChecks();
     } else {
-      const model::Project project = quotedPartProject(part, live);
+      const records::Project project = quotedPartProject(part, live);
       if (several) pc.title = model::partTitle(project, static_cast<int>(i));
       pc.checks = timings
                       ? projectChecks(project, *timings->storedPartTimingsQuery(s, part), materials, rates)

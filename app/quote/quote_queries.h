@@ -24,8 +24,8 @@ class QuoteQueries {
   // `capture` gives the shop copy the print picture of the active part; it
   // may be null. `timings` are the window's timing queries, shared so a part
   // is timed once for every view; without them the queries keep their own.
-  explicit QuoteQueries(const model::ProjectStore& store, const PrintCapture* capture = nullptr,
-                        model::TimingQueries* timings = nullptr);
+  explicit QuoteQueries(const store::ProjectStore& store, const PrintCapture* capture = nullptr,
+                        store::TimingQueries* timings = nullptr);
   ~QuoteQueries();
 
   // The nine quote gaps of the current project with the remembered rates;
@@ -49,28 +49,28 @@ class QuoteQueries {
 
  private:
   struct ProjectInputs {
-    model::Ref<model::SetupList> setups;
-    model::Ref<model::QuoteSettings> quote;
+    records::Ref<records::SetupList> setups;
+    records::Ref<records::QuoteSettings> quote;
     std::string materialId;
-    model::Ref<model::CalibrationMap> calibrations;
-    model::Ref<model::ViewList> views;
-    model::Ref<model::SketchList> sketch;
-    model::StateNumber stockThickness = 0;
-    model::Units units = model::Units::In;
+    records::Ref<records::CalibrationMap> calibrations;
+    records::Ref<records::ViewList> views;
+    records::Ref<records::SketchList> sketch;
+    store::StateNumber stockThickness = 0;
+    records::Units units = records::Units::In;
     std::int64_t libraryRev = -1;
     std::uint64_t tableRevision = 0;
     model::Rates rates;
     friend bool operator==(const ProjectInputs&, const ProjectInputs&) = default;
   };
   ProjectInputs inputsNow() const;
-  model::Project storedPartProject(const model::Part& part) const;
+  records::Project storedPartProject(const records::Part& part) const;
   std::vector<QuotePartEntry> allEntries(std::optional<QuotePdfKind> kind, const QuoteContext& context) const;
   QuoteContext freshContext() const;
 
-  const model::ProjectStore& store_;
+  const store::ProjectStore& store_;
   const PrintCapture* capture_;
-  std::unique_ptr<model::TimingQueries> ownTimings_;
-  model::TimingQueries& timings_;
+  std::unique_ptr<store::TimingQueries> ownTimings_;
+  store::TimingQueries& timings_;
 
   std::optional<ProjectInputs> checklistKey_;
   std::vector<ChecklistItem> checklist_;
@@ -84,7 +84,7 @@ class QuoteQueries {
   // one layer of thousands writes one setup's piece anew.
   TabReview activeTabReview(const model::Rates& rates);
   struct SetupReview {
-    model::Ref<model::Setup> setup;
+    records::Ref<records::Setup> setup;
     std::uint64_t timingRevision = 0;
     std::string text;
     bool timed = false;
@@ -93,8 +93,8 @@ class QuoteQueries {
   std::vector<SetupReview> setupReviews_;
   model::Rates setupReviewRates_;
   struct StoredReview {
-    model::Ref<model::Project> project;
-    model::Units units = model::Units::In;
+    records::Ref<records::Project> project;
+    records::Units units = records::Units::In;
     std::int64_t libraryRev = -1;
     std::uint64_t tableRevision = 0;
     model::Rates rates;
@@ -110,19 +110,19 @@ class QuoteQueries {
 };
 
 // What the print checks read of the current page and project in the store.
-PrintCheckInputs printCheckInputsOf(const model::State& s);
+PrintCheckInputs printCheckInputsOf(const store::State& s);
 
 // A stored part as the quote sees it: in the current display units, with its
 // own quote (the live one when it has none) under the shared quote fields of
 // the part being edited, so a customer typed there is this part's too.
-model::Project quotedPartProject(const model::Part& part, const model::Project& live);
+records::Project quotedPartProject(const records::Part& part, const records::Project& live);
 
 // The checks of every part tab, in tab order, for the quote's check list:
 // the part being edited on the live project, every other one as quoted.
 // Titles are given only when there are several parts. With `timings`, the
 // timings they keep are read instead of timing every part again.
-std::vector<PartChecks> quotePartChecks(const model::State& s, const model::Project& live,
+std::vector<PartChecks> quotePartChecks(const store::State& s, const records::Project& live,
                                         const tooling::MaterialTable& materials, const model::Rates& rates,
-                                        model::TimingQueries* timings = nullptr);
+                                        store::TimingQueries* timings = nullptr);
 
 }  // namespace quorrel::quote

@@ -10,7 +10,7 @@
 namespace quorrel::quote {
 namespace {
 
-using model::testing::StoreFixture;
+using store::testing::StoreFixture;
 
 // A store whose current project drills one hole on a scaled page, and
 // helpers for part tabs around it.
@@ -22,20 +22,20 @@ struct QuoteFixture : StoreFixture {
   }
   std::string setupId() const { return setup(0)->id; }
   void rate(std::optional<double> r) {
-    model::SetupQuotePatch patch;
+    store::SetupQuotePatch patch;
     patch.hourlyRate = r;
     s().patchSetupQuote(setupId(), patch);
   }
-  static model::Part storedPart(const std::string& id, model::Project project,
-                                std::optional<model::PrintImage> picture = std::nullopt) {
-    model::Part part;
+  static records::Part storedPart(const std::string& id, records::Project project,
+                                  std::optional<records::PrintImage> picture = std::nullopt) {
+    records::Part part;
     part.id = id;
-    part.project = model::makeRef(std::move(project));
+    part.project = records::makeRef(std::move(project));
     part.picture = std::move(picture);
     return part;
   }
-  static model::Project untimed(const std::string& pdfName) {
-    model::Project p;
+  static records::Project untimed(const std::string& pdfName) {
+    records::Project p;
     p.pdfName = pdfName;
     return p;
   }
@@ -75,15 +75,15 @@ TEST(QuoteQueries, OnlyTimedTabsGoOnTheQuoteAndTheOthersAreNamed) {
 TEST(QuoteQueries, OnlyTheShopCopyCarriesPictures) {
   QuoteFixture f;
   PrintCapture capture;
-  model::PrintImage shown;
+  records::PrintImage shown;
   shown.jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8});
   shown.width = 2;
   shown.height = 1;
-  capture.set([&] { return std::optional<model::PrintImage>(shown); });
+  capture.set([&] { return std::optional<records::PrintImage>(shown); });
   QuoteQueries q(f.s(), &capture);
-  model::PrintImage stored = shown;
+  records::PrintImage stored = shown;
   stored.width = 7;
-  model::Project other = f.s().toProject();
+  records::Project other = f.s().toProject();
   f.s().setParts(
       {QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other, stored)},
       "p1");
@@ -99,14 +99,14 @@ TEST(QuoteQueries, OnlyTheShopCopyCarriesPictures) {
 TEST(QuoteQueries, StoredPartsTakeTheSharedQuoteFieldsOfTheActivePart) {
   QuoteFixture f;
   QuoteQueries q(f.s());
-  model::Project other = f.s().toProject();
-  model::QuoteSettings own;
+  records::Project other = f.s().toProject();
+  records::QuoteSettings own;
   own.customer = "Old customer";
   own.partNo = "B-2";
-  other.quote = model::makeRef(own);
+  other.quote = records::makeRef(own);
   f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other)},
                  "p1");
-  f.s().setQuote([](model::QuoteSettings& qs) { qs.customer = "Acme"; });
+  f.s().setQuote([](records::QuoteSettings& qs) { qs.customer = "Acme"; });
   const auto entries = q.collectQuoteParts(std::nullopt, {});
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].data.customer, "Acme");
@@ -114,7 +114,7 @@ TEST(QuoteQueries, StoredPartsTakeTheSharedQuoteFieldsOfTheActivePart) {
 }
 
 TEST(QuoteQueries, TheCheckListOfAnotherPartSeesTheSharedFieldsOfTheActivePart) {
-  using Q = model::QuoteSettings;
+  using Q = records::QuoteSettings;
   struct Case {
     std::optional<std::string> Q::*field;
     std::string missing;
@@ -136,10 +136,10 @@ TEST(QuoteQueries, TheCheckListOfAnotherPartSeesTheSharedFieldsOfTheActivePart) 
     SCOPED_TRACE(c.missing);
     QuoteFixture f;
     const auto otherChecks = [&](std::optional<std::string> own) {
-      model::Project other = f.s().toProject();
+      records::Project other = f.s().toProject();
       Q quote;
       quote.*c.field = std::move(own);
-      other.quote = model::makeRef(quote);
+      other.quote = records::makeRef(quote);
       f.s().setParts(
           {QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", other)}, "p1");
       const auto parts = quotePartChecks(f.s().state(), f.s().toProject(), f.materials, {});
@@ -157,7 +157,7 @@ TEST(QuoteQueries, TheCheckListOfAnotherPartSeesTheSharedFieldsOfTheActivePart) 
 
   // The other part's own quote missing: the live quote stands in for it.
   QuoteFixture f;
-  model::Project bare = f.s().toProject();
+  records::Project bare = f.s().toProject();
   bare.quote = nullptr;
   f.s().setParts({QuoteFixture::storedPart("p1", f.s().toProject()), QuoteFixture::storedPart("p2", bare)},
                  "p1");
@@ -176,7 +176,7 @@ TEST(QuoteQueries, ReviewIsConfirmedUntilATimeMoves) {
   ReviewStatus st = q.quoteReviewStatus();
   EXPECT_TRUE(st.timed);
   EXPECT_TRUE(st.noRate);
-  f.s().setQuote([&](model::QuoteSettings& qs) { qs.reviewedSig = st.sig; });
+  f.s().setQuote([&](records::QuoteSettings& qs) { qs.reviewedSig = st.sig; });
   EXPECT_FALSE(q.quoteReviewStatus().confirmed);
   // A rate does not move the signature: the review already given now holds.
   f.rate(90);
@@ -187,7 +187,7 @@ TEST(QuoteQueries, ReviewIsConfirmedUntilATimeMoves) {
   EXPECT_TRUE(st.confirmed);
 
   // Money, rates and lots do not move the signature.
-  f.s().setQuote([](model::QuoteSettings& qs) {
+  f.s().setQuote([](records::QuoteSettings& qs) {
     qs.marginPct = 50;
     qs.lots = {5};
   });
@@ -195,7 +195,7 @@ TEST(QuoteQueries, ReviewIsConfirmedUntilATimeMoves) {
   EXPECT_TRUE(q.quoteReviewStatus().confirmed);
 
   // A load time moves it; so does another tab.
-  model::SetupQuotePatch load;
+  store::SetupQuotePatch load;
   load.loadUnloadSec = 45;
   f.s().patchSetupQuote(f.setupId(), load);
   EXPECT_FALSE(q.quoteReviewStatus().confirmed);
@@ -228,11 +228,11 @@ TEST(QuoteQueries, TheActivePartsReviewFollowsEveryEdit) {
     EXPECT_EQ(st.noRate, whole.noRate) << what;
   };
   expect("at first");
-  f.s().updateLayer([](model::Layer& l) { l.holeDepth = 0.8; });
+  f.s().updateLayer([](records::Layer& l) { l.holeDepth = 0.8; });
   expect("a depth");
   f.rate(75);
   expect("a rate");
-  model::SetupQuotePatch adjust;
+  store::SetupQuotePatch adjust;
   adjust.cycleAdjustPct = 120;
   f.s().patchSetupQuote(f.setupId(), adjust);
   expect("a cycle adjustment");
@@ -242,9 +242,9 @@ TEST(QuoteQueries, TheActivePartsReviewFollowsEveryEdit) {
   expect("the scale");
   f.s().addLayer(f.setupId());
   expect("a layer added");
-  f.s().deleteLayer(model::activeLayer(f.st())->id);
+  f.s().deleteLayer(store::activeLayer(f.st())->id);
   expect("a layer deleted");
-  f.s().setUnits(model::Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   expect("the units");
 }
 
@@ -259,7 +259,7 @@ TEST(QuoteQueries, ChecklistFollowsTheCurrentProject) {
   };
   ASSERT_EQ(q.currentQuoteChecklist().size(), 9u);
   EXPECT_FALSE(gap(GapKey::Customer));
-  f.s().setQuote([](model::QuoteSettings& qs) { qs.customer = "Acme"; });
+  f.s().setQuote([](records::QuoteSettings& qs) { qs.customer = "Acme"; });
   EXPECT_TRUE(gap(GapKey::Customer));
   EXPECT_FALSE(gap(GapKey::Rate));
   f.rate(90);
@@ -268,9 +268,9 @@ TEST(QuoteQueries, ChecklistFollowsTheCurrentProject) {
 
 TEST(QuoteQueries, AStoreWithoutAMaterialsTableQuotesFromTheBuiltInRows) {
   QuoteFixture f;
-  model::StoreEnv env = f.env();
+  store::StoreEnv env = f.env();
   env.materials = nullptr;
-  f.store = std::make_unique<model::ProjectStore>(env);
+  f.store = std::make_unique<store::ProjectStore>(env);
   f.openCalibratedPrint();
   f.s().addOperation("drill");
   f.s().addHolePoint(1, {100, 100});

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace quorrel::model {
+namespace quorrel::records {
 
 // An object of the unknown keys in file order, or null when there are none.
 using Extras = nlohmann::ordered_json;
 
-}  // namespace quorrel::model
+}  // namespace quorrel::records

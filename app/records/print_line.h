@@ -8,8 +8,8 @@
 
 namespace quorrel::geometry {
 
-using model::PageBox;
-using model::Point;
+using records::PageBox;
+using records::Point;
 
 struct PrintCircle {
   Point c;

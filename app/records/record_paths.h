@@ -9,7 +9,7 @@
 
 #include "app/records/records.h"
 
-namespace quorrel::model {
+namespace quorrel::records {
 
 // Applies `change` (Ref<Setup>(const Ref<Setup>&)) to the setup with this id.
 template <class F>
@@ -62,4 +62,4 @@ Ref<T> edited(const Ref<T>& record, F&& edit) {
   return makeRef(std::move(copy));
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::records

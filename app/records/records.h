@@ -25,7 +25,7 @@
 #include "app/records/records_geometry.h"
 #include "app/records/records_tooling.h"
 
-namespace quorrel::model {
+namespace quorrel::records {
 
 // ---------------------------------------------------------------------------
 // Sharing
@@ -451,4 +451,4 @@ struct Part {
   std::optional<PrintImage> picture;
 };
 
-}  // namespace quorrel::model
+}  // namespace quorrel::records

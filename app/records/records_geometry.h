@@ -8,7 +8,7 @@
 
 #include "app/records/extras.h"
 
-namespace quorrel::model {
+namespace quorrel::records {
 
 struct Point {
   double x = 0;
@@ -77,4 +77,4 @@ inline std::optional<ShapeKind> shapeKindFromName(const std::string& name) {
   return std::nullopt;
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::records

@@ -4,7 +4,7 @@
 
 #include "app/records/record_paths.h"
 
-namespace quorrel::model {
+namespace quorrel::records {
 namespace {
 
 TEST(Opt, KeepsAbsentNullAndValueApart) {
@@ -103,11 +103,11 @@ TEST(MapLayer, ReturnsTheSameListWhenNothingChanges) {
             before);
   EXPECT_FALSE(called);
   EXPECT_EQ(mapLayer(before, "layer-1", [](const Ref<Layer>& l) { return l; }), before);
-  EXPECT_EQ(mapSetup(before, "setup-x", [](const Ref<model::Setup>&) { return makeRef(model::Setup{}); }),
+  EXPECT_EQ(mapSetup(before, "setup-x", [](const Ref<records::Setup>&) { return makeRef(records::Setup{}); }),
             before);
 
-  const auto renamed = mapSetup(before, "setup-b", [](const Ref<model::Setup>& s) {
-    return edited(s, [](model::Setup& x) { x.name = "Lathe"; });
+  const auto renamed = mapSetup(before, "setup-b", [](const Ref<records::Setup>& s) {
+    return edited(s, [](records::Setup& x) { x.name = "Lathe"; });
   });
   EXPECT_EQ((*renamed)[0], (*before)[0]);
   EXPECT_EQ((*renamed)[1]->name, "Lathe");
@@ -115,4 +115,4 @@ TEST(MapLayer, ReturnsTheSameListWhenNothingChanges) {
 }
 
 }  // namespace
-}  // namespace quorrel::model
+}  // namespace quorrel::records

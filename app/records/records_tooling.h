@@ -11,7 +11,7 @@
 
 #include "app/records/extras.h"
 
-namespace quorrel::model {
+namespace quorrel::records {
 
 // ---------------------------------------------------------------- tools
 
@@ -243,4 +243,4 @@ struct Material {
   friend bool operator==(const Material&, const Material&) = default;
 };
 
-}  // namespace quorrel::model
+}  // namespace quorrel::records

@@ -8,7 +8,7 @@
 #include "app/tooling/catalog.h"
 #include "app/tooling/feeds.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 namespace {
 
@@ -16,14 +16,14 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
 }
 
-std::string cycleLabelOf(LatheCycle cycle) {
-  return estimate::cycleLabel(std::string(latheCycleName(cycle)));
+std::string cycleLabelOf(records::LatheCycle cycle) {
+  return estimate::cycleLabel(std::string(records::latheCycleName(cycle)));
 }
 
 // The cycles that need a tool of their own whatever the old tool was.
-bool needsOwnTool(LatheCycle c) {
-  return c == LatheCycle::OdFinish || c == LatheCycle::Groove || c == LatheCycle::Thread ||
-         c == LatheCycle::Cutoff;
+bool needsOwnTool(records::LatheCycle c) {
+  return c == records::LatheCycle::OdFinish || c == records::LatheCycle::Groove ||
+         c == records::LatheCycle::Thread || c == records::LatheCycle::Cutoff;
 }
 
 const ToolList& catalogueOf(const StoreEnv& env) {
@@ -34,27 +34,28 @@ const ToolList& catalogueOf(const StoreEnv& env) {
 
 std::string paletteColor(std::size_t index) { return std::string(layerPalette[index % layerPalette.size()]); }
 
-std::string nextLayerColor(const SetupList& setups) { return paletteColor(layerCount(setups)); }
+std::string nextLayerColor(const records::SetupList& setups) { return paletteColor(layerCount(setups)); }
 
-std::optional<Tool> catalogueTool(const StoreEnv& env, std::string_view id) {
-  for (const Tool& t : catalogueOf(env)) {
+std::optional<records::Tool> catalogueTool(const StoreEnv& env, std::string_view id) {
+  for (const records::Tool& t : catalogueOf(env)) {
     if (t.id == id) return t;
   }
   return std::nullopt;
 }
 
-std::optional<Tool> findTool(const StoreEnv& env, const ToolList& saved, std::string_view id) {
-  for (const Tool& t : saved) {
+std::optional<records::Tool> findTool(const StoreEnv& env, const ToolList& saved, std::string_view id) {
+  for (const records::Tool& t : saved) {
     if (t.id == id) return t;
   }
   return catalogueTool(env, id);
 }
 
-std::optional<Tool> firstToolOfType(const StoreEnv& env, const ToolList& saved, ToolType type) {
-  for (const Tool& t : saved) {
+std::optional<records::Tool> firstToolOfType(const StoreEnv& env, const ToolList& saved,
+                                             records::ToolType type) {
+  for (const records::Tool& t : saved) {
     if (t.type == type) return t;
   }
-  for (const Tool& t : catalogueOf(env)) {
+  for (const records::Tool& t : catalogueOf(env)) {
     if (t.type == type) return t;
   }
   return std::nullopt;
@@ -63,31 +64,33 @@ std::optional<Tool> firstToolOfType(const StoreEnv& env, const ToolList& saved, 
 MachineList builtinMachines(const StoreEnv& env) {
   if (env.builtinMachines) return *env.builtinMachines;
   MachineList list;
-  for (const Machine& m : tooling::defaultMachines()) list.push_back(tooling::withMachineDefaults(m));
+  for (const records::Machine& m : tooling::defaultMachines())
+    list.push_back(tooling::withMachineDefaults(m));
   return list;
 }
 
-Machine defaultMachine(const StoreEnv& env, MachineType type) {
+records::Machine defaultMachine(const StoreEnv& env, records::MachineType type) {
   const MachineList list = builtinMachines(env);
-  for (const Machine& m : list) {
+  for (const records::Machine& m : list) {
     if (m.type == type) return m;
   }
   return list.empty() ? tooling::withMachineDefaults(tooling::defaultMachineFor(type)) : list.front();
 }
 
-Tool defaultFaceMill(const StoreEnv& env) {
+records::Tool defaultFaceMill(const StoreEnv& env) {
   if (auto t = catalogueTool(env, "facemill:3")) return *t;
   const ToolList& cat = catalogueOf(env);
-  return cat.empty() ? Tool{} : cat.front();
+  return cat.empty() ? records::Tool{} : cat.front();
 }
 
-Tool defaultEndMill(const StoreEnv& env) {
+records::Tool defaultEndMill(const StoreEnv& env) {
   if (auto t = catalogueTool(env, "endmill:8")) return *t;
   return defaultFaceMill(env);
 }
 
-Layer newLayer(const StoreEnv& env, std::string color, const Tool& tool, std::optional<std::string> name) {
-  Layer layer;
+records::Layer newLayer(const StoreEnv& env, std::string color, const records::Tool& tool,
+                        std::optional<std::string> name) {
+  records::Layer layer;
   layer.id = newId(env, "layer");
   layer.name = name ? std::move(*name) : std::string(tooling::toolTypeLabel(tool.type));
   layer.tool = tool;
@@ -95,54 +98,54 @@ Layer newLayer(const StoreEnv& env, std::string color, const Tool& tool, std::op
   return layer;
 }
 
-Layer newLayer(const StoreEnv& env) { return newLayer(env, paletteColor(0), defaultFaceMill(env)); }
+records::Layer newLayer(const StoreEnv& env) { return newLayer(env, paletteColor(0), defaultFaceMill(env)); }
 
-Tool defaultLatheTool(const StoreEnv& env, LatheCycle cycle) {
+records::Tool defaultLatheTool(const StoreEnv& env, records::LatheCycle cycle) {
   auto pick = [&](std::string_view id) {
     if (auto t = catalogueTool(env, id)) return *t;
     // A catalogue without the tool (only in tests) still gives a usable copy.
-    Tool t;
+    records::Tool t;
     t.id = std::string(id);
-    t.type = toolTypeFromName(id.substr(0, id.find(':')));
+    t.type = records::toolTypeFromName(id.substr(0, id.find(':')));
     return t;
   };
-  Tool tool;
+  records::Tool tool;
   switch (cycle) {
-    case LatheCycle::Drill:
+    case records::LatheCycle::Drill:
       return pick("drill:f32");
-    case LatheCycle::IdRough:
-    case LatheCycle::IdFinish:
+    case records::LatheCycle::IdRough:
+    case records::LatheCycle::IdFinish:
       tool = pick("borebar:generic");
       tool.name = "Boring bar";
       tool.diameter = 0.5;
       return tool;
-    case LatheCycle::Face:
+    case records::LatheCycle::Face:
       return pick("turntool:face");
-    case LatheCycle::Groove:
+    case records::LatheCycle::Groove:
       tool = pick("turntool:od80");
       tool.name = "Grooving tool, 0.125 wide";
       tool.diameter = 0.125;
       return tool;
-    case LatheCycle::Cutoff:
+    case records::LatheCycle::Cutoff:
       tool = pick("turntool:od80");
       tool.name = "Cutoff tool, 0.125 wide";
       tool.diameter = 0.125;
       return tool;
-    case LatheCycle::Thread:
+    case records::LatheCycle::Thread:
       tool = pick("turntool:od80");
       tool.name = "Threading tool, 60 deg insert";
       return tool;
-    case LatheCycle::OdFinish:
+    case records::LatheCycle::OdFinish:
       return pick("turntool:od35");
     default:
       return pick("turntool:od80");
   }
 }
 
-Layer newLatheLayer(const StoreEnv& env, std::string color, LatheCycle cycle) {
-  Layer layer = newLayer(env, std::move(color), defaultLatheTool(env, cycle), cycleLabelOf(cycle));
+records::Layer newLatheLayer(const StoreEnv& env, std::string color, records::LatheCycle cycle) {
+  records::Layer layer = newLayer(env, std::move(color), defaultLatheTool(env, cycle), cycleLabelOf(cycle));
   layer.holeDepth = 1;
-  LatheOp op;
+  records::LatheOp op;
   op.cycle = cycle;
   op.doc = 0.1;
   op.finishAllowance = 0.01;
@@ -151,24 +154,25 @@ Layer newLatheLayer(const StoreEnv& env, std::string color, LatheCycle cycle) {
   return layer;
 }
 
-Layer changeLatheCycle(const StoreEnv& env, const Layer& layer, LatheCycle cycle) {
+records::Layer changeLatheCycle(const StoreEnv& env, const records::Layer& layer, records::LatheCycle cycle) {
   if (!layer.lathe || layer.lathe->cycle == cycle) return layer;
-  const LatheCycle old = layer.lathe->cycle;
-  Layer next = layer;
-  LatheOp& op = *next.lathe;
+  const records::LatheCycle old = layer.lathe->cycle;
+  records::Layer next = layer;
+  records::LatheOp& op = *next.lathe;
 
   const std::string oldLabel = cycleLabelOf(old);
   if (startsWith(next.name, oldLabel)) next.name = cycleLabelOf(cycle) + next.name.substr(oldLabel.size());
 
-  Tool def = defaultLatheTool(env, cycle);
+  records::Tool def = defaultLatheTool(env, cycle);
   const bool keep = def.type == layer.tool.type && !needsOwnTool(old) && !needsOwnTool(cycle);
   if (!keep) next.tool = std::move(def);
 
   // Exact compares on purpose: only the untouched defaults follow the cycle.
-  if (cycle == LatheCycle::IdRough && op.doc == 0.1) op.doc = 0.05;
-  if (cycle == LatheCycle::OdRough && op.doc == 0.05) op.doc = 0.1;
+  if (cycle == records::LatheCycle::IdRough && op.doc == 0.1) op.doc = 0.05;
+  if (cycle == records::LatheCycle::OdRough && op.doc == 0.05) op.doc = 0.1;
 
-  if ((cycle == LatheCycle::Groove || cycle == LatheCycle::Cutoff) && usesSetupStock(old)) {
+  if ((cycle == records::LatheCycle::Groove || cycle == records::LatheCycle::Cutoff) &&
+      records::usesSetupStock(old)) {
     op.stock.reset();
     op.stockOutline.reset();
   }
@@ -178,27 +182,27 @@ Layer changeLatheCycle(const StoreEnv& env, const Layer& layer, LatheCycle cycle
   return next;
 }
 
-Setup newSetup(const StoreEnv& env, std::string_view number, const Machine& machine) {
-  Setup setup;
+records::Setup newSetup(const StoreEnv& env, std::string_view number, const records::Machine& machine) {
+  records::Setup setup;
   setup.id = newId(env, "setup");
   setup.name = "Setup " + std::string(number);
   setup.machine = machine;
   if (!setup.machine.hourlyRate && env.settings) {
-    setup.machine.hourlyRate = rateForMachine(loadShopRates(*env.settings), setup.machine.name);
+    setup.machine.hourlyRate = model::rateForMachine(model::loadShopRates(*env.settings), setup.machine.name);
   }
-  const bool lathe = machine.type == MachineType::Lathe;
-  if (lathe) setup.spindle = Spindle::Main;
-  Layer first = lathe ? newLatheLayer(env, paletteColor(0)) : newLayer(env);
-  setup.layers = makeRef(LayerList{makeRef(std::move(first))});
+  const bool lathe = machine.type == records::MachineType::Lathe;
+  if (lathe) setup.spindle = records::Spindle::Main;
+  records::Layer first = lathe ? newLatheLayer(env, paletteColor(0)) : newLayer(env);
+  setup.layers = records::makeRef(records::LayerList{records::makeRef(std::move(first))});
   return setup;
 }
 
-Setup newSetup(const StoreEnv& env, std::string_view number) {
-  return newSetup(env, number, defaultMachine(env, MachineType::Mill));
+records::Setup newSetup(const StoreEnv& env, std::string_view number) {
+  return newSetup(env, number, defaultMachine(env, records::MachineType::Mill));
 }
 
-Layer swapLayerTool(const Layer& layer, const Tool& tool) {
-  Layer next = layer;
+records::Layer swapLayerTool(const records::Layer& layer, const records::Tool& tool) {
+  records::Layer next = layer;
   if (!layer.lathe) {
     const std::string_view oldLabel = tooling::toolTypeLabel(layer.tool.type);
     if (startsWith(layer.name, oldLabel)) {
@@ -212,8 +216,8 @@ Layer swapLayerTool(const Layer& layer, const Tool& tool) {
   return next;
 }
 
-bool isHoleTool(const Tool& tool) { return tooling::holeKindOf(tool) != tooling::HoleKind::None; }
+bool isHoleTool(const records::Tool& tool) { return tooling::holeKindOf(tool) != tooling::HoleKind::None; }
 
-bool isHoleLayer(const Layer& layer) { return isHoleTool(layer.tool); }
+bool isHoleLayer(const records::Layer& layer) { return isHoleTool(layer.tool); }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

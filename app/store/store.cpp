@@ -13,7 +13,7 @@
 #include "app/tooling/catalog.h"
 #include "app/tooling/materials.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 // --- names and comparisons ---------------------------------------------------
 
@@ -32,17 +32,17 @@ constexpr double kFaceTolerance = 0.000001;
 // answering a change with another change stops here instead of hanging.
 constexpr int kMaxNotifyRounds = 16;
 
-bool facePathMatches(const Layer& layer, int page, const std::vector<Point>& path) {
-  const FeatureList& features = *layer.features;
+bool facePathMatches(const records::Layer& layer, int page, const std::vector<records::Point>& path) {
+  const records::FeatureList& features = *layer.features;
   if (path.empty()) return features.empty();
-  const Feature* only = nullptr;
+  const records::Feature* only = nullptr;
   for (const auto& f : features) {
     if (f->page != page) continue;
     if (only) return false;
     only = f.get();
   }
   if (!only) return false;
-  const Feature& f = *only;
+  const records::Feature& f = *only;
   if (f.points.size() != path.size()) return false;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!(std::abs(f.points[i].x - path[i].x) < kFaceTolerance) ||
@@ -76,29 +76,29 @@ bool isSketchMode(Mode mode) { return modeName(mode).substr(0, 3) == "sk-"; }
 ProjectStore::ProjectStore(StoreEnv env) : env_(std::move(env)), history_(env_.monoMs) {
   State s;
   if (env_.settings) {
-    SettingsStore& st = *env_.settings;
-    s.units = loadUnits(st);
-    auto tools = loadSavedTools(st);
-    s.savedTools = makeRef(std::move(tools));
-    auto machines = loadSavedMachines(st);
-    for (Machine& m : machines) m = tooling::withMachineDefaults(std::move(m));
-    s.savedMachines = makeRef(std::move(machines));
-    s.uiZoom = loadUiZoom(st);
-    s.sightLines = loadSightLines(st);
-    s.panelSize = loadPanelSizes(st);
+    model::SettingsStore& st = *env_.settings;
+    s.units = model::loadUnits(st);
+    auto tools = model::loadSavedTools(st);
+    s.savedTools = records::makeRef(std::move(tools));
+    auto machines = model::loadSavedMachines(st);
+    for (records::Machine& m : machines) m = tooling::withMachineDefaults(std::move(m));
+    s.savedMachines = records::makeRef(std::move(machines));
+    s.uiZoom = model::loadUiZoom(st);
+    s.sightLines = model::loadSightLines(st);
+    s.panelSize = model::loadPanelSizes(st);
   }
   if (env_.materials) s.materialId = env_.materials->rows()->front().id;
-  Setup first = newSetup(env_, "1");
+  records::Setup first = newSetup(env_, "1");
   s.activeSetupId = first.id;
   s.activeLayerId = first.layers->front()->id;
-  s.setups = makeRef(SetupList{makeRef(std::move(first))});
+  s.setups = records::makeRef(records::SetupList{records::makeRef(std::move(first))});
   s_ = std::move(s);
 
-  Part part;
+  records::Part part;
   part.id = newId(env_, "part");
-  part.project = makeRef(toProject());
+  part.project = records::makeRef(toProject());
   s_.activePartId = part.id;
-  s_.parts = makeRef(PartList{std::move(part)});
+  s_.parts = records::makeRef(PartList{std::move(part)});
   before_ = s_;
 }
 
@@ -186,49 +186,50 @@ void ProjectStore::facingSync() {
   if (checked.sketch != s.sketch || checked.calibrations != s.calibrations || checked.views != s.views) {
     checked = FaceCheck{s.sketch, s.calibrations, s.views, {}};
   }
-  std::vector<Ref<Layer>> upToDate;
-  auto known = [&](const Ref<Layer>& layer) {
+  std::vector<records::Ref<records::Layer>> upToDate;
+  auto known = [&](const records::Ref<records::Layer>& layer) {
     return std::find(checked.layers.begin(), checked.layers.end(), layer) != checked.layers.end();
   };
 
-  std::shared_ptr<SetupList> setups;
+  std::shared_ptr<records::SetupList> setups;
   for (std::size_t si = 0; si < s.setups->size(); ++si) {
-    const Setup& setup = *(*s.setups)[si];
-    if (setup.machine.type != MachineType::Mill) continue;
-    std::shared_ptr<LayerList> layers;
+    const records::Setup& setup = *(*s.setups)[si];
+    if (setup.machine.type != records::MachineType::Mill) continue;
+    std::shared_ptr<records::LayerList> layers;
     for (std::size_t li = 0; li < setup.layers->size(); ++li) {
-      const Ref<Layer>& layer = (*setup.layers)[li];
+      const records::Ref<records::Layer>& layer = (*setup.layers)[li];
       if (layer->lathe || !layer->autoFace) continue;
       if (known(layer)) {
         upToDate.push_back(layer);
         continue;
       }
-      const std::vector<Point> path =
-          estimate::autoFacePath(*layer, *s.sketch, *s.calibrations, *s.views).value_or(std::vector<Point>{});
+      const std::vector<records::Point> path =
+          estimate::autoFacePath(*layer, *s.sketch, *s.calibrations, *s.views)
+              .value_or(std::vector<records::Point>{});
       if (facePathMatches(*layer, layer->autoFace->page, path)) {
         upToDate.push_back(layer);
         continue;
       }
-      Layer next = *layer;
+      records::Layer next = *layer;
       if (path.empty()) {
-        next.features = emptyRef<FeatureList>();
+        next.features = records::emptyRef<records::FeatureList>();
       } else {
-        Feature f;
+        records::Feature f;
         f.id = layer->id + "-face";
-        f.kind = FeatureKind::Freehand;
+        f.kind = records::FeatureKind::Freehand;
         f.page = layer->autoFace->page;
         f.points = path;
-        next.features = makeRef(FeatureList{makeRef(std::move(f))});
+        next.features = records::makeRef(records::FeatureList{records::makeRef(std::move(f))});
       }
-      if (!layers) layers = std::make_shared<LayerList>(*setup.layers);
-      (*layers)[li] = makeRef(std::move(next));
+      if (!layers) layers = std::make_shared<records::LayerList>(*setup.layers);
+      (*layers)[li] = records::makeRef(std::move(next));
       upToDate.push_back((*layers)[li]);
     }
     if (!layers) continue;
-    if (!setups) setups = std::make_shared<SetupList>(*s.setups);
-    Setup copy = setup;
+    if (!setups) setups = std::make_shared<records::SetupList>(*s.setups);
+    records::Setup copy = setup;
     copy.layers = std::move(layers);
-    (*setups)[si] = makeRef(std::move(copy));
+    (*setups)[si] = records::makeRef(std::move(copy));
   }
   checked.layers = std::move(upToDate);
   if (!setups) return;
@@ -274,4 +275,4 @@ void ProjectStore::redo() {
   syncUndoFlags();
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -22,8 +22,10 @@
 #include "app/store/undo.h"
 
 namespace quorrel::model {
-
 struct LibraryFile;
+}  // namespace quorrel::model
+
+namespace quorrel::store {
 
 // A change of the pricing keys of one setup. Each given key is set; an inner
 // nothing removes the key (for the rate: sets it to null).
@@ -36,7 +38,7 @@ struct SetupQuotePatch {
 
 struct SketchReplacement {
   std::string id;
-  SketchShape shape;
+  records::SketchShape shape;
 };
 
 class ProjectStore {
@@ -75,20 +77,21 @@ class ProjectStore {
   void setPrintFacts(std::shared_ptr<const print::PrintFacts> facts);
   void setStockNote(std::optional<std::string> text);
   void setNotice(std::optional<std::string> text);
-  void setUnits(Units units);
+  void setUnits(records::Units units);
   void setMode(Mode mode);
   void pickText(TextTarget target);
   void setPathShape(PathShape shape);
 
   // --- scales ---------------------------------------------------------------
-  void setCalibration(int page, Point a, Point b, double trueInches);
-  void addView(int page, Point corner1, Point corner2, Point a, Point b, double trueInches);
+  void setCalibration(int page, records::Point a, records::Point b, double trueInches);
+  void addView(int page, records::Point corner1, records::Point corner2, records::Point a, records::Point b,
+               double trueInches);
   void deleteView(const std::string& id);
 
   // --- stock sketch ---------------------------------------------------------
-  void addSketch(int page, SketchShape shape);
-  void addSketchGroup(int page, std::vector<SketchShape> shapes);
-  void replaceSketch(const std::string& id, const SketchShape& shape);
+  void addSketch(int page, records::SketchShape shape);
+  void addSketchGroup(int page, std::vector<records::SketchShape> shapes);
+  void replaceSketch(const std::string& id, const records::SketchShape& shape);
   void replaceSketchMany(const std::vector<SketchReplacement>& list, bool noTag = false);
   void deleteSketch(const std::string& id);
   void selectSketch(std::optional<std::string> id);
@@ -96,25 +99,25 @@ class ProjectStore {
   void setShowStock(bool show);
 
   // --- traced features and holes (active layer or its group) ----------------
-  void addFeature(Feature feature);
-  void patchFeature(const std::string& id, const std::function<void(Feature&)>& patch);
+  void addFeature(records::Feature feature);
+  void patchFeature(const std::string& id, const std::function<void(records::Feature&)>& patch);
   void deleteFeature(const std::string& id);
   void reverseFeature(const std::string& id);
-  void addHolePoint(int page, Point point);
-  void addHolePoints(int page, const std::vector<Point>& points);
-  void removeHolePoint(int page, Point point, double radius);
+  void addHolePoint(int page, records::Point point);
+  void addHolePoints(int page, const std::vector<records::Point>& points);
+  void removeHolePoint(int page, records::Point point, double radius);
   void clearFeatures();
 
   // --- lathe centerline and stock (active setup) ----------------------------
-  void setCenterline(int page, Point a, Point b);
-  void setSpindle(Spindle spindle);
-  void updateLathe(const std::function<void(LatheOp&)>& patch);
-  void setLatheCycle(LatheCycle cycle);
-  void setLatheStock(const StockBox& box);
-  void setBarStock(const StockBox& box);
+  void setCenterline(int page, records::Point a, records::Point b);
+  void setSpindle(records::Spindle spindle);
+  void updateLathe(const std::function<void(records::LatheOp&)>& patch);
+  void setLatheCycle(records::LatheCycle cycle);
+  void setLatheStock(const records::StockBox& box);
+  void setBarStock(const records::StockBox& box);
   void deleteLatheStock();
-  void setStockOutline(const std::vector<Point>& points, std::optional<Point> zero, bool core,
-                       std::optional<std::vector<Point>> coreOutline = std::nullopt);
+  void setStockOutline(const std::vector<records::Point>& points, std::optional<records::Point> zero,
+                       bool core, std::optional<std::vector<records::Point>> coreOutline = std::nullopt);
   void flipLatheStock(bool activeOnly);
   void drawLatheStock(LatheStockKind kind = LatheStockKind::Bar);
   void startLatheImport(ShapeList shapes, bool core = false);
@@ -142,15 +145,16 @@ class ProjectStore {
 
   // --- project and parts ------------------------------------------------------
   void newQuote();
-  void loadProject(const Project& project, bool keepPrint);
-  Project toProject() const;
-  void stashPart(Blob bytes, std::optional<PrintImage> picture);
+  void loadProject(const records::Project& project, bool keepPrint);
+  records::Project toProject() const;
+  void stashPart(records::Blob bytes, std::optional<records::PrintImage> picture);
   void setParts(PartList parts, std::string activePartId);
   void movePart(const std::string& partId, int step);
-  void patchPart(const std::string& partId, const std::function<Project(const Project&)>& change);
+  void patchPart(const std::string& partId,
+                 const std::function<records::Project(const records::Project&)>& change);
 
   // --- quote, material and rates ---------------------------------------------
-  void setQuote(const std::function<void(QuoteSettings&)>& patch);
+  void setQuote(const std::function<void(records::QuoteSettings&)>& patch);
   void patchSetupQuote(const std::string& setupId, const SetupQuotePatch& patch);
   // Forgets the rate remembered under a machine's name (an emptied rate of a
   // part not being edited); no undo step.
@@ -158,17 +162,17 @@ class ProjectStore {
   void setMaterial(const std::string& materialId);
 
   // --- materials table and library -------------------------------------------
-  void applyMaterials(std::vector<Material> rows);
-  void importLibrary(const LibraryFile& library);
+  void applyMaterials(std::vector<records::Material> rows);
+  void importLibrary(const model::LibraryFile& library);
 
   // --- setups ---------------------------------------------------------------
-  void addSetup(std::optional<MachineType> type = std::nullopt);
+  void addSetup(std::optional<records::MachineType> type = std::nullopt);
   void renameSetup(const std::string& setupId, std::string name);
   void deleteSetup(const std::string& setupId);
   void toggleSetupVisible(const std::string& setupId);
   void setSetupG50(std::optional<double> rpm);
-  void useMachineType(MachineType type);
-  void pickMachineType(MachineType type);
+  void useMachineType(records::MachineType type);
+  void pickMachineType(records::MachineType type);
 
   // --- layers -----------------------------------------------------------------
   void selectLayer(const std::string& layerId);
@@ -176,25 +180,25 @@ class ProjectStore {
   void duplicateLayer(const std::string& layerId);
   void deleteLayer(const std::string& layerId);
   void moveLayer(const std::string& layerId, int step);
-  void patchLayer(const std::string& layerId, const std::function<void(Layer&)>& patch);
-  void updateLayer(const std::function<void(Layer&)>& patch);
+  void patchLayer(const std::string& layerId, const std::function<void(records::Layer&)>& patch);
+  void updateLayer(const std::function<void(records::Layer&)>& patch);
 
   // --- operations and the guided workflow ------------------------------------
   void advance();
-  void addOperation(std::string_view kind, std::optional<Tool> tool = std::nullopt);
+  void addOperation(std::string_view kind, std::optional<records::Tool> tool = std::nullopt);
 
   // --- undo -------------------------------------------------------------------
   void undo();
   void redo();
 
   // --- tools, machines and hole groups ----------------------------------------
-  void pickTool(const Tool& tool);
-  void updateTool(const std::function<void(Tool&)>& patch);
-  void setToolType(ToolType type);
+  void pickTool(const records::Tool& tool);
+  void updateTool(const std::function<void(records::Tool&)>& patch);
+  void setToolType(records::ToolType type);
   void saveTool();
   void deleteSavedTool(const std::string& toolId);
   void selectMachine(const std::string& machineId);
-  void updateMachine(const std::function<void(Machine&)>& patch);
+  void updateMachine(const std::function<void(records::Machine&)>& patch);
   void saveMachine();
   void deleteSavedMachine(const std::string& machineId);
   void addTappedHole();
@@ -220,13 +224,13 @@ class ProjectStore {
 
   // Shared steps of composite actions, working on one draft.
   void advanceImpl(State& d) const;
-  void addSetupImpl(State& d, std::optional<MachineType> type) const;
-  void useMachineTypeImpl(State& d, MachineType type) const;
-  void pickToolImpl(State& d, const Tool& tool) const;
-  void reworkGroupAfterToolChange(State& d, const Layer& before) const;
-  void reworkTappedHole(State& d, const std::string& groupId, MacroRole changed) const;
+  void addSetupImpl(State& d, std::optional<records::MachineType> type) const;
+  void useMachineTypeImpl(State& d, records::MachineType type) const;
+  void pickToolImpl(State& d, const records::Tool& tool) const;
+  void reworkGroupAfterToolChange(State& d, const records::Layer& before) const;
+  void reworkTappedHole(State& d, const std::string& groupId, records::MacroRole changed) const;
   void reworkPort(State& d, const std::string& groupId) const;
-  Project projectOf(const State& s) const;
+  records::Project projectOf(const State& s) const;
   void adoptMaterialId(State& d) const;
 
   StoreEnv env_;
@@ -252,12 +256,12 @@ class ProjectStore {
   // Face-synced layers known to be up to date for the current sketch,
   // scales and views, so each commit checks only what changed.
   struct FaceCheck {
-    Ref<SketchList> sketch;
-    Ref<CalibrationMap> calibrations;
-    Ref<ViewList> views;
-    std::vector<Ref<Layer>> layers;
+    records::Ref<records::SketchList> sketch;
+    records::Ref<records::CalibrationMap> calibrations;
+    records::Ref<records::ViewList> views;
+    std::vector<records::Ref<records::Layer>> layers;
   };
   FaceCheck faceChecked_;
 };
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

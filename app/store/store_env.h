@@ -14,20 +14,22 @@ class MaterialTable;
 }
 
 namespace quorrel::model {
-
 class IdSource;
 class SettingsStore;
+}  // namespace quorrel::model
+
+namespace quorrel::store {
 
 struct StoreEnv {
-  SettingsStore* settings = nullptr;             // stored settings
+  model::SettingsStore* settings = nullptr;      // stored settings
   tooling::MaterialTable* materials = nullptr;   // the working materials table
   const ToolList* catalogue = nullptr;           // the generated tool catalogue
   const MachineList* builtinMachines = nullptr;  // filled through withMachineDefaults
-  IdSource* ids = nullptr;                       // record ids
+  model::IdSource* ids = nullptr;                // record ids
   std::function<std::int64_t()> monoMs;          // a steady clock in milliseconds
 };
 
 // A new record id from the env's id source.
 std::string newId(const StoreEnv& env, std::string_view prefix);
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

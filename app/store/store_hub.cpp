@@ -1,6 +1,6 @@
 #include "app/store/store_hub.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 StoreHub::StoreHub(ProjectStore& store, const tooling::MaterialTable& materials, QObject* parent)
     : QObject(parent), store_(store), timings_(materials), before_(store.state()) {
@@ -12,4 +12,4 @@ StoreHub::StoreHub(ProjectStore& store, const tooling::MaterialTable& materials,
 
 StoreHub::~StoreHub() { store_.unsubscribe(token_); }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

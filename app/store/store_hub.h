@@ -12,7 +12,7 @@
 #include "app/store/store.h"
 #include "app/store/store_timing.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 class StoreHub : public QObject {
   Q_OBJECT
@@ -27,13 +27,13 @@ class StoreHub : public QObject {
   const State& before() const { return before_; }
 
   // The live timing queries over the current state.
-  Ref<SetupTimings> setupTimings() { return timings_.setupTimingsQuery(store_.state()); }
+  records::Ref<SetupTimings> setupTimings() { return timings_.setupTimingsQuery(store_.state()); }
   std::shared_ptr<const estimate::LayerTiming> activeLayerTiming() {
     return timings_.activeLayerTimingQuery(store_.state());
   }
   std::uint64_t timingRevision() { return timings_.sharedRevision(store_.state()); }
   // A part tab's stored project timed, once per stored record.
-  Ref<SetupTimings> storedPartTimings(const Part& part) {
+  records::Ref<SetupTimings> storedPartTimings(const records::Part& part) {
     return timings_.storedPartTimingsQuery(store_.state(), part);
   }
   // The queries themselves, for the quote's queries to share.
@@ -75,4 +75,4 @@ QMetaObject::Connection bind(StoreHub& hub, QObject* owner, Selector select, App
   });
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -6,7 +6,7 @@
 
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 namespace {
 
 using testing::StoreFixture;
@@ -15,7 +15,7 @@ TEST(StoreHub, ChangedOncePerActionAndNeverForNoChange) {
   StoreFixture f;
   StoreHub hub(f.s(), f.materials);
   QSignalSpy spy(&hub, &StoreHub::changed);
-  f.s().pickMachineType(MachineType::Lathe);
+  f.s().pickMachineType(records::MachineType::Lathe);
   EXPECT_EQ(spy.count(), 1);
   f.s().setCalibration(1, {0, 0}, {0, 0}, 1);  // refused
   f.s().setPage(1);                            // already so
@@ -35,15 +35,15 @@ TEST(StoreHub, BindCallsTheViewOnlyWhenItsValueChanges) {
       hub, owner.get(), [](const State& s) { return s.page; }, [&](int page) { pages.push_back(page); });
   bind(
       hub, owner.get(), [](const State& s) { return s.setups; },
-      [&](const Ref<SetupList>&) { ++setupsSeen; });
+      [&](const records::Ref<records::SetupList>&) { ++setupsSeen; });
   int timingsSeen = 0;
   bind(
       hub, owner.get(), [](StoreHub& h) { return h.setupTimings(); },
-      [&](const Ref<SetupTimings>&) { ++timingsSeen; });
+      [&](const records::Ref<SetupTimings>&) { ++timingsSeen; });
 
   f.s().setPage(2);
   f.s().setMode(Mode::Measure);
-  f.s().updateLayer([](Layer& l) { l.totalDepth = 0.5; });
+  f.s().updateLayer([](records::Layer& l) { l.totalDepth = 0.5; });
   EXPECT_EQ(pages, (std::vector<int>{1, 2}));
   EXPECT_EQ(setupsSeen, 2);
   EXPECT_EQ(timingsSeen, 2);
@@ -63,4 +63,4 @@ TEST(StoreHub, AHubDestroyedByAnEarlierListenerIsNotCalled) {
 }
 
 }  // namespace
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -7,7 +7,7 @@
 
 #include "app/store/store.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 // Marks one public call; the outermost one settles the store when it ends.
 // A listener's exception leaves through here, but only when no other
@@ -62,4 +62,4 @@ class ProjectStore::Quiet {
   ProjectStore& store_;
 };
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

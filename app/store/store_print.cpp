@@ -14,7 +14,7 @@
 #include "app/store/store_internal.h"
 #include "app/store/store_selectors.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 namespace {
 
@@ -22,45 +22,46 @@ namespace {
 // that hole.
 constexpr double kSameHole = 0.75;
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(records::Point a, records::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 template <class T>
-void setIfChanged(Ref<T>& field, const Ref<T>& empty) {
+void setIfChanged(records::Ref<T>& field, const records::Ref<T>& empty) {
   if (!field->empty()) field = empty;
 }
 
 // Page scale of a known dimension, or nothing for an unusable one.
-std::optional<double> ppiOf(Point a, Point b, double trueInches) {
+std::optional<double> ppiOf(records::Point a, records::Point b, double trueInches) {
   const double d = distance(a, b);
   if (!(d > 0) || !(trueInches > 0) || !std::isfinite(d) || !std::isfinite(trueInches)) return std::nullopt;
   return d / trueInches;
 }
 
 // The lathe layer's stock box and the outlines drawn with it removed.
-void dropStockOutlines(LatheOp& op) {
+void dropStockOutlines(records::LatheOp& op) {
   op.stockOutline.reset();
   op.stockZero.reset();
   op.coreOutline.reset();
 }
 
 // Appends points to the last holes feature of the page, else to a new one.
-void appendHoles(const StoreEnv& env, Layer& layer, int page, const std::vector<Point>& points) {
-  auto features = std::make_shared<FeatureList>(*layer.features);
+void appendHoles(const StoreEnv& env, records::Layer& layer, int page,
+                 const std::vector<records::Point>& points) {
+  auto features = std::make_shared<records::FeatureList>(*layer.features);
   for (auto it = features->rbegin(); it != features->rend(); ++it) {
-    if ((*it)->kind == FeatureKind::Holes && (*it)->page == page) {
-      Feature f = **it;
+    if ((*it)->kind == records::FeatureKind::Holes && (*it)->page == page) {
+      records::Feature f = **it;
       f.points.insert(f.points.end(), points.begin(), points.end());
-      *it = makeRef(std::move(f));
+      *it = records::makeRef(std::move(f));
       layer.features = std::move(features);
       return;
     }
   }
-  Feature f;
+  records::Feature f;
   f.id = newId(env, "f");
-  f.kind = FeatureKind::Holes;
+  f.kind = records::FeatureKind::Holes;
   f.page = page;
   f.points = points;
-  features->push_back(makeRef(std::move(f)));
+  features->push_back(records::makeRef(std::move(f)));
   layer.features = std::move(features);
 }
 
@@ -82,16 +83,16 @@ void ProjectStore::setPdf(std::optional<std::string> name, int pageCount, bool k
   d.mode = Mode::Pan;
   d.selectedSketchId.reset();
   if (!keep) {
-    setIfChanged(d.calibrations, emptyRef<CalibrationMap>());
-    setIfChanged(d.views, emptyRef<ViewList>());
-    setIfChanged(d.sketch, emptyRef<SketchList>());
+    setIfChanged(d.calibrations, records::emptyRef<records::CalibrationMap>());
+    setIfChanged(d.views, records::emptyRef<records::ViewList>());
+    setIfChanged(d.sketch, records::emptyRef<records::SketchList>());
     // What was traced or drawn on the old print means nothing on the new
     // one: the lathe stock, outlines, profiles, faces and centerlines go
     // with the features. Tools, cycles and settings stay.
     d.setups = editLayersWhere(
-        d.setups, [](const Setup&, const Layer&) { return true; },
-        [](Layer& l) {
-          if (!l.features->empty()) l.features = emptyRef<FeatureList>();
+        d.setups, [](const records::Setup&, const records::Layer&) { return true; },
+        [](records::Layer& l) {
+          if (!l.features->empty()) l.features = records::emptyRef<records::FeatureList>();
           if (l.lathe) {
             l.lathe->stock.reset();
             dropStockOutlines(*l.lathe);
@@ -99,9 +100,9 @@ void ProjectStore::setPdf(std::optional<std::string> name, int pageCount, bool k
             l.lathe->faceAt.reset();
           }
         });
-    for (const Ref<Setup>& setup : *d.setups) {
+    for (const records::Ref<records::Setup>& setup : *d.setups) {
       if (setup->centerline)
-        d.setups = editSetup(d.setups, setup->id, [](Setup& s) { s.centerline.reset(); });
+        d.setups = editSetup(d.setups, setup->id, [](records::Setup& s) { s.centerline.reset(); });
     }
   }
   commit(std::move(d));
@@ -119,9 +120,9 @@ void ProjectStore::setStockNote(std::optional<std::string> text) {
 
 void ProjectStore::setNotice(std::optional<std::string> text) { setField(&State::notice, std::move(text)); }
 
-void ProjectStore::setUnits(Units units) {
+void ProjectStore::setUnits(records::Units units) {
   Scope scope(*this);
-  if (env_.settings) storeUnits(*env_.settings, units);
+  if (env_.settings) model::storeUnits(*env_.settings, units);
   State d = s_;
   d.units = units;
   commit(std::move(d));
@@ -141,25 +142,26 @@ void ProjectStore::setPathShape(PathShape shape) { setField(&State::pathShape, s
 
 // --- scales --------------------------------------------------------------------
 
-void ProjectStore::setCalibration(int page, Point a, Point b, double trueInches) {
+void ProjectStore::setCalibration(int page, records::Point a, records::Point b, double trueInches) {
   Scope scope(*this);
   const auto ppi = ppiOf(a, b, trueInches);
   if (!ppi) return;
-  Calibration cal;
+  records::Calibration cal;
   cal.a = a;
   cal.b = b;
   cal.trueInches = trueInches;
   cal.ppi = *ppi;
   State d = s_;
-  d.calibrations = revised(d.calibrations, [&](CalibrationMap& m) { m[page] = cal; });
+  d.calibrations = revised(d.calibrations, [&](records::CalibrationMap& m) { m[page] = cal; });
   commit(std::move(d));
 }
 
-void ProjectStore::addView(int page, Point corner1, Point corner2, Point a, Point b, double trueInches) {
+void ProjectStore::addView(int page, records::Point corner1, records::Point corner2, records::Point a,
+                           records::Point b, double trueInches) {
   Scope scope(*this);
   const auto ppi = ppiOf(a, b, trueInches);
   if (!ppi) return;
-  DetailView v;
+  records::DetailView v;
   v.id = newId(env_, "view");
   v.page = page;
   v.x0 = std::min(corner1.x, corner2.x);
@@ -169,41 +171,43 @@ void ProjectStore::addView(int page, Point corner1, Point corner2, Point a, Poin
   v.trueInches = trueInches;
   v.ppi = *ppi;
   State d = s_;
-  d.views = revised(d.views, [&](ViewList& list) { list.push_back(std::move(v)); });
+  d.views = revised(d.views, [&](records::ViewList& list) { list.push_back(std::move(v)); });
   commit(std::move(d));
 }
 
 void ProjectStore::deleteView(const std::string& id) {
   Scope scope(*this);
   State d = s_;
-  d.views = revised(d.views,
-                    [&](ViewList& list) { std::erase_if(list, [&](const auto& v) { return v.id == id; }); });
+  d.views = revised(d.views, [&](records::ViewList& list) {
+    std::erase_if(list, [&](const auto& v) { return v.id == id; });
+  });
   commit(std::move(d));
 }
 
 // --- stock sketch --------------------------------------------------------------
 
-void ProjectStore::addSketch(int page, SketchShape shape) {
+void ProjectStore::addSketch(int page, records::SketchShape shape) {
   Scope scope(*this);
   shape.id = newId(env_, "s");
   shape.page = page;
   State d = s_;
   d.selectedSketchId = shape.id;
-  d.sketch = revised(d.sketch, [&](SketchList& list) { list.push_back(makeRef(std::move(shape))); });
+  d.sketch = revised(d.sketch,
+                     [&](records::SketchList& list) { list.push_back(records::makeRef(std::move(shape))); });
   commit(std::move(d));
 }
 
-void ProjectStore::addSketchGroup(int page, std::vector<SketchShape> shapes) {
+void ProjectStore::addSketchGroup(int page, std::vector<records::SketchShape> shapes) {
   Scope scope(*this);
   if (shapes.empty()) return;
   const std::string group = newId(env_, "g");
   State d = s_;
-  auto list = std::make_shared<SketchList>(*d.sketch);
-  for (SketchShape& shape : shapes) {
+  auto list = std::make_shared<records::SketchList>(*d.sketch);
+  for (records::SketchShape& shape : shapes) {
     shape.id = newId(env_, "s");
     shape.page = page;
     shape.group = group;
-    list->push_back(makeRef(std::move(shape)));
+    list->push_back(records::makeRef(std::move(shape)));
   }
   d.selectedSketchId = (*list)[d.sketch->size()]->id;
   d.sketch = std::move(list);
@@ -215,20 +219,21 @@ namespace {
 
 // The sketch with the listed shapes given new geometry; id, page, group and
 // the stored unknown keys stay.
-Ref<SketchList> replaced(const Ref<SketchList>& sketch, const std::vector<SketchReplacement>& list) {
-  std::shared_ptr<SketchList> next;
+records::Ref<records::SketchList> replaced(const records::Ref<records::SketchList>& sketch,
+                                           const std::vector<SketchReplacement>& list) {
+  std::shared_ptr<records::SketchList> next;
   for (const SketchReplacement& r : list) {
-    const SketchList& current = next ? *next : *sketch;
+    const records::SketchList& current = next ? *next : *sketch;
     for (std::size_t i = 0; i < current.size(); ++i) {
       if (current[i]->id != r.id) continue;
-      SketchShape shape = r.shape;
+      records::SketchShape shape = r.shape;
       shape.id = current[i]->id;
       shape.page = current[i]->page;
       shape.group = current[i]->group;
       shape.extra = current[i]->extra;
       if (shape == *current[i]) break;
-      if (!next) next = std::make_shared<SketchList>(*sketch);
-      (*next)[i] = makeRef(std::move(shape));
+      if (!next) next = std::make_shared<records::SketchList>(*sketch);
+      (*next)[i] = records::makeRef(std::move(shape));
       break;
     }
   }
@@ -238,7 +243,7 @@ Ref<SketchList> replaced(const Ref<SketchList>& sketch, const std::vector<Sketch
 
 }  // namespace
 
-void ProjectStore::replaceSketch(const std::string& id, const SketchShape& shape) {
+void ProjectStore::replaceSketch(const std::string& id, const records::SketchShape& shape) {
   Scope scope(*this);
   State d = s_;
   d.sketch = replaced(d.sketch, {{id, shape}});
@@ -254,19 +259,20 @@ void ProjectStore::replaceSketchMany(const std::vector<SketchReplacement>& list,
 
 void ProjectStore::deleteSketch(const std::string& id) {
   Scope scope(*this);
-  const SketchList& sketch = *s_.sketch;
+  const records::SketchList& sketch = *s_.sketch;
   auto it = std::find_if(sketch.begin(), sketch.end(), [&](const auto& s) { return s->id == id; });
   if (it == sketch.end()) return;
   const std::optional<std::string> group = (*it)->group;
-  auto goes = [&](const SketchShape& s) { return s.id == id || (group && s.group == group); };
+  auto goes = [&](const records::SketchShape& s) { return s.id == id || (group && s.group == group); };
   State d = s_;
   if (d.selectedSketchId) {
     for (const auto& s : sketch) {
       if (s->id == *d.selectedSketchId && goes(*s)) d.selectedSketchId.reset();
     }
   }
-  d.sketch = revised(d.sketch,
-                     [&](SketchList& list) { std::erase_if(list, [&](const auto& s) { return goes(*s); }); });
+  d.sketch = revised(d.sketch, [&](records::SketchList& list) {
+    std::erase_if(list, [&](const auto& s) { return goes(*s); });
+  });
   commit(std::move(d));
 }
 
@@ -277,7 +283,7 @@ void ProjectStore::selectSketch(std::optional<std::string> id) {
 void ProjectStore::setPendingImport(std::optional<ShapeList> shapes) {
   Scope scope(*this);
   State d = s_;
-  d.pendingImport = shapes ? makeRef(std::move(*shapes)) : nullptr;
+  d.pendingImport = shapes ? records::makeRef(std::move(*shapes)) : nullptr;
   commit(std::move(d));
 }
 
@@ -285,33 +291,33 @@ void ProjectStore::setShowStock(bool show) { setField(&State::showStock, show); 
 
 // --- traced features and holes -----------------------------------------------------
 
-void ProjectStore::addFeature(Feature feature) {
+void ProjectStore::addFeature(records::Feature feature) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || feature.points.size() < 2 || layer->locked) return;
   feature.id = newId(env_, "f");
-  feature.kind = FeatureKind::Freehand;
+  feature.kind = records::FeatureKind::Freehand;
   State d = s_;
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
-    auto f = makeRef(std::move(feature));
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) {
+    auto f = records::makeRef(std::move(feature));
     if (l.autoFace) {
       // A traced face pass takes over from the automatic path.
       l.autoFace.reset();
-      l.features = makeRef(FeatureList{f});
+      l.features = records::makeRef(records::FeatureList{f});
     } else {
-      l.features = revised(l.features, [&](FeatureList& list) { list.push_back(f); });
+      l.features = revised(l.features, [&](records::FeatureList& list) { list.push_back(f); });
     }
   });
   commit(std::move(d));
 }
 
-void ProjectStore::patchFeature(const std::string& id, const std::function<void(Feature&)>& patch) {
+void ProjectStore::patchFeature(const std::string& id, const std::function<void(records::Feature&)>& patch) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || !patch) return;
   State d = s_;
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
-    l.features = revised(l.features, [&](FeatureList& list) {
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) {
+    l.features = revised(l.features, [&](records::FeatureList& list) {
       for (auto& f : list) {
         if (f->id == id) f = revised(f, patch);
       }
@@ -322,11 +328,11 @@ void ProjectStore::patchFeature(const std::string& id, const std::function<void(
 
 void ProjectStore::deleteFeature(const std::string& id) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer) return;
   State d = s_;
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
-    l.features = revised(l.features, [&](FeatureList& list) {
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) {
+    l.features = revised(l.features, [&](records::FeatureList& list) {
       std::erase_if(list, [&](const auto& f) { return f->id == id; });
     });
   });
@@ -336,75 +342,78 @@ void ProjectStore::deleteFeature(const std::string& id) {
 void ProjectStore::reverseFeature(const std::string& id) {
   Scope scope(*this);
   State d = s_;
-  auto holds = [&](const Setup&, const Layer& l) {
+  auto holds = [&](const records::Setup&, const records::Layer& l) {
     return std::any_of(l.features->begin(), l.features->end(), [&](const auto& f) { return f->id == id; });
   };
-  d.setups = editLayersWhere(d.setups, holds, [&](Layer& l) {
-    l.features = revised(l.features, [&](FeatureList& list) {
+  d.setups = editLayersWhere(d.setups, holds, [&](records::Layer& l) {
+    l.features = revised(l.features, [&](records::FeatureList& list) {
       for (auto& f : list) {
-        if (f->id == id) f = revised(f, [](Feature& x) { std::reverse(x.points.begin(), x.points.end()); });
+        if (f->id == id)
+          f = revised(f, [](records::Feature& x) { std::reverse(x.points.begin(), x.points.end()); });
       }
     });
   });
   commit(std::move(d));
 }
 
-void ProjectStore::addHolePoint(int page, Point point) {
+void ProjectStore::addHolePoint(int page, records::Point point) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || layer->locked || !isHoleLayer(*layer)) return;
   const auto ids = groupLayerIds(s_, *layer);
   State d = s_;
   d.setups = editLayersWhere(
-      d.setups, [&](const Setup&, const Layer& l) { return inIds(ids, l.id); },
-      [&](Layer& l) { appendHoles(env_, l, page, {point}); });
+      d.setups, [&](const records::Setup&, const records::Layer& l) { return inIds(ids, l.id); },
+      [&](records::Layer& l) { appendHoles(env_, l, page, {point}); });
   commit(std::move(d));
 }
 
-void ProjectStore::addHolePoints(int page, const std::vector<Point>& points) {
+void ProjectStore::addHolePoints(int page, const std::vector<records::Point>& points) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || points.empty() || layer->locked || !isHoleLayer(*layer)) return;
   const auto ids = groupLayerIds(s_, *layer);
   State d = s_;
   d.setups = editLayersWhere(
-      d.setups, [&](const Setup&, const Layer& l) { return inIds(ids, l.id); },
-      [&](Layer& l) {
+      d.setups, [&](const records::Setup&, const records::Layer& l) { return inIds(ids, l.id); },
+      [&](records::Layer& l) {
         // The layer's holes on the page by cell, so that each new point is
         // compared with the few about it.
         geometry::detail::PointCells holes(kSameHole);
         for (const auto& f : *l.features) {
-          if (f->kind != FeatureKind::Holes || f->page != page) continue;
-          for (const Point& q : f->points) holes.add(q);
+          if (f->kind != records::FeatureKind::Holes || f->page != page) continue;
+          for (const records::Point& q : f->points) holes.add(q);
         }
-        std::vector<Point> fresh;
-        for (const Point& p : points) {
-          if (!holes.any(p, [&](Point q) { return distance(p, q) < kSameHole; })) fresh.push_back(p);
+        std::vector<records::Point> fresh;
+        for (const records::Point& p : points) {
+          if (!holes.any(p, [&](records::Point q) { return distance(p, q) < kSameHole; })) fresh.push_back(p);
         }
         if (!fresh.empty()) appendHoles(env_, l, page, fresh);
       });
   commit(std::move(d));
 }
 
-void ProjectStore::removeHolePoint(int page, Point point, double radius) {
+void ProjectStore::removeHolePoint(int page, records::Point point, double radius) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   // A radius that is not a number would take every hole of the page.
   if (!layer || layer->locked || !isHoleLayer(*layer) || !(radius >= 0)) return;
   const auto ids = groupLayerIds(s_, *layer);
   State d = s_;
   d.setups = editLayersWhere(
-      d.setups, [&](const Setup&, const Layer& l) { return inIds(ids, l.id); },
-      [&](Layer& l) {
-        l.features = revised(l.features, [&](FeatureList& list) {
+      d.setups, [&](const records::Setup&, const records::Layer& l) { return inIds(ids, l.id); },
+      [&](records::Layer& l) {
+        l.features = revised(l.features, [&](records::FeatureList& list) {
           for (auto& f : list) {
-            if (f->kind != FeatureKind::Holes || f->page != page) continue;
-            f = revised(f, [&](Feature& x) {
-              std::erase_if(x.points, [&](const Point& q) { return !(distance(q, point) > radius); });
+            if (f->kind != records::FeatureKind::Holes || f->page != page) continue;
+            f = revised(f, [&](records::Feature& x) {
+              std::erase_if(x.points,
+                            [&](const records::Point& q) { return !(distance(q, point) > radius); });
             });
           }
-          std::erase_if(list,
-                        [](const auto& f) { return f->kind == FeatureKind::Holes && f->points.empty(); });
+          std::erase_if(list, [](const auto& f) {
+            return f->kind == records::FeatureKind::Holes && f->points.empty();
+          });
         });
       });
   commit(std::move(d));
@@ -412,15 +421,16 @@ void ProjectStore::removeHolePoint(int page, Point point, double radius) {
 
 void ProjectStore::clearFeatures() {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || layer->locked) return;
-  const FeatureKind kind = isHoleLayer(*layer) ? FeatureKind::Holes : FeatureKind::Freehand;
+  const records::FeatureKind kind =
+      isHoleLayer(*layer) ? records::FeatureKind::Holes : records::FeatureKind::Freehand;
   const auto ids = groupLayerIds(s_, *layer);
   State d = s_;
   d.setups = editLayersWhere(
-      d.setups, [&](const Setup&, const Layer& l) { return inIds(ids, l.id); },
-      [&](Layer& l) {
-        l.features = revised(l.features, [&](FeatureList& list) {
+      d.setups, [&](const records::Setup&, const records::Layer& l) { return inIds(ids, l.id); },
+      [&](records::Layer& l) {
+        l.features = revised(l.features, [&](records::FeatureList& list) {
           std::erase_if(list, [&](const auto& f) { return f->kind == kind; });
         });
       });
@@ -429,93 +439,93 @@ void ProjectStore::clearFeatures() {
 
 // --- lathe centerline and stock ----------------------------------------------------
 
-void ProjectStore::setCenterline(int page, Point a, Point b) {
+void ProjectStore::setCenterline(int page, records::Point a, records::Point b) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup) return;
   // A pair, not a structured binding: clang 14 cannot capture bindings in a lambda.
   const auto axis = estimate::axisAlignedSegment(a, b);
   State d = s_;
-  d.setups = editSetup(d.setups, setup->id, [&](Setup& s) {
-    Centerline cl;
+  d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) {
+    records::Centerline cl;
     cl.page = page;
     cl.a = axis.first;
     cl.b = axis.second;
-    cl.spindle = s.spindle.value_or(Spindle::Main);
+    cl.spindle = s.spindle.value_or(records::Spindle::Main);
     s.centerline = std::move(cl);
   });
   commit(std::move(d));
 }
 
-void ProjectStore::setSpindle(Spindle spindle) {
+void ProjectStore::setSpindle(records::Spindle spindle) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup) return;
   State d = s_;
-  d.setups = editSetup(d.setups, setup->id, [&](Setup& s) {
+  d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) {
     s.spindle = spindle;
     if (s.centerline) s.centerline->spindle = spindle;
     // A picked face belongs to the old spindle's face end.
-    auto layers = std::make_shared<LayerList>(*s.layers);
+    auto layers = std::make_shared<records::LayerList>(*s.layers);
     for (auto& l : *layers) {
-      if (l->lathe && l->lathe->faceAt) l = revised(l, [](Layer& x) { x.lathe->faceAt.reset(); });
+      if (l->lathe && l->lathe->faceAt) l = revised(l, [](records::Layer& x) { x.lathe->faceAt.reset(); });
     }
     if (*layers != *s.layers) s.layers = std::move(layers);
   });
   commit(std::move(d));
 }
 
-void ProjectStore::updateLathe(const std::function<void(LatheOp&)>& patch) {
+void ProjectStore::updateLathe(const std::function<void(records::LatheOp&)>& patch) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || !layer->lathe || !patch) return;
   State d = s_;
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) { patch(*l.lathe); });
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) { patch(*l.lathe); });
   commit(std::move(d), UndoTag::Lathe);
 }
 
-void ProjectStore::setLatheCycle(LatheCycle cycle) {
+void ProjectStore::setLatheCycle(records::LatheCycle cycle) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer) return;
   State d = s_;
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) { l = changeLatheCycle(env_, l, cycle); });
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) { l = changeLatheCycle(env_, l, cycle); });
   commit(std::move(d));
 }
 
-void ProjectStore::setLatheStock(const StockBox& box) {
+void ProjectStore::setLatheStock(const records::StockBox& box) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!setup || !layer || !layer->lathe) return;
-  const LatheCycle cycle = layer->lathe->cycle;
-  StockBox stock = box;
-  if (cycle == LatheCycle::Cutoff && setup->centerline)
+  const records::LatheCycle cycle = layer->lathe->cycle;
+  records::StockBox stock = box;
+  if (cycle == records::LatheCycle::Cutoff && setup->centerline)
     stock = estimate::clipBoxToSide(*setup->centerline, box);
-  Ref<Layer> target = layer;
-  if (usesSetupStock(cycle)) {
-    if (Ref<Layer> s = stockLayerIn(*setup)) target = s;
+  records::Ref<records::Layer> target = layer;
+  if (records::usesSetupStock(cycle)) {
+    if (records::Ref<records::Layer> s = stockLayerIn(*setup)) target = s;
   }
   State d = s_;
-  d.setups = editLayer(d.setups, target->id, [&](Layer& l) {
+  d.setups = editLayer(d.setups, target->id, [&](records::Layer& l) {
     if (!l.lathe) return;
     l.lathe->stock = stock;
-    if (usesSetupStock(cycle) || cycle == LatheCycle::IdRough) {
+    if (records::usesSetupStock(cycle) || cycle == records::LatheCycle::IdRough) {
       dropStockOutlines(*l.lathe);
-    } else if (cycle == LatheCycle::Groove) {
+    } else if (cycle == records::LatheCycle::Groove) {
       l.lathe->profile.reset();
     }
   });
   commit(std::move(d), UndoTag::Lathe);
 }
 
-void ProjectStore::setBarStock(const StockBox& box) {
+void ProjectStore::setBarStock(const records::StockBox& box) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
-  const Ref<Layer> target = setup ? stockLayerIn(*setup) : nullptr;
+  const records::Ref<records::Setup> setup = activeSetup(s_);
+  const records::Ref<records::Layer> target = setup ? stockLayerIn(*setup) : nullptr;
   if (!target) return;
   State d = s_;
-  d.setups = editLayer(d.setups, target->id, [&](Layer& l) {
+  d.setups = editLayer(d.setups, target->id, [&](records::Layer& l) {
     l.lathe->stock = box;
     dropStockOutlines(*l.lathe);
   });
@@ -524,28 +534,29 @@ void ProjectStore::setBarStock(const StockBox& box) {
 
 void ProjectStore::deleteLatheStock() {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
-  const Ref<Layer> target = setup ? stockLayerIn(*setup) : nullptr;
+  const records::Ref<records::Setup> setup = activeSetup(s_);
+  const records::Ref<records::Layer> target = setup ? stockLayerIn(*setup) : nullptr;
   if (!target) return;
   State d = s_;
-  d.setups = editLayer(d.setups, target->id, [&](Layer& l) {
+  d.setups = editLayer(d.setups, target->id, [&](records::Layer& l) {
     l.lathe->stock.reset();
     dropStockOutlines(*l.lathe);
   });
   commit(std::move(d));
 }
 
-void ProjectStore::setStockOutline(const std::vector<Point>& points, std::optional<Point> zero, bool core,
-                                   std::optional<std::vector<Point>> coreOutline) {
+void ProjectStore::setStockOutline(const std::vector<records::Point>& points,
+                                   std::optional<records::Point> zero, bool core,
+                                   std::optional<std::vector<records::Point>> coreOutline) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup || !setup->centerline || points.size() < 2) return;
-  const Centerline& cl = *setup->centerline;
-  Ref<Layer> target;
-  std::optional<StockBox> box;
+  const records::Centerline& cl = *setup->centerline;
+  records::Ref<records::Layer> target;
+  std::optional<records::StockBox> box;
   if (core) {
     target = activeLayer(s_);
-    if (!target || !target->lathe || target->lathe->cycle != LatheCycle::IdRough) return;
+    if (!target || !target->lathe || target->lathe->cycle != records::LatheCycle::IdRough) return;
     box = estimate::stockBoxFromOutline(cl, points, estimate::RadiusMode::Min);
   } else {
     target = stockTargetIn(*setup);
@@ -554,7 +565,7 @@ void ProjectStore::setStockOutline(const std::vector<Point>& points, std::option
   }
   if (!box) return;
   State d = s_;
-  d.setups = editLayer(d.setups, target->id, [&](Layer& l) {
+  d.setups = editLayer(d.setups, target->id, [&](records::Layer& l) {
     l.lathe->stock = *box;
     l.lathe->stockOutline = points;
     l.lathe->stockZero = zero;
@@ -565,18 +576,18 @@ void ProjectStore::setStockOutline(const std::vector<Point>& points, std::option
 
 void ProjectStore::flipLatheStock(bool activeOnly) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup || !setup->centerline) return;
-  const Ref<Layer> layer = activeOnly ? activeLayer(s_) : stockLayerIn(*setup);
+  const records::Ref<records::Layer> layer = activeOnly ? activeLayer(s_) : stockLayerIn(*setup);
   if (!layer || !layer->lathe || !layer->lathe->stockOutline || !layer->lathe->stockZero) return;
-  const Centerline& cl = *setup->centerline;
-  const LatheOp& op = *layer->lathe;
-  const std::vector<Point> mirrored = estimate::mirrorAlongAxis(cl, *op.stockOutline, *op.stockZero);
+  const records::Centerline& cl = *setup->centerline;
+  const records::LatheOp& op = *layer->lathe;
+  const std::vector<records::Point> mirrored = estimate::mirrorAlongAxis(cl, *op.stockOutline, *op.stockZero);
   const auto box = estimate::stockBoxFromOutline(
       cl, mirrored, activeOnly ? estimate::RadiusMode::Min : estimate::RadiusMode::Max);
   State d = s_;
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
-    LatheOp& x = *l.lathe;
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) {
+    records::LatheOp& x = *l.lathe;
     x.stockOutline = mirrored;
     if (box) x.stock = *box;
     if (!activeOnly && x.coreOutline)
@@ -587,8 +598,8 @@ void ProjectStore::flipLatheStock(bool activeOnly) {
 
 void ProjectStore::drawLatheStock(LatheStockKind kind) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
-  const Ref<Layer> target = setup ? stockTargetIn(*setup) : nullptr;
+  const records::Ref<records::Setup> setup = activeSetup(s_);
+  const records::Ref<records::Layer> target = setup ? stockTargetIn(*setup) : nullptr;
   State d = s_;
   if (!target) {
     d.notice = "Add a Face or OD rough layer to this setup first. The stock is drawn on it.";
@@ -604,7 +615,7 @@ void ProjectStore::drawLatheStock(LatheStockKind kind) {
 void ProjectStore::startLatheImport(ShapeList shapes, bool core) {
   Scope scope(*this);
   State d = s_;
-  d.latheImport = makeRef(std::move(shapes));
+  d.latheImport = records::makeRef(std::move(shapes));
   d.latheImportCore = core;
   d.mode = Mode::LatheDxf;
   commit(std::move(d));
@@ -624,7 +635,7 @@ void ProjectStore::togglePanel(PanelName panel) {
 
 void ProjectStore::setPanelSize(const PanelSizePatch& patch) {
   Scope scope(*this);
-  PanelSizes sizes = s_.panelSize;
+  model::PanelSizes sizes = s_.panelSize;
   auto hold = [](std::optional<double> v, double& field, double lo, double hi) {
     if (!v || !std::isfinite(*v)) return;
     field = std::clamp(base::roundHalfUp(*v), lo, hi);
@@ -632,7 +643,7 @@ void ProjectStore::setPanelSize(const PanelSizePatch& patch) {
   hold(patch.left, sizes.left, 120, 420);
   hold(patch.right, sizes.right, 150, 520);
   hold(patch.bottom, sizes.bottom, 70, 600);
-  if (env_.settings) storePanelSizes(*env_.settings, sizes);
+  if (env_.settings) model::storePanelSizes(*env_.settings, sizes);
   State d = s_;
   d.panelSize = sizes;
   commit(std::move(d));
@@ -640,7 +651,7 @@ void ProjectStore::setPanelSize(const PanelSizePatch& patch) {
 
 void ProjectStore::toggleSightLines() {
   Scope scope(*this);
-  if (env_.settings) storeSightLines(*env_.settings, !s_.sightLines);
+  if (env_.settings) model::storeSightLines(*env_.settings, !s_.sightLines);
   State d = s_;
   d.sightLines = !d.sightLines;
   commit(std::move(d));
@@ -651,7 +662,7 @@ void ProjectStore::zoomUi(double step) {
   if (!std::isfinite(step)) return;
   // Held first, then rounded: 1.2 + 0.1 lands on 1.3, not above it.
   const double zoom = base::roundTo(std::clamp(s_.uiZoom + step, 0.6, 1.3), 1);
-  if (env_.settings) storeUiZoom(*env_.settings, zoom);
+  if (env_.settings) model::storeUiZoom(*env_.settings, zoom);
   State d = s_;
   d.uiZoom = zoom;
   commit(std::move(d));
@@ -697,11 +708,11 @@ void ProjectStore::applyWelcomeRate(double rate) {
   Scope scope(*this);
   if (!(rate > 0) || !std::isfinite(rate)) return;
   State d = s_;
-  for (const Ref<Setup>& setup : *s_.setups) {
+  for (const records::Ref<records::Setup>& setup : *s_.setups) {
     if (setup->machine.hourlyRate) continue;
-    d.setups = editSetup(d.setups, setup->id, [&](Setup& s) { s.machine.hourlyRate = rate; });
+    d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) { s.machine.hourlyRate = rate; });
   }
   commitApplying(std::move(d));
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -8,7 +8,7 @@
 
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 namespace {
 
 using testing::boxShape;
@@ -26,7 +26,7 @@ TEST(StorePrint, CalibrationRefusesUnusableInputAndKeepsDetailViews) {
 
   f.s().addView(1, {50, 80}, {10, 20}, {0, 0}, {0, 100}, 1);
   ASSERT_EQ(f.st().views->size(), 1u);
-  const DetailView& v = f.st().views->front();
+  const records::DetailView& v = f.st().views->front();
   EXPECT_EQ((std::array{v.x0, v.y0, v.x1, v.y1}), (std::array{10.0, 20.0, 50.0, 80.0}));
   EXPECT_DOUBLE_EQ(v.ppi, 100);
 
@@ -41,7 +41,7 @@ TEST(StorePrint, DeletingAGroupedShapeTakesTheGroupAndTheSelection) {
   const std::string single = f.st().sketch->front()->id;
   f.s().addSketchGroup(1, {boxShape({0, 0}, {2, 2}), boxShape({0, 0}, {3, 3})});
   ASSERT_EQ(f.st().sketch->size(), 3u);
-  const SketchShape& first = *(*f.st().sketch)[1];
+  const records::SketchShape& first = *(*f.st().sketch)[1];
   EXPECT_EQ(f.st().selectedSketchId, first.id);
   EXPECT_TRUE(first.group);
   EXPECT_EQ(first.group, (*f.st().sketch)[2]->group);
@@ -60,15 +60,15 @@ TEST(StorePrint, DeletingAGroupedShapeTakesTheGroupAndTheSelection) {
 TEST(StorePrint, ReplaceSketchKeepsIdPageAndGroup) {
   StoreFixture f;
   f.s().addSketchGroup(2, {boxShape({0, 0}, {2, 2})});
-  const SketchShape before = *f.st().sketch->front();
-  SketchShape circle;
-  circle.kind = ShapeKind::Circle;
+  const records::SketchShape before = *f.st().sketch->front();
+  records::SketchShape circle;
+  circle.kind = records::ShapeKind::Circle;
   circle.c = {5, 5};
   circle.r = 3;
   circle.page = 9;
   f.s().replaceSketch(before.id, circle);
-  const SketchShape& after = *f.st().sketch->front();
-  EXPECT_EQ(after.kind, ShapeKind::Circle);
+  const records::SketchShape& after = *f.st().sketch->front();
+  EXPECT_EQ(after.kind, records::ShapeKind::Circle);
   EXPECT_EQ(after.id, before.id);
   EXPECT_EQ(after.page, 2);
   EXPECT_EQ(after.group, before.group);
@@ -81,13 +81,13 @@ TEST(StorePrint, SetPdfKeepsOrClearsTheWorkOnThePrint) {
     f.openCalibratedPrint();
     f.s().addView(1, {0, 0}, {9, 9}, {0, 0}, {9, 0}, 1);
     f.s().addSketch(1, boxShape({0, 0}, {9, 9}));
-    Feature trace;
+    records::Feature trace;
     trace.points = {{0, 0}, {5, 5}};
-    f.s().updateLayer([](Layer& l) { l.totalDepth = 0.4; });
+    f.s().updateLayer([](records::Layer& l) { l.totalDepth = 0.4; });
     f.s().addFeature(trace);
-    f.s().addSetup(MachineType::Lathe);
+    f.s().addSetup(records::MachineType::Lathe);
     f.s().setCenterline(1, {0, 100}, {300, 102});
-    f.s().setLatheStock(StockBox{{0, 100}, {200, 50}, {}});
+    f.s().setLatheStock(records::StockBox{{0, 100}, {200, 50}, {}});
     f.s().setPage(2);
 
     f.s().setPdf("other.pdf", 3, keep);
@@ -108,22 +108,22 @@ TEST(StorePrint, SetPdfKeepsOrClearsTheWorkOnThePrint) {
 
 TEST(StorePrint, AFeatureNeedsTwoPointsAndAnUnlockedLayer) {
   StoreFixture f;
-  Feature one;
+  records::Feature one;
   one.points = {{1, 1}};
   f.s().addFeature(one);
   EXPECT_TRUE(f.active()->features->empty());
-  Feature two;
-  two.kind = FeatureKind::Holes;
+  records::Feature two;
+  two.kind = records::FeatureKind::Holes;
   two.points = {{1, 1}, {2, 2}};
-  f.s().updateLayer([](Layer& l) { l.locked = true; });
+  f.s().updateLayer([](records::Layer& l) { l.locked = true; });
   f.s().addFeature(two);
   EXPECT_TRUE(f.active()->features->empty());
-  f.s().updateLayer([](Layer& l) { l.locked = false; });
+  f.s().updateLayer([](records::Layer& l) { l.locked = false; });
   f.s().addFeature(two);
   ASSERT_EQ(f.active()->features->size(), 1u);
-  EXPECT_EQ(f.active()->features->front()->kind, FeatureKind::Freehand);
+  EXPECT_EQ(f.active()->features->front()->kind, records::FeatureKind::Freehand);
   f.s().reverseFeature(f.active()->features->front()->id);
-  EXPECT_EQ(f.active()->features->front()->points.front(), (Point{2, 2}));
+  EXPECT_EQ(f.active()->features->front()->points.front(), (records::Point{2, 2}));
 }
 
 // A tapped-hole group whose tap layer sits in a second setup.
@@ -132,24 +132,24 @@ class HoleGroup : public ::testing::Test {
   void SetUp() override {
     f.openCalibratedPrint();
     f.s().addTappedHole();
-    Project p = f.s().toProject();
-    model::Setup first = *p.setups->front();
-    LayerList layers = *first.layers;
-    Ref<Layer> tap = layers.back();
+    records::Project p = f.s().toProject();
+    records::Setup first = *p.setups->front();
+    records::LayerList layers = *first.layers;
+    records::Ref<records::Layer> tap = layers.back();
     layers.pop_back();
-    first.layers = makeRef(layers);
-    model::Setup second = first;
+    first.layers = records::makeRef(layers);
+    records::Setup second = first;
     second.id = "setup-two";
     second.name = "Setup 2";
-    second.layers = makeRef(LayerList{tap});
-    p.setups = makeRef(SetupList{makeRef(first), makeRef(second)});
+    second.layers = records::makeRef(records::LayerList{tap});
+    p.setups = records::makeRef(records::SetupList{records::makeRef(first), records::makeRef(second)});
     f.s().loadProject(p, true);
     f.s().selectLayer(tap->id);
   }
   std::size_t holes(std::size_t setup, std::size_t layer) const {
     std::size_t n = 0;
     for (const auto& feat : *f.layer(setup, layer)->features) {
-      if (feat->kind == FeatureKind::Holes) n += feat->points.size();
+      if (feat->kind == records::FeatureKind::Holes) n += feat->points.size();
     }
     return n;
   }
@@ -157,7 +157,7 @@ class HoleGroup : public ::testing::Test {
 };
 
 TEST_F(HoleGroup, OnePointReachesEveryLayerOfTheGroupAcrossSetups) {
-  ASSERT_EQ(f.active()->macro->role, MacroRole::Tap);
+  ASSERT_EQ(f.active()->macro->role, records::MacroRole::Tap);
   f.s().addHolePoint(1, {100, 100});
   EXPECT_EQ(holes(0, 1), 1u);  // spot
   EXPECT_EQ(holes(0, 2), 1u);  // drill
@@ -185,30 +185,30 @@ TEST(StorePrint, HolePointsAreTestedAgainstEveryNearHoleOfThePage) {
   StoreFixture f;
   f.openCalibratedPrint();
   f.s().addOperation("drill");
-  const std::vector<Point> first{{0, 0}, {0.75, 0.75}, {7.5, -3}};
-  const std::vector<Point> second{{1.5, 0}, {-750, 1e6}};
+  const std::vector<records::Point> first{{0, 0}, {0.75, 0.75}, {7.5, -3}};
+  const std::vector<records::Point> second{{1.5, 0}, {-750, 1e6}};
   f.s().addHolePoints(1, first);
   f.s().addHolePoints(2, {{30, 30}});
-  Feature extra;
-  extra.kind = FeatureKind::Holes;
+  records::Feature extra;
+  extra.kind = records::FeatureKind::Holes;
   extra.page = 1;
   extra.points = second;
-  f.s().updateLayer([&](Layer& l) {
-    FeatureList list = *l.features;
-    list.push_back(makeRef(extra));
-    l.features = makeRef(std::move(list));
+  f.s().updateLayer([&](records::Layer& l) {
+    records::FeatureList list = *l.features;
+    list.push_back(records::makeRef(extra));
+    l.features = records::makeRef(std::move(list));
   });
-  std::vector<Point> held = first;
+  std::vector<records::Point> held = first;
   held.insert(held.end(), second.begin(), second.end());
 
-  std::vector<Point> batch, expected;
-  for (const Point& h : std::vector<Point>{{0, 0}, {7.5, -3}, {-750, 1e6}, {30, 30}}) {
+  std::vector<records::Point> batch, expected;
+  for (const records::Point& h : std::vector<records::Point>{{0, 0}, {7.5, -3}, {-750, 1e6}, {30, 30}}) {
     for (const double r : {0.749, 0.75, 0.751}) {
       for (int k = 0; k < 8; ++k) {
         const double a = k * std::numbers::pi / 4;
-        const Point p{h.x + r * std::cos(a), h.y + r * std::sin(a)};
+        const records::Point p{h.x + r * std::cos(a), h.y + r * std::sin(a)};
         batch.push_back(p);
-        const bool known = std::any_of(held.begin(), held.end(), [&](const Point& q) {
+        const bool known = std::any_of(held.begin(), held.end(), [&](const records::Point& q) {
           return std::hypot(p.x - q.x, p.y - q.y) < 0.75;
         });
         if (!known) expected.push_back(p);
@@ -219,10 +219,11 @@ TEST(StorePrint, HolePointsAreTestedAgainstEveryNearHoleOfThePage) {
   ASSERT_LT(expected.size(), batch.size() - 10);
   f.s().addHolePoints(1, batch);
   const auto& features = *f.active()->features;
-  const auto last = std::find_if(features.rbegin(), features.rend(),
-                                 [](const auto& x) { return x->kind == FeatureKind::Holes && x->page == 1; });
+  const auto last = std::find_if(features.rbegin(), features.rend(), [](const auto& x) {
+    return x->kind == records::FeatureKind::Holes && x->page == 1;
+  });
   ASSERT_NE(last, features.rend());
-  const std::vector<Point>& pts = (*last)->points;
+  const std::vector<records::Point>& pts = (*last)->points;
   ASSERT_EQ(pts.size(), second.size() + expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pts.begin() + static_cast<long>(second.size())));
 }
@@ -238,10 +239,10 @@ TEST_F(HoleGroup, RemovingTheLastPointRemovesTheFeature) {
 
 TEST_F(HoleGroup, ClearFeaturesClearsTheGroupUnlessLocked) {
   f.s().addHolePoint(1, {100, 100});
-  f.s().updateLayer([](Layer& l) { l.locked = true; });
+  f.s().updateLayer([](records::Layer& l) { l.locked = true; });
   f.s().clearFeatures();
   EXPECT_EQ(holes(0, 1), 1u);
-  f.s().updateLayer([](Layer& l) { l.locked = false; });
+  f.s().updateLayer([](records::Layer& l) { l.locked = false; });
   f.s().clearFeatures();
   EXPECT_EQ(holes(0, 1), 0u);
   EXPECT_EQ(holes(1, 0), 0u);
@@ -251,7 +252,7 @@ TEST_F(HoleGroup, HolePointsNeedAHoleLayer) {
   f.s().selectLayer(f.layer(0, 0)->id);  // the face mill
   f.s().addHolePoint(1, {100, 100});
   EXPECT_TRUE(f.layer(0, 0)->features->empty() ||
-              f.layer(0, 0)->features->front()->kind != FeatureKind::Holes);
+              f.layer(0, 0)->features->front()->kind != records::FeatureKind::Holes);
   EXPECT_EQ(holes(0, 1), 0u);
 }
 
@@ -261,99 +262,100 @@ class LatheStock : public ::testing::Test {
  protected:
   void SetUp() override {
     f.openCalibratedPrint();
-    f.s().pickMachineType(MachineType::Lathe);
+    f.s().pickMachineType(records::MachineType::Lathe);
     f.s().setCenterline(1, {0, 100}, {400, 100});
     faceId = f.active()->id;
     f.s().setLatheStock(bar);
   }
-  Ref<Layer> byCycle(LatheCycle c) const {
+  records::Ref<records::Layer> byCycle(records::LatheCycle c) const {
     for (const auto& l : *activeSetup(f.st())->layers) {
       if (l->lathe && l->lathe->cycle == c) return l;
     }
     return nullptr;
   }
-  void addCycle(LatheCycle c) {
+  void addCycle(records::LatheCycle c) {
     f.s().addLayer(activeSetup(f.st())->id);
     f.s().setLatheCycle(c);
   }
   StoreFixture f;
   std::string faceId;
-  StockBox bar{{0, 100}, {300, 40}, {}};
+  records::StockBox bar{{0, 100}, {300, 40}, {}};
 };
 
 TEST_F(LatheStock, ADrillLayerReplacesTheFaceLayersStockAndOutline) {
-  f.s().setStockOutline({{0, 100}, {0, 60}, {300, 60}, {300, 100}}, Point{0, 100}, false);
-  ASSERT_TRUE(byCycle(LatheCycle::Face)->lathe->stockOutline);
-  addCycle(LatheCycle::Drill);
-  const StockBox other{{0, 100}, {250, 30}, {}};
+  f.s().setStockOutline({{0, 100}, {0, 60}, {300, 60}, {300, 100}}, records::Point{0, 100}, false);
+  ASSERT_TRUE(byCycle(records::LatheCycle::Face)->lathe->stockOutline);
+  addCycle(records::LatheCycle::Drill);
+  const records::StockBox other{{0, 100}, {250, 30}, {}};
   f.s().setLatheStock(other);
-  const auto face = byCycle(LatheCycle::Face);
+  const auto face = byCycle(records::LatheCycle::Face);
   EXPECT_EQ(face->lathe->stock, other);
   EXPECT_FALSE(face->lathe->stockOutline);
   EXPECT_FALSE(face->lathe->stockZero);
-  EXPECT_FALSE(byCycle(LatheCycle::Drill)->lathe->stock);
+  EXPECT_FALSE(byCycle(records::LatheCycle::Drill)->lathe->stock);
 }
 
 TEST_F(LatheStock, TargetsAndWhatEachCycleClears) {
-  addCycle(LatheCycle::Groove);
-  f.s().updateLathe([](LatheOp& op) { op.profile = std::vector<Point>{{1, 1}, {2, 2}}; });
-  f.s().setLatheStock(StockBox{{50, 100}, {60, 80}, {}});
-  EXPECT_TRUE(byCycle(LatheCycle::Groove)->lathe->stock);
-  EXPECT_FALSE(byCycle(LatheCycle::Groove)->lathe->profile);
-  EXPECT_EQ(byCycle(LatheCycle::Face)->lathe->stock, bar);
+  addCycle(records::LatheCycle::Groove);
+  f.s().updateLathe([](records::LatheOp& op) { op.profile = std::vector<records::Point>{{1, 1}, {2, 2}}; });
+  f.s().setLatheStock(records::StockBox{{50, 100}, {60, 80}, {}});
+  EXPECT_TRUE(byCycle(records::LatheCycle::Groove)->lathe->stock);
+  EXPECT_FALSE(byCycle(records::LatheCycle::Groove)->lathe->profile);
+  EXPECT_EQ(byCycle(records::LatheCycle::Face)->lathe->stock, bar);
 
   // A cutoff box drawn across the axis is cut back to the side it reaches
   // farther into.
-  f.s().setLatheCycle(LatheCycle::Cutoff);
-  f.s().setLatheStock(StockBox{{200, 140}, {210, 20}, {}});
-  const StockBox cut = *byCycle(LatheCycle::Cutoff)->lathe->stock;
+  f.s().setLatheCycle(records::LatheCycle::Cutoff);
+  f.s().setLatheStock(records::StockBox{{200, 140}, {210, 20}, {}});
+  const records::StockBox cut = *byCycle(records::LatheCycle::Cutoff)->lathe->stock;
   EXPECT_DOUBLE_EQ(cut.a.y, 100);
   EXPECT_DOUBLE_EQ(cut.b.y, 20);
 }
 
 TEST_F(LatheStock, BarStockAndDeleteWorkOnTheStockLayer) {
-  addCycle(LatheCycle::Thread);
-  const StockBox other{{0, 100}, {320, 30}, {}};
+  addCycle(records::LatheCycle::Thread);
+  const records::StockBox other{{0, 100}, {320, 30}, {}};
   f.s().setBarStock(other);
-  EXPECT_EQ(byCycle(LatheCycle::Face)->lathe->stock, other);
+  EXPECT_EQ(byCycle(records::LatheCycle::Face)->lathe->stock, other);
   f.s().deleteLatheStock();
-  EXPECT_FALSE(byCycle(LatheCycle::Face)->lathe->stock);
+  EXPECT_FALSE(byCycle(records::LatheCycle::Face)->lathe->stock);
   f.s().setBarStock(bar);  // no stock layer any more: nothing
-  EXPECT_FALSE(byCycle(LatheCycle::Face)->lathe->stock);
+  EXPECT_FALSE(byCycle(records::LatheCycle::Face)->lathe->stock);
 }
 
 TEST_F(LatheStock, OutlinesTakeTheFarthestOrTheNearestRadius) {
-  const std::vector<Point> outline{{0, 100}, {0, 50}, {200, 70}, {300, 100}};
-  f.s().setStockOutline(outline, Point{0, 100}, false, std::vector<Point>{{0, 100}, {100, 90}});
-  const LatheOp& face = *byCycle(LatheCycle::Face)->lathe;
+  const std::vector<records::Point> outline{{0, 100}, {0, 50}, {200, 70}, {300, 100}};
+  f.s().setStockOutline(outline, records::Point{0, 100}, false,
+                        std::vector<records::Point>{{0, 100}, {100, 90}});
+  const records::LatheOp& face = *byCycle(records::LatheCycle::Face)->lathe;
   EXPECT_DOUBLE_EQ(face.stock->b.y, 50);
   EXPECT_TRUE(face.coreOutline);
 
-  addCycle(LatheCycle::IdRough);
-  f.s().setStockOutline({{0, 90}, {100, 80}, {200, 70}}, Point{0, 100}, true);
-  EXPECT_DOUBLE_EQ(byCycle(LatheCycle::IdRough)->lathe->stock->b.y, 90);
-  EXPECT_DOUBLE_EQ(byCycle(LatheCycle::Face)->lathe->stock->b.y, 50);  // the bar is untouched
-  f.s().setStockOutline({{0, 100}}, Point{0, 100}, true);              // fewer than 2 points
-  EXPECT_EQ(byCycle(LatheCycle::IdRough)->lathe->stockOutline->size(), 3u);
+  addCycle(records::LatheCycle::IdRough);
+  f.s().setStockOutline({{0, 90}, {100, 80}, {200, 70}}, records::Point{0, 100}, true);
+  EXPECT_DOUBLE_EQ(byCycle(records::LatheCycle::IdRough)->lathe->stock->b.y, 90);
+  EXPECT_DOUBLE_EQ(byCycle(records::LatheCycle::Face)->lathe->stock->b.y, 50);  // the bar is untouched
+  f.s().setStockOutline({{0, 100}}, records::Point{0, 100}, true);              // fewer than 2 points
+  EXPECT_EQ(byCycle(records::LatheCycle::IdRough)->lathe->stockOutline->size(), 3u);
 }
 
 TEST_F(LatheStock, FlippingMirrorsTheCoreOnlyForTheBarStock) {
-  const std::vector<Point> outline{{0, 100}, {0, 50}, {300, 50}, {300, 100}};
-  const std::vector<Point> core{{0, 100}, {100, 90}};
-  f.s().setStockOutline(outline, Point{50, 100}, false, core);
+  const std::vector<records::Point> outline{{0, 100}, {0, 50}, {300, 50}, {300, 100}};
+  const std::vector<records::Point> core{{0, 100}, {100, 90}};
+  f.s().setStockOutline(outline, records::Point{50, 100}, false, core);
   f.s().flipLatheStock(false);
-  const LatheOp& face = *byCycle(LatheCycle::Face)->lathe;
+  const records::LatheOp& face = *byCycle(records::LatheCycle::Face)->lathe;
   EXPECT_DOUBLE_EQ(face.stockOutline->at(2).x, -200);
   EXPECT_DOUBLE_EQ(face.coreOutline->at(1).x, 0);
-  EXPECT_EQ(face.stockZero, (Point{50, 100}));
+  EXPECT_EQ(face.stockZero, (records::Point{50, 100}));
 
   f.s().selectLayer(faceId);
   f.s().flipLatheStock(true);
-  EXPECT_DOUBLE_EQ(byCycle(LatheCycle::Face)->lathe->coreOutline->at(1).x, 0);  // kept as it was
+  EXPECT_DOUBLE_EQ(byCycle(records::LatheCycle::Face)->lathe->coreOutline->at(1).x, 0);  // kept as it was
 }
 
 TEST_F(LatheStock, DrawLatheStockTogglesAndExplainsAMissingLayer) {
-  addCycle(LatheCycle::Thread);
+  addCycle(records::LatheCycle::Thread);
   f.s().drawLatheStock();
   EXPECT_EQ(f.st().mode, Mode::LatheStock);
   EXPECT_EQ(f.st().activeLayerId, faceId);
@@ -362,17 +364,17 @@ TEST_F(LatheStock, DrawLatheStockTogglesAndExplainsAMissingLayer) {
   f.s().drawLatheStock(LatheStockKind::Outline);
   EXPECT_EQ(f.st().mode, Mode::LatheOutline);
 
-  f.s().setLatheCycle(LatheCycle::Groove);  // the face layer turns into a groove
+  f.s().setLatheCycle(records::LatheCycle::Groove);  // the face layer turns into a groove
   f.s().drawLatheStock();
   EXPECT_EQ(f.st().notice, "Add a Face or OD rough layer to this setup first. The stock is drawn on it.");
 }
 
 TEST_F(LatheStock, SpindleDropsThePickedFace) {
-  f.s().updateLathe([](LatheOp& op) { op.faceAt = Point{10, 100}; });
-  f.s().setSpindle(Spindle::Sub);
-  EXPECT_EQ(activeSetup(f.st())->spindle, Spindle::Sub);
-  EXPECT_EQ(activeSetup(f.st())->centerline->spindle, Spindle::Sub);
-  EXPECT_FALSE(byCycle(LatheCycle::Face)->lathe->faceAt);
+  f.s().updateLathe([](records::LatheOp& op) { op.faceAt = records::Point{10, 100}; });
+  f.s().setSpindle(records::Spindle::Sub);
+  EXPECT_EQ(activeSetup(f.st())->spindle, records::Spindle::Sub);
+  EXPECT_EQ(activeSetup(f.st())->centerline->spindle, records::Spindle::Sub);
+  EXPECT_FALSE(byCycle(records::LatheCycle::Face)->lathe->faceAt);
 }
 
 // --- view state ---------------------------------------------------------------------------
@@ -380,10 +382,10 @@ TEST_F(LatheStock, SpindleDropsThePickedFace) {
 TEST(StorePrint, PanelSizesAreHeldAndStored) {
   StoreFixture f;
   f.s().setPanelSize({500, 100, std::nan("")});
-  EXPECT_EQ(f.st().panelSize, (PanelSizes{420, 150, 170}));
-  EXPECT_EQ(loadPanelSizes(f.settings), (PanelSizes{420, 150, 170}));
+  EXPECT_EQ(f.st().panelSize, (model::PanelSizes{420, 150, 170}));
+  EXPECT_EQ(model::loadPanelSizes(f.settings), (model::PanelSizes{420, 150, 170}));
   f.s().setPanelSize({{}, 200.4, 600.5});
-  EXPECT_EQ(f.st().panelSize, (PanelSizes{420, 200, 600}));
+  EXPECT_EQ(f.st().panelSize, (model::PanelSizes{420, 200, 600}));
 }
 
 TEST(StorePrint, ZoomIsHeldThenRoundedAndStored) {
@@ -398,16 +400,16 @@ TEST(StorePrint, ZoomIsHeldThenRoundedAndStored) {
   EXPECT_DOUBLE_EQ(f.st().uiZoom, 1.3);
   f.s().zoomUi(-5);
   EXPECT_DOUBLE_EQ(f.st().uiZoom, 0.6);
-  EXPECT_DOUBLE_EQ(loadUiZoom(f.settings), 0.6);
+  EXPECT_DOUBLE_EQ(model::loadUiZoom(f.settings), 0.6);
 }
 
 TEST(StorePrint, ViewSettingsAreReadAtStartAndStoredWhenChanged) {
   StoreFixture f;
-  f.s().setUnits(Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   f.s().toggleSightLines();
   f.s().zoomUi(0.2);
   f.reset();
-  EXPECT_EQ(f.st().units, Units::Mm);
+  EXPECT_EQ(f.st().units, records::Units::Mm);
   EXPECT_FALSE(f.st().sightLines);
   EXPECT_DOUBLE_EQ(f.st().uiZoom, 1.2);
 
@@ -429,4 +431,4 @@ TEST(StorePrint, ReportRequestShowsTheQuoteTab) {
 }
 
 }  // namespace
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -17,11 +17,11 @@
 #include "app/tooling/materials.h"
 #include "app/tooling/operations.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 namespace {
 
-bool isLatheSetup(const Setup& s) { return s.machine.type == MachineType::Lathe; }
+bool isLatheSetup(const records::Setup& s) { return s.machine.type == records::MachineType::Lathe; }
 
 bool pageCalibrated(const State& d) { return d.calibrations->count(d.page) > 0; }
 
@@ -30,7 +30,7 @@ bool printOpen(const State& d) { return d.pageCount > 0; }
 bool hasMaterial(const tooling::MaterialTable* table, const std::string& id) {
   if (!table) return true;
   const auto rows = table->rows();
-  return std::any_of(rows->begin(), rows->end(), [&](const Material& m) { return m.id == id; });
+  return std::any_of(rows->begin(), rows->end(), [&](const records::Material& m) { return m.id == id; });
 }
 
 std::string firstMaterialId(const tooling::MaterialTable* table) {
@@ -71,7 +71,7 @@ std::optional<std::string> setupNumber(const std::string& name) {
 }
 
 // A setup holds work when something was traced, drawn or typed for it.
-bool holdsWork(const Setup& s) {
+bool holdsWork(const records::Setup& s) {
   if (s.centerline) return true;
   for (const auto& l : *s.layers) {
     if (!l->features->empty() || l->depthSet.value_or(false) || l->macro) return true;
@@ -80,17 +80,18 @@ bool holdsWork(const Setup& s) {
   return false;
 }
 
-bool isRough(const Layer& l) {
-  return l.lathe && (l.lathe->cycle == LatheCycle::OdRough || l.lathe->cycle == LatheCycle::IdRough);
+bool isRough(const records::Layer& l) {
+  return l.lathe &&
+         (l.lathe->cycle == records::LatheCycle::OdRough || l.lathe->cycle == records::LatheCycle::IdRough);
 }
 
 // Face-mill layers with features are hidden when a layer is added, so the
 // new work is not drawn under the face passes.
-void hideFaceLayers(Setup& s) {
-  auto layers = std::make_shared<LayerList>(*s.layers);
+void hideFaceLayers(records::Setup& s) {
+  auto layers = std::make_shared<records::LayerList>(*s.layers);
   for (auto& l : *layers) {
-    if (l->tool.type == ToolType::FaceMill && !l->features->empty() && l->visible) {
-      l = revised(l, [](Layer& x) { x.visible = false; });
+    if (l->tool.type == records::ToolType::FaceMill && !l->features->empty() && l->visible) {
+      l = revised(l, [](records::Layer& x) { x.visible = false; });
     }
   }
   if (*layers != *s.layers) s.layers = std::move(layers);
@@ -116,29 +117,29 @@ void ProjectStore::newQuote() {
   d.page = 1;
   d.awaitingPrint.reset();
   d.mode = Mode::Pan;
-  d.calibrations = emptyRef<CalibrationMap>();
-  d.views = emptyRef<ViewList>();
-  d.sketch = emptyRef<SketchList>();
+  d.calibrations = records::emptyRef<records::CalibrationMap>();
+  d.views = records::emptyRef<records::ViewList>();
+  d.sketch = records::emptyRef<records::SketchList>();
   d.selectedSketchId.reset();
   d.stockThickness = 0;
-  d.quote = defaultQuoteSettingsRef();
-  Setup first = newSetup(env_, "1");
+  d.quote = records::defaultQuoteSettingsRef();
+  records::Setup first = newSetup(env_, "1");
   d.activeSetupId = first.id;
   d.activeLayerId = first.layers->front()->id;
-  d.setups = makeRef(SetupList{makeRef(std::move(first))});
+  d.setups = records::makeRef(records::SetupList{records::makeRef(std::move(first))});
   commit(std::move(d));
   clearHistoryLater();
 }
 
-void ProjectStore::loadProject(const Project& project, bool keepPrint) {
+void ProjectStore::loadProject(const records::Project& project, bool keepPrint) {
   Scope scope(*this);
-  const SetupList& setups = *project.setups;
+  const records::SetupList& setups = *project.setups;
   if (setups.empty() ||
       std::any_of(setups.begin(), setups.end(), [](const auto& s) { return s->layers->empty(); })) {
     return;
   }
-  if (env_.settings) storeUnits(*env_.settings, project.units);
-  if (env_.materials) adoptProjectMaterial(project, *env_.materials);
+  if (env_.settings) model::storeUnits(*env_.settings, project.units);
+  if (env_.materials) model::adoptProjectMaterial(project, *env_.materials);
 
   Quiet quiet(*this);
   State d = s_;
@@ -146,12 +147,12 @@ void ProjectStore::loadProject(const Project& project, bool keepPrint) {
   d.materialId =
       hasMaterial(env_.materials, project.materialId) ? project.materialId : firstMaterialId(env_.materials);
   d.pdfName = project.pdfName;
-  d.calibrations = project.calibrations ? project.calibrations : emptyRef<CalibrationMap>();
-  d.views = project.views ? project.views : emptyRef<ViewList>();
+  d.calibrations = project.calibrations ? project.calibrations : records::emptyRef<records::CalibrationMap>();
+  d.views = project.views ? project.views : records::emptyRef<records::ViewList>();
   d.setups = project.setups;
-  d.sketch = project.sketch ? project.sketch : emptyRef<SketchList>();
+  d.sketch = project.sketch ? project.sketch : records::emptyRef<records::SketchList>();
   d.stockThickness = project.stockThickness;
-  d.quote = project.quote ? project.quote : defaultQuoteSettingsRef();
+  d.quote = project.quote ? project.quote : records::defaultQuoteSettingsRef();
   d.showStock = true;
   ++d.libraryRev;
   d.activeSetupId = setups.front()->id;
@@ -169,8 +170,8 @@ void ProjectStore::loadProject(const Project& project, bool keepPrint) {
   clearHistoryLater();
 }
 
-Project ProjectStore::projectOf(const State& s) const {
-  Project p;
+records::Project ProjectStore::projectOf(const State& s) const {
+  records::Project p;
   p.units = s.units;
   p.materialId = s.materialId;
   p.pdfName = s.pdfName;
@@ -178,25 +179,25 @@ Project ProjectStore::projectOf(const State& s) const {
   p.views = s.views;
   p.sketch = s.sketch;
   p.stockThickness = s.stockThickness;
-  const Rates rates = env_.settings ? loadShopRates(*env_.settings) : Rates{};
+  const model::Rates rates = env_.settings ? model::loadShopRates(*env_.settings) : model::Rates{};
   // The file carries the remembered rate where the setup leaves it to them;
   // the store keeps null so a later remembered rate still applies.
-  Ref<SetupList> setups = s.setups;
-  for (const Ref<Setup>& setup : *s.setups) {
+  records::Ref<records::SetupList> setups = s.setups;
+  for (const records::Ref<records::Setup>& setup : *s.setups) {
     if (setup->machine.hourlyRate) continue;
-    const auto rate = rateForMachine(rates, setup->machine.name);
-    if (rate) setups = editSetup(setups, setup->id, [&](Setup& x) { x.machine.hourlyRate = rate; });
+    const auto rate = model::rateForMachine(rates, setup->machine.name);
+    if (rate) setups = editSetup(setups, setup->id, [&](records::Setup& x) { x.machine.hourlyRate = rate; });
   }
   p.setups = setups;
   p.quote = s.quote;
   if (!s.quote->laborRate) {
-    const auto labor = rates.find(std::string(laborRateKey));
+    const auto labor = rates.find(std::string(model::laborRateKey));
     if (labor != rates.end())
-      p.quote = revised(s.quote, [&](QuoteSettings& q) { q.laborRate = labor->second; });
+      p.quote = revised(s.quote, [&](records::QuoteSettings& q) { q.laborRate = labor->second; });
   }
   if (env_.materials) {
     const auto rows = env_.materials->rows();
-    for (const Material& m : *rows) {
+    for (const records::Material& m : *rows) {
       if (m.id == s.materialId) {
         p.material = m;
         break;
@@ -206,16 +207,16 @@ Project ProjectStore::projectOf(const State& s) const {
   return p;
 }
 
-Project ProjectStore::toProject() const { return projectOf(s_); }
+records::Project ProjectStore::toProject() const { return projectOf(s_); }
 
-void ProjectStore::stashPart(Blob bytes, std::optional<PrintImage> picture) {
+void ProjectStore::stashPart(records::Blob bytes, std::optional<records::PrintImage> picture) {
   Scope scope(*this);
-  const Project p = toProject();
-  const auto shared = sharedQuoteFields(p.quote.get());
+  const records::Project p = toProject();
+  const auto shared = model::sharedQuoteFields(p.quote.get());
   auto parts = std::make_shared<PartList>(*s_.parts);
-  for (Part& part : *parts) {
+  for (records::Part& part : *parts) {
     if (part.id == s_.activePartId) {
-      part.project = makeRef(p);
+      part.project = records::makeRef(p);
       if (picture) {
         part.picture = std::move(picture);
       } else if (!bytes) {
@@ -224,11 +225,11 @@ void ProjectStore::stashPart(Blob bytes, std::optional<PrintImage> picture) {
       part.bytes = bytes;
       part.page = s_.page;
     } else {
-      Project other = *part.project;
+      records::Project other = *part.project;
       other.units = p.units;
-      other.quote =
-          makeRef(withSharedQuoteFields(other.quote ? *other.quote : defaultQuoteSettings(), shared));
-      part.project = makeRef(std::move(other));
+      other.quote = records::makeRef(
+          model::withSharedQuoteFields(other.quote ? *other.quote : records::defaultQuoteSettings(), shared));
+      part.project = records::makeRef(std::move(other));
     }
   }
   State d = s_;
@@ -239,7 +240,7 @@ void ProjectStore::stashPart(Blob bytes, std::optional<PrintImage> picture) {
 void ProjectStore::setParts(PartList parts, std::string activePartId) {
   Scope scope(*this);
   State d = s_;
-  d.parts = makeRef(std::move(parts));
+  d.parts = records::makeRef(std::move(parts));
   d.activePartId = std::move(activePartId);
   commit(std::move(d));
 }
@@ -247,7 +248,8 @@ void ProjectStore::setParts(PartList parts, std::string activePartId) {
 void ProjectStore::movePart(const std::string& partId, int step) {
   Scope scope(*this);
   const PartList& parts = *s_.parts;
-  const auto it = std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.id == partId; });
+  const auto it =
+      std::find_if(parts.begin(), parts.end(), [&](const records::Part& p) { return p.id == partId; });
   if (it == parts.end() || (step != -1 && step != 1)) return;
   const auto i = static_cast<std::ptrdiff_t>(it - parts.begin());
   const auto j = i + step;
@@ -260,17 +262,17 @@ void ProjectStore::movePart(const std::string& partId, int step) {
 }
 
 void ProjectStore::patchPart(const std::string& partId,
-                             const std::function<Project(const Project&)>& change) {
+                             const std::function<records::Project(const records::Project&)>& change) {
   Scope scope(*this);
   // The active part's project lives in the store's own fields.
   if (!change || partId == s_.activePartId) return;
   auto parts = std::make_shared<PartList>(*s_.parts);
   bool found = false;
-  for (Part& part : *parts) {
+  for (records::Part& part : *parts) {
     if (part.id != partId) continue;
-    Project next = change(*part.project);
+    records::Project next = change(*part.project);
     if (next == *part.project) return;
-    part.project = makeRef(std::move(next));
+    part.project = records::makeRef(std::move(next));
     found = true;
   }
   if (!found) return;
@@ -283,14 +285,14 @@ void ProjectStore::patchPart(const std::string& partId,
 
 // --- quote, material and rates -------------------------------------------------------
 
-void ProjectStore::setQuote(const std::function<void(QuoteSettings&)>& patch) {
+void ProjectStore::setQuote(const std::function<void(records::QuoteSettings&)>& patch) {
   Scope scope(*this);
   if (!patch) return;
   State d = s_;
   d.quote = revised(d.quote, patch);
   const auto& rate = d.quote->laborRate;
   if (env_.settings && rate && *rate > 0 && rate != s_.quote->laborRate) {
-    rememberShopRate(*env_.settings, laborRateKey, *rate);
+    model::rememberShopRate(*env_.settings, model::laborRateKey, *rate);
     ++d.ratesRev;
   }
   commit(std::move(d), UndoTag::Quote);
@@ -298,12 +300,12 @@ void ProjectStore::setQuote(const std::function<void(QuoteSettings&)>& patch) {
 
 void ProjectStore::patchSetupQuote(const std::string& setupId, const SetupQuotePatch& patch) {
   Scope scope(*this);
-  const Ref<Setup> setup = findSetup(*s_.setups, setupId);
+  const records::Ref<records::Setup> setup = findSetup(*s_.setups, setupId);
   if (!setup) return;
   State d = s_;
   if (patch.hourlyRate && *patch.hourlyRate && **patch.hourlyRate > 0 && env_.settings) {
-    rememberShopRate(*env_.settings, setup->machine.name, **patch.hourlyRate);
-    rememberShopRate(*env_.settings, shopRateKey, **patch.hourlyRate);
+    model::rememberShopRate(*env_.settings, setup->machine.name, **patch.hourlyRate);
+    model::rememberShopRate(*env_.settings, model::shopRateKey, **patch.hourlyRate);
     ++d.ratesRev;
   }
   // An emptied rate falls back to the shop rate, not to the one this
@@ -311,7 +313,7 @@ void ProjectStore::patchSetupQuote(const std::string& setupId, const SetupQuoteP
   if (patch.hourlyRate && !*patch.hourlyRate && env_.settings &&
       model::forgetMachineRate(*env_.settings, setup->machine.name))
     ++d.ratesRev;
-  d.setups = editSetup(d.setups, setupId, [&](Setup& s) {
+  d.setups = editSetup(d.setups, setupId, [&](records::Setup& s) {
     if (patch.hourlyRate) s.machine.hourlyRate = *patch.hourlyRate;
     if (patch.cycleAdjustPct) s.cycleAdjustPct = *patch.cycleAdjustPct;
     if (patch.loadUnloadSec) s.loadUnloadSec = *patch.loadUnloadSec;
@@ -332,7 +334,7 @@ void ProjectStore::setMaterial(const std::string& materialId) {
   Scope scope(*this);
   State d = s_;
   d.materialId = materialId;
-  d.quote = revised(d.quote, [](QuoteSettings& q) { q.materialOk = true; });
+  d.quote = revised(d.quote, [](records::QuoteSettings& q) { q.materialOk = true; });
   commit(std::move(d));
 }
 
@@ -342,9 +344,9 @@ void ProjectStore::adoptMaterialId(State& d) const {
   if (!hasMaterial(env_.materials, d.materialId)) d.materialId = firstMaterialId(env_.materials);
 }
 
-void ProjectStore::applyMaterials(std::vector<Material> rows) {
+void ProjectStore::applyMaterials(std::vector<records::Material> rows) {
   Scope scope(*this);
-  if (env_.settings) storeCustomMaterials(*env_.settings, rows);
+  if (env_.settings) model::storeCustomMaterials(*env_.settings, rows);
   if (env_.materials) env_.materials->set(std::move(rows));
   State d = s_;
   ++d.libraryRev;
@@ -352,15 +354,15 @@ void ProjectStore::applyMaterials(std::vector<Material> rows) {
   commit(std::move(d));
 }
 
-void ProjectStore::importLibrary(const LibraryFile& library) {
+void ProjectStore::importLibrary(const model::LibraryFile& library) {
   Scope scope(*this);
   State d = s_;
   if (env_.settings) {
-    mergeLibrary(*env_.settings, library);
-    d.savedTools = makeRef(loadSavedTools(*env_.settings));
-    auto machines = loadSavedMachines(*env_.settings);
-    for (Machine& m : machines) m = tooling::withMachineDefaults(std::move(m));
-    d.savedMachines = makeRef(std::move(machines));
+    model::mergeLibrary(*env_.settings, library);
+    d.savedTools = records::makeRef(model::loadSavedTools(*env_.settings));
+    auto machines = model::loadSavedMachines(*env_.settings);
+    for (records::Machine& m : machines) m = tooling::withMachineDefaults(std::move(m));
+    d.savedMachines = records::makeRef(std::move(machines));
   }
   if (library.materials && env_.materials) env_.materials->set(*library.materials);
   ++d.libraryRev;
@@ -370,32 +372,34 @@ void ProjectStore::importLibrary(const LibraryFile& library) {
 
 // --- setups ----------------------------------------------------------------------------------
 
-void ProjectStore::addSetupImpl(State& d, std::optional<MachineType> type) const {
-  const Ref<Setup> active = activeSetup(d);
-  const MachineType t = type ? *type : (active ? active->machine.type : MachineType::Mill);
+void ProjectStore::addSetupImpl(State& d, std::optional<records::MachineType> type) const {
+  const records::Ref<records::Setup> active = activeSetup(d);
+  const records::MachineType t = type ? *type : (active ? active->machine.type : records::MachineType::Mill);
 
   std::string highest = std::to_string(d.setups->size());
   for (const auto& s : *d.setups) {
     if (auto n = setupNumber(s->name); n && digitsLess(highest, *n)) highest = *n;
   }
-  const Machine machine = active && active->machine.type == t ? active->machine : defaultMachine(env_, t);
-  Setup setup = newSetup(env_, plusOne(highest), machine);
+  const records::Machine machine =
+      active && active->machine.type == t ? active->machine : defaultMachine(env_, t);
+  records::Setup setup = newSetup(env_, plusOne(highest), machine);
   const std::string color = nextLayerColor(*d.setups);
-  Layer first = *setup.layers->front();
+  records::Layer first = *setup.layers->front();
   first.color = color;
 
-  if (t == MachineType::Lathe) {
-    Ref<Setup> from;
+  if (t == records::MachineType::Lathe) {
+    records::Ref<records::Setup> from;
     for (const auto& s : *d.setups) {
       if (isLatheSetup(*s) && s->centerline) from = s;
     }
     if (from) {
-      const Spindle spindle =
-          from->spindle.value_or(Spindle::Main) == Spindle::Main ? Spindle::Sub : Spindle::Main;
+      const records::Spindle spindle =
+          from->spindle.value_or(records::Spindle::Main) == records::Spindle::Main ? records::Spindle::Sub
+                                                                                   : records::Spindle::Main;
       setup.spindle = spindle;
       setup.centerline = from->centerline;
       setup.centerline->spindle = spindle;
-      const Ref<Layer> stock = stockLayerIn(*from);
+      const records::Ref<records::Layer> stock = stockLayerIn(*from);
       if (stock && first.lathe) {
         first.lathe->stock = stock->lathe->stock;
         first.lathe->stockOutline = stock->lathe->stockOutline;
@@ -404,14 +408,15 @@ void ProjectStore::addSetupImpl(State& d, std::optional<MachineType> type) const
       }
     }
   }
-  setup.layers = makeRef(LayerList{makeRef(std::move(first))});
+  setup.layers = records::makeRef(records::LayerList{records::makeRef(std::move(first))});
   d.activeSetupId = setup.id;
   d.activeLayerId = setup.layers->front()->id;
-  d.setups = revised(d.setups, [&](SetupList& list) { list.push_back(makeRef(std::move(setup))); });
+  d.setups = revised(d.setups,
+                     [&](records::SetupList& list) { list.push_back(records::makeRef(std::move(setup))); });
   d.mode = Mode::Pan;
 }
 
-void ProjectStore::addSetup(std::optional<MachineType> type) {
+void ProjectStore::addSetup(std::optional<records::MachineType> type) {
   Scope scope(*this);
   State d = s_;
   addSetupImpl(d, type);
@@ -421,7 +426,7 @@ void ProjectStore::addSetup(std::optional<MachineType> type) {
 void ProjectStore::renameSetup(const std::string& setupId, std::string name) {
   Scope scope(*this);
   State d = s_;
-  d.setups = editSetup(d.setups, setupId, [&](Setup& s) { s.name = std::move(name); });
+  d.setups = editSetup(d.setups, setupId, [&](records::Setup& s) { s.name = std::move(name); });
   commit(std::move(d), UndoTag::SetupName);
 }
 
@@ -429,7 +434,7 @@ void ProjectStore::deleteSetup(const std::string& setupId) {
   Scope scope(*this);
   if (s_.setups->size() < 2 || !findSetup(*s_.setups, setupId)) return;
   State d = s_;
-  d.setups = revised(d.setups, [&](SetupList& list) {
+  d.setups = revised(d.setups, [&](records::SetupList& list) {
     std::erase_if(list, [&](const auto& s) { return s->id == setupId; });
   });
   if (d.activeSetupId == setupId) {
@@ -441,69 +446,70 @@ void ProjectStore::deleteSetup(const std::string& setupId) {
 
 void ProjectStore::toggleSetupVisible(const std::string& setupId) {
   Scope scope(*this);
-  const Ref<Setup> setup = findSetup(*s_.setups, setupId);
+  const records::Ref<records::Setup> setup = findSetup(*s_.setups, setupId);
   if (!setup) return;
   const bool anyVisible =
       std::any_of(setup->layers->begin(), setup->layers->end(), [](const auto& l) { return l->visible; });
   State d = s_;
   d.setups = editLayersWhere(
-      d.setups, [&](const Setup& s, const Layer&) { return s.id == setupId; },
-      [&](Layer& l) { l.visible = !anyVisible; });
+      d.setups, [&](const records::Setup& s, const records::Layer&) { return s.id == setupId; },
+      [&](records::Layer& l) { l.visible = !anyVisible; });
   commit(std::move(d));
 }
 
 void ProjectStore::setSetupG50(std::optional<double> rpm) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup) return;
   State d = s_;
-  d.setups = editSetup(d.setups, setup->id,
-                       [&](Setup& s) { s.g50 = rpm ? Opt<double>(*rpm) : Opt<double>::null(); });
+  d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) {
+    s.g50 = rpm ? records::Opt<double>(*rpm) : records::Opt<double>::null();
+  });
   commit(std::move(d), UndoTag::G50);
 }
 
-void ProjectStore::useMachineTypeImpl(State& d, MachineType type) const {
-  const Ref<Setup> active = activeSetup(d);
+void ProjectStore::useMachineTypeImpl(State& d, records::MachineType type) const {
+  const records::Ref<records::Setup> active = activeSetup(d);
   if (!active || active->machine.type == type) return;
   if (holdsWork(*active)) {
     addSetupImpl(d, type);
     return;
   }
-  Setup setup = newSetup(env_, "1", defaultMachine(env_, type));
+  records::Setup setup = newSetup(env_, "1", defaultMachine(env_, type));
   setup.name = active->name;
   const std::string color = active->layers->empty() || active->layers->front()->color.empty()
                                 ? paletteColor(0)
                                 : active->layers->front()->color;
-  setup.layers = revised(setup.layers, [&](LayerList& layers) {
-    layers.front() = revised(layers.front(), [&](Layer& l) { l.color = color; });
+  setup.layers = revised(setup.layers, [&](records::LayerList& layers) {
+    layers.front() = revised(layers.front(), [&](records::Layer& l) { l.color = color; });
   });
   d.activeSetupId = setup.id;
   d.activeLayerId = setup.layers->front()->id;
-  d.setups = revised(d.setups, [&](SetupList& list) {
+  d.setups = revised(d.setups, [&](records::SetupList& list) {
     for (auto& s : list) {
-      if (s->id == active->id) s = makeRef(setup);
+      if (s->id == active->id) s = records::makeRef(setup);
     }
   });
   d.mode = Mode::Pan;
   advanceImpl(d);
 }
 
-void ProjectStore::useMachineType(MachineType type) {
+void ProjectStore::useMachineType(records::MachineType type) {
   Scope scope(*this);
   State d = s_;
   useMachineTypeImpl(d, type);
   commit(std::move(d));
 }
 
-void ProjectStore::pickMachineType(MachineType type) {
+void ProjectStore::pickMachineType(records::MachineType type) {
   Scope scope(*this);
   State d = s_;
   d.setupAsk = false;
-  d.quote = revised(d.quote, [](QuoteSettings& q) {
+  d.quote = revised(d.quote, [](records::QuoteSettings& q) {
     q.materialOk = true;
     q.machineOk = true;
   });
-  const Ref<Setup> active = activeSetup(d);
+  const records::Ref<records::Setup> active = activeSetup(d);
   if (active && active->machine.type == type) {
     advanceImpl(d);
   } else {
@@ -526,21 +532,21 @@ void ProjectStore::selectLayer(const std::string& layerId) {
 
 void ProjectStore::addLayer(const std::string& setupId) {
   Scope scope(*this);
-  const Ref<Setup> setup = findSetup(*s_.setups, setupId);
+  const records::Ref<records::Setup> setup = findSetup(*s_.setups, setupId);
   if (!setup) return;
   const std::string color = nextLayerColor(*s_.setups);
-  const LayerList& layers = *setup->layers;
-  Layer layer;
+  const records::LayerList& layers = *setup->layers;
+  records::Layer layer;
   if (isLatheSetup(*setup)) {
     const bool hasFace = std::any_of(layers.begin(), layers.end(), [](const auto& l) {
-      return l->lathe && l->lathe->cycle == LatheCycle::Face;
+      return l->lathe && l->lathe->cycle == records::LatheCycle::Face;
     });
     if (!hasFace) {
       // A setup without a face layer gets one first; it follows nothing, as
       // a face cut uses no profile.
-      layer = newLatheLayer(env_, color, LatheCycle::Face);
+      layer = newLatheLayer(env_, color, records::LatheCycle::Face);
     } else {
-      Ref<Layer> current = layers.back();
+      records::Ref<records::Layer> current = layers.back();
       for (const auto& l : layers) {
         if (l->id == s_.activeLayerId) current = l;
       }
@@ -548,28 +554,31 @@ void ProjectStore::addLayer(const std::string& setupId) {
         return l->lathe && l->lathe->follows == current->id;
       });
       if (isRough(*current) && !followed) {
-        const LatheCycle finish =
-            current->lathe->cycle == LatheCycle::OdRough ? LatheCycle::OdFinish : LatheCycle::IdFinish;
+        const records::LatheCycle finish = current->lathe->cycle == records::LatheCycle::OdRough
+                                               ? records::LatheCycle::OdFinish
+                                               : records::LatheCycle::IdFinish;
         layer = newLatheLayer(env_, color, finish);
         layer.lathe->follows = current->id;
       } else {
-        layer = newLatheLayer(env_, color, LatheCycle::OdRough);
+        layer = newLatheLayer(env_, color, records::LatheCycle::OdRough);
       }
     }
   } else {
-    Tool tool = defaultEndMill(env_);
+    records::Tool tool = defaultEndMill(env_);
     for (const auto& l : layers) {
-      if (!l->lathe && l->tool.type == ToolType::EndMill) tool = l->tool;
+      if (!l->lathe && l->tool.type == records::ToolType::EndMill) tool = l->tool;
     }
     layer = newLayer(env_, color, tool);
-    if (!isHoleTool(tool) && tool.type != ToolType::FaceMill) layer.millOp = estimate::defaultMillOp();
+    if (!isHoleTool(tool) && tool.type != records::ToolType::FaceMill)
+      layer.millOp = estimate::defaultMillOp();
   }
   State d = s_;
   d.activeSetupId = setupId;
   d.activeLayerId = layer.id;
-  d.setups = editSetup(d.setups, setupId, [&](Setup& s) {
+  d.setups = editSetup(d.setups, setupId, [&](records::Setup& s) {
     hideFaceLayers(s);
-    s.layers = revised(s.layers, [&](LayerList& list) { list.push_back(makeRef(std::move(layer))); });
+    s.layers = revised(s.layers,
+                       [&](records::LayerList& list) { list.push_back(records::makeRef(std::move(layer))); });
   });
   commit(std::move(d));
 }
@@ -578,36 +587,39 @@ void ProjectStore::duplicateLayer(const std::string& layerId) {
   Scope scope(*this);
   const LayerPlace place = findLayer(*s_.setups, layerId);
   if (!place.setup) return;
-  Layer copy = *place.layer;
+  records::Layer copy = *place.layer;
   copy.macro.reset();
   copy.id = newId(env_, "layer");
   copy.color = nextLayerColor(*s_.setups);
   copy.locked = false;
   copy.visible = true;
-  auto features = std::make_shared<FeatureList>();
+  auto features = std::make_shared<records::FeatureList>();
   for (const auto& f : *place.layer->features) {
-    Feature x = *f;
+    records::Feature x = *f;
     x.id = newId(env_, "f");
-    features->push_back(makeRef(std::move(x)));
+    features->push_back(records::makeRef(std::move(x)));
   }
   copy.features = std::move(features);
   if (isRough(copy)) {
     // The copy of a roughing layer is its finish layer.
-    LatheOp& op = *copy.lathe;
+    records::LatheOp& op = *copy.lathe;
     op.stock.reset();
     op.stockOutline.reset();
     op.stockZero.reset();
     op.coreOutline.reset();
     op.follows = layerId;
-    const LatheCycle finish = op.cycle == LatheCycle::OdRough ? LatheCycle::OdFinish : LatheCycle::IdFinish;
+    const records::LatheCycle finish = op.cycle == records::LatheCycle::OdRough
+                                           ? records::LatheCycle::OdFinish
+                                           : records::LatheCycle::IdFinish;
     copy = changeLatheCycle(env_, copy, finish);
   }
   State d = s_;
   d.activeSetupId = place.setup->id;
   d.activeLayerId = copy.id;
-  d.setups = editSetup(d.setups, place.setup->id, [&](Setup& s) {
-    s.layers = revised(s.layers, [&](LayerList& list) {
-      list.insert(list.begin() + static_cast<std::ptrdiff_t>(place.layerIndex) + 1, makeRef(std::move(copy)));
+  d.setups = editSetup(d.setups, place.setup->id, [&](records::Setup& s) {
+    s.layers = revised(s.layers, [&](records::LayerList& list) {
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(place.layerIndex) + 1,
+                  records::makeRef(std::move(copy)));
     });
   });
   commit(std::move(d));
@@ -617,15 +629,15 @@ void ProjectStore::deleteLayer(const std::string& layerId) {
   Scope scope(*this);
   const LayerPlace place = findLayer(*s_.setups, layerId);
   if (!place.setup || place.setup->layers->size() < 2) return;
-  const Layer& gone = *place.layer;
+  const records::Layer& gone = *place.layer;
   const bool handsProfile = gone.lathe && gone.lathe->profile && gone.lathe->profile->size() >= 2;
   State d = s_;
-  d.setups = editSetup(d.setups, place.setup->id, [&](Setup& s) {
-    s.layers = revised(s.layers, [&](LayerList& list) {
+  d.setups = editSetup(d.setups, place.setup->id, [&](records::Setup& s) {
+    s.layers = revised(s.layers, [&](records::LayerList& list) {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(place.layerIndex));
       for (auto& l : list) {
         if (!l->lathe || l->lathe->follows != layerId) continue;
-        l = revised(l, [&](Layer& x) {
+        l = revised(l, [&](records::Layer& x) {
           x.lathe->follows.reset();
           if (handsProfile) x.lathe->profile = gone.lathe->profile;
         });
@@ -633,7 +645,7 @@ void ProjectStore::deleteLayer(const std::string& layerId) {
     });
   });
   if (s_.activeLayerId == layerId) {
-    const Ref<Setup> setup = findSetup(*d.setups, place.setup->id);
+    const records::Ref<records::Setup> setup = findSetup(*d.setups, place.setup->id);
     d.activeSetupId = setup->id;
     d.activeLayerId = setup->layers->front()->id;
   }
@@ -647,15 +659,15 @@ void ProjectStore::moveLayer(const std::string& layerId, int step) {
   const auto j = static_cast<std::ptrdiff_t>(place.layerIndex) + step;
   if (j < 0 || j >= static_cast<std::ptrdiff_t>(place.setup->layers->size())) return;
   State d = s_;
-  d.setups = editSetup(d.setups, place.setup->id, [&](Setup& s) {
-    s.layers = revised(s.layers, [&](LayerList& list) {
+  d.setups = editSetup(d.setups, place.setup->id, [&](records::Setup& s) {
+    s.layers = revised(s.layers, [&](records::LayerList& list) {
       std::swap(list[place.layerIndex], list[static_cast<std::size_t>(j)]);
     });
   });
   commit(std::move(d));
 }
 
-void ProjectStore::patchLayer(const std::string& layerId, const std::function<void(Layer&)>& patch) {
+void ProjectStore::patchLayer(const std::string& layerId, const std::function<void(records::Layer&)>& patch) {
   Scope scope(*this);
   if (!patch) return;
   State d = s_;
@@ -663,9 +675,9 @@ void ProjectStore::patchLayer(const std::string& layerId, const std::function<vo
   commit(std::move(d), UndoTag::Layer);
 }
 
-void ProjectStore::updateLayer(const std::function<void(Layer&)>& patch) {
+void ProjectStore::updateLayer(const std::function<void(records::Layer&)>& patch) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || !patch) return;
   State d = s_;
   d.setups = editLayer(d.setups, layer->id, patch);
@@ -679,7 +691,7 @@ void ProjectStore::advanceImpl(State& d) const {
     if (printOpen(d)) d.mode = Mode::Calibrate;
     return;
   }
-  const Ref<Setup> setup = activeSetup(d);
+  const records::Ref<records::Setup> setup = activeSetup(d);
   if (!setup) return;
   const bool lathe = isLatheSetup(*setup);
   if (lathe && !setup->centerline) {
@@ -696,8 +708,8 @@ void ProjectStore::advanceImpl(State& d) const {
       d.mode = Mode::Pan;
       return;
     }
-    Ref<Layer> target;
-    for (LatheCycle c : {LatheCycle::Face, LatheCycle::OdRough}) {
+    records::Ref<records::Layer> target;
+    for (records::LatheCycle c : {records::LatheCycle::Face, records::LatheCycle::OdRough}) {
       for (const auto& l : *setup->layers) {
         if (!target && l->lathe && l->lathe->cycle == c) target = l;
       }
@@ -725,38 +737,39 @@ void ProjectStore::advance() {
   commit(std::move(d));
 }
 
-void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool) {
+void ProjectStore::addOperation(std::string_view kind, std::optional<records::Tool> tool) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup) return;
   State d = s_;
 
   if (const tooling::LatheOperationKind* lk = tooling::findLatheOperationKind(kind)) {
     if (!isLatheSetup(*setup)) return;
-    const LayerList& layers = *setup->layers;
+    const records::LayerList& layers = *setup->layers;
     std::string targetId;
-    Setup next = *setup;
+    records::Setup next = *setup;
     if (kind == "l-face") {
       for (const auto& l : layers) {
-        if (targetId.empty() && l->lathe && l->lathe->cycle == LatheCycle::Face) targetId = l->id;
+        if (targetId.empty() && l->lathe && l->lathe->cycle == records::LatheCycle::Face) targetId = l->id;
       }
     }
     if (targetId.empty()) {
       const std::size_t before = layerCount(*s_.setups);
-      std::vector<Ref<Layer>> added;
+      std::vector<records::Ref<records::Layer>> added;
       std::size_t k = 0;
-      for (const LatheCycle cycle : lk->cycles()) {
-        Layer l = newLatheLayer(env_, paletteColor(before + k), cycle);
+      for (const records::LatheCycle cycle : lk->cycles()) {
+        records::Layer l = newLatheLayer(env_, paletteColor(before + k), cycle);
         l.op = std::string(kind);
-        if (cycle == LatheCycle::IdRough) l.lathe->doc = 0.05;
+        if (cycle == records::LatheCycle::IdRough) l.lathe->doc = 0.05;
         if (!added.empty()) l.lathe->follows = added.front()->id;
-        added.push_back(makeRef(std::move(l)));
+        added.push_back(records::makeRef(std::move(l)));
         ++k;
       }
       if (added.empty()) return;
       targetId = added.front()->id;
-      next.layers =
-          revised(next.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
+      next.layers = revised(next.layers, [&](records::LayerList& list) {
+        list.insert(list.end(), added.begin(), added.end());
+      });
     }
     Mode m = Mode::Pan;
     if (kind == "l-face") {
@@ -768,7 +781,7 @@ void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool)
     } else {
       m = Mode::LatheProfile;
     }
-    d.setups = editSetup(d.setups, setup->id, [&](Setup& s) { s = next; });
+    d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) { s = next; });
     d.activeSetupId = setup->id;
     d.activeLayerId = targetId;
     if (pageCalibrated(d) && setup->centerline) {
@@ -788,12 +801,12 @@ void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool)
 
   const tooling::MillOperationKind* mk = tooling::findMillOperationKind(kind);
   if (!mk || isLatheSetup(*setup)) return;
-  std::optional<Tool> chosen = tool;
+  std::optional<records::Tool> chosen = tool;
   if (chosen) {
-    if (env_.settings) rememberOpTool(*env_.settings, kind, *chosen);
+    if (env_.settings) model::rememberOpTool(*env_.settings, kind, *chosen);
   } else {
     if (env_.settings) {
-      const auto remembered = loadOpTools(*env_.settings);
+      const auto remembered = model::loadOpTools(*env_.settings);
       const auto it = remembered.find(std::string(kind));
       if (it != remembered.end() && it->second.type == mk->tool) chosen = it->second;
     }
@@ -802,15 +815,15 @@ void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool)
   }
   if (!chosen) return;
 
-  const Ref<Layer> active = activeLayer(s_);
+  const records::Ref<records::Layer> active = activeLayer(s_);
   const bool reuse = active && !active->lathe && !active->macro && !active->depthSet.value_or(false) &&
                      active->features->empty() && !active->locked;
-  Layer target = reuse ? *active : newLayer(env_, nextLayerColor(*s_.setups), *chosen);
+  records::Layer target = reuse ? *active : newLayer(env_, nextLayerColor(*s_.setups), *chosen);
   target.name = std::string(mk->label);
   target.tool = *chosen;
   target.op = std::string(kind);
   if (mk->cut) {
-    MillOp op = estimate::defaultMillOp();
+    records::MillOp op = estimate::defaultMillOp();
     op.cut = mk->cut;
     target.millOp = op;
   } else {
@@ -823,20 +836,21 @@ void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool)
   if (holeTool) target.holeCount = 0;
   target.visible = true;
   if (kind == "face") {
-    target.autoFace = AutoFace{FaceDir::Auto, d.page, {}};
+    target.autoFace = records::AutoFace{records::FaceDir::Auto, d.page, {}};
     target.depthSet = true;
-    target.features = emptyRef<FeatureList>();
+    target.features = records::emptyRef<records::FeatureList>();
   } else {
     target.autoFace.reset();
   }
 
   const std::string targetId = target.id;
   if (reuse) {
-    d.setups = editLayer(d.setups, targetId, [&](Layer& l) { l = target; });
+    d.setups = editLayer(d.setups, targetId, [&](records::Layer& l) { l = target; });
   } else {
-    d.setups = editSetup(d.setups, setup->id, [&](Setup& s) {
+    d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) {
       hideFaceLayers(s);
-      s.layers = revised(s.layers, [&](LayerList& list) { list.push_back(makeRef(target)); });
+      s.layers =
+          revised(s.layers, [&](records::LayerList& list) { list.push_back(records::makeRef(target)); });
     });
   }
 
@@ -858,4 +872,4 @@ void ProjectStore::addOperation(std::string_view kind, std::optional<Tool> tool)
   commit(std::move(d));
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

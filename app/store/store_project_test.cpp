@@ -7,7 +7,7 @@
 #include "app/store/factories.h"
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 namespace {
 
 using testing::boxShape;
@@ -41,19 +41,19 @@ TEST(StoreProject, AddSetupNumbersAfterTheCountAndTheHighestSetupName) {
 TEST(StoreProject, ASecondLatheSetupContinuesOnTheOtherSpindle) {
   StoreFixture f;
   f.openCalibratedPrint();
-  f.s().pickMachineType(MachineType::Lathe);
+  f.s().pickMachineType(records::MachineType::Lathe);
   f.s().setCenterline(1, {0, 100}, {400, 104});
-  const StockBox bar{{0, 100}, {300, 40}, {}};
+  const records::StockBox bar{{0, 100}, {300, 40}, {}};
   f.s().setLatheStock(bar);
-  f.s().updateMachine([](Machine& m) { m.hourlyRate = 120; });
+  f.s().updateMachine([](records::Machine& m) { m.hourlyRate = 120; });
   f.s().addSetup();
   const auto second = f.setup(1);
-  EXPECT_EQ(second->machine.type, MachineType::Lathe);
+  EXPECT_EQ(second->machine.type, records::MachineType::Lathe);
   EXPECT_EQ(second->machine.hourlyRate, 120);  // the active machine's copy
-  EXPECT_EQ(second->spindle, Spindle::Sub);
+  EXPECT_EQ(second->spindle, records::Spindle::Sub);
   ASSERT_TRUE(second->centerline);
-  EXPECT_EQ(second->centerline->spindle, Spindle::Sub);
-  EXPECT_EQ(second->centerline->b, (Point{400, 100}));
+  EXPECT_EQ(second->centerline->spindle, records::Spindle::Sub);
+  EXPECT_EQ(second->centerline->b, (records::Point{400, 100}));
   EXPECT_EQ(second->layers->front()->lathe->stock, bar);
   EXPECT_EQ(f.st().activeSetupId, second->id);
   EXPECT_EQ(f.st().mode, Mode::Pan);
@@ -62,26 +62,26 @@ TEST(StoreProject, ASecondLatheSetupContinuesOnTheOtherSpindle) {
 
 TEST(StoreProject, UseMachineTypeReplacesOnlyAnUntouchedSetup) {
   StoreFixture f;
-  f.s().pickMachineType(MachineType::Mill);
+  f.s().pickMachineType(records::MachineType::Mill);
   f.s().addSetup();
   f.s().setPdf("p.pdf", 1, false);
   const std::string oldId = f.setup(1)->id;
-  f.s().useMachineType(MachineType::Lathe);
+  f.s().useMachineType(records::MachineType::Lathe);
   EXPECT_EQ(f.st().setups->size(), 2u);
   EXPECT_EQ(f.setup(1)->name, "Setup 2");
   EXPECT_NE(f.setup(1)->id, oldId);
-  EXPECT_EQ(f.setup(1)->machine.type, MachineType::Lathe);
+  EXPECT_EQ(f.setup(1)->machine.type, records::MachineType::Lathe);
   EXPECT_EQ(f.st().mode, Mode::Calibrate);  // then asks for the scale
 
   StoreFixture g;
-  Feature trace;
+  records::Feature trace;
   trace.points = {{0, 0}, {5, 5}};
   g.s().addFeature(trace);
   g.s().setMode(Mode::Measure);
-  g.s().useMachineType(MachineType::Lathe);
+  g.s().useMachineType(records::MachineType::Lathe);
   EXPECT_EQ(g.st().setups->size(), 2u);
-  EXPECT_EQ(g.setup(0)->machine.type, MachineType::Mill);
-  EXPECT_EQ(g.setup(1)->machine.type, MachineType::Lathe);
+  EXPECT_EQ(g.setup(0)->machine.type, records::MachineType::Mill);
+  EXPECT_EQ(g.setup(1)->machine.type, records::MachineType::Lathe);
   EXPECT_EQ(g.st().mode, Mode::Pan);
 }
 
@@ -98,7 +98,7 @@ TEST(StoreProject, DeleteSetupRefusesTheLastAndFallsBackToTheFirst) {
 TEST(StoreProject, ToggleSetupVisibleHidesAllOrShowsAll) {
   StoreFixture f;
   f.s().addLayer(f.setup()->id);
-  f.s().patchLayer(f.layer(0, 0)->id, [](Layer& l) { l.visible = false; });
+  f.s().patchLayer(f.layer(0, 0)->id, [](records::Layer& l) { l.visible = false; });
   f.s().toggleSetupVisible(f.setup()->id);
   EXPECT_FALSE(f.layer(0, 0)->visible || f.layer(0, 1)->visible);
   f.s().toggleSetupVisible(f.setup()->id);
@@ -134,38 +134,38 @@ TEST(StoreProject, AdvanceRulesInOrder) {
 TEST(StoreProject, AdvanceOnALathe) {
   StoreFixture f;
   f.openCalibratedPrint();
-  f.s().pickMachineType(MachineType::Lathe);
+  f.s().pickMachineType(records::MachineType::Lathe);
   EXPECT_EQ(f.st().mode, Mode::LatheCenter);
   f.s().setCenterline(1, {0, 100}, {400, 100});
   f.s().addLayer(f.setup()->id);  // an OD rough layer, now active
   f.s().advance();
   EXPECT_EQ(f.st().mode, Mode::LatheStock);
   EXPECT_EQ(f.st().activeLayerId, f.layer(0, 0)->id);  // the face layer
-  f.s().setLatheStock(StockBox{{0, 100}, {300, 40}, {}});
+  f.s().setLatheStock(records::StockBox{{0, 100}, {300, 40}, {}});
   f.s().advance();
   EXPECT_EQ(f.st().mode, Mode::Pan);
 }
 
 TEST(StoreProject, AdvanceOnALatheWithoutAFaceLayer) {
   struct Case {
-    LatheCycle firstCycle;
+    records::LatheCycle firstCycle;
     Mode want;
     bool firstActive;
   };
   const Case cases[] = {
-      {LatheCycle::OdRough, Mode::LatheStock, true},  // an od-rough layer takes the stock
-      {LatheCycle::Thread, Mode::Pan, false},         // nothing can hold the stock
+      {records::LatheCycle::OdRough, Mode::LatheStock, true},  // an od-rough layer takes the stock
+      {records::LatheCycle::Thread, Mode::Pan, false},         // nothing can hold the stock
   };
   for (const Case& c : cases) {
     StoreFixture f;
     f.openCalibratedPrint();
-    f.s().pickMachineType(MachineType::Lathe);
+    f.s().pickMachineType(records::MachineType::Lathe);
     f.s().setCenterline(1, {0, 100}, {400, 100});
     f.s().setLatheCycle(c.firstCycle);
     f.s().addLayer(f.setup()->id);  // a face layer is added; turn it into a drill
-    f.s().setLatheCycle(LatheCycle::Drill);
+    f.s().setLatheCycle(records::LatheCycle::Drill);
     f.s().advance();
-    EXPECT_EQ(f.st().mode, c.want) << latheCycleName(c.firstCycle);
+    EXPECT_EQ(f.st().mode, c.want) << records::latheCycleName(c.firstCycle);
     EXPECT_EQ(f.st().activeLayerId == f.layer(0, 0)->id, c.firstActive);
   }
 }
@@ -179,12 +179,12 @@ TEST(StoreProject, AddOperationReusesAnEmptyMillLayer) {
   EXPECT_EQ(f.active()->id, firstId);
   EXPECT_EQ(f.active()->color, color);
   EXPECT_EQ(f.active()->name, "Pocket");
-  EXPECT_EQ(f.active()->millOp->cut, MillCut::Pocket);
+  EXPECT_EQ(f.active()->millOp->cut, records::MillCut::Pocket);
   EXPECT_EQ(f.st().mode, Mode::MillProfile);
 
   f.s().addOperation("contour");
   EXPECT_EQ(f.setup()->layers->size(), 1u);
-  EXPECT_EQ(f.active()->millOp->cut, MillCut::Contour);
+  EXPECT_EQ(f.active()->millOp->cut, records::MillCut::Contour);
 
   f.s().addOperation("face");
   EXPECT_EQ(f.setup()->layers->size(), 1u);
@@ -204,10 +204,10 @@ TEST(StoreProject, AddOperationToolChoice) {
   StoreFixture f;
   f.s().addOperation("ream");  // no default tool: the first of its type
   EXPECT_EQ(f.active()->tool.name, "1/8\" reamer");
-  const Tool big = *catalogueTool(f.env(), "endmill:16");
+  const records::Tool big = *catalogueTool(f.env(), "endmill:16");
   f.s().addOperation("contour", big);  // given: used and remembered
   f.s().addLayer(f.setup()->id);
-  f.s().patchLayer(f.active()->id, [](Layer& l) { l.depthSet = true; });
+  f.s().patchLayer(f.active()->id, [](records::Layer& l) { l.depthSet = true; });
   f.s().addOperation("contour");
   EXPECT_EQ(f.active()->tool.id, "endmill:16");
   f.s().addOperation("l-od");  // a lathe kind on a mill: nothing
@@ -217,14 +217,14 @@ TEST(StoreProject, AddOperationToolChoice) {
 TEST(StoreProject, AddOperationOnALatheMakesRoughAndFinishPairs) {
   StoreFixture f;
   f.openCalibratedPrint();
-  f.s().pickMachineType(MachineType::Lathe);
+  f.s().pickMachineType(records::MachineType::Lathe);
   f.s().setCenterline(1, {0, 100}, {400, 100});
   f.s().addOperation("l-od");
   ASSERT_EQ(f.setup()->layers->size(), 3u);
   const auto rough = f.layer(0, 1);
   const auto finish = f.layer(0, 2);
-  EXPECT_EQ(rough->lathe->cycle, LatheCycle::OdRough);
-  EXPECT_EQ(finish->lathe->cycle, LatheCycle::OdFinish);
+  EXPECT_EQ(rough->lathe->cycle, records::LatheCycle::OdRough);
+  EXPECT_EQ(finish->lathe->cycle, records::LatheCycle::OdFinish);
   EXPECT_EQ(finish->lathe->follows, rough->id);
   EXPECT_EQ(f.st().activeLayerId, rough->id);
   EXPECT_EQ(f.st().mode, Mode::LatheProfile);
@@ -244,7 +244,7 @@ TEST(StoreProject, AddOperationOnALatheMakesRoughAndFinishPairs) {
 TEST(StoreProject, ALatheOperationBeforeTheCenterlineWaits) {
   StoreFixture f;
   f.openCalibratedPrint();
-  f.s().pickMachineType(MachineType::Lathe);
+  f.s().pickMachineType(records::MachineType::Lathe);
   f.s().addOperation("l-thread");
   EXPECT_EQ(f.st().mode, Mode::LatheCenter);
   EXPECT_EQ(f.st().pendingMode, Mode::LatheProfile);
@@ -256,22 +256,22 @@ TEST(StoreProject, ALatheOperationBeforeTheCenterlineWaits) {
 
 TEST(StoreProject, AddLayerOnALatheFinishesAnUnfollowedRough) {
   StoreFixture f;
-  f.s().pickMachineType(MachineType::Lathe);
+  f.s().pickMachineType(records::MachineType::Lathe);
   f.s().addLayer(f.setup()->id);
-  EXPECT_EQ(f.active()->lathe->cycle, LatheCycle::OdRough);
+  EXPECT_EQ(f.active()->lathe->cycle, records::LatheCycle::OdRough);
   const std::string rough = f.active()->id;
   f.s().addLayer(f.setup()->id);
-  EXPECT_EQ(f.active()->lathe->cycle, LatheCycle::OdFinish);
+  EXPECT_EQ(f.active()->lathe->cycle, records::LatheCycle::OdFinish);
   EXPECT_EQ(f.active()->lathe->follows, rough);
   f.s().selectLayer(rough);
   f.s().addLayer(f.setup()->id);  // followed already
-  EXPECT_EQ(f.active()->lathe->cycle, LatheCycle::OdRough);
+  EXPECT_EQ(f.active()->lathe->cycle, records::LatheCycle::OdRough);
 
   // Without a face layer the setup gets one, following nothing.
   f.s().selectLayer(f.layer(0, 0)->id);
-  f.s().setLatheCycle(LatheCycle::IdRough);
+  f.s().setLatheCycle(records::LatheCycle::IdRough);
   f.s().addLayer(f.setup()->id);
-  EXPECT_EQ(f.active()->lathe->cycle, LatheCycle::Face);
+  EXPECT_EQ(f.active()->lathe->cycle, records::LatheCycle::Face);
   EXPECT_FALSE(f.active()->lathe->follows);
 }
 
@@ -282,22 +282,22 @@ TEST(StoreProject, AddLayerOnAMillTakesTheLastEndMill) {
   EXPECT_EQ(f.active()->name, "End mill");
   EXPECT_EQ(f.active()->tool.id, "endmill:8");
   EXPECT_TRUE(f.active()->millOp);
-  f.s().updateTool([](Tool& t) { t.diameter = 0.3; });
+  f.s().updateTool([](records::Tool& t) { t.diameter = 0.3; });
   f.s().addLayer(f.setup()->id);
   EXPECT_DOUBLE_EQ(f.active()->tool.diameter, 0.3);
 }
 
 TEST(StoreProject, DuplicateARoughGivesItsFinish) {
   StoreFixture f;
-  f.s().pickMachineType(MachineType::Lathe);
+  f.s().pickMachineType(records::MachineType::Lathe);
   f.s().addLayer(f.setup()->id);
-  f.s().updateLathe([](LatheOp& op) { op.stock = StockBox{{0, 0}, {1, 1}, {}}; });
+  f.s().updateLathe([](records::LatheOp& op) { op.stock = records::StockBox{{0, 0}, {1, 1}, {}}; });
   f.s().addLayer(f.setup()->id);  // something after it
   const auto rough = f.layer(0, 1);
   f.s().duplicateLayer(rough->id);
   const auto copy = f.layer(0, 2);
   EXPECT_EQ(layerNames(*f.setup()), (std::vector<std::string>{"Face", "OD rough", "OD finish", "OD finish"}));
-  EXPECT_EQ(copy->lathe->cycle, LatheCycle::OdFinish);
+  EXPECT_EQ(copy->lathe->cycle, records::LatheCycle::OdFinish);
   EXPECT_EQ(copy->lathe->follows, rough->id);
   EXPECT_FALSE(copy->lathe->stock);
   EXPECT_EQ(f.st().activeLayerId, copy->id);
@@ -306,12 +306,12 @@ TEST(StoreProject, DuplicateARoughGivesItsFinish) {
 
 TEST(StoreProject, DeletingARoughHandsItsProfileToItsFinish) {
   StoreFixture f;
-  f.s().pickMachineType(MachineType::Lathe);
+  f.s().pickMachineType(records::MachineType::Lathe);
   f.s().addOperation("l-od");  // no print: layers made, mode stays
   const auto rough = f.layer(0, 1);
   f.s().selectLayer(rough->id);
-  const std::vector<Point> profile{{0, 0}, {10, 5}, {20, 5}};
-  f.s().updateLathe([&](LatheOp& op) { op.profile = profile; });
+  const std::vector<records::Point> profile{{0, 0}, {10, 5}, {20, 5}};
+  f.s().updateLathe([&](records::LatheOp& op) { op.profile = profile; });
   f.s().deleteLayer(rough->id);
   ASSERT_EQ(f.setup()->layers->size(), 2u);
   const auto finish = f.layer(0, 1);
@@ -338,10 +338,10 @@ TEST(StoreProject, MoveLayerSwapsWithinItsSetup) {
 
 TEST(StoreProject, ToProjectFillsRememberedRatesOnlyInTheRecord) {
   StoreFixture f;
-  rememberShopRate(f.settings, "Default Mill", 95);
-  rememberShopRate(f.settings, laborRateKey, 60);
+  model::rememberShopRate(f.settings, "Default Mill", 95);
+  model::rememberShopRate(f.settings, model::laborRateKey, 60);
   ASSERT_FALSE(f.setup()->machine.hourlyRate);  // made before the rate was known
-  const Project p = f.s().toProject();
+  const records::Project p = f.s().toProject();
   EXPECT_EQ(p.setups->front()->machine.hourlyRate, 95);
   EXPECT_EQ(p.quote->laborRate, 60);
   EXPECT_FALSE(f.setup()->machine.hourlyRate);
@@ -352,37 +352,37 @@ TEST(StoreProject, ToProjectFillsRememberedRatesOnlyInTheRecord) {
 
 TEST(StoreProject, StashPartPicturesAndSharedQuoteFields) {
   StoreFixture f;
-  Part other;
+  records::Part other;
   other.id = "part-b";
-  QuoteSettings q;
+  records::QuoteSettings q;
   q.customer = "Old customer";
   q.partNo = "B-2";
-  other.project = makeRef(Project{});
-  other.project = revised(other.project, [&](Project& p) { p.quote = makeRef(q); });
+  other.project = records::makeRef(records::Project{});
+  other.project = revised(other.project, [&](records::Project& p) { p.quote = records::makeRef(q); });
   PartList parts = *f.st().parts;
-  PrintImage earlier;
+  records::PrintImage earlier;
   earlier.width = 10;
   parts.front().picture = earlier;
   parts.push_back(other);
   f.s().setParts(parts, parts.front().id);
-  f.s().setQuote([](QuoteSettings& x) {
+  f.s().setQuote([](records::QuoteSettings& x) {
     x.customer = "Acme";
     x.quoteNo = "Q-7";
   });
-  f.s().setUnits(Units::Mm);
+  f.s().setUnits(records::Units::Mm);
 
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
   f.s().setPage(2);
   f.s().stashPart(bytes, std::nullopt);  // bytes and no picture: the old picture stays
-  const Part& active = f.st().parts->front();
+  const records::Part& active = f.st().parts->front();
   EXPECT_EQ(active.bytes, bytes);
   EXPECT_EQ(active.page, 2);
   ASSERT_TRUE(active.picture);
   EXPECT_EQ(active.picture->width, 10);
   EXPECT_EQ(active.project->quote->customer, "Acme");
 
-  const Part& second = (*f.st().parts)[1];
-  EXPECT_EQ(second.project->units, Units::Mm);
+  const records::Part& second = (*f.st().parts)[1];
+  EXPECT_EQ(second.project->units, records::Units::Mm);
   EXPECT_EQ(second.project->quote->customer, "Acme");
   EXPECT_EQ(second.project->quote->quoteNo, "Q-7");
   EXPECT_EQ(second.project->quote->partNo, "B-2");  // not shared
@@ -395,12 +395,12 @@ TEST(StoreProject, StashPartPicturesAndSharedQuoteFields) {
 TEST(StoreProject, PatchPartNeverTouchesTheActivePart) {
   StoreFixture f;
   PartList parts = *f.st().parts;
-  Part other;
+  records::Part other;
   other.id = "part-b";
   parts.push_back(other);
   f.s().setParts(parts, parts.front().id);
-  const auto change = [](const Project& p) {
-    Project x = p;
+  const auto change = [](const records::Project& p) {
+    records::Project x = p;
     x.materialId = "nylon";
     return x;
   };
@@ -416,11 +416,11 @@ TEST(StoreProject, PatchPartNeverTouchesTheActivePart) {
 
 TEST(StoreProject, QuoteRatesAreRemembered) {
   StoreFixture f;
-  f.s().setQuote([](QuoteSettings& q) { q.laborRate = 70; });
-  f.s().setQuote([](QuoteSettings& q) { q.customer = "Acme"; });
-  EXPECT_EQ(loadShopRates(f.settings).at("labor"), 70);
-  f.s().setQuote([](QuoteSettings& q) { q.laborRate = 0; });
-  EXPECT_EQ(loadShopRates(f.settings).at("labor"), 70);
+  f.s().setQuote([](records::QuoteSettings& q) { q.laborRate = 70; });
+  f.s().setQuote([](records::QuoteSettings& q) { q.customer = "Acme"; });
+  EXPECT_EQ(model::loadShopRates(f.settings).at("labor"), 70);
+  f.s().setQuote([](records::QuoteSettings& q) { q.laborRate = 0; });
+  EXPECT_EQ(model::loadShopRates(f.settings).at("labor"), 70);
 
   SetupQuotePatch patch;
   patch.hourlyRate = 125.0;
@@ -428,7 +428,7 @@ TEST(StoreProject, QuoteRatesAreRemembered) {
   f.s().patchSetupQuote(f.setup()->id, patch);
   EXPECT_EQ(f.setup()->machine.hourlyRate, 125);
   EXPECT_EQ(f.setup()->setupHours, 2.5);
-  const Rates rates = loadShopRates(f.settings);
+  const model::Rates rates = model::loadShopRates(f.settings);
   EXPECT_EQ(rates.at("Default Mill"), 125);
   EXPECT_EQ(rates.at("shop"), 125);
 
@@ -439,22 +439,22 @@ TEST(StoreProject, QuoteRatesAreRemembered) {
   EXPECT_FALSE(f.setup()->machine.hourlyRate);
   EXPECT_FALSE(f.setup()->setupHours);
   // Emptied, the machine's own memory goes and the shop rate stands in.
-  EXPECT_EQ(loadShopRates(f.settings), (Rates{{"labor", 70}, {"shop", 125}}));
+  EXPECT_EQ(model::loadShopRates(f.settings), (model::Rates{{"labor", 70}, {"shop", 125}}));
   EXPECT_EQ(f.s().toProject().setups->front()->machine.hourlyRate, 125);
 }
 
 TEST(StoreProject, EmptyingARateForgetsThatMachineOnlyAndTellsTheViews) {
   StoreFixture f;
-  rememberShopRate(f.settings, "Default Mill", 110);
-  rememberShopRate(f.settings, "Lathe 2", 70);
-  rememberShopRate(f.settings, shopRateKey, 85);
+  model::rememberShopRate(f.settings, "Default Mill", 110);
+  model::rememberShopRate(f.settings, "Lathe 2", 70);
+  model::rememberShopRate(f.settings, model::shopRateKey, 85);
   ASSERT_FALSE(f.setup()->machine.hourlyRate);  // shows the remembered 110
   int told = 0;
   f.s().subscribe([&](const State&, const State&) { ++told; });
   SetupQuotePatch clear;
   clear.hourlyRate.emplace();
   f.s().patchSetupQuote(f.setup()->id, clear);
-  EXPECT_EQ(loadShopRates(f.settings), (Rates{{"Lathe 2", 70}, {"shop", 85}}));
+  EXPECT_EQ(model::loadShopRates(f.settings), (model::Rates{{"Lathe 2", 70}, {"shop", 85}}));
   EXPECT_EQ(told, 1) << "no project field changed, yet the rates shown did";
   EXPECT_FALSE(f.s().isDirty());
   EXPECT_FALSE(f.st().canUndo);
@@ -467,12 +467,12 @@ TEST(StoreProject, MaterialsTableChangesRaiseTheLibraryRevision) {
   f.s().setMaterial("nylon");
   EXPECT_TRUE(f.st().quote->materialOk.value_or(false));
   const auto rev = f.st().libraryRev;
-  Material own = f.materials.lookup("aluminum");
+  records::Material own = f.materials.lookup("aluminum");
   own.id = "custom-1";
   f.s().applyMaterials({own});
   EXPECT_EQ(f.st().libraryRev, rev + 1);
   EXPECT_EQ(f.st().materialId, "custom-1");  // nylon is gone
-  EXPECT_TRUE(loadCustomMaterials(f.settings));
+  EXPECT_TRUE(model::loadCustomMaterials(f.settings));
   f.s().applyMaterials({});
   EXPECT_EQ(f.materials.rows()->size(), 17u);
   EXPECT_EQ(f.st().materialId, "aluminum");
@@ -480,12 +480,12 @@ TEST(StoreProject, MaterialsTableChangesRaiseTheLibraryRevision) {
 
 TEST(StoreProject, ImportLibraryReloadsSavedLists) {
   StoreFixture f;
-  LibraryFile lib;
-  Tool t = *catalogueTool(f.env(), "endmill:8");
+  model::LibraryFile lib;
+  records::Tool t = *catalogueTool(f.env(), "endmill:8");
   t.id = "tool-x";
   t.name = "Shop end mill";
   lib.tools.push_back(t);
-  Machine m = defaultMachine(f.env(), MachineType::Mill);
+  records::Machine m = defaultMachine(f.env(), records::MachineType::Mill);
   m.id = "machine-x";
   m.name = "Haas";
   m.tapDwellSec.reset();
@@ -503,14 +503,14 @@ TEST(StoreProject, LoadProjectTakesTheProjectAndAwaitsItsPrint) {
   StoreFixture f;
   f.openCalibratedPrint();
   f.s().setPage(2);
-  Project p = f.s().toProject();
+  records::Project p = f.s().toProject();
   p.materialId = "no-such-material";
-  p.units = Units::Mm;
+  p.units = records::Units::Mm;
   p.pdfName = "bracket.pdf";
   f.s().loadProject(p, false);
   EXPECT_EQ(f.st().materialId, "aluminum");
-  EXPECT_EQ(f.st().units, Units::Mm);
-  EXPECT_EQ(loadUnits(f.settings), Units::Mm);
+  EXPECT_EQ(f.st().units, records::Units::Mm);
+  EXPECT_EQ(model::loadUnits(f.settings), records::Units::Mm);
   EXPECT_EQ(f.st().awaitingPrint, "bracket.pdf");
   EXPECT_EQ(f.st().page, 1);
   EXPECT_EQ(f.st().pageCount, 0);
@@ -526,7 +526,7 @@ TEST(StoreProject, LoadProjectTakesTheProjectAndAwaitsItsPrint) {
   f.s().loadProject(p, false);
   EXPECT_EQ(f.st().awaitingPrint, "the print");
 
-  p.setups = emptyRef<SetupList>();  // not a project: refused
+  p.setups = records::emptyRef<records::SetupList>();  // not a project: refused
   const auto setups = f.st().setups;
   f.s().loadProject(p, false);
   EXPECT_EQ(f.st().setups, setups);
@@ -536,7 +536,7 @@ TEST(StoreProject, NewQuoteKeepsUnitsMaterialAndParts) {
   StoreFixture f;
   f.openCalibratedPrint();
   f.s().setMaterial("nylon");
-  f.s().setUnits(Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   f.s().addSetup();
   const auto parts = f.st().parts;
   f.s().newQuote();
@@ -544,11 +544,11 @@ TEST(StoreProject, NewQuoteKeepsUnitsMaterialAndParts) {
   EXPECT_TRUE(f.st().calibrations->empty());
   EXPECT_FALSE(f.st().pdfName);
   EXPECT_EQ(f.st().materialId, "nylon");
-  EXPECT_EQ(f.st().units, Units::Mm);
+  EXPECT_EQ(f.st().units, records::Units::Mm);
   EXPECT_EQ(f.st().parts, parts);
-  EXPECT_EQ(*f.st().quote, defaultQuoteSettings());
+  EXPECT_EQ(*f.st().quote, records::defaultQuoteSettings());
   EXPECT_EQ(f.st().activeSetupId, f.setup()->id);
 }
 
 }  // namespace
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -2,27 +2,27 @@
 
 #include "app/estimate/lathe_time.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
-Ref<Setup> activeSetup(const State& s) {
+records::Ref<records::Setup> activeSetup(const State& s) {
   if (s.setups->empty()) return nullptr;
-  for (const Ref<Setup>& setup : *s.setups) {
+  for (const records::Ref<records::Setup>& setup : *s.setups) {
     if (setup->id == s.activeSetupId) return setup;
   }
   return s.setups->front();
 }
 
-Ref<Layer> activeLayer(const State& s) {
-  Ref<Setup> setup = activeSetup(s);
+records::Ref<records::Layer> activeLayer(const State& s) {
+  records::Ref<records::Setup> setup = activeSetup(s);
   if (!setup || setup->layers->empty()) return nullptr;
-  for (const Ref<Layer>& layer : *setup->layers) {
+  for (const records::Ref<records::Layer>& layer : *setup->layers) {
     if (layer->id == s.activeLayerId) return layer;
   }
   return setup->layers->front();
 }
 
 std::size_t activeLayerIndex(const State& s) {
-  Ref<Setup> setup = activeSetup(s);
+  records::Ref<records::Setup> setup = activeSetup(s);
   if (!setup) return 0;
   for (std::size_t i = 0; i < setup->layers->size(); ++i) {
     if ((*setup->layers)[i]->id == s.activeLayerId) return i;
@@ -30,9 +30,9 @@ std::size_t activeLayerIndex(const State& s) {
   return 0;
 }
 
-LayerPlace findLayer(const SetupList& setups, std::string_view layerId) {
+LayerPlace findLayer(const records::SetupList& setups, std::string_view layerId) {
   for (std::size_t si = 0; si < setups.size(); ++si) {
-    const LayerList& layers = *setups[si]->layers;
+    const records::LayerList& layers = *setups[si]->layers;
     for (std::size_t li = 0; li < layers.size(); ++li) {
       if (layers[li]->id == layerId) return {setups[si], si, li, layers[li]};
     }
@@ -40,18 +40,18 @@ LayerPlace findLayer(const SetupList& setups, std::string_view layerId) {
   return {};
 }
 
-Ref<Setup> findSetup(const SetupList& setups, std::string_view setupId) {
-  for (const Ref<Setup>& setup : setups) {
+records::Ref<records::Setup> findSetup(const records::SetupList& setups, std::string_view setupId) {
+  for (const records::Ref<records::Setup>& setup : setups) {
     if (setup->id == setupId) return setup;
   }
   return nullptr;
 }
 
-std::vector<std::string> groupLayerIds(const State& s, const Layer& layer) {
+std::vector<std::string> groupLayerIds(const State& s, const records::Layer& layer) {
   if (!layer.macro) return {layer.id};
   std::vector<std::string> ids;
-  for (const Ref<Setup>& setup : *s.setups) {
-    for (const Ref<Layer>& l : *setup->layers) {
+  for (const records::Ref<records::Setup>& setup : *s.setups) {
+    for (const records::Ref<records::Layer>& l : *setup->layers) {
       if (l->macro && l->macro->groupId == layer.macro->groupId) ids.push_back(l->id);
     }
   }
@@ -59,26 +59,28 @@ std::vector<std::string> groupLayerIds(const State& s, const Layer& layer) {
   return ids;
 }
 
-Ref<Layer> stockLayerIn(const Setup& setup) {
-  const Layer* stock = estimate::stockLayerOf(setup);
-  for (const Ref<Layer>& l : *setup.layers) {
+records::Ref<records::Layer> stockLayerIn(const records::Setup& setup) {
+  const records::Layer* stock = estimate::stockLayerOf(setup);
+  for (const records::Ref<records::Layer>& l : *setup.layers) {
     if (l.get() == stock) return l;
   }
   return nullptr;
 }
 
-Ref<Layer> stockTargetIn(const Setup& setup) {
-  if (Ref<Layer> l = stockLayerIn(setup)) return l;
-  for (const Ref<Layer>& l : *setup.layers) {
-    if (l->lathe && (l->lathe->cycle == LatheCycle::Face || l->lathe->cycle == LatheCycle::OdRough)) return l;
+records::Ref<records::Layer> stockTargetIn(const records::Setup& setup) {
+  if (records::Ref<records::Layer> l = stockLayerIn(setup)) return l;
+  for (const records::Ref<records::Layer>& l : *setup.layers) {
+    if (l->lathe &&
+        (l->lathe->cycle == records::LatheCycle::Face || l->lathe->cycle == records::LatheCycle::OdRough))
+      return l;
   }
   return nullptr;
 }
 
-std::size_t layerCount(const SetupList& setups) {
+std::size_t layerCount(const records::SetupList& setups) {
   std::size_t n = 0;
-  for (const Ref<Setup>& setup : setups) n += setup->layers->size();
+  for (const records::Ref<records::Setup>& setup : setups) n += setup->layers->size();
   return n;
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -19,7 +19,7 @@ namespace quorrel::print {
 struct PrintFacts;
 }
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 // Tool modes of the print view.
 enum class Mode {
@@ -71,10 +71,10 @@ struct PanelSizePatch {
   std::optional<double> bottom;
 };
 
-using ShapeList = std::vector<SketchShape>;
-using ToolList = std::vector<Tool>;
-using MachineList = std::vector<Machine>;
-using PartList = std::vector<Part>;
+using ShapeList = std::vector<records::SketchShape>;
+using ToolList = std::vector<records::Tool>;
+using MachineList = std::vector<records::Machine>;
+using PartList = std::vector<records::Part>;
 
 // A number that equals itself when it is NaN: with a plain double, a NaN
 // field would make every action look like a change.
@@ -96,13 +96,13 @@ class StateNumber {
 
 // The seven project fields that form an undo step.
 struct ProjectFields {
-  Ref<SetupList> setups;
-  Ref<SketchList> sketch;
-  Ref<CalibrationMap> calibrations;
-  Ref<ViewList> views;
+  records::Ref<records::SetupList> setups;
+  records::Ref<records::SketchList> sketch;
+  records::Ref<records::CalibrationMap> calibrations;
+  records::Ref<records::ViewList> views;
   StateNumber stockThickness = 0;
   std::string materialId;
-  Ref<QuoteSettings> quote;
+  records::Ref<records::QuoteSettings> quote;
 
   // Equal when every record is the same one (identity) and the plain values
   // are equal.
@@ -119,26 +119,26 @@ struct State {
 
   Mode mode = Mode::Pan;
   std::optional<Mode> pendingMode;
-  Units units = Units::In;
+  records::Units units = records::Units::In;
 
   // Project fields (the undo snapshot).
   std::string materialId;
-  Ref<SetupList> setups = emptyRef<SetupList>();
-  Ref<CalibrationMap> calibrations = emptyRef<CalibrationMap>();
-  Ref<ViewList> views = emptyRef<ViewList>();
-  Ref<SketchList> sketch = emptyRef<SketchList>();
+  records::Ref<records::SetupList> setups = records::emptyRef<records::SetupList>();
+  records::Ref<records::CalibrationMap> calibrations = records::emptyRef<records::CalibrationMap>();
+  records::Ref<records::ViewList> views = records::emptyRef<records::ViewList>();
+  records::Ref<records::SketchList> sketch = records::emptyRef<records::SketchList>();
   StateNumber stockThickness = 0;
-  Ref<QuoteSettings> quote = defaultQuoteSettingsRef();
+  records::Ref<records::QuoteSettings> quote = records::defaultQuoteSettingsRef();
 
   std::string activeSetupId;
   std::string activeLayerId;
 
-  Ref<MachineList> savedMachines = emptyRef<MachineList>();
-  Ref<ToolList> savedTools = emptyRef<ToolList>();
+  records::Ref<MachineList> savedMachines = records::emptyRef<MachineList>();
+  records::Ref<ToolList> savedTools = records::emptyRef<ToolList>();
 
   std::optional<std::string> selectedSketchId;
-  Ref<ShapeList> pendingImport;  // null: nothing waits
-  Ref<ShapeList> latheImport;    // null: nothing waits
+  records::Ref<ShapeList> pendingImport;  // null: nothing waits
+  records::Ref<ShapeList> latheImport;    // null: nothing waits
   bool latheImportCore = false;
   bool showStock = true;
   std::optional<std::string> stockNote;
@@ -153,7 +153,7 @@ struct State {
   // the store, so the views that show them are told.
   std::int64_t ratesRev = 0;
 
-  Ref<PartList> parts = emptyRef<PartList>();
+  records::Ref<PartList> parts = records::emptyRef<PartList>();
   std::string activePartId;
 
   // Shared view state.
@@ -166,7 +166,7 @@ struct State {
   StateNumber uiZoom = 1;
   PanelsShown panels;
   bool sightLines = true;
-  PanelSizes panelSize;
+  model::PanelSizes panelSize;
 
   ProjectFields snapshot() const {
     return {setups, sketch, calibrations, views, stockThickness, materialId, quote};
@@ -177,4 +177,4 @@ struct State {
   friend bool operator==(const State&, const State&) = default;
 };
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -13,7 +13,7 @@
 #include "app/store/store_selectors.h"
 #include "app/tooling/materials.h"
 
-namespace quorrel::model::testing {
+namespace quorrel::store::testing {
 
 class StoreFixture {
  public:
@@ -35,11 +35,11 @@ class StoreFixture {
 
   ProjectStore& s() { return *store; }
   const State& st() const { return store->state(); }
-  Ref<Setup> setup(std::size_t i = 0) const { return (*st().setups)[i]; }
-  Ref<Layer> layer(std::size_t setupIndex, std::size_t layerIndex) const {
+  records::Ref<records::Setup> setup(std::size_t i = 0) const { return (*st().setups)[i]; }
+  records::Ref<records::Layer> layer(std::size_t setupIndex, std::size_t layerIndex) const {
     return (*setup(setupIndex)->layers)[layerIndex];
   }
-  Ref<Layer> active() const { return activeLayer(st()); }
+  records::Ref<records::Layer> active() const { return activeLayer(st()); }
 
   // A print of two pages is open and page 1 is scaled at 72 page units per
   // inch.
@@ -54,27 +54,27 @@ class StoreFixture {
     return heard;
   }
 
-  MemorySettings settings;
+  model::MemorySettings settings;
   tooling::MaterialTable materials;
   std::uint32_t counter = 0;
-  IdSource ids{[] { return std::int64_t{1700000000000}; }, [this] { return counter++; }};
+  model::IdSource ids{[] { return std::int64_t{1700000000000}; }, [this] { return counter++; }};
   std::int64_t now = 0;
   int heard = 0;
   std::unique_ptr<ProjectStore> store;
 };
 
-inline SketchShape boxShape(Point a, Point b) {
-  SketchShape s;
-  s.kind = ShapeKind::Box;
+inline records::SketchShape boxShape(records::Point a, records::Point b) {
+  records::SketchShape s;
+  s.kind = records::ShapeKind::Box;
   s.a = a;
   s.b = b;
   return s;
 }
 
-inline std::vector<std::string> layerNames(const Setup& setup) {
+inline std::vector<std::string> layerNames(const records::Setup& setup) {
   std::vector<std::string> names;
   for (const auto& l : *setup.layers) names.push_back(l->name);
   return names;
 }
 
-}  // namespace quorrel::model::testing
+}  // namespace quorrel::store::testing

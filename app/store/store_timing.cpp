@@ -5,20 +5,21 @@
 #include "app/store/store_selectors.h"
 #include "app/tooling/materials.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 TimingQueries::TimingQueries(const tooling::MaterialTable& materials, SetupTimesFn setupTimes)
     : materials_(materials), setupTimes_(std::move(setupTimes)) {
   if (!setupTimes_) {
-    setupTimes_ = [](const Setup& setup, const tooling::MaterialTable& table, std::string_view materialId,
-                     const CalibrationMap& calibrations, const ViewList& views, const SketchList& sketch,
+    setupTimes_ = [](const records::Setup& setup, const tooling::MaterialTable& table,
+                     std::string_view materialId, const records::CalibrationMap& calibrations,
+                     const records::ViewList& views, const records::SketchList& sketch,
                      estimate::LayerTimingMemo& memo) {
       return estimate::setupTimes(setup, table, materialId, calibrations, views, sketch, &memo);
     };
   }
 }
 
-Ref<SetupTimings> TimingQueries::setupTimingsQuery(const State& s) {
+records::Ref<SetupTimings> TimingQueries::setupTimingsQuery(const State& s) {
   const Shared shared{s.materialId, s.calibrations, s.views, s.sketch, s.libraryRev, materials_.revision()};
   if (timings_ && shared == shared_ && s.setups == setups_) return timings_;
 
@@ -26,14 +27,14 @@ Ref<SetupTimings> TimingQueries::setupTimingsQuery(const State& s) {
   // shared inputs stay; everything else is timed afresh.
   const bool sameShared = timings_ && shared == shared_;
   if (!sameShared) ++revision_;
-  const SetupList& setups = *s.setups;
+  const records::SetupList& setups = *s.setups;
   auto next = std::make_shared<SetupTimings>();
   next->reserve(setups.size());
-  std::vector<Ref<Setup>> timed;
+  std::vector<records::Ref<records::Setup>> timed;
   timed.reserve(setups.size());
   bool changed = !timings_ || setups.size() != timedSetups_.size();
   for (std::size_t i = 0; i < setups.size(); ++i) {
-    const Ref<Setup>& setup = setups[i];
+    const records::Ref<records::Setup>& setup = setups[i];
     std::size_t found = timedSetups_.size();
     if (sameShared) {
       for (std::size_t k = 0; k < timedSetups_.size(); ++k) {
@@ -62,8 +63,8 @@ Ref<SetupTimings> TimingQueries::setupTimingsQuery(const State& s) {
 }
 
 std::shared_ptr<const estimate::LayerTiming> TimingQueries::activeLayerTimingQuery(const State& s) {
-  const Ref<SetupTimings> timings = setupTimingsQuery(s);
-  const Ref<Setup> setup = activeSetup(s);
+  const records::Ref<SetupTimings> timings = setupTimingsQuery(s);
+  const records::Ref<records::Setup> setup = activeSetup(s);
   for (std::size_t i = 0; i < s.setups->size(); ++i) {
     if ((*s.setups)[i] != setup) continue;
     const auto& layers = (*timings)[i].layers;
@@ -77,12 +78,12 @@ std::shared_ptr<const estimate::LayerTiming> TimingQueries::activeLayerTimingQue
   return nullptr;
 }
 
-Ref<SetupTimings> TimingQueries::storedPartTimingsQuery(const State& s, const Part& part) {
+records::Ref<SetupTimings> TimingQueries::storedPartTimingsQuery(const State& s, const records::Part& part) {
   // Parts gone from the quote let their records go.
   if (s.parts != storedOf_) {
     std::erase_if(stored_, [&](const auto& entry) {
       return std::none_of(s.parts->begin(), s.parts->end(),
-                          [&](const Part& p) { return p.id == entry.first; });
+                          [&](const records::Part& p) { return p.id == entry.first; });
     });
     storedOf_ = s.parts;
   }
@@ -90,8 +91,8 @@ Ref<SetupTimings> TimingQueries::storedPartTimingsQuery(const State& s, const Pa
   const std::uint64_t revision = materials_.revision();
   if (!entry.timings || entry.project != part.project || entry.libraryRev != s.libraryRev ||
       entry.tableRevision != revision) {
-    static const Project none;
-    const Project& p = part.project ? *part.project : none;
+    static const records::Project none;
+    const records::Project& p = part.project ? *part.project : none;
     auto timings = std::make_shared<SetupTimings>();
     timings->reserve(p.setups->size());
     estimate::LayerTimingMemo memo;
@@ -104,4 +105,4 @@ Ref<SetupTimings> TimingQueries::storedPartTimingsQuery(const State& s, const Pa
   return entry.timings;
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -21,22 +21,23 @@ namespace quorrel::tooling {
 class MaterialTable;
 }
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 using SetupTimings = std::vector<estimate::SetupTiming>;
 
 class TimingQueries {
  public:
   using SetupTimesFn = std::function<estimate::SetupTiming(
-      const Setup&, const tooling::MaterialTable&, std::string_view materialId, const CalibrationMap&,
-      const ViewList&, const SketchList&, estimate::LayerTimingMemo&)>;
+      const records::Setup&, const tooling::MaterialTable&, std::string_view materialId,
+      const records::CalibrationMap&, const records::ViewList&, const records::SketchList&,
+      estimate::LayerTimingMemo&)>;
 
   // The estimator's setupTimes unless a test counts the calls.
   explicit TimingQueries(const tooling::MaterialTable& materials, SetupTimesFn setupTimes = {});
 
   // Every setup's timing, in setup order. The same pointer comes back until
   // an input changes.
-  Ref<SetupTimings> setupTimingsQuery(const State& s);
+  records::Ref<SetupTimings> setupTimingsQuery(const State& s);
   // Moves on whenever every setup is timed afresh (an input they all read
   // changed): while it stays, a setup record keeps its timing.
   std::uint64_t sharedRevision(const State& s) {
@@ -51,14 +52,14 @@ class TimingQueries {
   // order, worked out once per stored record (an edited part gets a new
   // one) and materials table; the other part tabs' checks and review read
   // it on every edit of the active part.
-  Ref<SetupTimings> storedPartTimingsQuery(const State& s, const Part& part);
+  records::Ref<SetupTimings> storedPartTimingsQuery(const State& s, const records::Part& part);
 
  private:
   struct Shared {
     std::string materialId;
-    Ref<CalibrationMap> calibrations;
-    Ref<ViewList> views;
-    Ref<SketchList> sketch;
+    records::Ref<records::CalibrationMap> calibrations;
+    records::Ref<records::ViewList> views;
+    records::Ref<records::SketchList> sketch;
     std::int64_t libraryRev = -1;
     std::uint64_t tableRevision = 0;
     friend bool operator==(const Shared&, const Shared&) = default;
@@ -67,19 +68,19 @@ class TimingQueries {
   const tooling::MaterialTable& materials_;
   SetupTimesFn setupTimes_;
   Shared shared_;
-  Ref<SetupList> setups_;  // held, so its address is never reused while cached
-  Ref<SetupTimings> timings_;
+  records::Ref<records::SetupList> setups_;  // held, so its address is never reused while cached
+  records::Ref<SetupTimings> timings_;
   std::uint64_t revision_ = 0;
-  std::vector<Ref<Setup>> timedSetups_;  // the setup each timing was made from
+  std::vector<records::Ref<records::Setup>> timedSetups_;  // the setup each timing was made from
   estimate::LayerTimingMemo layers_;
   struct StoredPart {
-    Ref<Project> project;  // held, so its address is never reused while cached
+    records::Ref<records::Project> project;  // held, so its address is never reused while cached
     std::int64_t libraryRev = -1;
     std::uint64_t tableRevision = 0;
-    Ref<SetupTimings> timings;
+    records::Ref<SetupTimings> timings;
   };
   std::map<std::string, StoredPart> stored_;  // by part id
-  Ref<PartList> storedOf_;                    // the part list the entries were last pruned to
+  records::Ref<PartList> storedOf_;           // the part list the entries were last pruned to
 };
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -8,7 +8,7 @@
 #include "app/estimate/setup_time.h"
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 namespace {
 
 using testing::boxShape;
@@ -18,15 +18,16 @@ using testing::StoreFixture;
 // and passes them on.
 struct Counted {
   explicit Counted(StoreFixture& f)
-      : queries(f.materials, [this](const model::Setup& s, const tooling::MaterialTable& t,
-                                    std::string_view id, const CalibrationMap& c, const ViewList& v,
-                                    const SketchList& k, estimate::LayerTimingMemo& memo) {
-          ++calls;
-          const std::size_t before = memo.made();
-          auto timing = estimate::setupTimes(s, t, id, c, v, k, &memo);
-          layers += static_cast<int>(memo.made() - before);
-          return timing;
-        }) {}
+      : queries(f.materials,
+                [this](const records::Setup& s, const tooling::MaterialTable& t, std::string_view id,
+                       const records::CalibrationMap& c, const records::ViewList& v,
+                       const records::SketchList& k, estimate::LayerTimingMemo& memo) {
+                  ++calls;
+                  const std::size_t before = memo.made();
+                  auto timing = estimate::setupTimes(s, t, id, c, v, k, &memo);
+                  layers += static_cast<int>(memo.made() - before);
+                  return timing;
+                }) {}
   int calls = 0;
   int layers = 0;
   TimingQueries queries;
@@ -48,7 +49,7 @@ TEST(Timing, QueriesRecomputeOnlyWhatAnInputChanged) {
   EXPECT_EQ(c.calls, 2);
 
   // An edit of one setup re-times that setup alone.
-  f.s().updateLayer([](Layer& l) { l.totalDepth = 0.3; });
+  f.s().updateLayer([](records::Layer& l) { l.totalDepth = 0.3; });
   const auto second = c.queries.setupTimingsQuery(f.st());
   EXPECT_EQ(c.calls, 3);
   EXPECT_NE(second, first);
@@ -77,14 +78,14 @@ TEST(Timing, LayersRetimeOnlyForTheInputsTheyRead) {
   // A contour on page 1, a perimeter cut on page 1 (it works from the stock
   // sketch) and holes on page 2.
   f.s().addOperation("contour");
-  Feature trace;
+  records::Feature trace;
   trace.page = 1;
   trace.points = {{20, 20}, {120, 20}, {120, 90}, {20, 90}, {20, 20}};
   f.s().addFeature(trace);
   f.s().addOperation("contour");
-  f.s().updateLayer([](Layer& l) {
-    MillOp op = estimate::defaultMillOp();
-    op.cut = MillCut::Perimeter;
+  f.s().updateLayer([](records::Layer& l) {
+    records::MillOp op = estimate::defaultMillOp();
+    op.cut = records::MillCut::Perimeter;
     l.millOp = op;
   });
   f.s().addFeature(trace);
@@ -116,10 +117,11 @@ TEST(Timing, LayersRetimeOnlyForTheInputsTheyRead) {
          f.s().setCalibration(1, {0, 0}, {144, 0}, 1);
        },
        2},
-      {"a typed depth reaches its own layer", [&] { f.s().updateLayer([](Layer& l) { l.holeDepth = 0.4; }); },
-       1},
+      {"a typed depth reaches its own layer",
+       [&] { f.s().updateLayer([](records::Layer& l) { l.holeDepth = 0.4; }); }, 1},
       {"stock to leave moves the contour's pass",
-       [&] { f.s().patchLayer(f.layer(0, 0)->id, [](Layer& l) { l.millOp->stockToLeave = 0.05; }); }, 1},
+       [&] { f.s().patchLayer(f.layer(0, 0)->id, [](records::Layer& l) { l.millOp->stockToLeave = 0.05; }); },
+       1},
       {"another material reaches every layer", [&] { f.s().setMaterial("low-carbon-steel"); }, 3},
   };
   for (const Step& step : steps) {
@@ -176,12 +178,13 @@ TEST(Timing, AStoredPartIsTimedOncePerRecord) {
   f.s().addOperation("drill");
   f.s().addHolePoints(1, {{10, 10}, {100, 10}});
   f.s().addSetup();
-  auto project = std::make_shared<const Project>(f.s().toProject());
-  Part stored;
+  auto project = std::make_shared<const records::Project>(f.s().toProject());
+  records::Part stored;
   stored.id = "part-b";
   stored.project = project;
   State s = f.st();
-  s.parts = makeRef(PartList{Part{"part-a", emptyRef<Project>(), {}, 1, {}}, stored});
+  s.parts = records::makeRef(
+      PartList{records::Part{"part-a", records::emptyRef<records::Project>(), {}, 1, {}}, stored});
 
   Counted c(f);
   const auto first = c.queries.storedPartTimingsQuery(s, stored);
@@ -197,10 +200,10 @@ TEST(Timing, AStoredPartIsTimedOncePerRecord) {
   EXPECT_EQ(c.calls, 2);
 
   // The part edited again is a new record.
-  Project edited = *project;
+  records::Project edited = *project;
   edited.materialId = "free-machining-steel";
-  stored.project = std::make_shared<const Project>(edited);
-  s.parts = makeRef(PartList{(*s.parts)[0], stored});
+  stored.project = std::make_shared<const records::Project>(edited);
+  s.parts = records::makeRef(PartList{(*s.parts)[0], stored});
   EXPECT_NE(c.queries.storedPartTimingsQuery(s, stored), first);
   EXPECT_EQ(c.calls, 4);
   ++s.libraryRev;
@@ -208,12 +211,12 @@ TEST(Timing, AStoredPartIsTimedOncePerRecord) {
   EXPECT_EQ(c.calls, 6);
 
   // Its tab removed, its record is not held.
-  const std::weak_ptr<const Project> held = stored.project;
+  const std::weak_ptr<const records::Project> held = stored.project;
   stored.project.reset();
-  s.parts = makeRef(PartList{(*s.parts)[0]});
+  s.parts = records::makeRef(PartList{(*s.parts)[0]});
   c.queries.storedPartTimingsQuery(s, (*s.parts)[0]);
   EXPECT_TRUE(held.expired());
 }
 
 }  // namespace
-}  // namespace quorrel::model
+}  // namespace quorrel::store

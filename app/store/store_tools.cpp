@@ -15,7 +15,7 @@
 #include "app/store/store_selectors.h"
 #include "app/tooling/catalog.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 namespace {
 
@@ -29,15 +29,15 @@ std::string lower(std::string_view text) {
 
 // The text less a trailing word (any letter case) that stands alone.
 std::string dropTrailingWord(const std::string& text, std::string_view word) {
-  const std::string t = trimText(text);
+  const std::string t = base::trimText(text);
   if (t.size() < word.size()) return t;
   const std::size_t at = t.size() - word.size();
   if (lower(std::string_view(t).substr(at)) != lower(word)) return t;
   if (at > 0 && isWordChar(t[at - 1])) return t;
-  return trimText(std::string_view(t).substr(0, at));
+  return base::trimText(std::string_view(t).substr(0, at));
 }
 
-std::string tapThreadName(const Tool& tap) {
+std::string tapThreadName(const records::Tool& tap) {
   std::string t = dropTrailingWord(tap.name, "tap");
   for (std::string_view suffix : {"UNC", "UNF", "fine"}) {
     const std::string shorter = dropTrailingWord(t, suffix);
@@ -53,7 +53,7 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
 // The layer's tool replaced by a copy of another, keeping its own grade.
-void takeToolKeepingGrade(Layer& l, const Tool& tool) {
+void takeToolKeepingGrade(records::Layer& l, const records::Tool& tool) {
   const auto grade = l.tool.grade;
   l.tool = tool;
   if (grade) l.tool.grade = grade;
@@ -61,8 +61,9 @@ void takeToolKeepingGrade(Layer& l, const Tool& tool) {
   l.chipLoadOverride.reset();
 }
 
-std::vector<Ref<Layer>> groupLayers(const SetupList& setups, const std::string& groupId) {
-  std::vector<Ref<Layer>> out;
+std::vector<records::Ref<records::Layer>> groupLayers(const records::SetupList& setups,
+                                                      const std::string& groupId) {
+  std::vector<records::Ref<records::Layer>> out;
   for (const auto& s : setups) {
     for (const auto& l : *s->layers) {
       if (l->macro && l->macro->groupId == groupId) out.push_back(l);
@@ -71,7 +72,8 @@ std::vector<Ref<Layer>> groupLayers(const SetupList& setups, const std::string& 
   return out;
 }
 
-Ref<Layer> withRole(const std::vector<Ref<Layer>>& layers, MacroRole role) {
+records::Ref<records::Layer> withRole(const std::vector<records::Ref<records::Layer>>& layers,
+                                      records::MacroRole role) {
   for (const auto& l : layers) {
     if (l->macro->role == role) return l;
   }
@@ -82,21 +84,21 @@ Ref<Layer> withRole(const std::vector<Ref<Layer>>& layers, MacroRole role) {
 
 // --- group names and port taps ----------------------------------------------------
 
-std::string holeGroupLayerName(MacroRole role, const Tool& tap) {
+std::string holeGroupLayerName(records::MacroRole role, const records::Tool& tap) {
   const std::string t = tapThreadName(tap);
   switch (role) {
-    case MacroRole::Spot:
+    case records::MacroRole::Spot:
       return "Spot drill for " + t + " tap";
-    case MacroRole::Drill:
+    case records::MacroRole::Drill:
       return "Drill for " + t + " tap";
     default:
       return "Tap " + t;
   }
 }
 
-std::string portGroupLayerName(MacroRole role, const Tool& portTool) {
-  const std::string label = portTool.port ? trimText(portTool.port->label) : std::string();
-  if (role == MacroRole::Port) return "Port tool " + label;
+std::string portGroupLayerName(records::MacroRole role, const records::Tool& portTool) {
+  const std::string label = portTool.port ? base::trimText(portTool.port->label) : std::string();
+  if (role == records::MacroRole::Port) return "Port tool " + label;
   std::string thread = portTool.port ? portTool.port->thread : std::string();
   if (endsWith(thread, " UNF")) {
     thread.resize(thread.size() - 4);
@@ -106,29 +108,30 @@ std::string portGroupLayerName(MacroRole role, const Tool& portTool) {
   return "Tap " + thread + " for " + label + " port";
 }
 
-Layer applyAutoName(const Layer& layer, const Tool& tool) {
+records::Layer applyAutoName(const records::Layer& layer, const records::Tool& tool) {
   if (!layer.macro) return layer;
-  const MacroRole role = layer.macro->role;
-  const bool port = role == MacroRole::Port || role == MacroRole::PortTap;
+  const records::MacroRole role = layer.macro->role;
+  const bool port = role == records::MacroRole::Port || role == records::MacroRole::PortTap;
   const std::string name = port ? portGroupLayerName(role, tool) : holeGroupLayerName(role, tool);
-  Layer next = layer;
+  records::Layer next = layer;
   if (layer.macro->autoName.empty() || layer.name == layer.macro->autoName) next.name = name;
   next.macro->autoName = name;
   return next;
 }
 
-std::optional<Tool> portTapFor(const Tool& portTool, const ToolList& saved, const ToolList& catalogue) {
+std::optional<records::Tool> portTapFor(const records::Tool& portTool, const ToolList& saved,
+                                        const ToolList& catalogue) {
   if (!portTool.port) return std::nullopt;
-  const PortSpec& port = *portTool.port;
+  const records::PortSpec& port = *portTool.port;
   const std::string wanted = port.thread + " tap";
   for (const ToolList* list : {&saved, &catalogue}) {
-    for (const Tool& t : *list) {
-      if (t.type == ToolType::Tap && t.name == wanted) return t;
+    for (const records::Tool& t : *list) {
+      if (t.type == records::ToolType::Tap && t.name == wanted) return t;
     }
   }
   for (const ToolList* list : {&saved, &catalogue}) {
-    for (const Tool& t : *list) {
-      if (t.type != ToolType::Tap) continue;
+    for (const records::Tool& t : *list) {
+      if (t.type != records::ToolType::Tap) continue;
       if (!(std::abs(t.diameter - port.threadDia) <= 0.001)) continue;
       if (!(std::abs(t.pitch.value_or(0) - port.pitch) <= 0.00005)) continue;
       if (t.name.find("NPT") != std::string::npos || t.name.find("BSP") != std::string::npos ||
@@ -138,10 +141,10 @@ std::optional<Tool> portTapFor(const Tool& portTool, const ToolList& saved, cons
       return t;
     }
   }
-  Tool tap;
+  records::Tool tap;
   tap.id = "tap:port:" + port.thread;
   tap.name = wanted;
-  tap.type = ToolType::Tap;
+  tap.type = records::ToolType::Tap;
   tap.diameter = port.threadDia;
   tap.flutes = 4;
   tap.pitch = port.pitch;
@@ -150,15 +153,16 @@ std::optional<Tool> portTapFor(const Tool& portTool, const ToolList& saved, cons
 
 // --- group rework ---------------------------------------------------------------------
 
-void ProjectStore::reworkTappedHole(State& d, const std::string& groupId, MacroRole changed) const {
+void ProjectStore::reworkTappedHole(State& d, const std::string& groupId, records::MacroRole changed) const {
   const auto layers = groupLayers(*d.setups, groupId);
-  const Ref<Layer> tapLayer = withRole(layers, MacroRole::Tap);
+  const records::Ref<records::Layer> tapLayer = withRole(layers, records::MacroRole::Tap);
   if (!tapLayer) return;
-  const Ref<Layer> spotLayer = withRole(layers, MacroRole::Spot);
-  const Ref<Layer> drillLayer = withRole(layers, MacroRole::Drill);
-  const Tool& tap = tapLayer->tool;
-  const Tool drill = changed == MacroRole::Tap || !drillLayer ? tooling::pickTapDrill(tap) : drillLayer->tool;
-  Tool spot = tap;
+  const records::Ref<records::Layer> spotLayer = withRole(layers, records::MacroRole::Spot);
+  const records::Ref<records::Layer> drillLayer = withRole(layers, records::MacroRole::Drill);
+  const records::Tool& tap = tapLayer->tool;
+  const records::Tool drill =
+      changed == records::MacroRole::Tap || !drillLayer ? tooling::pickTapDrill(tap) : drillLayer->tool;
+  records::Tool spot = tap;
   if (spotLayer) {
     spot = spotLayer->tool;
   } else {
@@ -166,19 +170,20 @@ void ProjectStore::reworkTappedHole(State& d, const std::string& groupId, MacroR
   }
   const auto depths = tooling::tappedHoleDepths(tap, drill, spot);
   d.setups = editLayersWhere(
-      d.setups, [&](const Setup&, const Layer& l) { return l.macro && l.macro->groupId == groupId; },
-      [&](Layer& l) {
-        const MacroRole role = l.macro->role;
-        if (changed == MacroRole::Spot) {
-          if (role == MacroRole::Spot) l.holeDepth = depths.spot;
+      d.setups,
+      [&](const records::Setup&, const records::Layer& l) { return l.macro && l.macro->groupId == groupId; },
+      [&](records::Layer& l) {
+        const records::MacroRole role = l.macro->role;
+        if (changed == records::MacroRole::Spot) {
+          if (role == records::MacroRole::Spot) l.holeDepth = depths.spot;
           return;
         }
-        if (role == MacroRole::Spot) {
+        if (role == records::MacroRole::Spot) {
           l.holeDepth = depths.spot;
-        } else if (role == MacroRole::Drill) {
+        } else if (role == records::MacroRole::Drill) {
           takeToolKeepingGrade(l, drill);
           l.holeDepth = depths.drill;
-        } else if (role == MacroRole::Tap) {
+        } else if (role == records::MacroRole::Tap) {
           l.holeDepth = depths.tap;
         } else {
           return;
@@ -189,15 +194,16 @@ void ProjectStore::reworkTappedHole(State& d, const std::string& groupId, MacroR
 
 void ProjectStore::reworkPort(State& d, const std::string& groupId) const {
   const auto layers = groupLayers(*d.setups, groupId);
-  const Ref<Layer> portLayer = withRole(layers, MacroRole::Port);
+  const records::Ref<records::Layer> portLayer = withRole(layers, records::MacroRole::Port);
   if (!portLayer || !portLayer->tool.port) return;
-  const Tool portTool = portLayer->tool;
+  const records::Tool portTool = portLayer->tool;
   const auto tap =
       portTapFor(portTool, *d.savedTools, env_.catalogue ? *env_.catalogue : tooling::toolCatalog());
   if (!tap) return;
   d.setups = editLayersWhere(
-      d.setups, [&](const Setup&, const Layer& l) { return l.macro && l.macro->groupId == groupId; },
-      [&](Layer& l) {
+      d.setups,
+      [&](const records::Setup&, const records::Layer& l) { return l.macro && l.macro->groupId == groupId; },
+      [&](records::Layer& l) {
         if (l.id == portLayer->id) {
           l.holeDepth = portTool.port->depth;
         } else {
@@ -208,14 +214,14 @@ void ProjectStore::reworkPort(State& d, const std::string& groupId) const {
       });
 }
 
-void ProjectStore::reworkGroupAfterToolChange(State& d, const Layer& before) const {
+void ProjectStore::reworkGroupAfterToolChange(State& d, const records::Layer& before) const {
   if (!before.macro) return;
   switch (before.macro->role) {
-    case MacroRole::Port:
+    case records::MacroRole::Port:
       reworkPort(d, before.macro->groupId);
       break;
-    case MacroRole::Tap:
-    case MacroRole::Spot:
+    case records::MacroRole::Tap:
+    case records::MacroRole::Spot:
       reworkTappedHole(d, before.macro->groupId, before.macro->role);
       break;
     default:
@@ -225,11 +231,11 @@ void ProjectStore::reworkGroupAfterToolChange(State& d, const Layer& before) con
 
 // --- tools ---------------------------------------------------------------------------------
 
-void ProjectStore::pickToolImpl(State& d, const Tool& tool) const {
-  const Ref<Layer> layer = activeLayer(d);
+void ProjectStore::pickToolImpl(State& d, const records::Tool& tool) const {
+  const records::Ref<records::Layer> layer = activeLayer(d);
   if (!layer) return;
-  if (layer->op && !layer->lathe && env_.settings) rememberOpTool(*env_.settings, *layer->op, tool);
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
+  if (layer->op && !layer->lathe && env_.settings) model::rememberOpTool(*env_.settings, *layer->op, tool);
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) {
     l = swapLayerTool(l, tool);
     l.sfmOverride.reset();
     l.chipLoadOverride.reset();
@@ -238,29 +244,29 @@ void ProjectStore::pickToolImpl(State& d, const Tool& tool) const {
   reworkGroupAfterToolChange(d, *layer);
 }
 
-void ProjectStore::pickTool(const Tool& tool) {
+void ProjectStore::pickTool(const records::Tool& tool) {
   Scope scope(*this);
   State d = s_;
   pickToolImpl(d, tool);
   commit(std::move(d));
 }
 
-void ProjectStore::updateTool(const std::function<void(Tool&)>& patch) {
+void ProjectStore::updateTool(const std::function<void(records::Tool&)>& patch) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || !patch) return;
   State d = s_;
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) { patch(l.tool); });
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) { patch(l.tool); });
   if (d.setups == s_.setups) return;
-  const Ref<Layer> now = activeLayer(d);
+  const records::Ref<records::Layer> now = activeLayer(d);
   if (!now->lathe && isHoleTool(now->tool) && d.mode == Mode::MillProfile) d.mode = Mode::Draw;
   reworkGroupAfterToolChange(d, *layer);
   commit(std::move(d), UndoTag::Tool);
 }
 
-void ProjectStore::setToolType(ToolType type) {
+void ProjectStore::setToolType(records::ToolType type) {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer || layer->tool.type == type) return;
   const auto tool = firstToolOfType(env_, *s_.savedTools, type);
   if (!tool) return;
@@ -270,19 +276,19 @@ void ProjectStore::setToolType(ToolType type) {
   const bool hadFeatures = !layer->autoFace && !layer->features->empty();
   if (!layer->lathe && !hadFeatures && !isHoleTool(*tool)) {
     const int page = d.page;
-    if (type == ToolType::FaceMill) {
-      d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
+    if (type == records::ToolType::FaceMill) {
+      d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) {
         l.millOp.reset();
         l.areaRough = nullptr;
-        l.autoFace = AutoFace{FaceDir::Auto, page, {}};
+        l.autoFace = records::AutoFace{records::FaceDir::Auto, page, {}};
         l.depthSet = true;
       });
-    } else if (layer->tool.type == ToolType::FaceMill) {
-      d.setups = editLayer(d.setups, layer->id, [&](Layer& l) {
+    } else if (layer->tool.type == records::ToolType::FaceMill) {
+      d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) {
         if (!l.millOp) l.millOp = estimate::defaultMillOp();
         if (l.autoFace) l.depthSet.reset();
         l.autoFace.reset();
-        l.features = emptyRef<FeatureList>();
+        l.features = records::emptyRef<records::FeatureList>();
       });
     }
   }
@@ -292,14 +298,14 @@ void ProjectStore::setToolType(ToolType type) {
 
 void ProjectStore::saveTool() {
   Scope scope(*this);
-  const Ref<Layer> layer = activeLayer(s_);
+  const records::Ref<records::Layer> layer = activeLayer(s_);
   if (!layer) return;
-  Tool record = layer->tool;
-  record.name = trimText(record.name);
+  records::Tool record = layer->tool;
+  record.name = base::trimText(record.name);
   if (record.name.empty()) record.name = "My tool";
   record.saved = true;
   ToolList saved = *s_.savedTools;
-  auto it = std::find_if(saved.begin(), saved.end(), [&](const Tool& t) {
+  auto it = std::find_if(saved.begin(), saved.end(), [&](const records::Tool& t) {
     return sameNameIgnoringCase(t.name, record.name) && t.type == record.type;
   });
   if (it != saved.end()) {
@@ -309,25 +315,26 @@ void ProjectStore::saveTool() {
     record.id = newId(env_, "tool");
     saved.push_back(record);
   }
-  if (env_.settings) storeSavedTools(*env_.settings, saved);
+  if (env_.settings) model::storeSavedTools(*env_.settings, saved);
   State d = s_;
-  d.savedTools = makeRef(std::move(saved));
-  d.setups = editLayer(d.setups, layer->id, [&](Layer& l) { l.tool = record; });
+  d.savedTools = records::makeRef(std::move(saved));
+  d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) { l.tool = record; });
   commit(std::move(d));
 }
 
 void ProjectStore::deleteSavedTool(const std::string& toolId) {
   Scope scope(*this);
   const ToolList& saved = *s_.savedTools;
-  if (std::none_of(saved.begin(), saved.end(), [&](const Tool& t) { return t.id == toolId; })) return;
+  if (std::none_of(saved.begin(), saved.end(), [&](const records::Tool& t) { return t.id == toolId; }))
+    return;
   ToolList rest = saved;
-  std::erase_if(rest, [&](const Tool& t) { return t.id == toolId; });
-  if (env_.settings) storeSavedTools(*env_.settings, rest);
+  std::erase_if(rest, [&](const records::Tool& t) { return t.id == toolId; });
+  if (env_.settings) model::storeSavedTools(*env_.settings, rest);
   State d = s_;
-  d.savedTools = makeRef(std::move(rest));
+  d.savedTools = records::makeRef(std::move(rest));
   d.setups = editLayersWhere(
-      d.setups, [&](const Setup&, const Layer& l) { return l.tool.id == toolId; },
-      [&](Layer& l) {
+      d.setups, [&](const records::Setup&, const records::Layer& l) { return l.tool.id == toolId; },
+      [&](records::Layer& l) {
         l.tool.id = newId(env_, "tool");
         l.tool.saved = false;
       });
@@ -338,43 +345,44 @@ void ProjectStore::deleteSavedTool(const std::string& toolId) {
 
 void ProjectStore::selectMachine(const std::string& machineId) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup) return;
-  std::optional<Machine> found;
-  for (const Machine& m : *s_.savedMachines) {
+  std::optional<records::Machine> found;
+  for (const records::Machine& m : *s_.savedMachines) {
     if (!found && m.id == machineId) found = m;
   }
   if (!found) {
-    for (const Machine& m : builtinMachines(env_)) {
+    for (const records::Machine& m : builtinMachines(env_)) {
       if (!found && m.id == machineId) found = m;
     }
   }
   if (!found) return;
   State d = s_;
-  d.setups = editSetup(d.setups, setup->id, [&](Setup& s) { s.machine = *found; });
+  d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) { s.machine = *found; });
   commit(std::move(d));
 }
 
-void ProjectStore::updateMachine(const std::function<void(Machine&)>& patch) {
+void ProjectStore::updateMachine(const std::function<void(records::Machine&)>& patch) {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup || !patch) return;
   State d = s_;
-  d.setups = editSetup(d.setups, setup->id, [&](Setup& s) { patch(s.machine); });
+  d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) { patch(s.machine); });
   commit(std::move(d), UndoTag::Machine);
 }
 
 void ProjectStore::saveMachine() {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
+  const records::Ref<records::Setup> setup = activeSetup(s_);
   if (!setup) return;
-  Machine record = setup->machine;
-  record.name = trimText(record.name);
+  records::Machine record = setup->machine;
+  record.name = base::trimText(record.name);
   if (record.name.empty()) record.name = "My machine";
   record.saved = true;
   MachineList saved = *s_.savedMachines;
-  auto it = std::find_if(saved.begin(), saved.end(),
-                         [&](const Machine& m) { return sameNameIgnoringCase(m.name, record.name); });
+  auto it = std::find_if(saved.begin(), saved.end(), [&](const records::Machine& m) {
+    return sameNameIgnoringCase(m.name, record.name);
+  });
   if (it != saved.end()) {
     record.id = it->id;
     *it = record;
@@ -382,25 +390,26 @@ void ProjectStore::saveMachine() {
     record.id = newId(env_, "machine");
     saved.push_back(record);
   }
-  if (env_.settings) storeSavedMachines(*env_.settings, saved);
+  if (env_.settings) model::storeSavedMachines(*env_.settings, saved);
   State d = s_;
-  d.savedMachines = makeRef(std::move(saved));
-  d.setups = editSetup(d.setups, setup->id, [&](Setup& s) { s.machine = record; });
+  d.savedMachines = records::makeRef(std::move(saved));
+  d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) { s.machine = record; });
   commit(std::move(d));
 }
 
 void ProjectStore::deleteSavedMachine(const std::string& machineId) {
   Scope scope(*this);
   const MachineList& saved = *s_.savedMachines;
-  if (std::none_of(saved.begin(), saved.end(), [&](const Machine& m) { return m.id == machineId; })) return;
+  if (std::none_of(saved.begin(), saved.end(), [&](const records::Machine& m) { return m.id == machineId; }))
+    return;
   MachineList rest = saved;
-  std::erase_if(rest, [&](const Machine& m) { return m.id == machineId; });
-  if (env_.settings) storeSavedMachines(*env_.settings, rest);
+  std::erase_if(rest, [&](const records::Machine& m) { return m.id == machineId; });
+  if (env_.settings) model::storeSavedMachines(*env_.settings, rest);
   State d = s_;
-  d.savedMachines = makeRef(std::move(rest));
+  d.savedMachines = records::makeRef(std::move(rest));
   for (const auto& s : *s_.setups) {
     if (s->machine.id != machineId) continue;
-    d.setups = editSetup(d.setups, s->id, [&](Setup& x) {
+    d.setups = editSetup(d.setups, s->id, [&](records::Setup& x) {
       x.machine.id = newId(env_, "machine");
       x.machine.saved = false;
     });
@@ -412,39 +421,39 @@ void ProjectStore::deleteSavedMachine(const std::string& machineId) {
 
 void ProjectStore::addTappedHole() {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
-  if (!setup || setup->machine.type != MachineType::Mill) return;
+  const records::Ref<records::Setup> setup = activeSetup(s_);
+  if (!setup || setup->machine.type != records::MachineType::Mill) return;
   auto tap = findTool(env_, *s_.savedTools, "tap:unc1/4-20");
-  if (!tap) tap = firstToolOfType(env_, *s_.savedTools, ToolType::Tap);
-  const auto spot = firstToolOfType(env_, *s_.savedTools, ToolType::SpotDrill);
+  if (!tap) tap = firstToolOfType(env_, *s_.savedTools, records::ToolType::Tap);
+  const auto spot = firstToolOfType(env_, *s_.savedTools, records::ToolType::SpotDrill);
   if (!tap || !spot) return;
-  const Tool drill = tooling::pickTapDrill(*tap);
+  const records::Tool drill = tooling::pickTapDrill(*tap);
   const auto depths = tooling::tappedHoleDepths(*tap, drill, *spot);
   const std::string group = newId(env_, "hole");
   const std::size_t before = layerCount(*s_.setups);
   struct Member {
-    MacroRole role;
-    const Tool* tool;
+    records::MacroRole role;
+    const records::Tool* tool;
     double depth;
   };
-  const Member members[] = {{MacroRole::Spot, &*spot, depths.spot},
-                            {MacroRole::Drill, &drill, depths.drill},
-                            {MacroRole::Tap, &*tap, depths.tap}};
-  LayerList added;
+  const Member members[] = {{records::MacroRole::Spot, &*spot, depths.spot},
+                            {records::MacroRole::Drill, &drill, depths.drill},
+                            {records::MacroRole::Tap, &*tap, depths.tap}};
+  records::LayerList added;
   for (std::size_t k = 0; k < std::size(members); ++k) {
     const std::string name = holeGroupLayerName(members[k].role, *tap);
-    Layer l = newLayer(env_, paletteColor(before + k), *members[k].tool, name);
+    records::Layer l = newLayer(env_, paletteColor(before + k), *members[k].tool, name);
     l.holeDepth = members[k].depth;
     l.holeCount = 0;
-    l.macro = LayerMacro{group, members[k].role, name, {}};
-    added.push_back(makeRef(std::move(l)));
+    l.macro = records::LayerMacro{group, members[k].role, name, {}};
+    added.push_back(records::makeRef(std::move(l)));
   }
   State d = s_;
   d.activeSetupId = setup->id;
   d.activeLayerId = added.back()->id;
-  d.setups = editSetup(d.setups, setup->id, [&](Setup& s) {
-    s.layers =
-        revised(s.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
+  d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) {
+    s.layers = revised(
+        s.layers, [&](records::LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
   });
   if (d.calibrations->count(d.page)) d.mode = Mode::Draw;
   commit(std::move(d));
@@ -452,14 +461,14 @@ void ProjectStore::addTappedHole() {
 
 void ProjectStore::addPort() {
   Scope scope(*this);
-  const Ref<Setup> setup = activeSetup(s_);
-  if (!setup || setup->machine.type != MachineType::Mill) return;
+  const records::Ref<records::Setup> setup = activeSetup(s_);
+  if (!setup || setup->machine.type != records::MachineType::Mill) return;
   auto portTool = findTool(env_, *s_.savedTools, "porttool:SAE:-8");
   if (!portTool) {
     for (const ToolList* list :
          {s_.savedTools.get(), env_.catalogue ? env_.catalogue : &tooling::toolCatalog()}) {
-      for (const Tool& t : *list) {
-        if (!portTool && t.type == ToolType::PortTool && t.port) portTool = t;
+      for (const records::Tool& t : *list) {
+        if (!portTool && t.type == records::ToolType::PortTool && t.port) portTool = t;
       }
     }
   }
@@ -469,32 +478,32 @@ void ProjectStore::addPort() {
   if (!tap) return;
   const std::string group = newId(env_, "port");
   const std::size_t before = layerCount(*s_.setups);
-  LayerList added;
+  records::LayerList added;
   {
-    const std::string name = portGroupLayerName(MacroRole::Port, *portTool);
-    Layer l = newLayer(env_, paletteColor(before), *portTool, name);
+    const std::string name = portGroupLayerName(records::MacroRole::Port, *portTool);
+    records::Layer l = newLayer(env_, paletteColor(before), *portTool, name);
     l.holeDepth = portTool->port->depth;
     l.holeCount = 0;
-    l.macro = LayerMacro{group, MacroRole::Port, name, {}};
-    added.push_back(makeRef(std::move(l)));
+    l.macro = records::LayerMacro{group, records::MacroRole::Port, name, {}};
+    added.push_back(records::makeRef(std::move(l)));
   }
   {
-    const std::string name = portGroupLayerName(MacroRole::PortTap, *portTool);
-    Layer l = newLayer(env_, paletteColor(before + 1), *tap, name);
+    const std::string name = portGroupLayerName(records::MacroRole::PortTap, *portTool);
+    records::Layer l = newLayer(env_, paletteColor(before + 1), *tap, name);
     l.holeDepth = portTool->port->threadDepth;
     l.holeCount = 0;
-    l.macro = LayerMacro{group, MacroRole::PortTap, name, {}};
-    added.push_back(makeRef(std::move(l)));
+    l.macro = records::LayerMacro{group, records::MacroRole::PortTap, name, {}};
+    added.push_back(records::makeRef(std::move(l)));
   }
   State d = s_;
   d.activeSetupId = setup->id;
   d.activeLayerId = added.front()->id;
-  d.setups = editSetup(d.setups, setup->id, [&](Setup& s) {
-    s.layers =
-        revised(s.layers, [&](LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
+  d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) {
+    s.layers = revised(
+        s.layers, [&](records::LayerList& list) { list.insert(list.end(), added.begin(), added.end()); });
   });
   if (d.calibrations->count(d.page)) d.mode = Mode::Draw;
   commit(std::move(d));
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

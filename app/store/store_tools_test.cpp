@@ -7,21 +7,21 @@
 #include "app/store/store_test_fixture.h"
 #include "app/tooling/catalog.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 namespace {
 
 using testing::StoreFixture;
 
-Tool tool(const StoreFixture& f, std::string_view id) {
+records::Tool tool(const StoreFixture& f, std::string_view id) {
   return *catalogueTool(const_cast<StoreFixture&>(f).env(), id);
 }
 
 TEST(GroupNames, TappedHoleAndPortLayerNames) {
-  Tool tap;
+  records::Tool tap;
   tap.name = "1/4-20 UNC tap";
-  EXPECT_EQ(holeGroupLayerName(MacroRole::Spot, tap), "Spot drill for 1/4-20 tap");
-  EXPECT_EQ(holeGroupLayerName(MacroRole::Drill, tap), "Drill for 1/4-20 tap");
-  EXPECT_EQ(holeGroupLayerName(MacroRole::Tap, tap), "Tap 1/4-20");
+  EXPECT_EQ(holeGroupLayerName(records::MacroRole::Spot, tap), "Spot drill for 1/4-20 tap");
+  EXPECT_EQ(holeGroupLayerName(records::MacroRole::Drill, tap), "Drill for 1/4-20 tap");
+  EXPECT_EQ(holeGroupLayerName(records::MacroRole::Tap, tap), "Tap 1/4-20");
   const std::pair<const char*, const char*> names[] = {
       {"M8 x 1 fine tap", "Tap M8 x 1"},
       {"M6 x 1 TAP ", "Tap M6 x 1"},
@@ -30,20 +30,20 @@ TEST(GroupNames, TappedHoleAndPortLayerNames) {
   };
   for (auto [name, want] : names) {
     tap.name = name;
-    EXPECT_EQ(holeGroupLayerName(MacroRole::Tap, tap), want) << name;
+    EXPECT_EQ(holeGroupLayerName(records::MacroRole::Tap, tap), want) << name;
   }
 
-  Tool port;
-  port.port = PortSpec{"SAE -8", "3/4-16 UNF", 0.75, 0.0625, 0.689, 0.689, {}};
-  EXPECT_EQ(portGroupLayerName(MacroRole::Port, port), "Port tool SAE -8");
-  EXPECT_EQ(portGroupLayerName(MacroRole::PortTap, port), "Tap 3/4-16 for SAE -8 port");
+  records::Tool port;
+  port.port = records::PortSpec{"SAE -8", "3/4-16 UNF", 0.75, 0.0625, 0.689, 0.689, {}};
+  EXPECT_EQ(portGroupLayerName(records::MacroRole::Port, port), "Port tool SAE -8");
+  EXPECT_EQ(portGroupLayerName(records::MacroRole::PortTap, port), "Tap 3/4-16 for SAE -8 port");
 }
 
 TEST(GroupNames, PortTapForFindsOrMakesTheTap) {
   StoreFixture f;
   const ToolList& cat = tooling::toolCatalog();
-  Tool port;
-  port.port = PortSpec{"SAE -8", "3/4-16 UNF", 0.75, 0.0625, 0.689, 0.689, {}};
+  records::Tool port;
+  port.port = records::PortSpec{"SAE -8", "3/4-16 UNF", 0.75, 0.0625, 0.689, 0.689, {}};
   EXPECT_EQ(portTapFor(port, {}, cat)->id, "tap:unf3/4-16");  // by size and pitch
   port.port->thread = "1-1/16-12 UN";
   port.port->threadDia = 1.0625;
@@ -52,14 +52,14 @@ TEST(GroupNames, PortTapForFindsOrMakesTheTap) {
   port.port->thread = "Odd-99";
   port.port->threadDia = 0.123;
   port.port->pitch = 0.01;
-  const Tool made = *portTapFor(port, {}, cat);
+  const records::Tool made = *portTapFor(port, {}, cat);
   EXPECT_EQ(made.id, "tap:port:Odd-99");
   EXPECT_EQ(made.name, "Odd-99 tap");
-  EXPECT_EQ(made.type, ToolType::Tap);
+  EXPECT_EQ(made.type, records::ToolType::Tap);
   EXPECT_DOUBLE_EQ(made.diameter, 0.123);
   EXPECT_EQ(made.flutes, 4);
   EXPECT_EQ(made.pitch, 0.01);
-  EXPECT_FALSE(portTapFor(Tool{}, {}, cat));
+  EXPECT_FALSE(portTapFor(records::Tool{}, {}, cat));
 }
 
 class TappedHole : public ::testing::Test {
@@ -71,7 +71,9 @@ class TappedHole : public ::testing::Test {
     drill = f.layer(0, 2)->id;
     tap = f.layer(0, 3)->id;
   }
-  Ref<Layer> byId(const std::string& id) const { return findLayer(*f.st().setups, id).layer; }
+  records::Ref<records::Layer> byId(const std::string& id) const {
+    return findLayer(*f.st().setups, id).layer;
+  }
   StoreFixture f;
   std::string spot, drill, tap;
 };
@@ -90,14 +92,14 @@ TEST_F(TappedHole, TheGroupIsMadeOfSpotDrillAndTap) {
 }
 
 TEST_F(TappedHole, ANewTapReworksDrillDepthsAndNames) {
-  f.s().patchLayer(drill, [](Layer& l) { l.name = "Pilot"; });
-  f.s().patchLayer(drill, [](Layer& l) { l.tool.grade = Grade::Hss; });
-  const Tool m6 = tool(f, "tap:m6x1");
+  f.s().patchLayer(drill, [](records::Layer& l) { l.name = "Pilot"; });
+  f.s().patchLayer(drill, [](records::Layer& l) { l.tool.grade = records::Grade::Hss; });
+  const records::Tool m6 = tool(f, "tap:m6x1");
   f.s().pickTool(m6);
-  const Tool want = tooling::pickTapDrill(m6);
+  const records::Tool want = tooling::pickTapDrill(m6);
   const auto depths = tooling::tappedHoleDepths(m6, want, byId(spot)->tool);
   EXPECT_EQ(byId(drill)->tool.id, want.id);
-  EXPECT_EQ(byId(drill)->tool.grade, Grade::Hss);  // the drill keeps its grade
+  EXPECT_EQ(byId(drill)->tool.grade, records::Grade::Hss);  // the drill keeps its grade
   EXPECT_DOUBLE_EQ(byId(spot)->holeDepth, depths.spot);
   EXPECT_DOUBLE_EQ(byId(drill)->holeDepth, depths.drill);
   EXPECT_DOUBLE_EQ(byId(tap)->holeDepth, depths.tap);
@@ -150,19 +152,19 @@ TEST(StoreTools, AHoleToolInProfileModeSwitchesToDraw) {
   f.openCalibratedPrint();
   f.s().addOperation("contour");
   ASSERT_EQ(f.st().mode, Mode::MillProfile);
-  f.s().updateLayer([](Layer& l) { l.sfmOverride = 900; });
+  f.s().updateLayer([](records::Layer& l) { l.sfmOverride = 900; });
   f.s().pickTool(tool(f, "drill:f16"));
   EXPECT_EQ(f.st().mode, Mode::Draw);
   EXPECT_FALSE(f.active()->sfmOverride);
   EXPECT_EQ(f.active()->name, "Contour");  // not named after its tool type
-  EXPECT_EQ(loadOpTools(f.settings).at("contour").id, "drill:f16");
+  EXPECT_EQ(model::loadOpTools(f.settings).at("contour").id, "drill:f16");
 }
 
 TEST(StoreTools, SetToolTypeToAndFromAFaceMill) {
   StoreFixture f;
   f.s().addLayer(f.setup()->id);  // an empty end-mill layer
   const std::size_t steps = f.s().history().undoCount();
-  f.s().setToolType(ToolType::FaceMill);
+  f.s().setToolType(records::ToolType::FaceMill);
   EXPECT_EQ(f.s().history().undoCount(), steps + 1);  // one step for the whole change
   EXPECT_EQ(f.active()->tool.id, "facemill:1");
   EXPECT_EQ(f.active()->name, "Face mill");
@@ -170,33 +172,33 @@ TEST(StoreTools, SetToolTypeToAndFromAFaceMill) {
   EXPECT_TRUE(f.active()->depthSet.value_or(false));
   EXPECT_FALSE(f.active()->millOp);
 
-  f.s().setToolType(ToolType::EndMill);
+  f.s().setToolType(records::ToolType::EndMill);
   EXPECT_FALSE(f.active()->autoFace);
   EXPECT_FALSE(f.active()->depthSet);
   EXPECT_TRUE(f.active()->millOp);
-  f.s().setToolType(ToolType::EndMill);  // already that type: nothing
+  f.s().setToolType(records::ToolType::EndMill);  // already that type: nothing
   EXPECT_EQ(f.s().history().undoCount(), steps + 2);
 }
 
 TEST(StoreTools, SaveToolMatchesByNameAndType) {
   StoreFixture f;
-  f.s().updateTool([](Tool& t) { t.name = "  "; });
+  f.s().updateTool([](records::Tool& t) { t.name = "  "; });
   f.s().saveTool();
   ASSERT_EQ(f.st().savedTools->size(), 1u);
-  const Tool saved = f.st().savedTools->front();
+  const records::Tool saved = f.st().savedTools->front();
   EXPECT_EQ(saved.name, "My tool");
   EXPECT_EQ(saved.saved, true);
   EXPECT_EQ(f.active()->tool, saved);
-  EXPECT_EQ(loadSavedTools(f.settings).size(), 1u);
+  EXPECT_EQ(model::loadSavedTools(f.settings).size(), 1u);
 
-  f.s().updateTool([](Tool& t) { t.flutes = 9; });
+  f.s().updateTool([](records::Tool& t) { t.flutes = 9; });
   f.s().saveTool();  // same name and type: replaced, id kept
   ASSERT_EQ(f.st().savedTools->size(), 1u);
   EXPECT_EQ(f.st().savedTools->front().id, saved.id);
   EXPECT_EQ(f.st().savedTools->front().flutes, 9);
 
-  f.s().setToolType(ToolType::EndMill);
-  f.s().updateTool([](Tool& t) { t.name = "MY TOOL"; });
+  f.s().setToolType(records::ToolType::EndMill);
+  f.s().updateTool([](records::Tool& t) { t.name = "MY TOOL"; });
   f.s().saveTool();  // another type: appended
   EXPECT_EQ(f.st().savedTools->size(), 2u);
 }
@@ -209,8 +211,8 @@ TEST(StoreTools, DeletingASavedToolGivesEachCopyItsOwnId) {
   f.s().pickTool(f.st().savedTools->front());
   f.s().deleteSavedTool(id);
   EXPECT_TRUE(f.st().savedTools->empty());
-  const Tool a = f.layer(0, 0)->tool;
-  const Tool b = f.layer(0, 1)->tool;
+  const records::Tool a = f.layer(0, 0)->tool;
+  const records::Tool b = f.layer(0, 1)->tool;
   EXPECT_NE(a.id, id);
   EXPECT_NE(b.id, id);
   EXPECT_NE(a.id, b.id);
@@ -223,16 +225,16 @@ TEST(StoreTools, SaveMachineMatchesByNameOfAnyType) {
   f.s().saveMachine();
   ASSERT_EQ(f.st().savedMachines->size(), 1u);
   const std::string id = f.st().savedMachines->front().id;
-  f.s().addSetup(MachineType::Lathe);
-  f.s().updateMachine([](Machine& m) { m.name = "default mill "; });
+  f.s().addSetup(records::MachineType::Lathe);
+  f.s().updateMachine([](records::Machine& m) { m.name = "default mill "; });
   f.s().saveMachine();
   ASSERT_EQ(f.st().savedMachines->size(), 1u);
   EXPECT_EQ(f.st().savedMachines->front().id, id);
-  EXPECT_EQ(f.st().savedMachines->front().type, MachineType::Lathe);
+  EXPECT_EQ(f.st().savedMachines->front().type, records::MachineType::Lathe);
   EXPECT_EQ(f.st().savedMachines->front().name, "default mill");
 
   f.s().selectMachine("default-mill");
-  EXPECT_EQ(f.setup(1)->machine.type, MachineType::Mill);
+  EXPECT_EQ(f.setup(1)->machine.type, records::MachineType::Mill);
   f.s().deleteSavedMachine(id);
   EXPECT_TRUE(f.st().savedMachines->empty());
   EXPECT_NE(f.setup(0)->machine.id, id);
@@ -240,4 +242,4 @@ TEST(StoreTools, SaveMachineMatchesByNameOfAnyType) {
 }
 
 }  // namespace
-}  // namespace quorrel::model
+}  // namespace quorrel::store

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 namespace {
 
@@ -69,4 +69,4 @@ void History::clear() {
   lastTag_ = UndoTag::None;
 }
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

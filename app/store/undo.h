@@ -10,7 +10,7 @@
 
 #include "app/store/store_state.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 
 enum class UndoTag { None, Sketch, Feature, Quote, Lathe, G50, SetupName, Layer, Machine, Tool };
 
@@ -51,4 +51,4 @@ class History {
   bool dirty_ = false;
 };
 
-}  // namespace quorrel::model
+}  // namespace quorrel::store

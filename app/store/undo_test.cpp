@@ -9,14 +9,14 @@
 
 #include "app/store/store_test_fixture.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 namespace {
 
 using testing::boxShape;
 using testing::StoreFixture;
 
 void setDepth(ProjectStore& s, double depth) {
-  s.updateLayer([depth](Layer& l) { l.totalDepth = depth; });
+  s.updateLayer([depth](records::Layer& l) { l.totalDepth = depth; });
 }
 
 TEST(Undo, KeystrokesUnderOneTagJoinWhileEachIsWithinASecond) {
@@ -38,7 +38,7 @@ TEST(Undo, KeystrokesUnderOneTagJoinWhileEachIsWithinASecond) {
 TEST(Undo, DifferentTagsAndUntaggedChangesMakeStepsOfTheirOwn) {
   StoreFixture f;
   setDepth(f.s(), 0.2);
-  f.s().updateTool([](Tool& t) { t.flutes = 7; });
+  f.s().updateTool([](records::Tool& t) { t.flutes = 7; });
   EXPECT_EQ(f.s().history().undoCount(), 2u);
   f.s().setMaterial("brass-360");
   f.s().setMaterial("aluminum");
@@ -91,7 +91,7 @@ TEST(Undo, OpeningOrStartingAQuoteLeavesNoStepAndKeepsTheUnsavedFlag) {
   StoreFixture f;
   setDepth(f.s(), 0.2);
   ASSERT_TRUE(f.s().isDirty());
-  const Project p = f.s().toProject();
+  const records::Project p = f.s().toProject();
   f.s().newQuote();
   EXPECT_FALSE(f.st().canUndo);
   EXPECT_TRUE(f.s().isDirty());
@@ -106,7 +106,7 @@ TEST(Undo, ViewChangesAreNeitherStepsNorUnsavedChanges) {
   StoreFixture f;
   f.s().setPage(3);
   f.s().setMode(Mode::Measure);
-  f.s().setUnits(Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   f.s().setPanelSize({300, {}, {}});
   f.s().togglePanel(PanelName::Right);
   f.s().selectSketch("x");
@@ -119,7 +119,7 @@ TEST(Undo, PartTabsChangedAreUnsavedWithoutAStep) {
   PartList parts = *f.st().parts;
   f.s().setParts(parts, parts.front().id);  // a switch: same tabs
   EXPECT_FALSE(f.s().isDirty());
-  Part extra;
+  records::Part extra;
   extra.id = "part-2";
   parts.push_back(extra);
   f.s().setParts(parts, parts.front().id);
@@ -147,7 +147,7 @@ TEST(Store, OneActionNotifiesOnceAndRefusedInputNobody) {
   f.s().setCalibration(1, {0, 0}, {10, 0}, std::nan(""));
   EXPECT_EQ(f.heard, 0);
   EXPECT_FALSE(f.st().canUndo);
-  f.s().pickMachineType(MachineType::Lathe);  // several steps inside, one commit
+  f.s().pickMachineType(records::MachineType::Lathe);  // several steps inside, one commit
   EXPECT_EQ(f.heard, 1);
   EXPECT_EQ(f.s().history().undoCount(), 1u);
   f.s().batch([&] {
@@ -197,7 +197,7 @@ TEST(Store, AThrowingListenerLeavesTheActionAndTheOthersAreStillTold) {
 
 TEST(Store, ANanStockThicknessIsNoChange) {
   StoreFixture f;
-  Project p = f.s().toProject();
+  records::Project p = f.s().toProject();
   p.stockThickness = std::nan("");
   f.s().loadProject(p, true);
   f.s().clearDirty();
@@ -217,7 +217,7 @@ TEST(Store, AChangeKeepsTheIdentityOfUntouchedRecords) {
   const auto setup0 = f.setup(0);
   const auto layer10 = f.layer(1, 0);
   const auto quote = f.st().quote;
-  f.s().updateLayer([](Layer& l) { l.holeCount = 4; });
+  f.s().updateLayer([](records::Layer& l) { l.holeCount = 4; });
   EXPECT_EQ(f.setup(0), setup0);
   EXPECT_EQ(f.layer(1, 0), layer10);
   EXPECT_EQ(f.st().quote, quote);
@@ -226,7 +226,7 @@ TEST(Store, AChangeKeepsTheIdentityOfUntouchedRecords) {
   // A patch that changes nothing is no change at all.
   const auto setups = f.st().setups;
   f.s().clearDirty();
-  f.s().updateLayer([](Layer& l) { l.holeCount = 4; });
+  f.s().updateLayer([](records::Layer& l) { l.holeCount = 4; });
   EXPECT_EQ(f.st().setups, setups);
   EXPECT_FALSE(f.s().isDirty());
 }
@@ -240,8 +240,9 @@ class Facing : public ::testing::Test {
     f.s().addSketch(1, boxShape({0, 0}, {432, 288}));  // 6 x 4 in
     f.s().addOperation("face");
   }
-  std::vector<Point> facePath() const {
-    return f.active()->features->empty() ? std::vector<Point>{} : f.active()->features->front()->points;
+  std::vector<records::Point> facePath() const {
+    return f.active()->features->empty() ? std::vector<records::Point>{}
+                                         : f.active()->features->front()->points;
   }
   StoreFixture f;
 };
@@ -271,7 +272,7 @@ TEST_F(Facing, DeletingTheStockBoxTakesThePathWithoutAStep) {
 }
 
 TEST_F(Facing, ATracedPassReplacesTheAutomaticPath) {
-  Feature pass;
+  records::Feature pass;
   pass.page = 1;
   pass.points = {{0, 0}, {100, 0}};
   f.s().addFeature(pass);
@@ -281,4 +282,4 @@ TEST_F(Facing, ATracedPassReplacesTheAutomaticPath) {
 }
 
 }  // namespace
-}  // namespace quorrel::model
+}  // namespace quorrel::store

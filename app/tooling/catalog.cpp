@@ -14,17 +14,17 @@
 
 namespace quorrel::tooling {
 
-using model::MachineType;
-using model::Tool;
-using model::ToolType;
+using records::MachineType;
+using records::Tool;
+using records::ToolType;
 
 // ---------------------------------------------------------------- machines
 
 namespace {
 
-model::Machine machine(const char* id, const char* name, MachineType type, double toolChangeSec,
-                       double rapidXY, double rapidZ, double maxRpm, double maxFeed, double clearance) {
-  model::Machine m;
+records::Machine machine(const char* id, const char* name, MachineType type, double toolChangeSec,
+                         double rapidXY, double rapidZ, double maxRpm, double maxFeed, double clearance) {
+  records::Machine m;
   m.id = id;
   m.name = name;
   m.type = type;
@@ -38,8 +38,8 @@ model::Machine machine(const char* id, const char* name, MachineType type, doubl
   return withMachineDefaults(std::move(m));
 }
 
-const std::vector<model::Machine>& machines() {
-  static const std::vector<model::Machine> list = {
+const std::vector<records::Machine>& machines() {
+  static const std::vector<records::Machine> list = {
       machine("default-mill", "Default Mill", MachineType::Mill, 6, 1000, 800, 10000, 400, 1),
       machine("default-lathe", "Default Lathe", MachineType::Lathe, 2, 800, 1000, 3500, 200, 0.25),
   };
@@ -48,13 +48,13 @@ const std::vector<model::Machine>& machines() {
 
 }  // namespace
 
-std::span<const model::Machine> defaultMachines() { return machines(); }
+std::span<const records::Machine> defaultMachines() { return machines(); }
 
-const model::Machine& defaultMachineFor(MachineType type) {
+const records::Machine& defaultMachineFor(MachineType type) {
   return machines()[type == MachineType::Lathe ? 1 : 0];
 }
 
-model::Machine withMachineDefaults(model::Machine m) {
+records::Machine withMachineDefaults(records::Machine m) {
   if (!m.tapDwellSec) m.tapDwellSec = 1;
   if (!m.peckPauseSec) m.peckPauseSec = 0.25;
   if (!m.chipBreakPauseSec) m.chipBreakPauseSec = 0.1;
@@ -126,8 +126,8 @@ std::string decimalInchText(double x) {
   return s;
 }
 
-std::string sizeInUnits(double inches, model::Units units) {
-  if (units == model::Units::Mm) return base::shortestText(base::roundTo(inches * 25.4, 2)) + " mm";
+std::string sizeInUnits(double inches, records::Units units) {
+  if (units == records::Units::Mm) return base::shortestText(base::roundTo(inches * 25.4, 2)) + " mm";
   std::string text = base::fixedText(inches, 4);
   while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) {
     const bool point = text.back() == '.';
@@ -162,7 +162,7 @@ double number(std::string_view text) {
 Tool catalogTool(ToolType type, const std::string& key, std::string name, double diameter, int flutes,
                  std::optional<double> pitch = std::nullopt) {
   Tool t;
-  t.id = std::string(model::toolTypeName(type)) + ":" + key;
+  t.id = std::string(records::toolTypeName(type)) + ":" + key;
   t.name = std::move(name);
   t.type = type;
   t.diameter = dia(diameter);
@@ -304,7 +304,7 @@ void appendPortTaps(std::vector<Tool>& taps, const std::vector<Tool>& portTools)
     names.insert(t.name);
   }
   for (const Tool& tool : portTools) {
-    const model::PortSpec& port = *tool.port;
+    const records::PortSpec& port = *tool.port;
     const std::string& thread = port.thread;
     const std::string key = tapKey(port.threadDia, port.pitch);
     const bool pipe = thread.find("NPT") != std::string::npos || thread.find("BSP") != std::string::npos ||
@@ -322,7 +322,7 @@ Tool portTool(const std::string& standard, const std::string& size, std::string 
               const std::string& thread, double threadDia, double pitch, double cuttingDia, double depth,
               double threadDepth) {
   Tool t = catalogTool(ToolType::PortTool, standard + ":" + size, std::move(name), cuttingDia, 2);
-  model::PortSpec p;
+  records::PortSpec p;
   p.label = standard + " " + size;
   p.thread = thread;
   p.threadDia = base::roundTo(threadDia, 5);
@@ -521,7 +521,7 @@ std::vector<Tool> buildToolCatalog() {
   out.push_back(
       catalogTool(ToolType::ThreadMill, "generic", "Thread mill (enter size and pitch)", 0.375, 4, 0.0625));
   Tool custom = catalogTool(ToolType::Custom, "generic", "Custom tool", 0.5, 2);
-  custom.feedMode = model::FeedMode::Ipt;
+  custom.feedMode = records::FeedMode::Ipt;
   out.push_back(std::move(custom));
   return out;
 }
@@ -582,8 +582,8 @@ bool namedBySize(ToolType type) {
 
 std::string kindWord(ToolType type) { return base::lowerAscii(toolTypeLabel(type)); }
 
-std::string sizeOnlyName(ToolType type, double inches, model::Units units) {
-  return sizeInUnits(inches, units) + (units == model::Units::In ? kInch : "") + " " + kindWord(type);
+std::string sizeOnlyName(ToolType type, double inches, records::Units units) {
+  return sizeInUnits(inches, units) + (units == records::Units::In ? kInch : "") + " " + kindWord(type);
 }
 
 // Catalogue diameters are kept to 5 decimals of an inch.
@@ -609,7 +609,7 @@ bool isProgramName(std::string_view name, ToolType type, double inches) {
     }
     return !size.empty() && size.find_first_not_of("0123456789.") == std::string_view::npos;
   }
-  for (model::Units units : {model::Units::In, model::Units::Mm}) {
+  for (records::Units units : {records::Units::In, records::Units::Mm}) {
     if (name == sizeOnlyName(type, inches, units)) return true;
   }
   // The made-up drill of a tapped hole.
@@ -619,7 +619,7 @@ bool isProgramName(std::string_view name, ToolType type, double inches) {
 
 }  // namespace
 
-std::string nameForSize(const Tool& tool, double inches, model::Units units) {
+std::string nameForSize(const Tool& tool, double inches, records::Units units) {
   if (!namedBySize(tool.type) || !(inches > 0) || !std::isfinite(inches) || sameSize(tool.diameter, inches))
     return tool.name;
   if (!isProgramName(tool.name, tool.type, tool.diameter)) return tool.name;
@@ -630,7 +630,7 @@ std::string nameForSize(const Tool& tool, double inches, model::Units units) {
     const Tool*& slot = t.name.find(" mm ") != std::string::npos ? metric : inch;
     if (!slot) slot = &t;
   }
-  const Tool* named = units == model::Units::Mm ? (metric ? metric : inch) : (inch ? inch : metric);
+  const Tool* named = units == records::Units::Mm ? (metric ? metric : inch) : (inch ? inch : metric);
   return named ? named->name : sizeOnlyName(tool.type, inches, units);
 }
 

@@ -17,19 +17,19 @@ namespace quorrel::tooling {
 // ---------------------------------------------------------------- machines
 
 // Default Mill and Default Lathe, in that order, already filled.
-std::span<const model::Machine> defaultMachines();
+std::span<const records::Machine> defaultMachines();
 // The default machine of a type. A reader of a stored machine starts from it
 // so keys the file lacks take its values (no time can come out as NaN).
-const model::Machine& defaultMachineFor(model::MachineType type);
+const records::Machine& defaultMachineFor(records::MachineType type);
 // A copy whose tap dwell, pauses and tool-change position are set where they
 // were absent or null; a 0 stays 0.
-model::Machine withMachineDefaults(model::Machine machine);
+records::Machine withMachineDefaults(records::Machine machine);
 
 // ---------------------------------------------------------------- tool types
 
-using model::toolTypes;  // the 13 types in menu order
+using records::toolTypes;  // the 13 types in menu order
 // "Face mill", ...; "Tool" for a type outside the 13.
-std::string_view toolTypeLabel(model::ToolType type);
+std::string_view toolTypeLabel(records::ToolType type);
 
 // ---------------------------------------------------------------- size texts
 
@@ -41,19 +41,19 @@ std::string decimalInchText(double x);
 // A size as a tool's name gives it, in the display unit: millimetres to at
 // most two decimals ("6.35 mm"), or inches with two to four decimals and no
 // mark ("0.10", "1.0", "0.0625").
-std::string sizeInUnits(double inches, model::Units units);
+std::string sizeInUnits(double inches, records::Units units);
 
 // ---------------------------------------------------------------- catalogue
 
 // The 646 catalogue tools in catalogue order; built on first use, never
 // changed afterwards (pointers into it stay valid for the whole run).
-const std::vector<model::Tool>& toolCatalog();
+const std::vector<records::Tool>& toolCatalog();
 // A fresh build of the same list (toolCatalog() keeps one).
-std::vector<model::Tool> buildToolCatalog();
+std::vector<records::Tool> buildToolCatalog();
 // The catalogue tool with this id, or nullptr.
-const model::Tool* findCatalogTool(std::string_view id);
+const records::Tool* findCatalogTool(std::string_view id);
 // The first catalogue tool of a type, or nullptr.
-const model::Tool* firstCatalogToolOfType(model::ToolType type);
+const records::Tool* firstCatalogToolOfType(records::ToolType type);
 
 // The tool's name once its diameter becomes `inches`. A name the program
 // gave it for its old size (its catalogue name, or a size and the kind of
@@ -62,14 +62,14 @@ const model::Tool* firstCatalogToolOfType(model::ToolType type);
 // ("6.8 mm drill"). A name of the user's own, a size of 0 and the tools whose
 // names carry a thread or no size (taps, thread mills, port tools, bore bars,
 // turning and custom tools) keep the name.
-std::string nameForSize(const model::Tool& tool, double inches, model::Units units);
+std::string nameForSize(const records::Tool& tool, double inches, records::Units units);
 
-bool isMetricDrill(const model::Tool& tool);
-bool isMetricTap(const model::Tool& tool);
+bool isMetricDrill(const records::Tool& tool);
+bool isMetricTap(const records::Tool& tool);
 
 // The drill for a tap: the nearest drill of the tap's system within 2 % of
 // the target, else a made-up drill of exactly the target size.
-model::Tool pickTapDrill(const model::Tool& tap, std::span<const model::Tool> drills = toolCatalog());
+records::Tool pickTapDrill(const records::Tool& tap, std::span<const records::Tool> drills = toolCatalog());
 
 struct TappedHoleDepths {
   double spot = 0;
@@ -78,6 +78,7 @@ struct TappedHoleDepths {
 };
 
 // Depths of the spot, drill and tap layers of a tapped hole, to 4 decimals.
-TappedHoleDepths tappedHoleDepths(const model::Tool& tap, const model::Tool& drill, const model::Tool& spot);
+TappedHoleDepths tappedHoleDepths(const records::Tool& tap, const records::Tool& drill,
+                                  const records::Tool& spot);
 
 }  // namespace quorrel::tooling

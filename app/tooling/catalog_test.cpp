@@ -8,10 +8,10 @@
 namespace quorrel::tooling {
 namespace {
 
-using model::ToolType;
+using records::ToolType;
 
-const model::Tool& byId(std::string_view id) {
-  const model::Tool* t = findCatalogTool(id);
+const records::Tool& byId(std::string_view id) {
+  const records::Tool* t = findCatalogTool(id);
   if (!t) throw std::runtime_error("missing catalogue id " + std::string(id));
   return *t;
 }
@@ -42,7 +42,7 @@ TEST(Catalog, FamiliesInOrderWithTheirCounts) {
   std::set<std::string> ids;
   for (const auto& t : tools) {
     EXPECT_TRUE(ids.insert(t.id).second) << "duplicate id " << t.id;
-    EXPECT_EQ(t.id.substr(0, t.id.find(':')), model::toolTypeName(t.type)) << t.id;
+    EXPECT_EQ(t.id.substr(0, t.id.find(':')), records::toolTypeName(t.type)) << t.id;
     if (t.id.starts_with("tap:port:")) ++portTaps;
   }
   EXPECT_EQ(portTaps, 58);
@@ -110,7 +110,7 @@ TEST(Catalog, GoldenIdsNamesAndSizes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    const model::Tool* t = findCatalogTool(c.id);
+    const records::Tool* t = findCatalogTool(c.id);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->name, c.name);
     EXPECT_EQ(t->diameter, c.diameter);
@@ -129,10 +129,10 @@ TEST(Catalog, PitchesAnglesAndPortRecords) {
   EXPECT_EQ(byId("countersink:1-90").tipAngle, 90);
   EXPECT_EQ(byId("chamfermill:1.5").tipAngle, 90);
   EXPECT_FALSE(byId("drill:f16").tipAngle);
-  EXPECT_EQ(byId("custom:generic").feedMode, model::FeedMode::Ipt);
+  EXPECT_EQ(byId("custom:generic").feedMode, records::FeedMode::Ipt);
   EXPECT_FALSE(byId("porttool:generic").port);
 
-  const model::Tool& cavity = byId("porttool:Cavity:12-4");
+  const records::Tool& cavity = byId("porttool:Cavity:12-4");
   ASSERT_TRUE(cavity.port);
   EXPECT_FALSE(cavity.pitch);  // the pitch lives in the port record
   EXPECT_EQ(cavity.port->label, "Cavity 12-4");
@@ -142,11 +142,11 @@ TEST(Catalog, PitchesAnglesAndPortRecords) {
   EXPECT_EQ(cavity.port->depth, 3.1);
   EXPECT_EQ(cavity.port->threadDepth, 0.906);
 
-  const model::Tool& bspp = byId("porttool:BSPP:G 1/2");
+  const records::Tool& bspp = byId("porttool:BSPP:G 1/2");
   EXPECT_EQ(bspp.port->thread, "G 1/2-14 BSPP");
   EXPECT_EQ(bspp.port->depth, 0.1);
   EXPECT_EQ(bspp.port->threadDepth, 0.5337);
-  const model::Tool& iso = byId("porttool:ISO 6149:M12 x 1.5");
+  const records::Tool& iso = byId("porttool:ISO 6149:M12 x 1.5");
   EXPECT_EQ(iso.port->thread, "M12 x 1.5");
   EXPECT_EQ(iso.port->depth, 0.5669);
   EXPECT_EQ(iso.port->threadDepth, 0.5669);
@@ -199,19 +199,19 @@ TEST(SizeTexts, InchFractionAndDecimals) {
 
 TEST(NameForSize, AProgramNameFollowsTheSizeAndTheUsersNameStays) {
   const auto tool = [](const char* id) { return *findCatalogTool(id); };
-  const auto named = [](model::ToolType type, std::string name, double dia) {
-    model::Tool t;
+  const auto named = [](records::ToolType type, std::string name, double dia) {
+    records::Tool t;
     t.type = type;
     t.name = std::move(name);
     t.diameter = dia;
     return t;
   };
-  const model::Units in = model::Units::In, mm = model::Units::Mm;
+  const records::Units in = records::Units::In, mm = records::Units::Mm;
   struct Case {
     const char* what;
-    model::Tool tool;
+    records::Tool tool;
     double to;
-    model::Units units;
+    records::Units units;
     std::string expect;
   };
   const Case cases[] = {
@@ -223,17 +223,17 @@ TEST(NameForSize, AProgramNameFollowsTheSizeAndTheUsersNameStays) {
       {"no catalogue size, inches", tool("drill:f32"), 0.2677, in, "0.2677\" drill"},
       {"an end mill", tool("endmill:8"), 0.3125, in, "5/16\" end mill, 4 flute"},
       {"a reamer off the list", tool("reamer:8"), 0.251, in, "0.251\" reamer"},
-      {"a size-only name follows again", named(model::ToolType::Drill, "6.83 mm drill", 6.83 / 25.4),
+      {"a size-only name follows again", named(records::ToolType::Drill, "6.83 mm drill", 6.83 / 25.4),
        7 / 25.4, mm, "7.0 mm drill"},
-      {"the tapped hole's made-up drill", named(model::ToolType::Drill, "0.2010\" drill", 0.201), 0.21, in,
+      {"the tapped hole's made-up drill", named(records::ToolType::Drill, "0.2010\" drill", 0.201), 0.21, in,
        "0.21\" drill"},
-      {"a name of the user's own", named(model::ToolType::Drill, "Stub drill, ground", 0.5), 0.25, in,
+      {"a name of the user's own", named(records::ToolType::Drill, "Stub drill, ground", 0.5), 0.25, in,
        "Stub drill, ground"},
       {"a catalogue name of another size is the user's",
-       named(model::ToolType::Drill, "1/4\" drill (.2500)", 0.5), 0.3, in, "1/4\" drill (.2500)"},
+       named(records::ToolType::Drill, "1/4\" drill (.2500)", 0.5), 0.3, in, "1/4\" drill (.2500)"},
       {"an emptied size keeps the name", tool("drill:f32"), 0, in, "1/2\" drill (.5000)"},
       {"from an emptied size, a program name follows",
-       named(model::ToolType::Drill, "1/2\" drill (.5000)", 0), 0.25, in, "1/4\" drill (.2500)"},
+       named(records::ToolType::Drill, "1/2\" drill (.5000)", 0), 0.25, in, "1/4\" drill (.2500)"},
       {"a tap keeps its thread", tool("tap:unc1/4-20"), 0.3, in, "1/4-20 UNC tap"},
   };
   for (const Case& c : cases) EXPECT_EQ(nameForSize(c.tool, c.to, c.units), c.expect) << c.what;
@@ -246,8 +246,8 @@ TEST(ToolTypes, LabelsInMenuOrder) {
       "Face mill", "End mill", "Chamfer mill", "Spot drill",  "Drill",        "Countersink", "Port tool",
       "Tap",       "Reamer",   "Bore bar",     "Thread mill", "Turning tool", "Custom"};
   EXPECT_EQ(labels, expected);
-  EXPECT_EQ(toolTypeLabel(model::toolTypeFromName("broach")), "Tool");
-  EXPECT_EQ(model::toolTypeFromName("turntool"), ToolType::TurnTool);
+  EXPECT_EQ(toolTypeLabel(records::toolTypeFromName("broach")), "Tool");
+  EXPECT_EQ(records::toolTypeFromName("turntool"), ToolType::TurnTool);
 }
 
 TEST(MetricTap, Rules) {
@@ -257,7 +257,7 @@ TEST(MetricTap, Rules) {
   EXPECT_FALSE(isMetricTap(byId("tap:unc1/4-20")));
   EXPECT_FALSE(isMetricTap(byId("tap:port:G 1/8-28 BSPP")));
 
-  model::Tool t = byId("tap:m6x1");
+  records::Tool t = byId("tap:m6x1");
   t.name = "6mm special";
   EXPECT_TRUE(isMetricTap(t));
   t.name = "M6 x 1 unc lookalike";
@@ -286,7 +286,7 @@ TEST(PickTapDrill, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tap);
-    const model::Tool d = pickTapDrill(byId(c.tap));
+    const records::Tool d = pickTapDrill(byId(c.tap));
     EXPECT_EQ(d.id, c.drill);
     EXPECT_EQ(d.type, ToolType::Drill);
     EXPECT_EQ(d.flutes, 2);
@@ -294,14 +294,14 @@ TEST(PickTapDrill, Table) {
       EXPECT_EQ(d.name, c.name);
     }
   }
-  const model::Tool exact = pickTapDrill(byId("tap:unc#8-32"));
+  const records::Tool exact = pickTapDrill(byId("tap:unc#8-32"));
   EXPECT_EQ(exact.diameter, 0.13275);
 
   // No candidate of the tap's system: always an exact drill.
-  const model::Tool onlyInch[] = {byId("drill:f16")};
+  const records::Tool onlyInch[] = {byId("drill:f16")};
   EXPECT_EQ(pickTapDrill(byId("tap:m6x1"), onlyInch).id, "drill:exact-0.1969");
   // A tap without a pitch is drilled at its own diameter.
-  model::Tool plain = byId("tap:unc1/4-20");
+  records::Tool plain = byId("tap:unc1/4-20");
   plain.pitch.reset();
   EXPECT_EQ(pickTapDrill(plain).id, "drill:f16");
 }
@@ -312,10 +312,10 @@ TEST(TappedHoleDepths, QuarterTwentyWithSpotAndDrill) {
   EXPECT_DOUBLE_EQ(depths.drill, 0.6603);
   EXPECT_DOUBLE_EQ(depths.tap, 0.5);
 
-  model::Tool noAngle = byId("spotdrill:0.5");
+  records::Tool noAngle = byId("spotdrill:0.5");
   noAngle.tipAngle.reset();  // taken as 120
   EXPECT_DOUBLE_EQ(tappedHoleDepths(byId("tap:unc1/4-20"), byId("drill:n7"), noAngle).spot, 0.0808);
-  model::Tool ninety = noAngle;
+  records::Tool ninety = noAngle;
   ninety.tipAngle = 90;
   EXPECT_DOUBLE_EQ(tappedHoleDepths(byId("tap:unc1/4-20"), byId("drill:n7"), ninety).spot, 0.14);
 }
@@ -326,20 +326,20 @@ TEST(Machines, DefaultsAndFilling) {
   const auto& mill = machines[0];
   EXPECT_EQ(mill.id, "default-mill");
   EXPECT_EQ(mill.name, "Default Mill");
-  EXPECT_EQ(mill.type, model::MachineType::Mill);
+  EXPECT_EQ(mill.type, records::MachineType::Mill);
   EXPECT_EQ(mill.toolChangeSec, 6);
   EXPECT_EQ(mill.maxRpm, 10000);
   EXPECT_EQ(mill.clearanceHeight, 1);
   EXPECT_FALSE(mill.hourlyRate);
   EXPECT_EQ(mill.peckPauseSec, 0.25);
-  const auto& lathe = defaultMachineFor(model::MachineType::Lathe);
+  const auto& lathe = defaultMachineFor(records::MachineType::Lathe);
   EXPECT_EQ(lathe.id, "default-lathe");
   EXPECT_EQ(lathe.rapidZ, 1000);
   EXPECT_EQ(lathe.maxFeed, 200);
   EXPECT_EQ(lathe.clearanceHeight, 0.25);
   EXPECT_EQ(lathe.toolChangeXY, 15);
 
-  model::Machine saved;
+  records::Machine saved;
   saved.id = "machine-x";
   saved.peckPauseSec = 0;  // a 0 is a value, not a gap
   saved.toolChangeZ = 20;

@@ -8,7 +8,7 @@
 
 namespace quorrel::tooling {
 
-using model::ToolType;
+using records::ToolType;
 
 namespace {
 
@@ -25,7 +25,7 @@ int countUp(double q) {
 
 }  // namespace
 
-FeedMode feedModeOf(const model::Tool& tool) {
+FeedMode feedModeOf(const records::Tool& tool) {
   switch (tool.type) {
     case ToolType::FaceMill:
     case ToolType::EndMill:
@@ -41,7 +41,7 @@ FeedMode feedModeOf(const model::Tool& tool) {
   }
 }
 
-HoleKind holeKindOf(const model::Tool& tool) {
+HoleKind holeKindOf(const records::Tool& tool) {
   switch (tool.type) {
     case ToolType::Drill:
       return HoleKind::Drill;
@@ -71,12 +71,12 @@ bool hasTipAngle(ToolType type) {
 
 bool hasPitch(ToolType type) { return type == ToolType::Tap || type == ToolType::ThreadMill; }
 
-Grade gradeOf(const model::Tool& tool) {
+Grade gradeOf(const records::Tool& tool) {
   if (tool.grade) return *tool.grade;
   return tool.type == ToolType::Tap ? Grade::Hss : Grade::Carbide;
 }
 
-double gradeFactor(const model::Tool& tool) {
+double gradeFactor(const records::Tool& tool) {
   const Grade g = gradeOf(tool);
   if (tool.type == ToolType::Tap) return g == Grade::Carbide ? 2.0 : 1.0;
   return g == Grade::Hss ? 0.3 : 1.0;
@@ -87,7 +87,7 @@ double rpmFromSfm(double sfm, double diameter) {
   return sfm * 12.0 / (std::numbers::pi * diameter);
 }
 
-double chipLoadFor(const model::CuttingEntry& entry, double diameter) {
+double chipLoadFor(const records::CuttingEntry& entry, double diameter) {
   if (entry.chipLoad && positive(*entry.chipLoad)) return *entry.chipLoad;
   if (entry.chipLoadPctOfDia && std::isfinite(*entry.chipLoadPctOfDia) && positive(diameter)) {
     return base::roundTo(*entry.chipLoadPctOfDia / 100.0 * diameter, 4);
@@ -132,7 +132,7 @@ int depthPassCount(double total, double perPass) {
   return countUp(total / perPass);
 }
 
-double polylineLength(std::span<const model::Point> points) {
+double polylineLength(std::span<const records::Point> points) {
   double sum = 0;
   for (std::size_t i = 1; i < points.size(); ++i) {
     sum += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
@@ -155,12 +155,12 @@ double holeFeedMinutes(HoleKind kind, double depth, double feed, double dwellSec
   return (depth + kHoleApproach) / feed;
 }
 
-DrillCycleTime drillCycleTimes(model::DrillCycle cycle, double depth, double approach, double peck,
+DrillCycleTime drillCycleTimes(records::DrillCycle cycle, double depth, double approach, double peck,
                                double feed, double rapidZ, double pauseSec) {
   DrillCycleTime out;
   if (!positive(feed) || !positive(depth)) return out;
   const double s = depth + nonNegative(approach);
-  if (cycle == model::DrillCycle::G81 || !positive(peck) || peck >= s) {
+  if (cycle == records::DrillCycle::G81 || !positive(peck) || peck >= s) {
     out.feedMin = s / feed;
     return out;
   }
@@ -170,12 +170,12 @@ DrillCycleTime drillCycleTimes(model::DrillCycle cycle, double depth, double app
   const double r = kPeckRetract;
   out.feedMin = (s + l * r) / feed;
   // g73 only backs off to break the chip; g83 leaves the hole after each peck.
-  const double rapidDistance = cycle == model::DrillCycle::G73 ? l * r : peck * c * l - l * r;
+  const double rapidDistance = cycle == records::DrillCycle::G73 ? l * r : peck * c * l - l * r;
   out.betweenPecksMin = base::safeDiv(rapidDistance, rapidZ) + l * nonNegative(pauseSec) / 60.0;
   return out;
 }
 
-double rapidMinutes(double xyDistance, const model::Machine& machine) {
+double rapidMinutes(double xyDistance, const records::Machine& machine) {
   const double xy = base::safeDiv(nonNegative(xyDistance), machine.rapidXY);
   const double z = base::safeDiv(2.0 * nonNegative(machine.clearanceHeight), machine.rapidZ);
   return std::max(xy + z, nonNegative(machine.minRapidMoveSec) / 60.0);
@@ -186,12 +186,12 @@ double moveMinutes(double distance, double rate, double minSec) {
   return std::max(distance / rate, nonNegative(minSec) / 60.0);
 }
 
-CutDefaults defaultCutting(const model::Material& material, const model::Tool& tool) {
+CutDefaults defaultCutting(const records::Material& material, const records::Tool& tool) {
   const auto& cut = material.cutting;
   const double d = tool.diameter;
   const auto W = [](double x) { return base::roundHalfUp(x); };
   const auto F = [](double x) { return base::roundTo(x, 4); };
-  const auto C = [d](const model::CuttingEntry& e) { return chipLoadFor(e, d); };
+  const auto C = [d](const records::CuttingEntry& e) { return chipLoadFor(e, d); };
   const double turnSfm = material.turning ? material.turning->sfm : cut.facemill.sfm;
 
   CutDefaults rule;
@@ -240,7 +240,7 @@ CutDefaults defaultCutting(const model::Material& material, const model::Tool& t
   return {std::isfinite(sfm) ? sfm : 0, std::isfinite(rule.feedPer) ? rule.feedPer : 0};
 }
 
-double effectiveDiameter(const model::Tool& tool, double depth) {
+double effectiveDiameter(const records::Tool& tool, double depth) {
   const bool pointed = tool.type == ToolType::SpotDrill || tool.type == ToolType::Countersink;
   if (!pointed || !tool.tipAngle || !positive(depth)) return tool.diameter;
   const double tip = *tool.tipAngle;

@@ -13,8 +13,8 @@
 
 namespace quorrel::tooling {
 
-using model::FeedMode;
-using model::Grade;
+using records::FeedMode;
+using records::Grade;
 
 // How a tool works a hole, or None when it cuts along paths.
 enum class HoleKind { None, Drill, Tap, Plain };
@@ -27,18 +27,18 @@ inline constexpr double kHoleApproach = 0.125;
 // A count that no real job reaches; keeps absurd inputs finite and defined.
 inline constexpr int kMaxCount = 1'000'000;
 
-FeedMode feedModeOf(const model::Tool& tool);
-HoleKind holeKindOf(const model::Tool& tool);
-bool isMillToolType(model::ToolType type);
-bool hasTipAngle(model::ToolType type);
-bool hasPitch(model::ToolType type);
-Grade gradeOf(const model::Tool& tool);
-double gradeFactor(const model::Tool& tool);
+FeedMode feedModeOf(const records::Tool& tool);
+HoleKind holeKindOf(const records::Tool& tool);
+bool isMillToolType(records::ToolType type);
+bool hasTipAngle(records::ToolType type);
+bool hasPitch(records::ToolType type);
+Grade gradeOf(const records::Tool& tool);
+double gradeFactor(const records::Tool& tool);
 
 double rpmFromSfm(double sfm, double diameter);
 // Chip load of a material entry for a diameter: the entry's chip load when
 // above 0, else the percentage of the diameter to 4 decimals.
-double chipLoadFor(const model::CuttingEntry& entry, double diameter);
+double chipLoadFor(const records::CuttingEntry& entry, double diameter);
 
 struct CutRequest {
   double sfm = 0;
@@ -63,7 +63,7 @@ CutSpeeds speedsAndFeeds(const CutRequest& request);
 
 // Passes needed to reach a depth; 1 when there is nothing to split.
 int depthPassCount(double total, double perPass);
-double polylineLength(std::span<const model::Point> points);
+double polylineLength(std::span<const records::Point> points);
 double pageToInches(double length, double ppi);
 double cutMinutes(double length, double passes, double feed);
 double approachAllowance(HoleKind kind);
@@ -77,11 +77,11 @@ struct DrillCycleTime {
 
 // G81 drills straight, G83 pecks with a full retract, G73 breaks chips.
 // pauseSec is the machine's pause for the cycle.
-DrillCycleTime drillCycleTimes(model::DrillCycle cycle, double depth, double approach, double peck,
+DrillCycleTime drillCycleTimes(records::DrillCycle cycle, double depth, double approach, double peck,
                                double feed, double rapidZ, double pauseSec);
 
 // One rapid move between cuts: across, up to the clearance plane and down.
-double rapidMinutes(double xyDistance, const model::Machine& machine);
+double rapidMinutes(double xyDistance, const records::Machine& machine);
 double moveMinutes(double distance, double rate, double minSec);
 
 struct CutDefaults {
@@ -90,10 +90,10 @@ struct CutDefaults {
 };
 
 // The material's speed and feed for a tool, the speed scaled by its grade.
-CutDefaults defaultCutting(const model::Material& material, const model::Tool& tool);
+CutDefaults defaultCutting(const records::Material& material, const records::Tool& tool);
 
 // The widest cut of a pointed tool sunk to a depth.
-double effectiveDiameter(const model::Tool& tool, double depth);
+double effectiveDiameter(const records::Tool& tool, double depth);
 
 // Minutes to whole seconds (0 for non-finite or non-positive).
 using base::toSeconds;

@@ -12,13 +12,13 @@
 namespace quorrel::tooling {
 namespace {
 
-using model::ToolType;
+using records::ToolType;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-model::Tool tool(ToolType type, double diameter = 0.5, int flutes = 4) {
-  model::Tool t;
+records::Tool tool(ToolType type, double diameter = 0.5, int flutes = 4) {
+  records::Tool t;
   t.id = "t";
   t.type = type;
   t.diameter = diameter;
@@ -26,7 +26,7 @@ model::Tool tool(ToolType type, double diameter = 0.5, int flutes = 4) {
   return t;
 }
 
-const model::Material& aluminum() { return builtinMaterials()[0]; }
+const records::Material& aluminum() { return builtinMaterials()[0]; }
 
 TEST(Classification, ByToolType) {
   struct Case {
@@ -82,7 +82,7 @@ TEST(Classification, ByToolType) {
 }
 
 TEST(ChipLoad, ChipLoadWinsElsePercentRoundedHalfUp) {
-  model::CuttingEntry e;
+  records::CuttingEntry e;
   e.chipLoad = 0.004;
   e.chipLoadPctOfDia = 1;
   EXPECT_EQ(chipLoadFor(e, 0.5), 0.004);
@@ -91,7 +91,7 @@ TEST(ChipLoad, ChipLoadWinsElsePercentRoundedHalfUp) {
   e.chipLoadPctOfDia = 0.77;
   EXPECT_DOUBLE_EQ(chipLoadFor(e, 0.5), 0.0039);  // 0.00385 goes up
   EXPECT_EQ(chipLoadFor(e, 0), 0);
-  EXPECT_EQ(chipLoadFor(model::CuttingEntry{}, 0.5), 0);
+  EXPECT_EQ(chipLoadFor(records::CuttingEntry{}, 0.5), 0);
 }
 
 TEST(SpeedsAndFeeds, Table) {
@@ -197,13 +197,13 @@ TEST(HoleAndCutMinutes, Table) {
 
   EXPECT_DOUBLE_EQ(pageToInches(144, 72), 2);
   EXPECT_EQ(pageToInches(144, 0), 0);
-  const model::Point pts[] = {{0, 0}, {3, 4}, {3, 10}};
+  const records::Point pts[] = {{0, 0}, {3, 4}, {3, 10}};
   EXPECT_DOUBLE_EQ(polylineLength(pts), 11);
   EXPECT_EQ(polylineLength({}), 0);
 }
 
 TEST(DrillCycleTimes, PeckCycles) {
-  using model::DrillCycle::G73, model::DrillCycle::G81, model::DrillCycle::G83;
+  using records::DrillCycle::G73, records::DrillCycle::G81, records::DrillCycle::G83;
   // 1 in deep, 0.125 approach, 0.25 pecks: 5 pecks and 4 retracts.
   const auto g83 = drillCycleTimes(G83, 1.0, 0.125, 0.25, 10, 800, 0.25);
   EXPECT_EQ(g83.pecks, 5);
@@ -234,7 +234,8 @@ TEST(DrillCycleTimes, PeckCycles) {
 }
 
 TEST(RapidMinutes, MinimumTimeAndZMoves) {
-  model::Machine m = defaultMachineFor(model::MachineType::Mill);  // clearance 1, rapidZ 800, 0.5 s minimum
+  records::Machine m =
+      defaultMachineFor(records::MachineType::Mill);  // clearance 1, rapidZ 800, 0.5 s minimum
   EXPECT_DOUBLE_EQ(rapidMinutes(0, m), 0.5 / 60);
   EXPECT_DOUBLE_EQ(rapidMinutes(100, m), 0.1 + 2.0 / 800);
   EXPECT_DOUBLE_EQ(rapidMinutes(-5, m), 0.5 / 60);
@@ -252,7 +253,7 @@ TEST(RapidMinutes, MinimumTimeAndZMoves) {
 TEST(DefaultCutting, PerToolTypeInAluminum) {
   struct Case {
     const char* what;
-    model::Tool tool;
+    records::Tool tool;
     double sfm, feedPer;
   };
   auto hssMill = tool(ToolType::EndMill);
@@ -291,7 +292,7 @@ TEST(DefaultCutting, PerToolTypeInAluminum) {
 }
 
 TEST(DefaultCutting, RowsWithoutTurningAndWholeSpeeds) {
-  model::Material m = builtinMaterials()[14];  // Monel: face mill 115 sfm
+  records::Material m = builtinMaterials()[14];  // Monel: face mill 115 sfm
   m.turning.reset();
   EXPECT_EQ(defaultCutting(m, tool(ToolType::TurnTool)).sfm, 115);
   EXPECT_EQ(defaultCutting(m, tool(ToolType::TurnTool)).feedPer, 0.012);

@@ -14,13 +14,13 @@ struct Row {
   double endSfm, endPct;
   double drillSfm, drillPct;
   double tapSfm;
-  model::Turning
+  records::Turning
       turning;  // sfm, roughIpr, finishSfm, finishIpr, boreSfm, boreRoughIpr, boreFinishSfm, boreFinishIpr
 };
 
-model::Turning turn(double sfm, double roughIpr, double finishSfm, double finishIpr, double boreSfm,
-                    double boreRoughIpr, double boreFinishSfm, double boreFinishIpr) {
-  model::Turning t;
+records::Turning turn(double sfm, double roughIpr, double finishSfm, double finishIpr, double boreSfm,
+                      double boreRoughIpr, double boreFinishSfm, double boreFinishIpr) {
+  records::Turning t;
   t.sfm = sfm;
   t.roughIpr = roughIpr;
   t.finishSfm = finishSfm;
@@ -32,7 +32,7 @@ model::Turning turn(double sfm, double roughIpr, double finishSfm, double finish
   return t;
 }
 
-std::vector<model::Material> makeBuiltins() {
+std::vector<records::Material> makeBuiltins() {
   const Row rows[] = {
       {"aluminum", "Aluminum (6061, A356)", 1500, 0.006, 1000, 1, 400, 2.5, 100,
        turn(1250, 0.012, 2000, 0.0045, 1000, 0.008, 1500, 0.003)},
@@ -69,10 +69,10 @@ std::vector<model::Material> makeBuiltins() {
       {"polyurethane", "Polyurethane", 350, 0.0025, 425, 1.23, 115, 0.85, 30,
        turn(270, 0.0065, 425, 0.0025, 90, 0.0025, 135, 0.001)},
   };
-  std::vector<model::Material> out;
+  std::vector<records::Material> out;
   out.reserve(std::size(rows));
   for (const Row& r : rows) {
-    model::Material m;
+    records::Material m;
     m.id = r.id;
     m.name = r.name;
     m.placeholder = false;
@@ -89,42 +89,42 @@ std::vector<model::Material> makeBuiltins() {
   return out;
 }
 
-const std::shared_ptr<const std::vector<model::Material>>& builtinRows() {
-  static const auto rows = std::make_shared<const std::vector<model::Material>>(makeBuiltins());
+const std::shared_ptr<const std::vector<records::Material>>& builtinRows() {
+  static const auto rows = std::make_shared<const std::vector<records::Material>>(makeBuiltins());
   return rows;
 }
 
 }  // namespace
 
-std::span<const model::Material> builtinMaterials() { return *builtinRows(); }
+std::span<const records::Material> builtinMaterials() { return *builtinRows(); }
 
 MaterialTable::MaterialTable() : rows_(builtinRows()) {}
 
-void MaterialTable::set(std::vector<model::Material> rows) {
+void MaterialTable::set(std::vector<records::Material> rows) {
   // The built-in snapshot is immutable, so sharing it is as good as a copy.
   rows_ =
-      rows.empty() ? builtinRows() : std::make_shared<const std::vector<model::Material>>(std::move(rows));
+      rows.empty() ? builtinRows() : std::make_shared<const std::vector<records::Material>>(std::move(rows));
   ++revision_;
 }
 
-model::Material MaterialTable::lookup(std::string_view id) const {
+records::Material MaterialTable::lookup(std::string_view id) const {
   const auto& rows = *rows_;
   const auto it =
-      std::find_if(rows.begin(), rows.end(), [&](const model::Material& m) { return m.id == id; });
+      std::find_if(rows.begin(), rows.end(), [&](const records::Material& m) { return m.id == id; });
   return it != rows.end() ? *it : rows.front();
 }
 
-bool MaterialTable::adopt(const model::Material& row) {
+bool MaterialTable::adopt(const records::Material& row) {
   if (row.id.empty()) return false;
-  auto next = std::vector<model::Material>(*rows_);
+  auto next = std::vector<records::Material>(*rows_);
   const auto it =
-      std::find_if(next.begin(), next.end(), [&](const model::Material& m) { return m.id == row.id; });
+      std::find_if(next.begin(), next.end(), [&](const records::Material& m) { return m.id == row.id; });
   if (it != next.end()) {
     *it = row;
   } else {
     next.push_back(row);
   }
-  rows_ = std::make_shared<const std::vector<model::Material>>(std::move(next));
+  rows_ = std::make_shared<const std::vector<records::Material>>(std::move(next));
   ++revision_;
   return true;
 }

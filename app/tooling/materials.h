@@ -13,14 +13,14 @@
 namespace quorrel::tooling {
 
 // The 17 built-in rows in picker order; the first is a new project's material.
-std::span<const model::Material> builtinMaterials();
+std::span<const records::Material> builtinMaterials();
 
 // The working table. Rows are handed out as an immutable snapshot or by
 // value, so a refill never leaves a reader holding a dangling row; holders of
 // the table itself see the new rows. Never empty.
 class MaterialTable {
  public:
-  using Rows = std::shared_ptr<const std::vector<model::Material>>;
+  using Rows = std::shared_ptr<const std::vector<records::Material>>;
 
   MaterialTable();  // the built-in rows
 
@@ -28,14 +28,14 @@ class MaterialTable {
   Rows rows() const { return rows_; }
 
   // Replaces every row; an empty list restores the built-in rows.
-  void set(std::vector<model::Material> rows);
+  void set(std::vector<records::Material> rows);
 
   // The row with this id, else the first row.
-  model::Material lookup(std::string_view id) const;
+  records::Material lookup(std::string_view id) const;
 
   // Puts a project's own row in place of the row with its id, else at the
   // end. A row without an id is refused (returns false).
-  bool adopt(const model::Material& row);
+  bool adopt(const records::Material& row);
 
   // Raised on every set and adopt, so memoised timings know to re-run.
   std::uint64_t revision() const { return revision_; }

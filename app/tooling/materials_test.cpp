@@ -11,8 +11,8 @@ std::vector<std::string> ids(const MaterialTable& t) {
   return out;
 }
 
-model::Material customRow(const std::string& id, double endSfm) {
-  model::Material m = builtinMaterials()[4];
+records::Material customRow(const std::string& id, double endSfm) {
+  records::Material m = builtinMaterials()[4];
   m.id = id;
   m.name = "Shop alloy";
   m.cutting.endmill.sfm = endSfm;
@@ -84,7 +84,7 @@ TEST(MaterialTable, LookupFallsBackToTheFirstRowUntilTheCopyIsAdopted) {
 TEST(MaterialTable, AdoptReplacesInPlaceAndKeepsTheOrder) {
   MaterialTable table;
   const auto before = ids(table);
-  model::Material mine = customRow("gray-iron", 999);
+  records::Material mine = customRow("gray-iron", 999);
   ASSERT_TRUE(table.adopt(mine));
   EXPECT_EQ(ids(table), before);
   EXPECT_EQ(table.lookup("gray-iron").cutting.endmill.sfm, 999);
@@ -107,11 +107,11 @@ TEST(MaterialTable, RevisionCountsSetAndAdoptButNotRefusedRows) {
 TEST(MaterialTable, ReadersAndWritersNeverReachTheTable) {
   MaterialTable table;
   const auto snapshot = table.rows();
-  model::Material read = table.lookup("aluminum");
+  records::Material read = table.lookup("aluminum");
   read.cutting.endmill.sfm = 1;  // a copy: the table keeps its value
   EXPECT_EQ(table.lookup("aluminum").cutting.endmill.sfm, 1000);
 
-  std::vector<model::Material> given = {customRow("custom-b", 700)};
+  std::vector<records::Material> given = {customRow("custom-b", 700)};
   table.set(given);
   given[0].cutting.endmill.sfm = 2;
   EXPECT_EQ(table.lookup("custom-b").cutting.endmill.sfm, 700);

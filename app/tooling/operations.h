@@ -14,26 +14,26 @@
 namespace quorrel::tooling {
 
 struct MillOperationKind {
-  std::string_view kind;              // stored on the layer as `op`
-  std::string_view label;             // button text and the new layer's name
-  model::ToolType tool;               // the tool type the kind works with
-  std::string_view first;             // default tool id; empty: the user picks a size
-  std::optional<model::MillCut> cut;  // mill cut the layer starts with
-  bool main;                          // one of the bar's main buttons
-  bool askTool;                       // adding it first asks for the tool size
-  std::string_view hint;              // tooltip
+  std::string_view kind;                // stored on the layer as `op`
+  std::string_view label;               // button text and the new layer's name
+  records::ToolType tool;               // the tool type the kind works with
+  std::string_view first;               // default tool id; empty: the user picks a size
+  std::optional<records::MillCut> cut;  // mill cut the layer starts with
+  bool main;                            // one of the bar's main buttons
+  bool askTool;                         // adding it first asks for the tool size
+  std::string_view hint;                // tooltip
 };
 
 struct LatheOperationKind {
   std::string_view kind;
   std::string_view label;
-  std::array<model::LatheCycle, 2> cycleSlots;  // lathe cycles of its layers
+  std::array<records::LatheCycle, 2> cycleSlots;  // lathe cycles of its layers
   std::size_t cycleCount;
   std::string_view hint;
 
   // The cycles of the layers it creates, in order; a second one finishes
   // the profile the first roughs.
-  constexpr std::span<const model::LatheCycle> cycles() const { return {cycleSlots.data(), cycleCount}; }
+  constexpr std::span<const records::LatheCycle> cycles() const { return {cycleSlots.data(), cycleCount}; }
 };
 
 struct TapSize {
@@ -41,9 +41,9 @@ struct TapSize {
   std::string_view id;  // a catalogue tap
 };
 
-using model::LatheCycle;
-using model::MillCut;
-using model::ToolType;
+using records::LatheCycle;
+using records::MillCut;
+using records::ToolType;
 
 inline constexpr std::array<MillOperationKind, 10> millOperationKinds = {{
     {"face", "Face", ToolType::FaceMill, "facemill:3", std::nullopt, true, false,

@@ -15,13 +15,13 @@ std::vector<std::string_view> kinds(const std::vector<const MillOperationKind*>&
 
 TEST(OperationCatalogues, EveryNamedToolIsInTheCatalogue) {
   for (const auto& tap : tapShortlist) {
-    const model::Tool* t = findCatalogTool(tap.id);
+    const records::Tool* t = findCatalogTool(tap.id);
     ASSERT_NE(t, nullptr) << tap.id;
-    EXPECT_EQ(t->type, model::ToolType::Tap);
+    EXPECT_EQ(t->type, records::ToolType::Tap);
   }
   for (const auto& k : millOperationKinds) {
     if (k.first.empty()) continue;
-    const model::Tool* t = findCatalogTool(k.first);
+    const records::Tool* t = findCatalogTool(k.first);
     ASSERT_NE(t, nullptr) << k.kind;
     EXPECT_EQ(t->type, k.tool) << k.kind;  // the default tool is of the kind's type
   }

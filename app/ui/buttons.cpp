@@ -74,15 +74,15 @@ void setDisabledReason(QAbstractButton* button, const QString& reason, const QSt
   if (button->toolTip() != tip) button->setToolTip(tip);
 }
 
-ModeToggleButton::ModeToggleButton(model::StoreHub& hub, model::Mode mode, const QString& text,
+ModeToggleButton::ModeToggleButton(store::StoreHub& hub, store::Mode mode, const QString& text,
                                    QWidget* parent)
     : PlainButton(text, parent), hub_(hub), mode_(mode) {
-  model::bind(
-      hub_, this, [](const model::State& s) { return s.mode; },
-      [this](model::Mode current) { setPressedLook(this, current == mode_); });
+  store::bind(
+      hub_, this, [](const store::State& s) { return s.mode; },
+      [this](store::Mode current) { setPressedLook(this, current == mode_); });
   connect(this, &QPushButton::clicked, this, [this] {
     const bool on = hub_.state().mode == mode_;
-    hub_.store().setMode(on ? model::Mode::Pan : mode_);
+    hub_.store().setMode(on ? store::Mode::Pan : mode_);
   });
 }
 

@@ -13,7 +13,7 @@
 
 class QAbstractButton;
 
-namespace quorrel::model {
+namespace quorrel::store {
 class StoreHub;
 }
 
@@ -63,12 +63,12 @@ void setDisabledReason(QAbstractButton* button, const QString& reason, const QSt
 class ModeToggleButton : public PlainButton {
   Q_OBJECT
  public:
-  ModeToggleButton(model::StoreHub& hub, model::Mode mode, const QString& text, QWidget* parent = nullptr);
-  model::Mode mode() const { return mode_; }
+  ModeToggleButton(store::StoreHub& hub, store::Mode mode, const QString& text, QWidget* parent = nullptr);
+  store::Mode mode() const { return mode_; }
 
  private:
-  model::StoreHub& hub_;
-  model::Mode mode_;
+  store::StoreHub& hub_;
+  store::Mode mode_;
 };
 
 // A row of joined buttons of which one is pressed (Carbide/HSS, Mill/Lathe,

@@ -4,10 +4,10 @@
 
 namespace quorrel::ui {
 
-model::SketchShape scaleShape(const model::SketchShape& shape, double k) {
-  using model::ShapeKind;
-  model::SketchShape s = shape;
-  auto mul = [k](model::Point& p) { p = {p.x * k, p.y * k}; };
+records::SketchShape scaleShape(const records::SketchShape& shape, double k) {
+  using records::ShapeKind;
+  records::SketchShape s = shape;
+  auto mul = [k](records::Point& p) { p = {p.x * k, p.y * k}; };
   switch (s.kind) {
     case ShapeKind::Line:
     case ShapeKind::Box:
@@ -27,7 +27,7 @@ model::SketchShape scaleShape(const model::SketchShape& shape, double k) {
       mul(s.p);
       break;
     case ShapeKind::Poly:
-      for (model::Point& p : s.pts) mul(p);
+      for (records::Point& p : s.pts) mul(p);
       break;
   }
   return s;
@@ -52,7 +52,7 @@ DxfImport importDxf(std::string_view fileName, std::string_view text, bool userW
   }
   const double k = print::dxfInchesPerUnit(drawing, userWorksInMm);
   out.shapes.reserve(drawing.shapes.size());
-  for (const model::SketchShape& s : drawing.shapes) out.shapes.push_back(scaleShape(s, k));
+  for (const records::SketchShape& s : drawing.shapes) out.shapes.push_back(scaleShape(s, k));
   out.statedUnits = drawing.inchesPerUnit.has_value();
   out.skipped = drawing.skipped;
   return out;

@@ -19,7 +19,7 @@ struct DxfImport {
   // Set when the import stops: show it as a notice.
   std::string notice;
   // The shapes in inches when it goes on.
-  std::vector<model::SketchShape> shapes;
+  std::vector<records::SketchShape> shapes;
   // Whether the file states its units, and the entity types it did not read.
   bool statedUnits = false;
   std::vector<std::string> skipped;
@@ -36,6 +36,6 @@ DxfImport importDxf(std::string_view fileName, std::string_view text, bool userW
 
 // A copy of a shape with each point that defines it (and a circle's radius)
 // multiplied by k; every other field is copied unchanged.
-model::SketchShape scaleShape(const model::SketchShape& shape, double k);
+records::SketchShape scaleShape(const records::SketchShape& shape, double k);
 
 }  // namespace quorrel::ui

@@ -227,12 +227,12 @@ int unitSlotWidth(const UiScale& scale, const QFont& font) {
   // up in inches and in millimetres alike.
   static const QStringList units = [] {
     QStringList out{"RPM", "sec", "deg", "TPI", "%"};
-    for (auto units : {model::Units::In, model::Units::Mm}) {
+    for (auto units : {records::Units::In, records::Units::Mm}) {
       for (auto kind : {model::QuantityKind::Length, model::QuantityKind::Feed, model::QuantityKind::Speed,
                         model::QuantityKind::Chip}) {
         out << qs(std::string(model::unitOf(kind, units).label));
       }
-      for (auto mode : {model::FeedMode::Ipt, model::FeedMode::Ipr})
+      for (auto mode : {records::FeedMode::Ipt, records::FeedMode::Ipr})
         out << qs(std::string(model::feedPerLabel(mode, units)));
     }
     return out;

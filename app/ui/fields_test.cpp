@@ -44,7 +44,7 @@ struct StoreLoop {
 TEST(NumberField, TypedTextIsNeverReformattedUnderTheCursor) {
   QWidget window;
   auto* field = new NumberField("Depth", &window);
-  field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, model::Units::In));
+  field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, records::Units::In));
   field->setValue(0.25);
   StoreLoop store(*field);
   ASSERT_TRUE(showActive(&window));
@@ -60,7 +60,7 @@ TEST(NumberField, TypedTextIsNeverReformattedUnderTheCursor) {
   // Letters never get in; a unit switch rewrites at once.
   QTest::keyClicks(box, "x");
   EXPECT_EQ(box->text(), "0.50");
-  field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, model::Units::Mm));
+  field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, records::Units::Mm));
   EXPECT_EQ(box->text(), "12.7");
   EXPECT_EQ(field->unitLabel()->text(), "mm");
 }
@@ -221,14 +221,14 @@ TEST(KeyedList, RowsAreKeptByKeySoTypingSurvives) {
 
 TEST(ModeToggleButton, PressedWhileItsModeIsCurrentAndAClickTogglesBack) {
   testing::StoreHubFixture f;
-  ModeToggleButton measure(f.h(), model::Mode::Measure, "Measure");
+  ModeToggleButton measure(f.h(), store::Mode::Measure, "Measure");
   QTest::mouseClick(&measure, Qt::LeftButton);
-  EXPECT_EQ(f.st().mode, model::Mode::Measure);
+  EXPECT_EQ(f.st().mode, store::Mode::Measure);
   EXPECT_TRUE(hasPressedLook(&measure));
   QTest::mouseClick(&measure, Qt::LeftButton);
-  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  EXPECT_EQ(f.st().mode, store::Mode::Pan);
   EXPECT_FALSE(hasPressedLook(&measure));
-  f.s().setMode(model::Mode::Measure);  // from elsewhere
+  f.s().setMode(store::Mode::Measure);  // from elsewhere
   EXPECT_TRUE(hasPressedLook(&measure));
 
   setDisabledReason(&measure, "Calibrate this page first", "Measure a distance");

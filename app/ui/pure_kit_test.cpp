@@ -83,24 +83,24 @@ TEST(DxfImportFlow, RefusesReportsAndScales) {
 }
 
 TEST(ScaleShape, ScalesOnlyTheDefiningPoints) {
-  model::SketchShape circle;
-  circle.kind = model::ShapeKind::Circle;
+  records::SketchShape circle;
+  circle.kind = records::ShapeKind::Circle;
   circle.c = {2, 4};
   circle.r = 1;
   circle.a = {7, 7};  // not a circle's point: left alone
-  const model::SketchShape c = scaleShape(circle, 25.4);
+  const records::SketchShape c = scaleShape(circle, 25.4);
   EXPECT_DOUBLE_EQ(c.c.x, 50.8);
   EXPECT_DOUBLE_EQ(c.c.y, 101.6);
   EXPECT_DOUBLE_EQ(c.r, 25.4);
   EXPECT_EQ(c.a.x, 7);
 
-  model::SketchShape poly;
-  poly.kind = model::ShapeKind::Poly;
+  records::SketchShape poly;
+  poly.kind = records::ShapeKind::Poly;
   poly.pts = {{1, 2}, {3, 4}};
   poly.closed = true;
   poly.id = "s1";
-  const model::SketchShape p = scaleShape(poly, 2);
-  EXPECT_EQ(p.pts, (std::vector<model::Point>{{2, 4}, {6, 8}}));
+  const records::SketchShape p = scaleShape(poly, 2);
+  EXPECT_EQ(p.pts, (std::vector<records::Point>{{2, 4}, {6, 8}}));
   EXPECT_TRUE(p.closed);
   EXPECT_EQ(p.id, "s1");
 }

@@ -37,8 +37,8 @@ struct AppRoot::Parts {
   std::unique_ptr<model::SettingsStore> settings;
   tooling::MaterialTable materials;
   model::IdSource ids;
-  std::unique_ptr<model::ProjectStore> store;
-  std::unique_ptr<model::StoreHub> hub;
+  std::unique_ptr<store::ProjectStore> store;
+  std::unique_ptr<store::StoreHub> hub;
   print::PrintReader reader;
   std::unique_ptr<frame::ReaderPrintService> service;
   std::unique_ptr<frame::FileChooser> chooser;
@@ -54,13 +54,13 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   setObjectName("appRoot");
   p_->settings = settings ? std::move(settings) : std::make_unique<model::QSettingsStore>();
   if (auto custom = model::loadCustomMaterials(*p_->settings)) p_->materials.set(std::move(*custom));
-  model::StoreEnv env;
+  store::StoreEnv env;
   env.settings = p_->settings.get();
   env.materials = &p_->materials;
   env.ids = &p_->ids;
   env.monoMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-  p_->store = std::make_unique<model::ProjectStore>(env);
-  p_->hub = std::make_unique<model::StoreHub>(*p_->store, p_->materials);
+  p_->store = std::make_unique<store::ProjectStore>(env);
+  p_->hub = std::make_unique<store::StoreHub>(*p_->store, p_->materials);
   p_->service = std::make_unique<frame::ReaderPrintService>(p_->reader);
   p_->chooser = chooser ? std::move(chooser) : std::make_unique<frame::DialogFileChooser>();
 
@@ -89,7 +89,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   auto in = [this](Place place) { return root_->placeWidget(place); };
   root_->setView(Place::OperationBar, new panels::operation::OperationBar(*p_->hub, in(Place::OperationBar)));
   auto* operation = new panels::operation::OperationPanel(*p_->hub, in(Place::RightPanel));
-  operation->setChooseCoreFile([this](model::StoreHub& hub) {
+  operation->setChooseCoreFile([this](store::StoreHub& hub) {
     if (auto file = chooseFile(this, "Drawings (*.dxf *.DXF *.dwg *.DWG)")) {
       panels::operation::importCoreDxf(hub.store(), file->name.toStdString(), panels::setup::textOf(*file));
     }
@@ -126,7 +126,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   // them: building and styling them would only delay the first frame. The
   // store change that shows one makes it at once, so it is there (with the
   // request that opened it) before anything looks for it.
-  connect(p_->hub.get(), &model::StoreHub::changed, this, [this, &host] { makeShownViews(host); });
+  connect(p_->hub.get(), &store::StoreHub::changed, this, [this, &host] { makeShownViews(host); });
   makeShownViews(host);
 
   // The window may outlive this view (and, closing, it is torn down first).
@@ -135,7 +135,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
 
 void AppRoot::makeShownViews(ui::HostBridge& host) {
   using frame::Place;
-  const model::State& st = p_->store->state();
+  const store::State& st = p_->store->state();
   // The library dialog, while it is open.
   if (st.libraryOpen && !root_->view(Place::LibraryDialog)) {
     auto* library = new panels::setup::LibraryDialog(*p_->hub, &host, root_);
@@ -148,7 +148,7 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
     root_->setView(Place::LibraryDialog, library);
   }
   // The "Quote" tab, while the table shows it.
-  if (st.panels.table && st.bottomTab == model::BottomTab::Quote && !root_->view(Place::QuoteTab)) {
+  if (st.panels.table && st.bottomTab == store::BottomTab::Quote && !root_->view(Place::QuoteTab)) {
     panels::quote::QuotePanelServices quote;
     quote.hub = p_->hub.get();
     quote.settings = p_->settings.get();
@@ -195,8 +195,8 @@ std::optional<panels::setup::ChosenFile> AppRoot::chooseFile(QWidget* parent, co
 
 frame::PrintSession& AppRoot::session() const { return *p_->session; }
 
-model::ProjectStore& AppRoot::store() const { return *p_->store; }
+store::ProjectStore& AppRoot::store() const { return *p_->store; }
 
-model::StoreHub& AppRoot::hub() const { return *p_->hub; }
+store::StoreHub& AppRoot::hub() const { return *p_->hub; }
 
 }  // namespace quorrel::host

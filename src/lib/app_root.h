@@ -12,10 +12,10 @@
 #include "app/model/settings.h"
 #include "app/panels/setup/panel_support.h"
 
-namespace quorrel::model {
+namespace quorrel::store {
 class ProjectStore;
 class StoreHub;
-}  // namespace quorrel::model
+}  // namespace quorrel::store
 
 namespace quorrel::canvas {
 class PrintCanvas;
@@ -38,8 +38,8 @@ class AppRoot : public QWidget {
 
   frame::RootView& root() const { return *root_; }
   frame::PrintSession& session() const;
-  model::ProjectStore& store() const;
-  model::StoreHub& hub() const;
+  store::ProjectStore& store() const;
+  store::StoreHub& hub() const;
 
  private:
   // Makes the views that start hidden once the store shows them.

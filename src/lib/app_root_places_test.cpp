@@ -74,7 +74,7 @@ class ComposedRoot : public ::testing::Test {
   ~ComposedRoot() override { window.destroy(); }
 
   frame::RootView& root() const { return app->root(); }
-  model::ProjectStore& store() const { return app->store(); }
+  store::ProjectStore& store() const { return app->store(); }
   QPushButton* next() const {
     return findByAccessibleName<QPushButton>(root().view(Place::StepsBar), "Next step");
   }
@@ -98,7 +98,7 @@ TEST_F(ComposedRoot, EveryPlaceHoldsItsViewAndTheOverlaysComeWhenFirstOpened) {
   };
   // The quote tab is made when it is first shown.
   EXPECT_FALSE(root().view(Place::QuoteTab));
-  store().setBottomTab(model::BottomTab::Quote);
+  store().setBottomTab(store::BottomTab::Quote);
   for (const auto& [place, name] : views) {
     QWidget* view = root().view(place);
     ASSERT_TRUE(view) << name.toStdString();
@@ -173,18 +173,18 @@ TEST_F(ComposedRoot, TheNextStepLeadsAPrintToTheReviewAndItsPrices) {
   // Not scaled: calibrate.
   EXPECT_EQ(next()->text(), "Scale the print \u25b8");
   next()->click();
-  EXPECT_EQ(store().state().mode, model::Mode::Calibrate);
-  store().setMode(model::Mode::Pan);
+  EXPECT_EQ(store().state().mode, store::Mode::Calibrate);
+  store().setMode(store::Mode::Pan);
   store().setCalibration(1, {0, 0}, {72, 0}, 1);
 
   // Timed on the Operations tab: on to the price, at its first gap.
   store().addOperation("drill");
   store().addHolePoint(1, {100, 100});
-  store().setBottomTab(model::BottomTab::Ops);
+  store().setBottomTab(store::BottomTab::Ops);
   EXPECT_EQ(next()->text(), "Done, price it \u25b8");
   ASSERT_TRUE(next()->isEnabled());
   next()->click();
-  EXPECT_EQ(store().state().bottomTab, model::BottomTab::Quote);
+  EXPECT_EQ(store().state().bottomTab, store::BottomTab::Quote);
   QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == "Customer");
   EXPECT_EQ(next()->text(), "Next: Customer \u25b8");
   store().setPanelSize({{}, {}, 420});  // room to see the whole tab

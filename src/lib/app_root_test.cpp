@@ -40,7 +40,7 @@ namespace {
 using ui::testing::findByAccessibleName;
 
 // A drawing with an outline, a bore and a title, as a one-page print.
-model::Blob drawing(const std::string& title, double holeX) {
+records::Blob drawing(const std::string& title, double holeX) {
   const std::string content =
       "1 w 72 144 m 540 144 l 540 600 l 72 600 l h S "
       "0.5 w " +
@@ -130,12 +130,12 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
       findByAccessibleName<QPushButton>(findByAccessibleName(&window, "Add an operation"), "Pocket");
   ASSERT_TRUE(pocket && pocket->isEnabled());
   QTest::mouseClick(pocket, Qt::LeftButton);
-  EXPECT_EQ(model::activeLayer(app->store().state())->op, "pocket");
+  EXPECT_EQ(store::activeLayer(app->store().state())->op, "pocket");
   auto* depth =
       findByAccessibleName<QLineEdit>(findByAccessibleName(&window, "This operation"), "Total depth");
   ASSERT_TRUE(depth);
   ui::testing::typeInto(depth, "0.25");
-  EXPECT_DOUBLE_EQ(model::activeLayer(app->store().state())->totalDepth, 0.25);
+  EXPECT_DOUBLE_EQ(store::activeLayer(app->store().state())->totalDepth, 0.25);
   snap(&window, "3b-pocket-added");
 
   QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
@@ -168,7 +168,7 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
   EXPECT_EQ(session.printBytes(), bytesBefore);
 
   // Closing over unsaved work asks; "Close without saving" closes.
-  app->store().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  app->store().setQuote([](records::QuoteSettings& q) { q.customer = "Acme"; });
   window.close();
   ASSERT_TRUE(window.isVisible());
   ASSERT_TRUE(choice->isOpen());
@@ -321,7 +321,7 @@ TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
   choose->prints = {{"shaft.pdf", "application/pdf", drawing("SHAFT", 300)}};
   findByAccessibleName<QPushButton>(&window, "Open print")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!app->session().busy() && app->session().renderIsCurrent(), 10000);
-  model::ProjectStore& store = app->store();
+  store::ProjectStore& store = app->store();
   store.setCalibration(1, {72, 700}, {144, 700}, 1);
 
   auto* panel = window.findChild<panels::setup::LeftPanel*>();
@@ -346,7 +346,7 @@ TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
   ASSERT_FALSE(store.state().sketch->empty());
   EXPECT_TRUE(store.state().sketch->front()->group);
   EXPECT_FALSE(store.state().pendingImport);
-  EXPECT_EQ(store.state().mode, model::Mode::SkMove);
+  EXPECT_EQ(store.state().mode, store::Mode::SkMove);
   // Placed about the middle of the view.
   const auto box = geometry::shapesBBox(std::span<const geometry::ShapeRef>(*store.state().sketch));
   const auto& t = canvas->controller().transform();
@@ -355,19 +355,19 @@ TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
   snap(&window, "9-mill-dxf");
 
   // A lathe setup with its centerline: Import DXF, then the part zero.
-  store.addSetup(model::MachineType::Lathe);
-  store.setLatheCycle(model::LatheCycle::OdRough);
+  store.addSetup(records::MachineType::Lathe);
+  store.setLatheCycle(records::LatheCycle::OdRough);
   store.setCenterline(1, {100, 400}, {500, 400});
-  store.setMode(model::Mode::Pan);
+  store.setMode(store::Mode::Pan);
   QApplication::processEvents();
   file = "screw.dxf";
   ASSERT_TRUE(importButton());
   importButton()->click();
-  EXPECT_EQ(store.state().mode, model::Mode::LatheDxf);
-  const model::Point zero = t.toView({450, 400});
+  EXPECT_EQ(store.state().mode, store::Mode::LatheDxf);
+  const records::Point zero = t.toView({450, 400});
   QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(int(zero.x), int(zero.y) - 5));
-  EXPECT_EQ(store.state().mode, model::Mode::Pan);
-  const auto stock = model::stockLayerIn(*model::activeSetup(store.state()));
+  EXPECT_EQ(store.state().mode, store::Mode::Pan);
+  const auto stock = store::stockLayerIn(*store::activeSetup(store.state()));
   ASSERT_TRUE(stock && stock->lathe->stockOutline);
   EXPECT_NEAR(stock->lathe->stockZero->y, 400, 1e-9);
   EXPECT_EQ(store.state().notice->rfind("Stock shape imported: 2.0000 in largest diameter", 0), 0u);

@@ -41,21 +41,21 @@ void shot(RoadDriver& road, const char* name) {
 // first change rebuilds the bar whose step is being run.
 TEST(HostileInput, StepsThatLeaveTheQuoteTabRunWholeOnTheRebuiltBar) {
   for (const auto& [key, mode] :
-       {std::pair{frame::StepKey::Stock, model::Mode::SkBox}, {frame::StepKey::Ops, model::Mode::Pan}}) {
+       {std::pair{frame::StepKey::Stock, store::Mode::SkBox}, {frame::StepKey::Ops, store::Mode::Pan}}) {
     QTemporaryDir dir;
     RoadDriver road(dir.path());
     ASSERT_TRUE(road.openPrints({kFixtures + testing::kGripperPrint}));
     ASSERT_EQ(testing::scaleGripper(road), "");
-    const model::ProjectStore& store = road.app().store();
+    const store::ProjectStore& store = road.app().store();
     road.key(Qt::Key_Escape);
     ASSERT_TRUE(road.click("Quote"));
-    ASSERT_EQ(store.state().bottomTab, model::BottomTab::Quote);
-    ASSERT_EQ(store.state().mode, model::Mode::Pan);
+    ASSERT_EQ(store.state().bottomTab, store::BottomTab::Quote);
+    ASSERT_EQ(store.state().mode, store::Mode::Pan);
 
     QPushButton* step = road.window().findChild<frame::StepsBar*>()->stepButton(key);
     QTest::mouseClick(step, Qt::LeftButton);
     RoadDriver::settle();
-    EXPECT_EQ(store.state().bottomTab, model::BottomTab::Ops);
+    EXPECT_EQ(store.state().bottomTab, store::BottomTab::Ops);
     EXPECT_EQ(store.state().mode, mode);
     shot(road, key == frame::StepKey::Stock ? "step-stock.png" : "step-operations.png");
   }
@@ -98,19 +98,19 @@ TEST(HostileInput, APrintThatCannotBeDrawnReplacesNothing) {
   RoadDriver road(dir.path());
   ASSERT_TRUE(road.openPrints({kFixtures + testing::kGripperPrint}));
   ASSERT_EQ(testing::scaleGripper(road), "");
-  const model::ProjectStore& store = road.app().store();
+  const store::ProjectStore& store = road.app().store();
   const frame::PrintSession& session = road.app().session();
   const auto page = session.rendered();
 
   for (const bool stock : {false, true}) {
     if (stock) {
-      ASSERT_EQ(store.state().mode, model::Mode::SkBox);
+      ASSERT_EQ(store.state().mode, store::Mode::SkBox);
       road.clickPage({100, 100});
       road.clickPage({300, 250});
       road.key(Qt::Key_Escape);
       ASSERT_EQ(store.state().sketch->size(), 1u);
     }
-    const model::ProjectFields work = store.state().snapshot();
+    const store::ProjectFields work = store.state().snapshot();
     EXPECT_TRUE(road.openPrints({looped})) << "the page shown stays the current one";
     EXPECT_FALSE(session.question()) << "stock " << stock;
     EXPECT_EQ(session.error(), frame::pdfOpenError("looped.pdf"));
@@ -145,11 +145,11 @@ TEST(HostileInput, HugeDxfDrawingsAreRefusedWithTheirNotice) {
   RoadDriver road(dir.path());
   ASSERT_TRUE(road.openPrints({kFixtures + testing::kGripperPrint}));
   ASSERT_EQ(testing::scaleGripper(road), "");
-  const model::ProjectStore& store = road.app().store();
+  const store::ProjectStore& store = road.app().store();
   road.clickPage({100, 100});
   road.clickPage({300, 250});
   road.key(Qt::Key_Escape);
-  const model::ProjectFields work = store.state().snapshot();
+  const store::ProjectFields work = store.state().snapshot();
   ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
   for (const QString& file : files) {
     ASSERT_TRUE(road.offerFile(file));
@@ -183,7 +183,7 @@ TEST(HostileInput, LongNamesAreCutAndHugeLibrariesRefused) {
   const QString library = writeFile(dir, "shop.json", tools);
 
   RoadDriver road(dir.path());
-  const model::ProjectStore& store = road.app().store();
+  const store::ProjectStore& store = road.app().store();
   road.setFileAnswer([&](const QString& asked) -> std::optional<frame::InFile> {
     if (asked == "quote") return frame::readLocalFile(quote);
     return std::nullopt;

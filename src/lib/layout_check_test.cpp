@@ -46,8 +46,8 @@
 namespace quorrel::host {
 namespace {
 
-using model::Point;
-using model::Units;
+using records::Point;
+using records::Units;
 using testing::RoadDriver;
 
 // A window size, interface zoom, unit system and panel width.
@@ -104,8 +104,8 @@ QString writePrint(const QDir& dir, const QString& name, const std::string& mate
   return path;
 }
 
-model::Feature path(std::vector<Point> points) {
-  model::Feature f;
+records::Feature path(std::vector<Point> points) {
+  records::Feature f;
   f.page = 1;
   f.points = std::move(points);
   return f;
@@ -126,7 +126,7 @@ class LayoutLook : public ::testing::Test {
     if (!road_) road_ = std::make_unique<RoadDriver>(dir_.path());
     return *road_;
   }
-  model::ProjectStore& store() { return road().app().store(); }
+  store::ProjectStore& store() { return road().app().store(); }
   QWidget& window() { return *window_; }
   void useWindow(QWidget* w) { window_ = w; }
 
@@ -143,9 +143,9 @@ class LayoutLook : public ::testing::Test {
   // A mill part answered and scaled at 72 points to the inch.
   bool openMillPart(const QStringList& prints = {"bracket rev C.pdf"}) {
     if (!openPrints(prints)) return false;
-    store().pickMachineType(model::MachineType::Mill);
+    store().pickMachineType(records::MachineType::Mill);
     store().setCalibration(1, {72, 144}, {144, 144}, 1);
-    store().setMode(model::Mode::Pan);
+    store().setMode(store::Mode::Pan);
     RoadDriver::settle();
     return true;
   }
@@ -184,12 +184,12 @@ class LayoutLook : public ::testing::Test {
 
   void apply(const Look& l) {
     if (road_ && window_ == &road_->window()) {
-      model::ProjectStore& s = store();
+      store::ProjectStore& s = store();
       if (s.state().units != l.units) s.setUnits(l.units);
       if (s.state().uiZoom != l.zoom) s.zoomUi(l.zoom - s.state().uiZoom);
       const auto sizes =
-          l.narrow ? model::PanelSizePatch{120, 150, 70}
-                   : model::PanelSizePatch{model::defaultPanelSizes.left, model::defaultPanelSizes.right,
+          l.narrow ? store::PanelSizePatch{120, 150, 70}
+                   : store::PanelSizePatch{model::defaultPanelSizes.left, model::defaultPanelSizes.right,
                                            model::defaultPanelSizes.bottom};
       s.setPanelSize(sizes);
     }
@@ -252,7 +252,7 @@ TEST_F(LayoutLook, FirstRunDialogsAndTheEmptyWindow) {
       "DWG files cannot be read. Save the drawing as DXF from your CAD system and import that.");
   look("a notice");
   app->store().setNotice(std::nullopt);
-  app->store().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  app->store().setQuote([](records::QuoteSettings& q) { q.customer = "Acme"; });
   ui::testing::findByAccessibleName<QPushButton>(&window, "New")->click();
   look("a question");
   window.destroy();
@@ -278,15 +278,15 @@ TEST_F(LayoutLook, MillOperations) {
   for (const char* kind : {"contour", "pocket", "slot", "chamfer", "perimeter"}) {
     store().addOperation(kind);
     store().addFeature(path(outline));
-    store().updateLayer([](model::Layer& l) {
+    store().updateLayer([](records::Layer& l) {
       l.totalDepth = 0.375;
       l.depthPerPass = 0.125;
     });
     look(QStringLiteral("%1 layer").arg(kind));
   }
-  store().setMode(model::Mode::MillProfile);
+  store().setMode(store::Mode::MillProfile);
   look("tracing a profile");
-  store().setMode(model::Mode::Pan);
+  store().setMode(store::Mode::Pan);
 }
 
 TEST_F(LayoutLook, HoleOperations) {
@@ -294,13 +294,13 @@ TEST_F(LayoutLook, HoleOperations) {
   const std::vector<Point> holes{{150, 250}, {250, 250}, {350, 250}, {150, 350}};
   store().addOperation("drill", *tooling::findCatalogTool("drill:f16"));
   store().addHolePoints(1, holes);
-  store().updateLayer([](model::Layer& l) { l.holeDepth = 2; });
+  store().updateLayer([](records::Layer& l) { l.holeDepth = 2; });
   look("drill layer, deeper than 4 diameters");
-  store().updateLayer([](model::Layer& l) { l.drillCycle = model::DrillCycle::G83; });
+  store().updateLayer([](records::Layer& l) { l.drillCycle = records::DrillCycle::G83; });
   look("drill layer, pecking");
-  store().setMode(model::Mode::Draw);
+  store().setMode(store::Mode::Draw);
   look("picking holes");
-  store().setMode(model::Mode::Pan);
+  store().setMode(store::Mode::Pan);
   for (const char* kind : {"spot", "ream", "countersink"}) {
     store().addOperation(kind);
     store().addHolePoints(1, holes);
@@ -312,22 +312,22 @@ TEST_F(LayoutLook, HoleOperations) {
   store().addPort();
   look("port layer");
   store().addOperation("drill");
-  store().updateLayer([](model::Layer& l) { l.holeCount = 12; });
+  store().updateLayer([](records::Layer& l) { l.holeCount = 12; });
   look("drill layer, holes counted");
 }
 
 TEST_F(LayoutLook, LatheOperations) {
   ASSERT_TRUE(openPrint("shaft.pdf"));
-  store().pickMachineType(model::MachineType::Lathe);
+  store().pickMachineType(records::MachineType::Lathe);
   store().setCalibration(1, {72, 144}, {144, 144}, 1);
-  store().setMode(model::Mode::Pan);
+  store().setMode(store::Mode::Pan);
   look("lathe, no centerline");
   store().setCenterline(1, {100, 300}, {400, 300});
-  store().setSpindle(model::Spindle::Main);
+  store().setSpindle(records::Spindle::Main);
   look("lathe, centerline set");
   store().addOperation("l-od");
-  store().setLatheStock(model::StockBox{{400, 300}, {256, 228}, {}});
-  store().updateLathe([](model::LatheOp& op) {
+  store().setLatheStock(records::StockBox{{400, 300}, {256, 228}, {}});
+  store().updateLathe([](records::LatheOp& op) {
     op.profile = std::vector<Point>{{400, 250}, {340, 250}, {330, 240}, {270, 240}};
   });
   look("turn OD layer, bar stock");
@@ -336,7 +336,7 @@ TEST_F(LayoutLook, LatheOperations) {
     look(QStringLiteral("%1 layer").arg(kind));
   }
   // The last roughing layer's finishing pass.
-  const auto setup = model::activeSetup(store().state());
+  const auto setup = store::activeSetup(store().state());
   store().selectLayer((*setup->layers)[1]->id);
   look("finish layer");
   store().selectLayer((*setup->layers)[2]->id);
@@ -361,11 +361,11 @@ TEST_F(LayoutLook, SavedAndUnsavedToolsAndMachines) {
     RoadDriver::settle();
   });
   QTest::keyClick(name, Qt::Key_Escape);
-  store().updateTool([](model::Tool& t) { t.type = model::ToolType::Custom; });
+  store().updateTool([](records::Tool& t) { t.type = records::ToolType::Custom; });
   look("custom tool");
   store().saveMachine();
   look("saved machine");
-  store().deleteSavedMachine(model::activeSetup(store().state())->machine.id);
+  store().deleteSavedMachine(store::activeSetup(store().state())->machine.id);
   look("unsaved machine");
 }
 
@@ -373,14 +373,14 @@ TEST_F(LayoutLook, SavedAndUnsavedToolsAndMachines) {
 
 TEST_F(LayoutLook, MillStock) {
   ASSERT_TRUE(openPrint("housing.pdf", {}, 3));
-  store().pickMachineType(model::MachineType::Mill);
+  store().pickMachineType(records::MachineType::Mill);
   look("three pages, none scaled");
   store().setCalibration(1, {72, 144}, {144, 144}, 1);
   store().addView(1, {300, 300}, {500, 500}, {320, 400}, {420, 400}, 0.5);
-  store().setMode(model::Mode::Pan);
+  store().setMode(store::Mode::Pan);
   look("stock step, a detail view");
   // The first box asks its size on the print.
-  store().setMode(model::Mode::SkBox);
+  store().setMode(store::Mode::SkBox);
   RoadDriver::settle();
   road().clickPage({90, 160});
   road().clickPage({520, 580});
@@ -388,19 +388,19 @@ TEST_F(LayoutLook, MillStock) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   RoadDriver::settle();
   look("a box selected");
-  store().addSketch(1, model::testing::boxShape({60, 130}, {90, 150}));
-  model::SketchShape line;
-  line.kind = model::ShapeKind::Line;
+  store().addSketch(1, store::testing::boxShape({60, 130}, {90, 150}));
+  records::SketchShape line;
+  line.kind = records::ShapeKind::Line;
   line.a = {80, 620};
   line.b = {400, 620};
   store().addSketch(1, line);
   look("a line selected");
-  model::SketchShape a = model::testing::boxShape({50, 50}, {120, 100});
-  model::SketchShape b = model::testing::boxShape({60, 60}, {110, 90});
+  records::SketchShape a = store::testing::boxShape({50, 50}, {120, 100});
+  records::SketchShape b = store::testing::boxShape({60, 60}, {110, 90});
   store().addSketchGroup(1, {a, b});
   store().selectSketch((*store().state().sketch).back()->id);
   look("an imported outline selected");
-  store().setMode(model::Mode::SkDim);
+  store().setMode(store::Mode::SkDim);
   look("position tool");
 }
 
@@ -410,17 +410,17 @@ TEST_F(LayoutLook, SetupsTheTableAndTheLibrary) {
   ASSERT_TRUE(openMillPart());
   store().addOperation("drill");
   store().addHolePoints(1, {{150, 250}, {250, 250}});
-  store().addLayer(model::activeSetup(store().state())->id);
-  store().renameSetup(model::activeSetup(store().state())->id, "Op 10 first side");
-  store().addSetup(model::MachineType::Mill);
+  store().addLayer(store::activeSetup(store().state())->id);
+  store().renameSetup(store::activeSetup(store().state())->id, "Op 10 first side");
+  store().addSetup(records::MachineType::Mill);
   store().addOperation("pocket");
   store().addFeature(path({{100, 200}, {400, 200}, {400, 500}, {100, 500}, {100, 200}}));
-  store().updateLayer([](model::Layer& l) { l.totalDepth = 0.5; });
-  model::SetupQuotePatch patch;
+  store().updateLayer([](records::Layer& l) { l.totalDepth = 0.5; });
+  store::SetupQuotePatch patch;
   patch.cycleAdjustPct = std::optional<double>(120);
-  store().patchSetupQuote(model::activeSetup(store().state())->id, patch);
-  store().addSetup(model::MachineType::Lathe);
-  store().setBottomTab(model::BottomTab::Ops);
+  store().patchSetupQuote(store::activeSetup(store().state())->id, patch);
+  store().addSetup(records::MachineType::Lathe);
+  store().setBottomTab(store::BottomTab::Ops);
   look("three setups");
   store().setLibraryOpen(true);
   look("library");
@@ -434,13 +434,13 @@ TEST_F(LayoutLook, TheQuoteTheReviewAndThePreview) {
   ASSERT_TRUE(openMillPart({"bracket rev C.pdf", "plate.pdf"}));
   store().addOperation("drill");
   store().addHolePoints(1, {{150, 250}, {250, 250}, {350, 250}});
-  store().updateLayer([](model::Layer& l) { l.holeDepth = 0.5; });
+  store().updateLayer([](records::Layer& l) { l.holeDepth = 0.5; });
   store().addOperation("pocket");
   store().addFeature(path({{100, 200}, {400, 200}, {400, 500}, {100, 500}, {100, 200}}));
-  store().updateLayer([](model::Layer& l) { l.totalDepth = 0.5; });
-  store().setBottomTab(model::BottomTab::Quote);
+  store().updateLayer([](records::Layer& l) { l.totalDepth = 0.5; });
+  store().setBottomTab(store::BottomTab::Quote);
   look("quote tab, before the review");
-  store().setQuote([](model::QuoteSettings& q) {
+  store().setQuote([](records::QuoteSettings& q) {
     q.customer = "Acme Tool & Die";
     q.partNo = "AB-100";
     q.description = "Bracket, anodized";
@@ -462,7 +462,7 @@ TEST_F(LayoutLook, TheQuoteTheReviewAndThePreview) {
   look("review, ticked");
   store().setReviewOpen(false);
   look("quote tab, after the review");
-  store().requestReport(model::ReportKind::Customer);
+  store().requestReport(store::ReportKind::Customer);
   panels::quote::PdfPreview* preview = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

@@ -71,11 +71,11 @@ struct LayerFacts {
   double diameter = 0;
   double totalDepth = 0;
   double holeDepth = 0;
-  std::vector<std::vector<model::Point>> paths;
+  std::vector<std::vector<records::Point>> paths;
   friend bool operator==(const LayerFacts&, const LayerFacts&) = default;
 };
 
-std::vector<LayerFacts> layerFacts(const model::State& st) {
+std::vector<LayerFacts> layerFacts(const store::State& st) {
   std::vector<LayerFacts> out;
   for (const auto& setup : *st.setups) {
     for (const auto& l : *setup->layers) {
@@ -143,7 +143,7 @@ std::string pdfText(const QString& path) {
   return out;
 }
 
-std::size_t pointCount(const model::Layer& layer) {
+std::size_t pointCount(const records::Layer& layer) {
   std::size_t n = 0;
   for (const auto& f : *layer.features) n += f->points.size();
   return n;
@@ -158,7 +158,7 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
   {
     RoadDriver road(dir.path());
     ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
-    const model::ProjectStore& store = road.app().store();
+    const store::ProjectStore& store = road.app().store();
     const print::PageRender& page = road.page();
 
     ASSERT_EQ(testing::priceGripper(road), "");
@@ -166,10 +166,10 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     // the callout's size drilled to depth; the pocket closed, at its depth.
     EXPECT_TRUE(store.state().quote->materialOk.value_or(false));
     const auto hole = facts::holeOfCount(page, *facts::largestCircle(page)->circle, 4);
-    const model::Setup& setup = *store.state().setups->front();
+    const records::Setup& setup = *store.state().setups->front();
     ASSERT_EQ(setup.layers->size(), 2u);
-    const model::Layer& holes = *setup.layers->at(0);
-    const model::Layer& pocket = *setup.layers->at(1);
+    const records::Layer& holes = *setup.layers->at(0);
+    const records::Layer& pocket = *setup.layers->at(1);
     EXPECT_EQ(pointCount(holes), facts::circlesOfRadius(page, hole->r).size());
     EXPECT_EQ(pointCount(holes), 4u);
     // The scale came from those holes: the rim is drawn at full size, 70.5 mm
@@ -193,7 +193,7 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     ASSERT_TRUE(road.click("Preview shop PDF"));
     shopPdf = downloadPreview(road);
     // scripts/screenshot takes the window here: traced, priced, both PDFs out.
-    model::ProjectStore& live = road.app().store();
+    store::ProjectStore& live = road.app().store();
     if (const QByteArray to = qgetenv("QUORREL_QUOTE_SCREENSHOT"); !to.isEmpty()) {
       // The Quote tab after the review, the table raised to show it whole.
       road.window().resize(1280, 900);
@@ -211,10 +211,10 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
     }
     if (const QByteArray to = qgetenv("QUORREL_SCREENSHOT"); !to.isEmpty()) {
       // The operations and their times under the traced print.
-      live.setBottomTab(model::BottomTab::Ops);
+      live.setBottomTab(store::BottomTab::Ops);
       RoadDriver::settle(200);
       ASSERT_TRUE(road.window().grab().save(QString::fromLocal8Bit(to)));
-      live.setBottomTab(model::BottomTab::Quote);
+      live.setBottomTab(store::BottomTab::Quote);
       RoadDriver::settle();
     }
     EXPECT_TRUE(customerPdf.endsWith("Q-1019_quote.pdf"));
@@ -281,9 +281,9 @@ bool tabTo(RoadDriver& road, const QString& name, QWidget* within = nullptr) {
 }
 
 // A left click on the print at a page point, through the window.
-void clickPrint(RoadDriver& road, model::Point p) {
+void clickPrint(RoadDriver& road, records::Point p) {
   canvas::PrintCanvas& c = road.canvas();
-  const model::Point v = c.controller().transform().toView(p);
+  const records::Point v = c.controller().transform().toView(p);
   const QPoint at(static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)));
   ui::testing::moveThrough(&c, at);
   ui::testing::clickThrough(&c, at);
@@ -296,10 +296,10 @@ void clickPrint(RoadDriver& road, model::Point p) {
 std::string priceGripperByKeys(RoadDriver& road) {
   using ui::testing::keyThrough;
   using ui::testing::typeThrough;
-  const model::ProjectStore& store = road.app().store();
+  const store::ProjectStore& store = road.app().store();
   const print::PageRender& page = road.page();
   QWidget* w = &road.window();
-  const auto state = [&]() -> const model::State& { return store.state(); };
+  const auto state = [&]() -> const store::State& { return store.state(); };
 
   QWidget* ask = findByAccessibleName(w, "Material and machine");
   if (!ask || !tabTo(road, "Material", ask)) return "the material";
@@ -307,7 +307,7 @@ std::string priceGripperByKeys(RoadDriver& road) {
   if (!tabTo(road, "Mill", ask)) return "Mill";
   keyThrough(w, Qt::Key_Space);
   RoadDriver::settle(50);
-  if (state().materialId != "aluminum" || state().mode != model::Mode::Calibrate) return "Mill, of aluminum";
+  if (state().materialId != "aluminum" || state().mode != store::Mode::Calibrate) return "Mill, of aluminum";
 
   const geometry::PrintCircle rim = *facts::largestCircle(page)->circle;
   const auto hole = facts::holeOfCount(page, rim, 4);
@@ -318,7 +318,7 @@ std::string priceGripperByKeys(RoadDriver& road) {
   clickPrint(road, {hole->c.x + hole->r, hole->c.y});
   typeThrough(w, QString::number(GripperRoad::kHoleMm));
   keyThrough(w, Qt::Key_Return);
-  if (state().calibrations->count(1) == 0 || state().mode != model::Mode::SkBox) return "the scale";
+  if (state().calibrations->count(1) == 0 || state().mode != store::Mode::SkBox) return "the scale";
 
   // The stock box, its size typed: Tab between the two sizes, Enter.
   clickPrint(road, {rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
@@ -335,7 +335,7 @@ std::string priceGripperByKeys(RoadDriver& road) {
   keyThrough(w, Qt::Key_Return);
   typeThrough(w, QString::number(GripperRoad::kHoleMm));
   keyThrough(w, Qt::Key_Return);
-  if (state().mode != model::Mode::Draw || !tabTo(road, "All this size")) return "the drill";
+  if (state().mode != store::Mode::Draw || !tabTo(road, "All this size")) return "the drill";
   keyThrough(w, Qt::Key_Space);
   clickPrint(road, {hole->c.x + hole->r, hole->c.y});
   keyThrough(w, Qt::Key_Return);
@@ -351,7 +351,7 @@ std::string priceGripperByKeys(RoadDriver& road) {
   keyThrough(w, Qt::Key_Return);
   typeThrough(w, QString::number(GripperRoad::kPocketDepthMm));
   keyThrough(w, Qt::Key_Return);
-  if (!model::activeLayer(state())->depthSet.value_or(false)) return "the pocket depth";
+  if (!store::activeLayer(state())->depthSet.value_or(false)) return "the pocket depth";
   // Its cutter: the list narrowed by the size, the arrow keys to the row.
   if (!tabTo(road, "Tool name")) return "Tool name";
   typeThrough(w, "1/4");
@@ -361,13 +361,13 @@ std::string priceGripperByKeys(RoadDriver& road) {
     keyThrough(w, Qt::Key_Down);
   }
   keyThrough(w, Qt::Key_Return);
-  if (model::activeLayer(state())->tool.diameter != 0.25) return "the end mill";
+  if (store::activeLayer(state())->tool.diameter != 0.25) return "the end mill";
 
   // The quote: Enter walks from one open field to the next.
   if (!tabTo(road, "Next step")) return "Done, price it";
   keyThrough(w, Qt::Key_Return);
   RoadDriver::settle(100);
-  const QString rate = QString::fromStdString(model::activeSetup(state())->name) + " shop rate per hour";
+  const QString rate = QString::fromStdString(store::activeSetup(state())->name) + " shop rate per hour";
   for (const auto& [name, text] : {std::pair<QString, QString>{"Customer", "Acme Robotics"},
                                    {"Part number", "UR10-29.20"},
                                    {"Description", "Gripper cam adapter"},
@@ -423,7 +423,7 @@ TEST(MainRoad, TheGripperRoadByKeyboardPricesAsTheMouseRoad) {
 TEST(MainRoad, ALatheOnAPicturePrintTimedAndPriced) {
   QTemporaryDir dir;
   RoadDriver road(dir.path());
-  const model::ProjectStore& store = road.app().store();
+  const store::ProjectStore& store = road.app().store();
   ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Candle_holder.jpg")}));
   const print::PageRender& page = road.page();
   ASSERT_TRUE(page.lines.empty());  // a picture: only its pixels to go by
@@ -432,7 +432,7 @@ TEST(MainRoad, ALatheOnAPicturePrintTimedAndPriced) {
   ASSERT_TRUE(ask && ask->isVisible());
   ASSERT_TRUE(road.click("Lathe", ask));
   ASSERT_TRUE(road.click("Metric"));
-  ASSERT_EQ(store.state().mode, model::Mode::Calibrate);
+  ASSERT_EQ(store.state().mode, store::Mode::Calibrate);
 
   // The side view, left of the page's middle: the body's two edges across
   // its middle are the "Ø38" below it, and its axis runs down between them.
@@ -451,33 +451,34 @@ TEST(MainRoad, ALatheOnAPicturePrintTimedAndPriced) {
   const double mm = store.state().calibrations->at(1).ppi / 25.4;
 
   // The centerline, then the bar from it out past the body.
-  ASSERT_EQ(store.state().mode, model::Mode::LatheCenter);
+  ASSERT_EQ(store.state().mode, store::Mode::LatheCenter);
   road.clickPage({axis, top - 3 * mm});
   road.clickPage({axis, bottom + 3 * mm});
-  ASSERT_EQ(store.state().mode, model::Mode::LatheStock);
+  ASSERT_EQ(store.state().mode, store::Mode::LatheStock);
   road.clickPage({axis, top - 1 * mm});
   road.clickPage({right + 2 * mm, bottom + 1 * mm});
-  EXPECT_EQ(store.state().mode, model::Mode::Pan);
+  EXPECT_EQ(store.state().mode, store::Mode::Pan);
 
   // Turned outside, rough and finish, on a profile traced down the side.
   ASSERT_TRUE(road.click("Turn OD"));
-  ASSERT_EQ(store.state().mode, model::Mode::LatheProfile);
+  ASSERT_EQ(store.state().mode, store::Mode::LatheProfile);
   ASSERT_TRUE(road.click("Line (L)"));
   // Down the side from the start face, then in to the groove at the foot,
   // zoomed in there: its step is a millimetre.
   road.clickPage({right, top});
-  const model::Point groove{right, bottom - 5 * mm};
+  const records::Point groove{right, bottom - 5 * mm};
   road.wheelPage(groove, 10);
-  for (model::Point p : {groove, model::Point{right - mm, groove.y}, model::Point{right - mm, bottom}}) {
+  for (records::Point p :
+       {groove, records::Point{right - mm, groove.y}, records::Point{right - mm, bottom}}) {
     road.clickPage(p);
   }
   road.key(Qt::Key_Return);
 
-  EXPECT_EQ(store.state().mode, model::Mode::Pan);
+  EXPECT_EQ(store.state().mode, store::Mode::Pan);
 
   // The face the bar drawing gave, and the pair: each layer timed.
-  const model::Setup& setup = *store.state().setups->front();
-  ASSERT_EQ(setup.machine.type, model::MachineType::Lathe);
+  const records::Setup& setup = *store.state().setups->front();
+  ASSERT_EQ(setup.machine.type, records::MachineType::Lathe);
   ASSERT_EQ(setup.layers->size(), 3u);
   // The profile is traced once, on the roughing layer; the finish follows it.
   const auto& rough = *setup.layers->at(1);
@@ -518,7 +519,7 @@ TEST(MainRoad, ThreePrintsDroppedWorkedSwitchedSavedAndReopened) {
   double gripperWidth = 0;
   {
     RoadDriver road(dir.path());
-    const model::ProjectStore& store = road.app().store();
+    const store::ProjectStore& store = road.app().store();
     ASSERT_TRUE(road.dropFiles({prints + "Gripper.PDF", prints + "Halter.PDF", prints + "Aufspannung.PDF"}));
     ASSERT_EQ(partTabs(road), (QStringList{"Gripper", "Halter", "Aufspannung"}));
     // The first print dropped is the one shown.
@@ -535,16 +536,16 @@ TEST(MainRoad, ThreePrintsDroppedWorkedSwitchedSavedAndReopened) {
     ASSERT_TRUE(road.click("Pocket"));
     ASSERT_TRUE(
         road.type("Total depth", "0.3", true, findByAccessibleName(&road.window(), "This operation")));
-    EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->totalDepth, 0.3);
+    EXPECT_DOUBLE_EQ(store::activeLayer(store.state())->totalDepth, 0.3);
 
     // Away and back: each part keeps its own print and work.
     ASSERT_TRUE(road.click("Aufspannung"));
     ASSERT_TRUE(road.waitForPage());
     EXPECT_EQ(store.state().pdfName, "Aufspannung.PDF");
-    EXPECT_NE(model::activeLayer(store.state())->op, "pocket");
+    EXPECT_NE(store::activeLayer(store.state())->op, "pocket");
     ASSERT_TRUE(road.click("Halter"));
     ASSERT_TRUE(road.waitForPage());
-    EXPECT_EQ(model::activeLayer(store.state())->op, "pocket");
+    EXPECT_EQ(store::activeLayer(store.state())->op, "pocket");
 
     road.key(Qt::Key_S, Qt::ControlModifier);
     quoteFile = road.lastSaved();
@@ -552,14 +553,14 @@ TEST(MainRoad, ThreePrintsDroppedWorkedSwitchedSavedAndReopened) {
   }
 
   RoadDriver again(dir.path());
-  const model::ProjectStore& store = again.app().store();
+  const store::ProjectStore& store = again.app().store();
   ASSERT_TRUE(again.openQuote(quoteFile));
   ASSERT_EQ(partTabs(again), (QStringList{"Gripper", "Halter", "Aufspannung"}));
   ASSERT_TRUE(again.click("Halter"));
   ASSERT_TRUE(again.waitForPage());
   EXPECT_EQ(store.state().pdfName, "Halter.PDF");
-  EXPECT_EQ(model::activeLayer(store.state())->op, "pocket");
-  EXPECT_DOUBLE_EQ(model::activeLayer(store.state())->totalDepth, 0.3);
+  EXPECT_EQ(store::activeLayer(store.state())->op, "pocket");
+  EXPECT_DOUBLE_EQ(store::activeLayer(store.state())->totalDepth, 0.3);
   ASSERT_TRUE(again.click("Gripper"));
   ASSERT_TRUE(again.waitForPage());
   EXPECT_EQ(store.state().pdfName, "Gripper.PDF");

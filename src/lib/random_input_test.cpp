@@ -191,8 +191,8 @@ class RandomUser {
 // back its first state and redo its last.
 class RoundCheck {
  public:
-  explicit RoundCheck(model::ProjectStore& store) : store_(store) {
-    token_ = store_.subscribe([this](const model::State& now, const model::State&) { watch(now); });
+  explicit RoundCheck(store::ProjectStore& store) : store_(store) {
+    token_ = store_.subscribe([this](const store::State& now, const store::State&) { watch(now); });
   }
   ~RoundCheck() { store_.unsubscribe(token_); }
   int checked() const { return checked_; }
@@ -213,7 +213,7 @@ class RoundCheck {
   std::string finish() {
     if (!checkable_) return {};
     ++checked_;
-    const model::ProjectFields last = store_.state().snapshot();
+    const store::ProjectFields last = store_.state().snapshot();
     const std::size_t steps = store_.history().undoCount() - count_;
     for (std::size_t i = 0; i < steps; ++i) store_.undo();
     if (!(store_.state().snapshot() == first_)) return "undo did not give back the round's first state";
@@ -223,20 +223,20 @@ class RoundCheck {
   }
 
  private:
-  void watch(const model::State& now) {
-    const model::History& h = store_.history();
+  void watch(const store::State& now) {
+    const store::History& h = store_.history();
     // Undone below the round's start, cleared by a quote or part loaded, or
     // at the history's limit: the first state is no longer reachable.
-    if (h.undoCount() < count_ || h.undoCount() >= model::History::kMaxSteps ||
+    if (h.undoCount() < count_ || h.undoCount() >= store::History::kMaxSteps ||
         (!h.canUndo() && !h.canRedo() && !(now.snapshot() == first_))) {
       checkable_ = false;
     }
   }
 
-  model::ProjectStore& store_;
+  store::ProjectStore& store_;
   int checked_ = 0;
   std::size_t token_ = 0;
-  model::ProjectFields first_;
+  store::ProjectFields first_;
   std::size_t count_ = 0;
   bool checkable_ = false;
 };
@@ -299,7 +299,7 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
     return frame::readLocalFile(QDir(dir.path()).filePath(saved.front()));
   });
 
-  model::ProjectStore& store = road.app().store();
+  store::ProjectStore& store = road.app().store();
   frame::PrintSession& session = road.app().session();
   RandomUser user(road, seed);
   RoundCheck check(store);

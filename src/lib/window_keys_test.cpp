@@ -50,20 +50,20 @@ class WindowKeys : public ::testing::Test {
     ASSERT_TRUE(road->openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
     QWidget* ask = findByAccessibleName(&road->window(), "Material and machine");
     ASSERT_TRUE(ask && road->click("Mill", ask));
-    ASSERT_EQ(st().mode, model::Mode::Calibrate);
+    ASSERT_EQ(st().mode, store::Mode::Calibrate);
     const auto* rim = facts::largestCircle(road->page());
     ASSERT_TRUE(rim);
     this->rim = *rim->circle;
   }
 
-  model::ProjectStore& store() { return road->app().store(); }
-  const model::State& st() { return store().state(); }
+  store::ProjectStore& store() { return road->app().store(); }
+  const store::State& st() { return store().state(); }
   canvas::PrintCanvas& canvas() { return road->canvas(); }
-  QPoint viewOf(model::Point p) {
-    const model::Point v = canvas().controller().transform().toView(p);
+  QPoint viewOf(records::Point p) {
+    const records::Point v = canvas().controller().transform().toView(p);
     return QPoint(static_cast<int>(v.x), static_cast<int>(v.y));
   }
-  void clickPrint(model::Point p) {
+  void clickPrint(records::Point p) {
     moveThrough(&canvas(), viewOf(p));
     clickThrough(&canvas(), viewOf(p));
   }
@@ -75,9 +75,9 @@ class WindowKeys : public ::testing::Test {
   QWidget* focus() { return QApplication::focusWidget(); }
   // The page scaled full size, as the Gripper's holes give it.
   void scalePage() { store().setCalibration(1, {0, 0}, {72, 0}, 1); }
-  std::size_t layerCount() { return model::activeSetup(st())->layers->size(); }
+  std::size_t layerCount() { return store::activeSetup(st())->layers->size(); }
   // The operation kind of the active layer.
-  std::string activeOp() { return model::activeLayer(st())->op.value_or(""); }
+  std::string activeOp() { return store::activeLayer(st())->op.value_or(""); }
 
   QTemporaryDir dir;
   std::unique_ptr<RoadDriver> road;
@@ -100,13 +100,13 @@ TEST_F(WindowKeys, ARefusedEnterLeavesTheFocusAndTheTextWhereTheyWere) {
   // Escape is the dialog's, not the tool's.
   keyThrough(scale, Qt::Key_Escape);
   EXPECT_FALSE(scale->isVisible());
-  EXPECT_EQ(st().mode, model::Mode::Calibrate);
+  EXPECT_EQ(st().mode, store::Mode::Calibrate);
 
   // The depth question refuses 0.
   scalePage();
   ASSERT_TRUE(road->click("Drill"));
   ASSERT_TRUE(road->typeHere("6.6", true));
-  ASSERT_EQ(st().mode, model::Mode::Draw);
+  ASSERT_EQ(st().mode, store::Mode::Draw);
   const auto hole = facts::holeOfCount(road->page(), rim, 4);
   ASSERT_TRUE(hole);
   clickPrint({hole->c.x + hole->r, hole->c.y});
@@ -122,7 +122,7 @@ TEST_F(WindowKeys, ARefusedEnterLeavesTheFocusAndTheTextWhereTheyWere) {
   EXPECT_EQ(depth->text(), "0.5");
   keyThrough(depth, Qt::Key_Return);
   EXPECT_FALSE(depth->isVisible());
-  EXPECT_DOUBLE_EQ(model::activeLayer(st())->holeDepth, 0.5);
+  EXPECT_DOUBLE_EQ(store::activeLayer(st())->holeDepth, 0.5);
   // Closed, the form hands the keys to the print, not to a panel field.
   EXPECT_EQ(focus(), &canvas());
 }
@@ -146,9 +146,9 @@ TEST_F(WindowKeys, AFocusedButtonAnswersSpaceAndEnter) {
     EXPECT_FALSE(canvas().controller().local().spaceHeld);
     const std::string name = c.button;
     if (name == "Metric") {
-      EXPECT_EQ(st().units, model::Units::Mm);
+      EXPECT_EQ(st().units, records::Units::Mm);
     } else if (name == "Inch") {
-      EXPECT_EQ(st().units, model::Units::In);
+      EXPECT_EQ(st().units, records::Units::In);
     } else {
       EXPECT_EQ(activeOp(), QString(c.button).toLower().toStdString());
     }
@@ -243,7 +243,7 @@ TEST_F(WindowKeys, TheWheelOverAPanelScrollsItAndChangesNoValue) {
   auto* type = findByAccessibleName<QComboBox>(&road->window(), "Tool type");
   ASSERT_TRUE(type && type->isVisible());
   const QString before = type->currentText();
-  const std::string op = model::activeLayer(st())->op.value_or("");
+  const std::string op = store::activeLayer(st())->op.value_or("");
   QScrollArea* area = nullptr;
   for (QWidget* p = type->parentWidget(); p && !area; p = p->parentWidget())
     area = qobject_cast<QScrollArea*>(p);
@@ -252,7 +252,7 @@ TEST_F(WindowKeys, TheWheelOverAPanelScrollsItAndChangesNoValue) {
   QApplication::processEvents();
   wheelThrough(type, type->rect().center(), -5);
   EXPECT_EQ(type->currentText(), before);
-  EXPECT_EQ(model::activeLayer(st())->op.value_or(""), op);
+  EXPECT_EQ(store::activeLayer(st())->op.value_or(""), op);
   EXPECT_NE(focus(), type);
   if (area->verticalScrollBar()->maximum() > 0) {
     EXPECT_GT(area->verticalScrollBar()->value(), 0);
@@ -268,7 +268,7 @@ TEST_F(WindowKeys, NoKeyReachesTheWindowBehindTheReview) {
   QApplication::processEvents();
   keyThrough(&road->window(), Qt::Key_Escape);
   EXPECT_FALSE(st().reviewOpen);
-  EXPECT_EQ(st().mode, model::Mode::Calibrate);
+  EXPECT_EQ(st().mode, store::Mode::Calibrate);
 }
 
 }  // namespace

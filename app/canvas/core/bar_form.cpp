@@ -13,18 +13,18 @@ namespace {
 constexpr double kFormWidth = 330;
 
 struct BarContext {
-  model::Centerline centerline;
-  model::StockBox box;
+  records::Centerline centerline;
+  records::StockBox box;
   double ppi = 0;
   estimate::LatheStock stock;
 };
 
-std::optional<BarContext> barContext(const model::State& s) {
-  const auto setup = model::activeSetup(s);
+std::optional<BarContext> barContext(const store::State& s) {
+  const auto setup = store::activeSetup(s);
   if (!setup || !setup->centerline) return std::nullopt;
-  const auto layer = model::stockLayerIn(*setup);
+  const auto layer = store::stockLayerIn(*setup);
   if (!layer || !layer->lathe || !layer->lathe->stock) return std::nullopt;
-  const model::Centerline& cl = *setup->centerline;
+  const records::Centerline& cl = *setup->centerline;
   const double ppi = model::ppiAt(*s.calibrations, *s.views, cl.page, cl.a);
   if (!(ppi > 0)) return std::nullopt;
   const auto frame = estimate::latheFrame(cl, ppi, layer->lathe->stock);
@@ -34,16 +34,16 @@ std::optional<BarContext> barContext(const model::State& s) {
 
 }  // namespace
 
-std::optional<Point> barFormOpensAt(const model::State& s, Point clickView, ViewSize view) {
-  const auto setup = model::activeSetup(s);
-  const auto active = model::activeLayer(s);
-  const auto stock = setup ? model::stockLayerIn(*setup) : nullptr;
+std::optional<Point> barFormOpensAt(const store::State& s, Point clickView, ViewSize view) {
+  const auto setup = store::activeSetup(s);
+  const auto active = store::activeLayer(s);
+  const auto stock = setup ? store::stockLayerIn(*setup) : nullptr;
   if (!stock || !active || stock->id != active->id || !stock->lathe->stock || stock->lathe->stockOutline)
     return std::nullopt;
   return clampBox({clickView.x + 18, clickView.y + 18}, 8, view.w - kFormWidth, 48, view.h - 110);
 }
 
-std::optional<BarFormFields> barFormFields(const model::State& s) {
+std::optional<BarFormFields> barFormFields(const store::State& s) {
   const auto ctx = barContext(s);
   if (!ctx) return std::nullopt;
   const auto& unit = model::unitOf(model::QuantityKind::Length, s.units);
@@ -57,8 +57,8 @@ std::optional<BarFormFields> barFormFields(const model::State& s) {
   return f;
 }
 
-std::optional<model::StockBox> barStockFromForm(const model::State& s, std::string_view diameter,
-                                                std::string_view length) {
+std::optional<records::StockBox> barStockFromForm(const store::State& s, std::string_view diameter,
+                                                  std::string_view length) {
   const auto ctx = barContext(s);
   const auto d = parsePositive(diameter);
   const auto l = parsePositive(length);

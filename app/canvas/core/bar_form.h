@@ -13,13 +13,13 @@
 
 namespace quorrel::canvas {
 
-using model::Point;
+using records::Point;
 
 // Where the form opens after a `lathe-stock` box whose second corner was
 // clicked at `clickView` (view pixels): 18 px right of and below it, kept
 // inside the view. None unless the setup's stock layer is the active layer
 // and has a stock box but no stock outline.
-std::optional<Point> barFormOpensAt(const model::State& s, Point clickView, ViewSize view);
+std::optional<Point> barFormOpensAt(const store::State& s, Point clickView, ViewSize view);
 
 // What the form shows: the bar's diameter and length in display units, as
 // the fields start (rounded) and exactly.
@@ -32,12 +32,12 @@ struct BarFormFields {
 };
 // None while the form may not show: no centerline, no stock box on the stock
 // layer, no scale at the centerline, or no bar stock read from the box.
-std::optional<BarFormFields> barFormFields(const model::State& s);
+std::optional<BarFormFields> barFormFields(const store::State& s);
 
 // The stock box of a typed diameter and length (display units), keeping the
 // old box's face end and side; none unless both are numbers above 0 and the
 // form may show.
-std::optional<model::StockBox> barStockFromForm(const model::State& s, std::string_view diameter,
-                                                std::string_view length);
+std::optional<records::StockBox> barStockFromForm(const store::State& s, std::string_view diameter,
+                                                  std::string_view length);
 
 }  // namespace quorrel::canvas

@@ -16,7 +16,7 @@
 
 namespace quorrel::canvas {
 
-using model::ShapeKind;
+using records::ShapeKind;
 
 bool isTraceMode(Mode m) {
   return m == Mode::MillProfile || m == Mode::LatheProfile || m == Mode::LatheOutline;
@@ -290,7 +290,7 @@ std::optional<Point> CanvasController::sightPoint() const {
       return s_.pointer;
     case Mode::Draw:
       if (const auto aligned = holeAligned()) return aligned->p;
-      if (drawShape() != model::PathShape::Freehand && model::activeLayer(store())) return s_.pointer;
+      if (drawShape() != store::PathShape::Freehand && store::activeLayer(store())) return s_.pointer;
       return std::nullopt;
     default:
       return std::nullopt;
@@ -478,7 +478,7 @@ void CanvasController::handlePageClick(Point p, Mods mods) {
       break;
     case Mode::LatheFace:
       own([&] {
-        store_.updateLathe([&](model::LatheOp& l) { l.faceAt = p; });
+        store_.updateLathe([&](records::LatheOp& l) { l.faceAt = p; });
         store_.setMode(Mode::Pan);
       });
       break;

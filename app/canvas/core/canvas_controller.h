@@ -27,9 +27,9 @@
 
 namespace quorrel::canvas {
 
-using model::Mode;
-using model::ProjectStore;
-using model::State;
+using store::Mode;
+using store::ProjectStore;
+using store::State;
 
 // What the controller asks of the widget around it.
 class CanvasUi {
@@ -143,7 +143,7 @@ class CanvasController {
   void setAllThisSize(bool on);
   // The depth question's layer while it shows (derived from the store, so an
   // undo that removes the layer or sets its depth hides it).
-  const model::Layer* depthFormLayer() const;
+  const records::Layer* depthFormLayer() const;
   std::string depthFormTitle() const;
   // The typed depth in display units; false (and the form stays) unless above 0.
   bool confirmDepth(std::string_view text);
@@ -256,7 +256,7 @@ class CanvasController {
   // Path shapes, freehand and the typed size (canvas_controller_drawing.cpp).
   void clickPathShape(Point p, Mods mods);
   Point snapDrawPoint(Point p, bool shift) const;
-  std::optional<model::PathShape> drawShape() const;
+  std::optional<store::PathShape> drawShape() const;
   bool typedSizeKey(const KeyEvent& e);
   void syncTypedSize();
   std::vector<Point> alignCandidates() const;

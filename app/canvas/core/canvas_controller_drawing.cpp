@@ -20,15 +20,15 @@ constexpr double kHoleCirclePx = 3;
 
 // --- path shapes ------------------------------------------------------------------------------
 
-std::optional<model::PathShape> CanvasController::drawShape() const {
-  const auto layer = model::activeLayer(store());
-  if (store().mode != Mode::Draw || !layer || layer->isLathe() || model::isHoleTool(layer->tool))
+std::optional<store::PathShape> CanvasController::drawShape() const {
+  const auto layer = store::activeLayer(store());
+  if (store().mode != Mode::Draw || !layer || layer->isLathe() || store::isHoleTool(layer->tool))
     return std::nullopt;
   return store().pathShape;
 }
 
 Point CanvasController::snapDrawPoint(Point p, bool shift) const {
-  if (drawShape() == model::PathShape::Line && shift && s_.clicks.size() == 1)
+  if (drawShape() == store::PathShape::Line && shift && s_.clicks.size() == 1)
     return geometry::angleSnap(s_.clicks[0], p);
   const auto shapes = visibleShapes();
   return geometry::snapTo(shapes, p, tol(kStockSnapPx)).point;
@@ -42,7 +42,7 @@ void CanvasController::clickPathShape(Point p, Mods mods) {
   s_.clicks.clear();
   const auto shape = shapeFromClicks(tool, clicks);
   if (!shape) return;  // degenerate: dropped without a word
-  model::Feature f;
+  records::Feature f;
   f.page = store().page;
   f.shape = *shape;
   f.points = geometry::shapePolyline(*shape);
@@ -51,7 +51,7 @@ void CanvasController::clickPathShape(Point p, Mods mods) {
 
 std::optional<SketchShape> CanvasController::drawPreviewShape() const {
   const auto shape = drawShape();
-  if (!shape || *shape == model::PathShape::Freehand || s_.clicks.empty()) return std::nullopt;
+  if (!shape || *shape == store::PathShape::Freehand || s_.clicks.empty()) return std::nullopt;
   const auto ptr = previewPointer();
   if (!ptr) return std::nullopt;
   auto clicks = s_.clicks;
@@ -156,9 +156,9 @@ std::vector<Point> CanvasController::alignCandidates() const {
 }
 
 std::optional<Aligned> CanvasController::holeAligned() const {
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   if (store().mode != Mode::Draw || !s_.pointer || s_.altAtMove || !pageCalibrated() || !layer ||
-      layer->isLathe() || !model::isHoleTool(layer->tool))
+      layer->isLathe() || !store::isHoleTool(layer->tool))
     return std::nullopt;
   const auto holes = holeAlignCandidates(store(), store().page);
   return alignToPoints(*s_.pointer, holes, tol(kHoleAlignPx));
@@ -173,7 +173,7 @@ std::optional<geometry::HoleCircles> CanvasController::holeCirclesUnderPointer()
 }
 
 std::optional<CanvasController::ToolCircle> CanvasController::drawingCursor() const {
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   if (store().mode != Mode::Draw || !s_.pointer || !page_ || !pageCalibrated() || !layer || layer->locked ||
       !layer->visible || sceneDraggable())
     return std::nullopt;
@@ -193,7 +193,7 @@ std::optional<CanvasController::ToolCircle> CanvasController::drawingCursor() co
 }
 
 std::optional<CanvasController::ToolCircle> CanvasController::profileToolCircle() const {
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   if (store().mode != Mode::MillProfile || !s_.pointer || !pageCalibrated() || !layer || layer->locked ||
       !layer->visible || sceneDraggable() || estimate::effectiveMillOp(*layer))
     return std::nullopt;
@@ -205,7 +205,7 @@ void CanvasController::endStroke() {
   const std::vector<Point> st = std::move(*s_.stroke);
   s_.stroke.reset();
   if (st.size() < 2) return;
-  model::Feature f;
+  records::Feature f;
   f.page = store().page;
   f.points = st.size() > 2 ? geometry::smoothAndSimplify(st, tol(4), tol(3)) : st;
   own([&] { store_.addFeature(std::move(f)); });

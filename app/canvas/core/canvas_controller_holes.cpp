@@ -22,11 +22,11 @@ constexpr double kHoleSame = 0.75;  // page units
 }  // namespace
 
 std::string CanvasController::holeInstruction() const {
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   if (!layer) return {};
   if (layer->locked) return "This layer is locked. Unlock it in the layer list to draw on it.";
   if (!layer->visible) return "This layer is hidden. Show it in the layer list to draw on it.";
-  if (!model::isHoleTool(layer->tool)) {
+  if (!store::isHoleTool(layer->tool)) {
     const auto& unit = model::unitOf(model::QuantityKind::Length, store().units);
     return pathShapeInstruction(store().pathShape, s_.clicks.size(),
                                 model::formatIn(layer->tool.diameter, unit) + " " + std::string(unit.label));
@@ -51,10 +51,10 @@ void CanvasController::setAllThisSize(bool on) {
 }
 
 void CanvasController::clickHole(Point p, Mods mods) {
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   if (!layer || layer->locked || !layer->visible || layer->isLathe() || !page_) return;
-  if (!model::isHoleTool(layer->tool)) {
-    if (store().pathShape == model::PathShape::Freehand) {
+  if (!store::isHoleTool(layer->tool)) {
+    if (store().pathShape == store::PathShape::Freehand) {
       s_.stroke = std::vector<Point>{p};
     } else {
       clickPathShape(p, mods);
@@ -64,7 +64,7 @@ void CanvasController::clickHole(Point p, Mods mods) {
   const int page = store().page;
   std::vector<Point> holes;
   for (const auto& f : *layer->features) {
-    if (f->kind == model::FeatureKind::Holes && f->page == page)
+    if (f->kind == records::FeatureKind::Holes && f->page == page)
       holes.insert(holes.end(), f->points.begin(), f->points.end());
   }
   const auto near = [&](Point q, double d) {
@@ -92,7 +92,7 @@ void CanvasController::clickHole(Point p, Mods mods) {
       const double ppi = ppiAt(take.front());
       if (added > 0 && ppi > 0) {
         const auto& unit = model::unitOf(model::QuantityKind::Length, store().units);
-        const int decimals = store().units == model::Units::Mm ? 2 : 3;
+        const int decimals = store().units == records::Units::Mm ? 2 : 3;
         setMessage((added == 1 ? std::string("1 hole") : std::to_string(added) + " holes") +
                    " picked, drawn " + model::formatIn(2 * found.r / ppi, unit, decimals) + " " +
                    std::string(unit.label) + " diameter on the print.");
@@ -106,7 +106,7 @@ void CanvasController::clickHole(Point p, Mods mods) {
 }
 
 void CanvasController::doneTracing() {
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   std::optional<Point> at = s_.pointer;
   bool hasFeatures = false;
   if (layer) {
@@ -127,9 +127,9 @@ void CanvasController::doneTracing() {
   afterChange();
 }
 
-const model::Layer* CanvasController::depthFormLayer() const {
+const records::Layer* CanvasController::depthFormLayer() const {
   if (!s_.depthForm) return nullptr;
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   if (!layer || layer->id != s_.depthForm->layerId || layer->depthSet.value_or(false)) return nullptr;
   return layer.get();
 }
@@ -137,13 +137,13 @@ const model::Layer* CanvasController::depthFormLayer() const {
 std::string CanvasController::depthFormTitle() const {
   const auto* layer = depthFormLayer();
   if (!layer) return {};
-  if (!model::isHoleTool(layer->tool)) return layer->name + ": how deep?";
+  if (!store::isHoleTool(layer->tool)) return layer->name + ": how deep?";
   std::size_t n = 0;
   for (const auto& f : *layer->features) {
-    if (f->kind == model::FeatureKind::Holes) n += f->points.size();
+    if (f->kind == records::FeatureKind::Holes) n += f->points.size();
   }
   return std::to_string(n) + " picked. How deep" +
-         (layer->tool.type == model::ToolType::Drill ? ", to the drill tip" : "") + "?";
+         (layer->tool.type == records::ToolType::Drill ? ", to the drill tip" : "") + "?";
 }
 
 bool CanvasController::confirmDepth(std::string_view text) {
@@ -156,10 +156,10 @@ bool CanvasController::confirmDepth(std::string_view text) {
     return false;
   }
   const double depth = *typed / model::unitOf(model::QuantityKind::Length, store().units).factor;
-  const bool hole = model::isHoleTool(layer->tool);
+  const bool hole = store::isHoleTool(layer->tool);
   const std::string id = layer->id;
   own([&] {
-    store_.patchLayer(id, [&](model::Layer& l) {
+    store_.patchLayer(id, [&](records::Layer& l) {
       (hole ? l.holeDepth : l.totalDepth) = depth;
       l.depthSet = true;
     });

@@ -10,7 +10,7 @@ void CanvasController::clickLatheStock(Point p) {
   // Two raw corners: the stock is drawn where clicked, unsnapped.
   s_.clicks.push_back(p);
   if (s_.clicks.size() < 2) return;
-  const model::StockBox box{s_.clicks[0], s_.clicks[1], {}};
+  const records::StockBox box{s_.clicks[0], s_.clicks[1], {}};
   s_.clicks.clear();
   own([&] {
     // A box without width or height is not kept.
@@ -45,17 +45,17 @@ void CanvasController::skipBarStock() {
 
 void CanvasController::clickLatheDxf(Point p) {
   const State& st = store();
-  const auto setup = model::activeSetup(st);
-  const auto layer = model::activeLayer(st);
+  const auto setup = store::activeSetup(st);
+  const auto layer = store::activeLayer(st);
   // A centerline of another page gives no axis on this one.
   if (!setup || !setup->centerline || setup->centerline->page != st.page || !st.latheImport ||
       st.latheImport->empty()) {
     own([&] { store_.setMode(Mode::Pan); });
     return;
   }
-  const model::Centerline cl = *setup->centerline;
+  const records::Centerline cl = *setup->centerline;
   const bool core =
-      st.latheImportCore && layer && layer->lathe && layer->lathe->cycle == model::LatheCycle::IdRough;
+      st.latheImportCore && layer && layer->lathe && layer->lathe->cycle == records::LatheCycle::IdRough;
   const Point zero = latheDxfZero(cl, p);
   const LatheDxfLaid laid = importLatheDxf(cl, p, ppiAt(zero), *st.latheImport, core, st.units);
   own([&] {
@@ -83,14 +83,14 @@ std::string CanvasController::latheInstruction() const {
   if (m == Mode::LatheDxf)
     return "Click the part zero on the print: where the start face meets the centerline. The DXF's 0,0 goes "
            "there.";
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   const auto cycle = layer && layer->lathe ? std::optional(layer->lathe->cycle) : std::nullopt;
   const bool first = s_.clicks.empty();
-  if (cycle == model::LatheCycle::Cutoff)
+  if (cycle == records::LatheCycle::Cutoff)
     return first
                ? "Click one corner of the cut, at the diameter it starts from."
                : "Click the opposite corner, on the centerline for a solid bar, as wide as the cutoff blade.";
-  if (cycle == model::LatheCycle::Groove)
+  if (cycle == records::LatheCycle::Groove)
     return first ? "Click one corner of the groove, at the diameter it starts from."
                  : "Click the opposite corner, at the bottom of the groove and its other wall.";
   return first ? "Click a corner of the bar on the centerline, at the start face."
@@ -104,7 +104,7 @@ std::optional<print::CenterlineGuess> CanvasController::centerlineSuggestion() c
   const auto& f = st.printFacts;
   if (st.askingSetup || st.mode != Mode::LatheCenter || !pageCalibrated() || !s_.clicks.empty())
     return std::nullopt;
-  const auto setup = model::activeSetup(st);
+  const auto setup = store::activeSetup(st);
   if (!page_ || !setup || setup->centerline || !f || f->page != st.page || !f->centerline)
     return std::nullopt;
   if (s_.declinedCenterlinePage == st.page) return std::nullopt;

@@ -28,7 +28,7 @@ bool CanvasController::unitsMismatch() const {
   if (st.mode != Mode::Calibrate || pageCalibrated() || !f || f->page != st.page || !f->scale ||
       !f->unitsHint)
     return false;
-  return (*f->unitsHint == print::PrintUnits::Mm) != (st.units == model::Units::Mm);
+  return (*f->unitsHint == print::PrintUnits::Mm) != (st.units == records::Units::Mm);
 }
 
 std::optional<print::PrintDimension> CanvasController::scaleSuggestion() const {

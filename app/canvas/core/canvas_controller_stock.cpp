@@ -13,7 +13,7 @@ namespace quorrel::canvas {
 
 namespace {
 
-const SketchShape* findShape(const model::SketchList& list, const std::string& id) {
+const SketchShape* findShape(const records::SketchList& list, const std::string& id) {
   for (const auto& s : list) {
     if (s && s->id == id) return s.get();
   }
@@ -46,7 +46,7 @@ void CanvasController::clickStockTool(Point p, Mods mods) {
     bool anyShape = false;
     for (const auto& s : *st.sketch) anyShape = anyShape || (s && s->page == page);
     bool anyFeature = false;
-    if (const auto setup = model::activeSetup(st)) {
+    if (const auto setup = store::activeSetup(st)) {
       for (const auto& l : *setup->layers) anyFeature = anyFeature || !l->features->empty();
     }
     firstBox = !anyShape && !anyFeature;
@@ -116,7 +116,7 @@ void CanvasController::pressStockMove(Point p) {
 
 void CanvasController::moveStockDrag(Point p, bool shift) {
   const Point d = dragOffset(s_.moveDrag->start, p, shift);
-  std::vector<model::SketchReplacement> list;
+  std::vector<store::SketchReplacement> list;
   for (const auto& s : s_.moveDrag->shapes) list.push_back({s.id, geometry::moveShape(s, d.x, d.y)});
   own([&] { store_.replaceSketchMany(list); });
 }
@@ -209,7 +209,7 @@ bool CanvasController::applyStockDistance(std::string_view distance, geometry::A
     const auto after = geometry::shapePolyline(moved);
     const double dx = before.empty() || after.empty() ? 0 : after[0].x - before[0].x;
     const double dy = before.empty() || after.empty() ? 0 : after[0].y - before[0].y;
-    std::vector<model::SketchReplacement> list;
+    std::vector<store::SketchReplacement> list;
     for (const auto& s : *store().sketch) {
       if (s && s->group == shape->group) list.push_back({s->id, geometry::moveShape(*s, dx, dy)});
     }
@@ -258,7 +258,7 @@ void CanvasController::cancelStockRequest() {
 
 void CanvasController::placePendingImport() {
   const State& st = store();
-  const auto shapes = st.pendingImport ? *st.pendingImport : model::ShapeList{};
+  const auto shapes = st.pendingImport ? *st.pendingImport : store::ShapeList{};
   const Point centre = t_.toPage({view_.w / 2, view_.h / 2});
   const double ppi = ppiAt(centre);
   const int page = st.page;

@@ -12,9 +12,9 @@
 namespace quorrel::canvas {
 namespace {
 
-using model::ShapeKind;
-using model::Units;
-using model::testing::boxShape;
+using records::ShapeKind;
+using records::Units;
+using store::testing::boxShape;
 
 struct FakeUi : CanvasUi {
   void changed() override { ++changes; }
@@ -32,7 +32,7 @@ class CanvasTest : public ::testing::Test {
     c->setPage(testing::testPage());
     c->setTransform({1, 0, 0});  // view pixels are page units
   }
-  const model::State& st() const { return f.st(); }
+  const store::State& st() const { return f.st(); }
   void calibrate() { f.s().setCalibration(1, {0, 0}, {72, 0}, 1); }
   void mode(Mode m) { f.s().setMode(m); }
   void click(Point p, Mods m = {}) {
@@ -49,7 +49,7 @@ class CanvasTest : public ::testing::Test {
   }
   std::size_t shapeCount() const { return st().sketch->size(); }
 
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   FakeUi ui;
   std::int64_t now = 1000;
   std::unique_ptr<CanvasController> c;
@@ -73,7 +73,7 @@ TEST_F(CanvasTest, MiddleDragPansInEveryModeAndAddsNoPoint) {
     mode(m);
     c->setTransform({1, 0, 0});
     drag({100, 100}, {130, 90}, Button::Middle);
-    EXPECT_EQ(c->transform(), (ViewTransform{1, 30, -10})) << model::modeName(m);
+    EXPECT_EQ(c->transform(), (ViewTransform{1, 30, -10})) << store::modeName(m);
     EXPECT_TRUE(c->local().clicks.empty());
     EXPECT_EQ(shapeCount(), 0u);
   }
@@ -114,7 +114,7 @@ TEST_F(CanvasTest, TextBandOpensTheMenuWithTheTextInsideOrNothingWhenShort) {
 }
 
 TEST_F(CanvasTest, TextMenuAddsToNotesOnANewLineAndCopies) {
-  f.s().setQuote([](model::QuoteSettings& q) { q.notes = "X  "; });
+  f.s().setQuote([](records::QuoteSettings& q) { q.notes = "X  "; });
   c->press({104, 105}, Button::Right, {});
   ASSERT_TRUE(c->local().textMenu);
   c->addMenuTextToNotes();
@@ -127,7 +127,7 @@ TEST_F(CanvasTest, TextMenuAddsToNotesOnANewLineAndCopies) {
 }
 
 TEST_F(CanvasTest, PickTextFillsTheFieldAndShiftAppends) {
-  f.s().pickText(model::TextTarget::Description);
+  f.s().pickText(store::TextTarget::Description);
   click({50, 50});  // beside all text
   EXPECT_EQ(st().mode, Mode::PickText);
   click({104, 105}, {.shift = true});
@@ -182,9 +182,9 @@ TEST_F(CanvasTest, EscapeFirstDropsTheGestureThenLeavesTheTool) {
     key(Key::Escape);
     EXPECT_TRUE(c->local().clicks.empty());
     EXPECT_TRUE(c->local().stockPicks.empty());
-    EXPECT_EQ(st().mode, k.mode) << model::modeName(k.mode);
+    EXPECT_EQ(st().mode, k.mode) << store::modeName(k.mode);
     key(Key::Escape);
-    EXPECT_EQ(st().mode, Mode::Pan) << model::modeName(k.mode);
+    EXPECT_EQ(st().mode, Mode::Pan) << store::modeName(k.mode);
   }
 }
 
@@ -453,19 +453,19 @@ TEST_F(CanvasTest, NoScaleReasonNamesWhatWasMissing) {
 
 TEST_F(CanvasTest, CenterlineFromTheSuggestionOrTwoClicksThenTheNextStep) {
   calibrate();
-  f.s().useMachineType(model::MachineType::Lathe);
+  f.s().useMachineType(records::MachineType::Lathe);
   auto facts = std::make_shared<print::PrintFacts>();
   facts->centerline = print::CenterlineGuess{{50, 400}, {550, 400}};
   f.s().setPrintFacts(facts);
   mode(Mode::LatheCenter);
   ASSERT_TRUE(c->centerlineSuggestion());
   EXPECT_TRUE(key(Key::Enter));
-  ASSERT_TRUE(model::activeSetup(st())->centerline);
-  EXPECT_EQ(model::activeSetup(st())->centerline->a, (Point{50, 400}));
+  ASSERT_TRUE(store::activeSetup(st())->centerline);
+  EXPECT_EQ(store::activeSetup(st())->centerline->a, (Point{50, 400}));
   EXPECT_FALSE(c->centerlineSuggestion());
   f.now += 5000;
   key(Key::Char, 'Z', {.ctrl = true});
-  ASSERT_FALSE(model::activeSetup(st())->centerline);
+  ASSERT_FALSE(store::activeSetup(st())->centerline);
   mode(Mode::LatheCenter);
   c->declineCenterlineSuggestion();
   EXPECT_FALSE(c->centerlineSuggestion());
@@ -473,11 +473,11 @@ TEST_F(CanvasTest, CenterlineFromTheSuggestionOrTwoClicksThenTheNextStep) {
   // (for a lathe without a centerline, this tool again).
   click({100, 300});
   click({100, 300});
-  EXPECT_FALSE(model::activeSetup(st())->centerline);
+  EXPECT_FALSE(store::activeSetup(st())->centerline);
   EXPECT_EQ(st().mode, Mode::LatheCenter);
   click({100, 300});
   click({400, 305});
-  ASSERT_TRUE(model::activeSetup(st())->centerline);
+  ASSERT_TRUE(store::activeSetup(st())->centerline);
   EXPECT_NE(st().mode, Mode::LatheCenter);
 }
 
@@ -540,7 +540,7 @@ TEST_F(CanvasTest, StockToolsDrawEachShapeAndSnapToStock) {
     mode(k.mode);
     for (Point p : k.clicks) click(p);
     ASSERT_FALSE(st().sketch->empty());
-    EXPECT_EQ(st().sketch->back()->kind, k.kind) << model::modeName(k.mode);
+    EXPECT_EQ(st().sketch->back()->kind, k.kind) << store::modeName(k.mode);
     EXPECT_EQ(st().mode, k.mode);
   }
   // A click 5 px from the line's end lands on it.
@@ -637,13 +637,13 @@ TEST_F(CanvasTest, MoveDragsTheGroupAndShiftKeepsTheLargerOffset) {
 }
 
 TEST_F(CanvasTest, ImportedOutlineLandsCentredAtTheScaleThere) {
-  f.s().setPendingImport(model::ShapeList{boxShape({0, 0}, {2, 1})});
+  f.s().setPendingImport(store::ShapeList{boxShape({0, 0}, {2, 1})});
   EXPECT_EQ(st().notice, "Calibrate this page before importing a DXF outline.");
   EXPECT_FALSE(st().pendingImport);
   calibrate();
   f.s().addView(1, {300, 200}, {500, 400}, {300, 300}, {336, 300}, 1);  // 36 ppi inside
   c->setTransform({1, 0, 0});
-  f.s().setPendingImport(model::ShapeList{boxShape({0, 0}, {2, 1})});
+  f.s().setPendingImport(store::ShapeList{boxShape({0, 0}, {2, 1})});
   ASSERT_EQ(st().sketch->size(), 1u);
   const auto& s = *st().sketch->at(0);
   EXPECT_EQ(s.a, (Point{400 - 36, 300 - 18}));
@@ -672,14 +672,14 @@ TEST_F(CanvasTest, ToolsOnAPageWithoutAScaleSayWhyOrKeepTheirInstructionAndTakeN
   };
   for (const Case& k : cases) {
     mode(k.mode);
-    EXPECT_EQ(c->instruction(), k.text) << model::modeName(k.mode);
+    EXPECT_EQ(c->instruction(), k.text) << store::modeName(k.mode);
     click({10, 10});
     click({100, 100});
     EXPECT_EQ(shapeCount(), 0u);
-    EXPECT_TRUE(c->local().clicks.empty()) << model::modeName(k.mode);
-    EXPECT_TRUE(c->tracer().chain().empty()) << model::modeName(k.mode);
-    EXPECT_TRUE(f.active()->features->empty()) << model::modeName(k.mode);
-    EXPECT_EQ(st().mode, k.mode) << model::modeName(k.mode);
+    EXPECT_TRUE(c->local().clicks.empty()) << store::modeName(k.mode);
+    EXPECT_TRUE(c->tracer().chain().empty()) << store::modeName(k.mode);
+    EXPECT_TRUE(f.active()->features->empty()) << store::modeName(k.mode);
+    EXPECT_EQ(st().mode, k.mode) << store::modeName(k.mode);
     mode(Mode::Pan);
   }
 }

@@ -21,8 +21,8 @@ void CanvasController::endTextBand(Point viewAt) {
   const TextBand band = *s_.textBand;
   s_.textBand.reset();
   if (!page_ || geometry::dist(band.from, band.to) * t_.scale < kBandMinPx) return;
-  const model::PageBox box{std::min(band.from.x, band.to.x), std::min(band.from.y, band.to.y),
-                           std::max(band.from.x, band.to.x), std::max(band.from.y, band.to.y)};
+  const records::PageBox box{std::min(band.from.x, band.to.x), std::min(band.from.y, band.to.y),
+                             std::max(band.from.x, band.to.x), std::max(band.from.y, band.to.y)};
   std::string text = print::readTextInBox(box, page_->text, page_->lines);
   if (!base::trimText(text).empty()) openTextMenu(viewAt, std::move(text));
 }
@@ -37,7 +37,7 @@ void CanvasController::addMenuTextToNotes() {
   const std::string text = s_.textMenu->text;
   s_.textMenu.reset();
   const std::string notes = notesWithText(store().quote->notes, text);
-  store_.setQuote([&](model::QuoteSettings& q) { q.notes = notes; });
+  store_.setQuote([&](records::QuoteSettings& q) { q.notes = notes; });
   setMessage("Added to the notes on the quote: " + text);
 }
 
@@ -61,10 +61,10 @@ void CanvasController::pickTextAt(Point p, bool shift) {
   }
   const auto* item = pickTextItem(page_->text, p, tol(3));
   if (!item) return;
-  const bool partNo = *st.textTarget == model::TextTarget::PartNo;
+  const bool partNo = *st.textTarget == store::TextTarget::PartNo;
   const std::string value =
       pickedFieldText(partNo ? st.quote->partNo : st.quote->description, item->str, shift);
-  store_.setQuote([&](model::QuoteSettings& q) { (partNo ? q.partNo : q.description) = value; });
+  store_.setQuote([&](records::QuoteSettings& q) { (partNo ? q.partNo : q.description) = value; });
   if (!shift) store_.setMode(Mode::Pan);
 }
 
@@ -74,7 +74,7 @@ std::string CanvasController::pickTextInstruction() const {
            "description "
            "in.";
   return std::string("Click the ") +
-         (store().textTarget == model::TextTarget::PartNo ? "part number" : "description") +
+         (store().textTarget == store::TextTarget::PartNo ? "part number" : "description") +
          " on the print. Shift-click to add more words. Esc to stop.";
 }
 

@@ -17,7 +17,7 @@ constexpr char kScanNotice[] =
 
 void CanvasController::clickTrace(Point p, Mods mods) {
   const Mode m = store().mode;
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   const auto extra = alignCandidates();
   const auto [contour, flip] = traceContour();
   TraceClick c{p, tol(1), mods.alt, mods.shift || s_.shiftHeld, m == Mode::MillProfile, contour, flip, extra};
@@ -29,20 +29,20 @@ void CanvasController::clickTrace(Point p, Mods mods) {
 }
 
 std::pair<bool, bool> CanvasController::traceContour() const {
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   if (store().mode != Mode::MillProfile || !layer) return {false, false};
   const auto op = estimate::effectiveMillOp(*layer);
   if (!op) return {false, false};
-  return {estimate::millCutOf(*op) == model::MillCut::Contour, op->flip.value_or(false)};
+  return {estimate::millCutOf(*op) == records::MillCut::Contour, op->flip.value_or(false)};
 }
 
 void CanvasController::storeTrace(const TraceFinish& done) {
   const Mode m = store().mode;
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   if (m == Mode::MillProfile) {
     // A locked layer takes nothing; the mode stays for the next outline.
     if (layer && !layer->locked) {
-      model::Feature f;
+      records::Feature f;
       f.page = store().page;
       f.points = done.points;
       f.closed = done.closed;
@@ -52,12 +52,12 @@ void CanvasController::storeTrace(const TraceFinish& done) {
   }
   own([&] {
     if (m == Mode::LatheOutline) {
-      const bool core = layer && layer->lathe && layer->lathe->cycle == model::LatheCycle::IdRough;
+      const bool core = layer && layer->lathe && layer->lathe->cycle == records::LatheCycle::IdRough;
       store_.setStockOutline(done.points, std::nullopt, core);
     } else {
-      store_.updateLathe([&](model::LatheOp& l) {
+      store_.updateLathe([&](records::LatheOp& l) {
         l.profile = done.points;
-        if (l.cycle == model::LatheCycle::Groove) {
+        if (l.cycle == records::LatheCycle::Groove) {
           l.stock.reset();
         } else {
           l.follows.reset();
@@ -135,7 +135,7 @@ std::string CanvasController::traceInstruction() const {
   const bool mill = m == Mode::MillProfile;
   const bool follow = tracer_.subTool() == SubTool::Follow;
   const std::string scan = page_ && page_->lines.empty() ? std::string(kScanNotice) : std::string();
-  const auto layer = model::activeLayer(store());
+  const auto layer = store::activeLayer(store());
   const auto cycle = layer && layer->lathe ? std::optional(layer->lathe->cycle) : std::nullopt;
   if (tracer_.chain().empty()) {
     if (mill) {
@@ -149,14 +149,14 @@ std::string CanvasController::traceInstruction() const {
              "clockwise around a part cuts its outside." +
              scan;
     }
-    if (cycle == model::LatheCycle::Thread)
+    if (cycle == records::LatheCycle::Thread)
       return "Click the start of the thread, on its major diameter. Then click its end and press Enter.";
-    if (cycle == model::LatheCycle::Groove)
+    if (cycle == records::LatheCycle::Groove)
       return "Click one top edge of the groove. Trace down, across the bottom and back up to the other top "
              "edge, "
              "then press Enter.";
     if (m == Mode::LatheOutline) {
-      if (cycle == model::LatheCycle::IdRough)
+      if (cycle == records::LatheCycle::IdRough)
         return "Click the first point of the cored hole's wall, at the start face. Trace it to the bottom of "
                "the "
                "core with lines and arcs.";

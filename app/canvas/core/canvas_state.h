@@ -16,8 +16,8 @@
 
 namespace quorrel::canvas {
 
-using model::Point;
-using model::SketchShape;
+using records::Point;
+using records::SketchShape;
 
 // What the canvas reads of a rendered page: its size in page units, its
 // text runs and its print lines. The bitmap stays with the widget.

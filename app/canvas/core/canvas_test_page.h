@@ -14,7 +14,7 @@ inline print::TextItem textAt(const char* s, double x0, double y0, double x1, do
   return print::TextItem{s, x0, y0, x1, y1};
 }
 
-inline geometry::PrintLine circleLine(model::Point c, double r) {
+inline geometry::PrintLine circleLine(records::Point c, double r) {
   geometry::PrintLine l;
   for (int i = 0; i <= 36; ++i) {
     const double a = 2 * std::numbers::pi * i / 36;

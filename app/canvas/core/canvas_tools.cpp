@@ -9,7 +9,7 @@
 
 namespace quorrel::canvas {
 
-using model::Mode;
+using store::Mode;
 
 Point squareSecondPoint(Point from, Point to, bool exact, bool shift, double scale) {
   if (shift) return geometry::angleSnap(from, to);
@@ -152,25 +152,25 @@ std::optional<SketchShape> shapeFromClicks(Mode mode, const std::vector<Point>& 
   SketchShape s;
   switch (mode) {
     case Mode::SkPoint:
-      s.kind = model::ShapeKind::Point;
+      s.kind = records::ShapeKind::Point;
       s.p = clicks[0];
       return s;
     case Mode::SkLine:
       if (clicks[0] == clicks[1]) return std::nullopt;
-      s.kind = model::ShapeKind::Line;
+      s.kind = records::ShapeKind::Line;
       s.a = clicks[0];
       s.b = clicks[1];
       return s;
     case Mode::SkBox:
       if (clicks[0].x == clicks[1].x || clicks[0].y == clicks[1].y) return std::nullopt;
-      s.kind = model::ShapeKind::Box;
+      s.kind = records::ShapeKind::Box;
       s.a = clicks[0];
       s.b = clicks[1];
       return s;
     case Mode::SkCircle: {
       const double r = geometry::dist(clicks[0], clicks[1]);
       if (!(r > 0)) return std::nullopt;
-      s.kind = model::ShapeKind::Circle;
+      s.kind = records::ShapeKind::Circle;
       s.c = clicks[0];
       s.r = r;
       return s;
@@ -178,7 +178,7 @@ std::optional<SketchShape> shapeFromClicks(Mode mode, const std::vector<Point>& 
     case Mode::SkArc:
       // Clicked as start, end, then a point the arc passes through.
       if (!geometry::circleThrough3(clicks[0], clicks[2], clicks[1])) return std::nullopt;
-      s.kind = model::ShapeKind::Arc;
+      s.kind = records::ShapeKind::Arc;
       s.a = clicks[0];
       s.m = clicks[2];
       s.b = clicks[1];

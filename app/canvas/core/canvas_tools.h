@@ -17,8 +17,8 @@
 
 namespace quorrel::canvas {
 
-using model::SketchShape;
-using model::Units;
+using records::SketchShape;
+using records::Units;
 
 // The second point of a two-point gesture: angle-snapped with Shift, as
 // clicked when exact, else squared when within 4 degrees or 8 px of level
@@ -72,9 +72,9 @@ std::string otherViewsText(int otherViews);
 // --- stock -------------------------------------------------------------------
 
 // Clicks each stock tool takes; 0 for other modes.
-int stockToolClicks(model::Mode mode);
+int stockToolClicks(store::Mode mode);
 // The shape a stock tool's clicks make, or none when it would be degenerate.
-std::optional<SketchShape> shapeFromClicks(model::Mode mode, const std::vector<Point>& clicks);
+std::optional<SketchShape> shapeFromClicks(store::Mode mode, const std::vector<Point>& clicks);
 
 // The stock size note when the typed size (length, width) against the drawn
 // size (same unit) says the scale is off; none otherwise.
@@ -97,6 +97,6 @@ std::vector<SizeField> sizeFields(const SketchShape& shape);
 Point dragOffset(Point start, Point at, bool shift);
 
 // Instruction texts of the stock tools by clicks so far.
-std::string stockInstruction(model::Mode mode, std::size_t clicks);
+std::string stockInstruction(store::Mode mode, std::size_t clicks);
 
 }  // namespace quorrel::canvas

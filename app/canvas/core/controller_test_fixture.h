@@ -32,12 +32,12 @@ class ControllerTest : public ::testing::Test {
     c->release(p, Button::Left, m);
   }
   bool key(Key k, char ch = 0) { return c->key(KeyEvent{k, ch, {}, false}, FocusKind::None); }
-  std::vector<model::Ref<model::Feature>> features() const {
+  std::vector<records::Ref<records::Feature>> features() const {
     const auto l = f.active();
     return {l->features->begin(), l->features->end()};
   }
 
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   NullUi ui;
   std::unique_ptr<CanvasController> c;
 };

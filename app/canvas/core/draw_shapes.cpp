@@ -12,8 +12,8 @@
 
 namespace quorrel::canvas {
 
-using model::Mode;
-using model::PathShape;
+using store::Mode;
+using store::PathShape;
 
 namespace {
 // Freehand paths longer than this are drawn strokes, not corners to line up with.
@@ -56,26 +56,26 @@ Mode pathShapeStockTool(PathShape shape) {
   return Mode::Pan;
 }
 
-std::vector<Point> holeAlignCandidates(const model::State& s, int page) {
+std::vector<Point> holeAlignCandidates(const store::State& s, int page) {
   std::vector<Point> out;
-  const auto setup = model::activeSetup(s);
+  const auto setup = store::activeSetup(s);
   if (!setup) return out;
   for (const auto& l : *setup->layers) {
     if (!l->visible) continue;
     for (const auto& f : *l->features) {
-      if (f->kind == model::FeatureKind::Holes && f->page == page)
+      if (f->kind == records::FeatureKind::Holes && f->page == page)
         out.insert(out.end(), f->points.begin(), f->points.end());
     }
   }
   return out;
 }
 
-std::vector<Point> profileAlignCandidates(const model::State& s, bool mill, int page, double ppi) {
+std::vector<Point> profileAlignCandidates(const store::State& s, bool mill, int page, double ppi) {
   std::vector<Point> out;
-  const auto setup = model::activeSetup(s);
-  const auto active = model::activeLayer(s);
+  const auto setup = store::activeSetup(s);
+  const auto active = store::activeLayer(s);
   if (!setup) return out;
-  if (setup->machine.type == model::MachineType::Lathe) {
+  if (setup->machine.type == records::MachineType::Lathe) {
     const auto& cl = setup->centerline;
     if (cl && cl->page == page) {
       out.push_back(cl->a);
@@ -103,7 +103,7 @@ std::vector<Point> profileAlignCandidates(const model::State& s, bool mill, int 
     }
     if (active) {
       for (const auto& f : *active->features) {
-        if (f->kind == model::FeatureKind::Freehand && f->page == page &&
+        if (f->kind == records::FeatureKind::Freehand && f->page == page &&
             f->points.size() <= kAlignFreehandMax)
           out.insert(out.end(), f->points.begin(), f->points.end());
       }
@@ -112,8 +112,8 @@ std::vector<Point> profileAlignCandidates(const model::State& s, bool mill, int 
   return out;
 }
 
-double cuttingDiameter(const model::Layer& layer) {
-  if (model::isHoleTool(layer.tool)) return tooling::effectiveDiameter(layer.tool, layer.holeDepth);
+double cuttingDiameter(const records::Layer& layer) {
+  if (store::isHoleTool(layer.tool)) return tooling::effectiveDiameter(layer.tool, layer.holeDepth);
   return layer.tool.diameter;
 }
 

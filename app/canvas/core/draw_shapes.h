@@ -13,7 +13,7 @@
 
 namespace quorrel::canvas {
 
-using model::Point;
+using records::Point;
 
 // A point moved onto the x and the y of nearby candidates, with the
 // candidates it took them from (guides are drawn from those).
@@ -30,10 +30,10 @@ Aligned alignToPoints(Point p, std::span<const Point> candidates, double tol);
 
 // The stock tool whose clicks a path shape takes: line sk-line, arc sk-arc,
 // circle sk-circle, box sk-box; pan for freehand.
-model::Mode pathShapeStockTool(model::PathShape shape);
+store::Mode pathShapeStockTool(store::PathShape shape);
 
 // The hole points on a page of every visible layer of the active setup.
-std::vector<Point> holeAlignCandidates(const model::State& s, int page);
+std::vector<Point> holeAlignCandidates(const store::State& s, int page);
 
 // What a profile corner lines up with besides the chain's own run ends: on a
 // lathe setup the centerline's first point, the active layer's stock box
@@ -41,14 +41,14 @@ std::vector<Point> holeAlignCandidates(const model::State& s, int page);
 // layers; in a mill profile the snap points of the visible stock shapes and
 // the short freehand paths of the active layer. `ppi` is the scale at the
 // point.
-std::vector<Point> profileAlignCandidates(const model::State& s, bool mill, int page, double ppi);
+std::vector<Point> profileAlignCandidates(const store::State& s, bool mill, int page, double ppi);
 
 // The diameter a tool cuts (a hole tool's at the layer's hole depth), in
 // inches.
-double cuttingDiameter(const model::Layer& layer);
+double cuttingDiameter(const records::Layer& layer);
 
 // The status text of draw with a path shape, by clicks so far. `cutter` is
 // the tool diameter as shown ("0.500 in"), for freehand.
-std::string pathShapeInstruction(model::PathShape shape, std::size_t clicks, const std::string& cutter);
+std::string pathShapeInstruction(store::PathShape shape, std::size_t clicks, const std::string& cutter);
 
 }  // namespace quorrel::canvas

@@ -16,8 +16,8 @@
 namespace quorrel::canvas {
 namespace {
 
-using model::PathShape;
-using model::ShapeKind;
+using records::ShapeKind;
+using store::PathShape;
 
 // A page at 36 page units to the inch, shown one page unit to a pixel.
 class DrawTest : public testing::ControllerTest {
@@ -89,7 +89,7 @@ TEST_F(DrawTest, EachPathShapeTakesItsClicksAndDropsDegenerateOnes) {
 }
 
 TEST_F(DrawTest, PathClicksSnapToStockAndShiftSnapsALinesAngle) {
-  f.s().addSketch(1, model::testing::boxShape({100, 100}, {200, 150}));
+  f.s().addSketch(1, store::testing::boxShape({100, 100}, {200, 150}));
   draw(PathShape::Line);
   click({104, 97});  // within 8 px of the box's corner
   EXPECT_EQ(c->local().clicks.front(), (Point{100, 100}));
@@ -174,7 +174,7 @@ TEST_F(DrawTest, TypedSizesBecomeExactClicks) {
 TEST(TypedSizePoint, WithNoPointerEverTheArcBulgesToThePlusSide) {
   const TypedSizeTarget target{"Radius", {100, 400}, Point{172, 400}};
   // The normal of a to b turned a quarter: +y here.
-  const auto r = typedSizePoint(target, 1, 36, std::nullopt, model::Units::In);
+  const auto r = typedSizePoint(target, 1, 36, std::nullopt, records::Units::In);
   ASSERT_TRUE(r.point);
   EXPECT_NEAR(r.point->x, 136, 1e-9);
   EXPECT_NEAR(r.point->y, 436, 1e-9);
@@ -220,16 +220,16 @@ TEST_F(DrawTest, AStockCircleTakesATypedDiameterToo) {
 }
 
 TEST_F(DrawTest, ProfileCornersLineUpWithTheLatheAxisStockAndOtherProfiles) {
-  f.s().addSetup(model::MachineType::Lathe);
-  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().addSetup(records::MachineType::Lathe);
+  f.s().setLatheCycle(records::LatheCycle::OdRough);
   f.s().setCenterline(1, {60, 400}, {560, 401});
-  f.s().setLatheStock(model::StockBox{{100, 400}, {500, 300}, {}});
+  f.s().setLatheStock(records::StockBox{{100, 400}, {500, 300}, {}});
   // Another visible lathe layer's profile.
   const std::string first = f.active()->id;
-  f.s().updateLathe([](model::LatheOp& l) { l.profile = std::vector<Point>{{220, 330}, {260, 330}}; });
+  f.s().updateLathe([](records::LatheOp& l) { l.profile = std::vector<Point>{{220, 330}, {260, 330}}; });
   f.s().addLayer(f.st().activeSetupId);
   ASSERT_NE(f.active()->id, first);
-  f.s().setLatheStock(model::StockBox{{100, 400}, {500, 300}, {}});
+  f.s().setLatheStock(records::StockBox{{100, 400}, {500, 300}, {}});
   f.s().setMode(Mode::LatheProfile);
   c->switchSubTool(SubTool::Line);
   struct Case {
@@ -297,7 +297,7 @@ TEST_F(DrawTest, AnArcBackToTheStartClosesTheProfileWithOnlyItsInnerPoints) {
 
 TEST_F(DrawTest, TheCursorIsTheCuttingCircleAndGuidesShowWhatAPointLinesUpWith) {
   // Holes: the cursor sits on the lined-up point, with its guides.
-  f.s().setToolType(model::ToolType::Drill);
+  f.s().setToolType(records::ToolType::Drill);
   f.s().setMode(Mode::Draw);
   click({500, 60}, {.alt = true});
   c->move({196, 64}, {});
@@ -318,13 +318,13 @@ TEST_F(DrawTest, TheCursorIsTheCuttingCircleAndGuidesShowWhatAPointLinesUpWith) 
   c->setAllThisSize(false);
   EXPECT_EQ(count(scene(), "hole-pick"), 1u);
   // A locked layer draws no cursor and keeps the system one.
-  f.s().patchLayer(f.active()->id, [](model::Layer& l) { l.locked = true; });
+  f.s().patchLayer(f.active()->id, [](records::Layer& l) { l.locked = true; });
   EXPECT_FALSE(c->drawingCursor());
   EXPECT_EQ(c->cursor(), CursorKind::Cross);
   // Tracing for a layer with no mill op: the tool's circle at the lined-up
   // point, and a guide from the corner it lines up with.
-  f.s().patchLayer(f.active()->id, [](model::Layer& l) { l.locked = false; });
-  f.s().setToolType(model::ToolType::EndMill);
+  f.s().patchLayer(f.active()->id, [](records::Layer& l) { l.locked = false; });
+  f.s().setToolType(records::ToolType::EndMill);
   lineChain({{300, 600}, {400, 650}});
   c->move({304, 700}, {});
   sc = scene();

@@ -48,13 +48,14 @@ Extent extentOf(const std::vector<ZrPoint>& p) {
 
 }  // namespace
 
-Point latheDxfZero(const model::Centerline& centerline, Point click) {
+Point latheDxfZero(const records::Centerline& centerline, Point click) {
   return estimate::isHorizontalAxis(centerline) ? Point{click.x, centerline.a.y}
                                                 : Point{centerline.a.x, click.y};
 }
 
-LatheDxfLaid importLatheDxf(const model::Centerline& centerline, Point click, double ppi,
-                            const std::vector<model::SketchShape>& shapes, bool core, model::Units units) {
+LatheDxfLaid importLatheDxf(const records::Centerline& centerline, Point click, double ppi,
+                            const std::vector<records::SketchShape>& shapes, bool core,
+                            records::Units units) {
   LatheDxfLaid out;
   out.zero = latheDxfZero(centerline, click);
   out.core = core;
@@ -63,8 +64,8 @@ LatheDxfLaid importLatheDxf(const model::Centerline& centerline, Point click, do
   // Segments in (z, r), and how far the drawing reaches on each side of its axis.
   std::vector<estimate::ZrSegment> segments;
   double farNegative = 0, farPositive = 0;
-  for (const model::SketchShape& shape : shapes) {
-    if (shape.kind == model::ShapeKind::Point) continue;
+  for (const records::SketchShape& shape : shapes) {
+    if (shape.kind == records::ShapeKind::Point) continue;
     const std::vector<Point> outline = geometry::shapePolyline(shape);
     std::vector<ZrPoint> zr;
     zr.reserve(outline.size());

@@ -12,11 +12,11 @@
 
 namespace quorrel::canvas {
 
-using model::Point;
+using records::Point;
 
 // The click projected onto the axis: (click x, axis y) on a level axis,
 // (axis x, click y) on an upright one.
-Point latheDxfZero(const model::Centerline& centerline, Point click);
+Point latheDxfZero(const records::Centerline& centerline, Point click);
 
 struct LatheDxfLaid {
   // The laid profile in page points; empty when nothing could be read.
@@ -30,7 +30,7 @@ struct LatheDxfLaid {
 // `ppi` is the scale at the part zero, `core` that the drawing is read as a
 // cored hole (an ID rough layer asked for one). Lengths in the notice are in
 // the display unit.
-LatheDxfLaid importLatheDxf(const model::Centerline& centerline, Point click, double ppi,
-                            const std::vector<model::SketchShape>& shapes, bool core, model::Units units);
+LatheDxfLaid importLatheDxf(const records::Centerline& centerline, Point click, double ppi,
+                            const std::vector<records::SketchShape>& shapes, bool core, records::Units units);
 
 }  // namespace quorrel::canvas

@@ -19,9 +19,9 @@
 namespace quorrel::canvas {
 namespace {
 
-using model::Centerline;
-using model::ShapeKind;
-using model::SketchShape;
+using records::Centerline;
+using records::ShapeKind;
+using records::SketchShape;
 
 SketchShape lineShape(Point a, Point b) {
   SketchShape s;
@@ -55,7 +55,7 @@ std::vector<SketchShape> transposed(std::vector<SketchShape> shapes) {
   return shapes;
 }
 
-Centerline axis(bool level, std::optional<model::Spindle> spindle) {
+Centerline axis(bool level, std::optional<records::Spindle> spindle) {
   Centerline cl;
   cl.page = 1;
   cl.a = level ? Point{100, 400} : Point{300, 100};
@@ -81,12 +81,12 @@ void expectRoundTrip(const Centerline& cl, const LatheDxfLaid& laid, double ppi,
 TEST(LatheDxf, ABarIsLaidFromThePartZeroAndReadsBackAsDrawn) {
   // The DXF's z runs into the part whichever end the spindle makes the face.
   for (const bool level : {true, false}) {
-    for (const auto spindle : {std::optional<model::Spindle>(), std::optional(model::Spindle::Main),
-                               std::optional(model::Spindle::Sub)}) {
+    for (const auto spindle : {std::optional<records::Spindle>(), std::optional(records::Spindle::Main),
+                               std::optional(records::Spindle::Sub)}) {
       const Centerline cl = axis(level, spindle);
       const auto shapes = level ? kBar : transposed(kBar);
       const Point click = level ? Point{200, 380} : Point{330, 150};
-      const LatheDxfLaid laid = importLatheDxf(cl, click, 36, shapes, false, model::Units::In);
+      const LatheDxfLaid laid = importLatheDxf(cl, click, 36, shapes, false, records::Units::In);
       const Point zero = level ? Point{200, 400} : Point{300, 150};
       EXPECT_EQ(laid.zero, zero);
       ASSERT_EQ(laid.profile.size(), 2u);
@@ -128,8 +128,8 @@ TEST(LatheDxf, ASideIsChosenByWhereTheDrawingReaches) {
       {"drawn left, upright", false, transposed(kBar), -1},
   };
   for (const Case& c : cases) {
-    const Centerline cl = axis(c.level, model::Spindle::Main);
-    const LatheDxfLaid laid = importLatheDxf(cl, {250, 250}, 36, c.shapes, false, model::Units::In);
+    const Centerline cl = axis(c.level, records::Spindle::Main);
+    const LatheDxfLaid laid = importLatheDxf(cl, {250, 250}, 36, c.shapes, false, records::Units::In);
     ASSERT_GE(laid.profile.size(), 2u) << c.name;
     bool some = false;
     for (const Point& p : laid.profile) {
@@ -141,13 +141,13 @@ TEST(LatheDxf, ASideIsChosenByWhereTheDrawingReaches) {
   }
   // The screw's head is drawn behind its 0,0: still 2.0000 across.
   const LatheDxfLaid laid =
-      importLatheDxf(axis(true, std::nullopt), {250, 250}, 36, screw, false, model::Units::Mm);
+      importLatheDxf(axis(true, std::nullopt), {250, 250}, 36, screw, false, records::Units::Mm);
   EXPECT_EQ(laid.notice.substr(0, 59), "Stock shape imported: 50.800 mm largest diameter, 83.820 lo");
 }
 
 TEST(LatheDxf, ABoredBarIsACoredHoleOrAStockWithItsCore) {
   const Centerline cl = axis(true, std::nullopt);
-  const LatheDxfLaid hole = importLatheDxf(cl, {100, 400}, 36, kTube, true, model::Units::In);
+  const LatheDxfLaid hole = importLatheDxf(cl, {100, 400}, 36, kTube, true, records::Units::In);
   EXPECT_TRUE(hole.core);
   EXPECT_EQ(
       hole.notice,
@@ -156,7 +156,7 @@ TEST(LatheDxf, ABoredBarIsACoredHoleOrAStockWithItsCore) {
   ASSERT_GE(hole.profile.size(), 2u);
   EXPECT_NEAR(hole.profile.front().y, 400 - 9, 1e-9);
 
-  const LatheDxfLaid stock = importLatheDxf(cl, {100, 400}, 36, kTube, false, model::Units::In);
+  const LatheDxfLaid stock = importLatheDxf(cl, {100, 400}, 36, kTube, false, records::Units::In);
   EXPECT_FALSE(stock.core);
   EXPECT_EQ(
       stock.notice,
@@ -169,20 +169,20 @@ TEST(LatheDxf, ABoredBarIsACoredHoleOrAStockWithItsCore) {
 }
 
 TEST(LatheDxf, NothingToReadGivesItsNotice) {
-  const Centerline cl = axis(true, model::Spindle::Main);
+  const Centerline cl = axis(true, records::Spindle::Main);
   SketchShape point;
   point.kind = ShapeKind::Point;
   point.p = {1, 1};
   const std::vector<SketchShape> onAxis = outline({{0, 0}, {2, 0}});
   for (const auto& shapes : {std::vector<SketchShape>{point}, onAxis, std::vector<SketchShape>{}}) {
-    const auto stock = importLatheDxf(cl, {100, 400}, 36, shapes, false, model::Units::In);
+    const auto stock = importLatheDxf(cl, {100, 400}, 36, shapes, false, records::Units::In);
     EXPECT_TRUE(stock.profile.empty());
     EXPECT_EQ(
         stock.notice,
         "No stock outline could be read from that DXF. It needs lines or arcs drawn along the part, with "
         "0,0 on the centerline at the part zero.");
     EXPECT_EQ(
-        importLatheDxf(cl, {100, 400}, 36, shapes, true, model::Units::In).notice,
+        importLatheDxf(cl, {100, 400}, 36, shapes, true, records::Units::In).notice,
         "No cored hole could be read from that DXF. It needs the wall of the hole drawn along the part, "
         "with 0,0 on the centerline at the part zero.");
   }
@@ -195,12 +195,14 @@ class LatheToolsTest : public testing::ControllerTest {
   void SetUp() override {
     f.s().setPdf("part.pdf", 2, false);
     f.s().setCalibration(1, {0, 0}, {36, 0}, 1);  // 36 page units an inch
-    f.s().addSetup(model::MachineType::Lathe);
-    f.s().setLatheCycle(model::LatheCycle::OdRough);
+    f.s().addSetup(records::MachineType::Lathe);
+    f.s().setLatheCycle(records::LatheCycle::OdRough);
     makeController();
   }
   void centerline() { f.s().setCenterline(1, {100, 400}, {500, 400}); }
-  const model::LatheOp& stockOp() const { return *model::stockTargetIn(*model::activeSetup(f.st()))->lathe; }
+  const records::LatheOp& stockOp() const {
+    return *store::stockTargetIn(*store::activeSetup(f.st()))->lathe;
+  }
 };
 
 TEST_F(LatheToolsTest, AClickLaysTheWaitingDxfOnThePartZero) {
@@ -218,7 +220,7 @@ TEST_F(LatheToolsTest, AClickLaysTheWaitingDxfOnThePartZero) {
   EXPECT_EQ(f.st().notice->substr(0, 62), "Stock shape imported: 1.0000 in largest diameter, 2.0000 long.");
   // The setup's frame reads the outline back as drawn: the main spindle's
   // face is the right end, so the bar runs left from the zero.
-  const auto setup = model::activeSetup(f.st());
+  const auto setup = store::activeSetup(f.st());
   const auto frame = estimate::latheFrame(*setup->centerline, 36, op.stock);
   ASSERT_TRUE(frame);
   EXPECT_EQ(op.stockOutline->back(), (Point{460 - 72, 400 - 18}));
@@ -230,15 +232,15 @@ TEST_F(LatheToolsTest, AClickLaysTheWaitingDxfOnThePartZero) {
 TEST_F(LatheToolsTest, AnIdRoughLayerTakesTheCoredHoleAndOtherLayersTheStock) {
   centerline();
   f.s().addOperation("l-bore");
-  ASSERT_EQ(model::activeLayer(f.st())->lathe->cycle, model::LatheCycle::IdRough);
+  ASSERT_EQ(store::activeLayer(f.st())->lathe->cycle, records::LatheCycle::IdRough);
   f.s().startLatheImport(kTube, true);
   click({100, 420});
-  const auto bore = model::activeLayer(f.st());
+  const auto bore = store::activeLayer(f.st());
   ASSERT_TRUE(bore->lathe->stockOutline);
   EXPECT_EQ(f.st().notice->substr(0, 57), "Cored hole imported: 0.5000 in smallest diameter, 2.0000 ");
   EXPECT_FALSE(stockOp().stockOutline);
   // The core flag without an ID rough layer: the same file is a stock.
-  f.s().selectLayer(model::stockTargetIn(*model::activeSetup(f.st()))->id);
+  f.s().selectLayer(store::stockTargetIn(*store::activeSetup(f.st()))->id);
   f.s().startLatheImport(kTube, true);
   click({100, 420});
   EXPECT_TRUE(stockOp().stockOutline);
@@ -269,7 +271,7 @@ TEST_F(LatheToolsTest, WithoutAnAxisOrShapesTheClickOnlyEndsTheMode) {
   // A setup with no face or OD rough layer has nowhere to keep a stock: no
   // notice claims it was imported.
   f.s().setNotice(std::nullopt);
-  f.s().setLatheCycle(model::LatheCycle::Groove);
+  f.s().setLatheCycle(records::LatheCycle::Groove);
   f.s().startLatheImport(kBar);
   click({200, 300});
   EXPECT_EQ(f.st().mode, Mode::Pan);
@@ -279,16 +281,16 @@ TEST_F(LatheToolsTest, WithoutAnAxisOrShapesTheClickOnlyEndsTheMode) {
 
 TEST_F(LatheToolsTest, TheBoxInstructionsFollowTheCycle) {
   struct Case {
-    model::LatheCycle cycle;
+    records::LatheCycle cycle;
     const char* first;
     const char* second;
   } cases[] = {
-      {model::LatheCycle::OdRough, "Click a corner of the bar on the centerline, at the start face.",
+      {records::LatheCycle::OdRough, "Click a corner of the bar on the centerline, at the start face.",
        "Click the opposite corner, at the outside of the bar and its far end. The box's height from the "
        "centerline is the bar's radius."},
-      {model::LatheCycle::Groove, "Click one corner of the groove, at the diameter it starts from.",
+      {records::LatheCycle::Groove, "Click one corner of the groove, at the diameter it starts from.",
        "Click the opposite corner, at the bottom of the groove and its other wall."},
-      {model::LatheCycle::Cutoff, "Click one corner of the cut, at the diameter it starts from.",
+      {records::LatheCycle::Cutoff, "Click one corner of the cut, at the diameter it starts from.",
        "Click the opposite corner, on the centerline for a solid bar, as wide as the cutoff blade."},
   };
   for (const Case& k : cases) {
@@ -383,7 +385,7 @@ TEST_F(LatheToolsTest, TheBarFormOpensOnlyForTheStockLayersBox) {
   centerline();
   EXPECT_FALSE(c->barForm());
   // Millimetres: two decimals.
-  f.s().setUnits(model::Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   f.s().setMode(Mode::LatheStock);
   click({460, 400});
   click({424, 382});
@@ -398,7 +400,7 @@ TEST_F(LatheToolsTest, TheBarFormOpensOnlyForTheStockLayersBox) {
   click({310, 390});
   EXPECT_FALSE(c->local().barForm);
   // A stock with an imported outline keeps it: no form.
-  f.s().selectLayer(model::stockTargetIn(*model::activeSetup(f.st()))->id);
+  f.s().selectLayer(store::stockTargetIn(*store::activeSetup(f.st()))->id);
   f.s().startLatheImport(kBar);
   click({460, 400});
   ASSERT_TRUE(stockOp().stockOutline);

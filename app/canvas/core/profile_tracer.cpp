@@ -166,8 +166,8 @@ Aligned ProfileTracer::alignToEarlier(Point p, double pxToPage, std::span<const 
 
 std::vector<Point> ProfileTracer::arcThrough(Point through) const {
   if (!arcEnd_ || chain_.empty()) return {};
-  model::SketchShape arc;
-  arc.kind = model::ShapeKind::Arc;
+  records::SketchShape arc;
+  arc.kind = records::ShapeKind::Arc;
   arc.a = chain_.back();
   arc.m = through;
   arc.b = *arcEnd_;

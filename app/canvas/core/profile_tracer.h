@@ -17,7 +17,7 @@
 
 namespace quorrel::canvas {
 
-using model::Point;
+using records::Point;
 
 enum class SubTool { Follow, Line, Arc };
 enum class CutterSide { Auto, Out, In };

@@ -20,8 +20,8 @@
 namespace quorrel::canvas {
 
 using estimate::ZrPoint;
-using model::Layer;
-using model::Setup;
+using records::Layer;
+using records::Setup;
 
 namespace {
 
@@ -100,7 +100,7 @@ Prim rect(Point a, Point b, Style style, std::string item, double cornerPx = 0) 
   return p;
 }
 
-std::string lengthText(double pageLen, double ppi, model::Units units) {
+std::string lengthText(double pageLen, double ppi, records::Units units) {
   const auto& unit = model::unitOf(model::QuantityKind::Length, units);
   return model::formatIn(pageLen / ppi, unit, readoutDecimals(units));
 }
@@ -132,11 +132,11 @@ std::vector<ZrPoint> toZr(const estimate::LatheFrame& f, const std::vector<Point
   return out;
 }
 
-bool isIdCycle(model::LatheCycle c) {
-  return c == model::LatheCycle::IdRough || c == model::LatheCycle::IdFinish;
+bool isIdCycle(records::LatheCycle c) {
+  return c == records::LatheCycle::IdRough || c == records::LatheCycle::IdFinish;
 }
-bool isFinishCycle(model::LatheCycle c) {
-  return c == model::LatheCycle::OdFinish || c == model::LatheCycle::IdFinish;
+bool isFinishCycle(records::LatheCycle c) {
+  return c == records::LatheCycle::OdFinish || c == records::LatheCycle::IdFinish;
 }
 
 }  // namespace
@@ -165,11 +165,11 @@ std::optional<Rgba> cssColor(std::string_view t) {
 
 // --- display lists -------------------------------------------------------------------------------
 
-std::vector<LayerDisplay> layerDisplayList(const model::State& s, int page) {
+std::vector<LayerDisplay> layerDisplayList(const store::State& s, int page) {
   std::vector<LayerDisplay> out;
   // Numbered as the operations table numbers them: across every setup.
   int before = 0;
-  model::Ref<Setup> setup;
+  records::Ref<Setup> setup;
   for (const auto& su : *s.setups) {
     if (su->id == s.activeSetupId) {
       setup = su;
@@ -197,17 +197,17 @@ std::vector<LayerDisplay> layerDisplayList(const model::State& s, int page) {
     LayerDisplay d;
     d.layer = layer;
     d.number = before + index;
-    d.hole = model::isHoleLayer(*layer);
-    const auto kind = d.hole ? model::FeatureKind::Holes : model::FeatureKind::Freehand;
-    std::vector<const model::Feature*> features;
+    d.hole = store::isHoleLayer(*layer);
+    const auto kind = d.hole ? records::FeatureKind::Holes : records::FeatureKind::Freehand;
+    std::vector<const records::Feature*> features;
     for (const auto& f : *layer->features) {
       if (f->page == page && f->kind == kind) features.push_back(f.get());
     }
     const auto op = (d.hole || layer->lathe) ? std::nullopt : estimate::effectiveMillOp(*layer);
-    const auto cut = op ? estimate::millCutOf(*op) : model::MillCut::Path;
-    if (!op || cut == model::MillCut::Path) {
+    const auto cut = op ? estimate::millCutOf(*op) : records::MillCut::Path;
+    if (!op || cut == records::MillCut::Path) {
       for (const auto* f : features) d.features.push_back({f->id, f->points, f->traced});
-    } else if (cut == model::MillCut::Contour) {
+    } else if (cut == records::MillCut::Contour) {
       const auto offsets = estimate::contourOffsets(*op, layer->tool.diameter);
       for (const auto* f : features) {
         const double ppi =
@@ -232,7 +232,7 @@ std::vector<LayerDisplay> layerDisplayList(const model::State& s, int page) {
         d.features.push_back({f->id, f->points, f->traced});
         if (f->points.size() > 2) d.fill.push_back(f->points);
       }
-      if (cut == model::MillCut::Perimeter && !d.fill.empty()) {
+      if (cut == records::MillCut::Perimeter && !d.fill.empty()) {
         if (largestStock) {
           d.fill.insert(d.fill.begin(), *largestStock);
         } else {
@@ -267,14 +267,14 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
   Scene sc;
   const auto* page = c.page();
   if (!page) return sc;
-  const model::State& s = c.store();
+  const store::State& s = c.store();
   const CanvasState& l = c.local();
   const double scale = viewScale > 0 ? viewScale : c.transform().scale;
   const int pg = s.page;
   const Mode mode = s.mode;
-  const auto setup = model::activeSetup(s);
-  const auto activeLayer = model::activeLayer(s);
-  const bool lathe = setup && setup->machine.type == model::MachineType::Lathe;
+  const auto setup = store::activeSetup(s);
+  const auto activeLayer = store::activeLayer(s);
+  const bool lathe = setup && setup->machine.type == records::MachineType::Lathe;
   const double pagePpi = c.ppiAt(std::nullopt);
 
   // Page shadow and bitmap.
@@ -292,8 +292,8 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
   }
   if (l.textBand) {
     const auto& b = *l.textBand;
-    const model::PageBox box{std::min(b.from.x, b.to.x), std::min(b.from.y, b.to.y),
-                             std::max(b.from.x, b.to.x), std::max(b.from.y, b.to.y)};
+    const records::PageBox box{std::min(b.from.x, b.to.x), std::min(b.from.y, b.to.y),
+                               std::max(b.from.x, b.to.x), std::max(b.from.y, b.to.y)};
     Style hit;
     hit.fill = Rgba{0x1f, 0x4e, 0x8c, 0x33};
     const double g = 1 / scale;
@@ -321,7 +321,7 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
   }
   auto drawShape = [&](const SketchShape& sh, bool strong, const char* item) {
     const Len w = px(strong ? 2.5 : 1.5);
-    if (sh.kind == model::ShapeKind::Point) {
+    if (sh.kind == records::ShapeKind::Point) {
       const double d = 6 / scale;
       sc.push_back(path({{sh.p.x - d, sh.p.y}, {sh.p.x + d, sh.p.y}}, line(kStock, w), item));
       sc.push_back(path({{sh.p.x, sh.p.y - d}, {sh.p.x, sh.p.y + d}}, line(kStock, w), item));
@@ -490,20 +490,21 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
         const bool strong = layer->id == activeId;
         const Rgba col = layerColor(*layer);
         const auto& profile = estimate::profileFor(*setup, *layer);
-        const bool noProfile = op.cycle == model::LatheCycle::Face || op.cycle == model::LatheCycle::Drill;
+        const bool noProfile =
+            op.cycle == records::LatheCycle::Face || op.cycle == records::LatheCycle::Drill;
         const auto box = estimate::stockBoxFor(*setup, *layer, ppi);
         const auto frame = estimate::latheFrame(*cl, ppi, box, noProfile ? std::vector<Point>{} : profile);
         if (!frame) continue;
         const bool tracingThis = strong && mode == Mode::LatheProfile;
         const bool grooveLike =
-            op.cycle == model::LatheCycle::Groove || op.cycle == model::LatheCycle::Cutoff;
+            op.cycle == records::LatheCycle::Groove || op.cycle == records::LatheCycle::Cutoff;
         if (grooveLike && op.stock && !(strong && mode == Mode::LatheStock)) {
           Style st = line(col, px(strong ? 2 : 1));
           st.fill = alpha(col, 0.45);
           sc.push_back(rect(op.stock->a, op.stock->b, st, "lathe-groove-box"));
         }
         const auto zrProfile = toZr(*frame, profile);
-        if (op.cycle == model::LatheCycle::Groove && profile.size() >= 2 && mode != Mode::LatheProfile) {
+        if (op.cycle == records::LatheCycle::Groove && profile.size() >= 2 && mode != Mode::LatheProfile) {
           const auto cut = estimate::grooveProfilePlunges(
               estimate::ascendingZ(zrProfile), layer->tool.diameter, op.inside.value_or(false), {1, 1, 0, 0});
           int i = 0;
@@ -519,12 +520,12 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
         }
         // A thread: a dashed band on the material side of its line, read as
         // the pitch marks of the thread.
-        if (op.cycle == model::LatheCycle::Thread && profile.size() >= 2 && !tracingThis) {
+        if (op.cycle == records::LatheCycle::Thread && profile.size() >= 2 && !tracingThis) {
           sc.push_back(path(latheDisplayOffset(profile, 4 / scale, *frame, op.inside.value_or(false)),
                             line(col, px(8), {1.5, 3}, 0.7), "lathe-thread"));
         }
         const bool stockCycle =
-            !(op.cycle == model::LatheCycle::Drill || grooveLike || isFinishCycle(op.cycle));
+            !(op.cycle == records::LatheCycle::Drill || grooveLike || isFinishCycle(op.cycle));
         if (frame->stock && box && op.stock && s.showStock && !stockModes && stockCycle) {
           Style st = line(col, px(strong ? 1.75 : 1), {8, 5}, 1, true);
           if (op.stockOutline && op.stockOutline->size() >= 2) {
@@ -540,11 +541,12 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
                 path(toPage(*frame, {{0, 0}, {b.len, 0}, {b.len, b.r}, {0, b.r}}), st, "lathe-stock", true));
           }
         }
-        const bool rough = op.cycle == model::LatheCycle::OdRough || op.cycle == model::LatheCycle::IdRough;
+        const bool rough =
+            op.cycle == records::LatheCycle::OdRough || op.cycle == records::LatheCycle::IdRough;
         if (rough && frame->stock && profile.size() >= 2 && !profileModes && mode != Mode::LatheStock &&
             !tracingThis) {
           const auto side =
-              op.cycle == model::LatheCycle::IdRough ? estimate::TurnSide::Id : estimate::TurnSide::Od;
+              op.cycle == records::LatheCycle::IdRough ? estimate::TurnSide::Id : estimate::TurnSide::Od;
           std::vector<ZrPoint> boundary;
           if (side == estimate::TurnSide::Od) {
             if (const auto* sl = estimate::stockLayerOf(*setup); sl && sl->lathe && sl->lathe->stockOutline)
@@ -568,13 +570,13 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
                               "lathe-pass-line"));
           }
         }
-        if (op.cycle == model::LatheCycle::Face && frame->stock) {
+        if (op.cycle == records::LatheCycle::Face && frame->stock) {
           const auto fe = estimate::faceExtent(*setup, *frame, op.faceAt);
           if (fe.r > 0)
             sc.push_back(path(toPage(*frame, {{fe.z, fe.r}, {fe.z, fe.inner}}),
                               line(col, px(strong ? 4 : 2.5)), "lathe-face"));
         }
-        if (op.cycle == model::LatheCycle::Drill && layer->holeDepth > 0) {
+        if (op.cycle == records::LatheCycle::Drill && layer->holeDepth > 0) {
           const double r = layer->tool.diameter / 2;
           Style st = line(col, px(1));
           st.fill = alpha(col, 0.3);
@@ -583,7 +585,7 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
         }
         if (mode != Mode::LatheProfile && profile.size() >= 2) {
           std::vector<Point> finish;
-          if (op.cycle == model::LatheCycle::Groove) {
+          if (op.cycle == records::LatheCycle::Groove) {
             finish = profile;
           } else if (isFinishCycle(op.cycle) || (rough && frame->stock && op.contourPass.value_or(true))) {
             finish = op.undercuts.value_or(false)
@@ -595,7 +597,7 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
           }
           if (finish.size() >= 2) {
             const bool outward =
-                op.cycle == model::LatheCycle::Groove ? !op.inside.value_or(false) : !isIdCycle(op.cycle);
+                op.cycle == records::LatheCycle::Groove ? !op.inside.value_or(false) : !isIdCycle(op.cycle);
             const double d = (strong ? 5 : 3.5) / scale;
             sc.push_back(path(latheDisplayOffset(finish, d, *frame, outward),
                               line(col, px(strong ? 10 : 7), {}, 0.3, true), "lathe-finish"));
@@ -683,9 +685,9 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     // tool: offset to the cutter's side for a contour, on the line without
     // a mill op.
     if (mode == Mode::MillProfile && chain.size() >= 2 && activeLayer && !activeLayer->isLathe() &&
-        !model::isHoleLayer(*activeLayer)) {
+        !store::isHoleLayer(*activeLayer)) {
       const auto op = estimate::effectiveMillOp(*activeLayer);
-      if (!op || estimate::millCutOf(*op) == model::MillCut::Contour) {
+      if (!op || estimate::millCutOf(*op) == records::MillCut::Contour) {
         const double ppi = c.ppiAt(chain.front());
         const double tool = activeLayer->tool.diameter;
         const auto band =

@@ -88,7 +88,7 @@ struct DrawnFeature {
 };
 
 struct LayerDisplay {
-  model::Ref<model::Layer> layer;
+  records::Ref<records::Layer> layer;
   int number = 0;
   bool hole = false;
   std::vector<DrawnFeature> features;
@@ -96,7 +96,7 @@ struct LayerDisplay {
 };
 
 // The active setup's visible layers as drawn on the page, in layer order.
-std::vector<LayerDisplay> layerDisplayList(const model::State& s, int page);
+std::vector<LayerDisplay> layerDisplayList(const store::State& s, int page);
 
 // Where each drawn layer's number badge sits, in page units with a pixel
 // offset: hole layers move 20 px right per earlier hole layer with a badge.
@@ -118,10 +118,10 @@ class SceneBuilder {
 
  private:
   struct Key {
-    model::Ref<model::SetupList> setups;
-    model::Ref<model::SketchList> sketch;
-    model::Ref<model::CalibrationMap> calibrations;
-    model::Ref<model::ViewList> views;
+    records::Ref<records::SetupList> setups;
+    records::Ref<records::SketchList> sketch;
+    records::Ref<records::CalibrationMap> calibrations;
+    records::Ref<records::ViewList> views;
     std::string activeSetupId;
     int page = 0;
     bool operator==(const Key&) const = default;

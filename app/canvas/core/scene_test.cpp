@@ -12,24 +12,24 @@
 namespace quorrel::canvas {
 namespace {
 
-using model::Feature;
-using model::Layer;
-using model::makeRef;
-using model::Point;
+using records::Feature;
+using records::Layer;
+using records::makeRef;
+using records::Point;
 
-Layer layerOf(std::string id, model::ToolType type, double dia, std::vector<std::vector<Point>> paths,
+Layer layerOf(std::string id, records::ToolType type, double dia, std::vector<std::vector<Point>> paths,
               std::string color = "#2266cc") {
   Layer l;
   l.id = id;
   l.color = std::move(color);
   l.tool.type = type;
   l.tool.diameter = dia;
-  model::FeatureList fs;
+  records::FeatureList fs;
   int i = 0;
   for (auto& pts : paths) {
     Feature f;
     f.id = id + "f" + std::to_string(i++);
-    f.kind = model::isHoleLayer(l) ? model::FeatureKind::Holes : model::FeatureKind::Freehand;
+    f.kind = store::isHoleLayer(l) ? records::FeatureKind::Holes : records::FeatureKind::Freehand;
     f.points = std::move(pts);
     fs.push_back(makeRef(f));
   }
@@ -37,23 +37,23 @@ Layer layerOf(std::string id, model::ToolType type, double dia, std::vector<std:
   return l;
 }
 
-model::MillOp cutOp(model::MillCut cut) {
-  model::MillOp op = estimate::defaultMillOp();
+records::MillOp cutOp(records::MillCut cut) {
+  records::MillOp op = estimate::defaultMillOp();
   op.cut = cut;
   return op;
 }
 
 // A state with one mill setup holding the given layers, page 1 at 72 ppi.
-model::State stateWith(std::vector<Layer> layers) {
-  model::State s;
-  model::Setup setup;
+store::State stateWith(std::vector<Layer> layers) {
+  store::State s;
+  records::Setup setup;
   setup.id = "s1";
-  model::LayerList list;
+  records::LayerList list;
   for (auto& l : layers) list.push_back(makeRef(l));
   setup.layers = makeRef(list);
-  s.setups = makeRef(model::SetupList{makeRef(setup)});
+  s.setups = makeRef(records::SetupList{makeRef(setup)});
   s.activeSetupId = "s1";
-  s.calibrations = makeRef(model::CalibrationMap{{1, model::Calibration{{0, 0}, {72, 0}, 1, 72, {}}}});
+  s.calibrations = makeRef(records::CalibrationMap{{1, records::Calibration{{0, 0}, {72, 0}, 1, 72, {}}}});
   return s;
 }
 
@@ -61,8 +61,8 @@ const std::vector<Point> kSquare = {{100, 100}, {300, 100}, {300, 300}, {100, 30
 const std::vector<Point> kIsland = {{150, 150}, {250, 150}, {250, 250}, {150, 250}, {150, 150}};
 
 TEST(LayerDisplayList, ContourPassesKeepThePartLineOnTheFinishingPassOnly) {
-  Layer l = layerOf("L", model::ToolType::EndMill, 0.25, {kSquare});
-  auto op = cutOp(model::MillCut::Contour);
+  Layer l = layerOf("L", records::ToolType::EndMill, 0.25, {kSquare});
+  auto op = cutOp(records::MillCut::Contour);
   op.sidePasses = 2;
   op.finishPasses = 1;
   l.millOp = op;
@@ -80,29 +80,29 @@ TEST(LayerDisplayList, ContourPassesKeepThePartLineOnTheFinishingPassOnly) {
 }
 
 TEST(LayerDisplayList, PocketFillsBetweenOutlinesAndPerimeterNeedsClosedStock) {
-  Layer pocket = layerOf("P", model::ToolType::EndMill, 0.25, {kSquare, kIsland});
-  pocket.millOp = cutOp(model::MillCut::Pocket);
-  Layer perim = layerOf("Q", model::ToolType::EndMill, 0.25, {kIsland});
-  perim.millOp = cutOp(model::MillCut::Perimeter);
-  model::State s = stateWith({pocket, perim});
+  Layer pocket = layerOf("P", records::ToolType::EndMill, 0.25, {kSquare, kIsland});
+  pocket.millOp = cutOp(records::MillCut::Pocket);
+  Layer perim = layerOf("Q", records::ToolType::EndMill, 0.25, {kIsland});
+  perim.millOp = cutOp(records::MillCut::Perimeter);
+  store::State s = stateWith({pocket, perim});
   auto list = layerDisplayList(s, 1);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].fill.size(), 2u);
   EXPECT_TRUE(list[1].fill.empty());  // no closed stock shape
   // With stock, the largest closed shape bounds the perimeter fill.
-  auto box = model::testing::boxShape({50, 50}, {400, 400});
+  auto box = store::testing::boxShape({50, 50}, {400, 400});
   box.id = "b";
-  s.sketch = makeRef(model::SketchList{makeRef(box)});
+  s.sketch = makeRef(records::SketchList{makeRef(box)});
   list = layerDisplayList(s, 1);
   ASSERT_EQ(list[1].fill.size(), 2u);
   EXPECT_EQ(list[1].fill[0].front(), (Point{50, 50}));
 }
 
 TEST(LayerDisplayList, HiddenLayersOtherSetupsAndOtherPagesDrawNothing) {
-  Layer hidden = layerOf("H", model::ToolType::EndMill, 0.25, {kSquare});
+  Layer hidden = layerOf("H", records::ToolType::EndMill, 0.25, {kSquare});
   hidden.visible = false;
-  Layer shown = layerOf("S", model::ToolType::EndMill, 0.25, {kSquare});
-  model::State s = stateWith({hidden, shown});
+  Layer shown = layerOf("S", records::ToolType::EndMill, 0.25, {kSquare});
+  store::State s = stateWith({hidden, shown});
   auto list = layerDisplayList(s, 1);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].number, 2);
@@ -112,9 +112,9 @@ TEST(LayerDisplayList, HiddenLayersOtherSetupsAndOtherPagesDrawNothing) {
 }
 
 TEST(LayerDisplayList, SecondHoleBadgeSits20PxRightOfTheFirst) {
-  Layer mill = layerOf("M", model::ToolType::EndMill, 0.25, {kSquare});
-  Layer d1 = layerOf("D", model::ToolType::Drill, 0.25, {{{10, 10}, {20, 10}}});
-  Layer d2 = layerOf("E", model::ToolType::Drill, 0.25, {{{10, 10}}});
+  Layer mill = layerOf("M", records::ToolType::EndMill, 0.25, {kSquare});
+  Layer d1 = layerOf("D", records::ToolType::Drill, 0.25, {{{10, 10}, {20, 10}}});
+  Layer d2 = layerOf("E", records::ToolType::Drill, 0.25, {{{10, 10}}});
   const auto badges = layerBadges(layerDisplayList(stateWith({mill, d1, d2}), 1));
   ASSERT_EQ(badges.size(), 3u);
   EXPECT_EQ(badges[0].dxPx, 0);
@@ -155,7 +155,7 @@ class SceneTest : public ::testing::Test {
   // The size of a length on the screen.
   static double onScreen(Len l, double scale) { return l.page(scale) * scale; }
 
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   NoUi ui;
   std::unique_ptr<CanvasController> c;
   SceneBuilder builder;
@@ -163,7 +163,7 @@ class SceneTest : public ::testing::Test {
 
 TEST_F(SceneTest, ZoomKeepsPixelSizesWhileTrueSizesGrow) {
   f.s().updateLayer([](Layer& l) {
-    l.tool.type = model::ToolType::Drill;
+    l.tool.type = records::ToolType::Drill;
     l.tool.diameter = 0.5;
   });
   f.s().addHolePoint(1, {200, 200});
@@ -182,7 +182,7 @@ TEST_F(SceneTest, ZoomKeepsPixelSizesWhileTrueSizesGrow) {
 
 TEST_F(SceneTest, SpotDrillShallowerThanItsTipDrawsASmallerHole) {
   f.s().updateLayer([](Layer& l) {
-    l.tool.type = model::ToolType::SpotDrill;
+    l.tool.type = records::ToolType::SpotDrill;
     l.tool.diameter = 0.5;
     l.tool.tipAngle = 90;
     l.holeDepth = 0.1;
@@ -196,7 +196,7 @@ TEST_F(SceneTest, SpotDrillShallowerThanItsTipDrawsASmallerHole) {
 }
 
 TEST_F(SceneTest, StockSelectionAndPreviewDraw) {
-  f.s().addSketch(1, model::testing::boxShape({100, 100}, {244, 172}));
+  f.s().addSketch(1, store::testing::boxShape({100, 100}, {244, 172}));
   c->setTransform({1, 0, 0});
   Scene sc = builder.build(*c);
   const auto stock = items(sc, "stock");
@@ -214,8 +214,8 @@ TEST_F(SceneTest, StockSelectionAndPreviewDraw) {
 }
 
 TEST_F(SceneTest, LatheSetupWithoutCenterlineShowsItsStockBoxesDashed) {
-  f.s().useMachineType(model::MachineType::Lathe);
-  f.s().updateLathe([](model::LatheOp& op) { op.stock = model::StockBox{{100, 100}, {300, 150}, {}}; });
+  f.s().useMachineType(records::MachineType::Lathe);
+  f.s().updateLathe([](records::LatheOp& op) { op.stock = records::StockBox{{100, 100}, {300, 150}, {}}; });
   c->setTransform({1, 0, 0});
   const Scene before = builder.build(*c);
   const auto boxes = items(before, "lathe-box");
@@ -229,11 +229,11 @@ TEST_F(SceneTest, LatheSetupWithoutCenterlineShowsItsStockBoxesDashed) {
 }
 
 TEST_F(SceneTest, AThreadIsADashedBandOnItsMaterialSide) {
-  f.s().useMachineType(model::MachineType::Lathe);
-  f.s().setLatheCycle(model::LatheCycle::Thread);
+  f.s().useMachineType(records::MachineType::Lathe);
+  f.s().setLatheCycle(records::LatheCycle::Thread);
   f.s().setCenterline(1, {50, 300}, {500, 300});
   // A thread drawn above the axis, 0.5 in from it.
-  f.s().updateLathe([](model::LatheOp& op) { op.profile = std::vector<Point>{{100, 264}, {300, 264}}; });
+  f.s().updateLathe([](records::LatheOp& op) { op.profile = std::vector<Point>{{100, 264}, {300, 264}}; });
   for (const double scale : {1.0, 2.0}) {
     c->setTransform({scale, 0, 0});
     const Scene sc = builder.build(*c);
@@ -247,7 +247,7 @@ TEST_F(SceneTest, AThreadIsADashedBandOnItsMaterialSide) {
     EXPECT_EQ(items(sc, "lathe-profile").size(), 1u);
   }
   // An inside thread is cut into the wall, away from the axis.
-  f.s().updateLathe([](model::LatheOp& op) { op.inside = true; });
+  f.s().updateLathe([](records::LatheOp& op) { op.inside = true; });
   const Scene inside = builder.build(*c);
   for (const Point& p : items(inside, "lathe-thread").at(0)->paths.at(0)) EXPECT_NEAR(p.y, 264 - 2, 1e-9);
   // Not while its own line is being traced.
@@ -256,8 +256,8 @@ TEST_F(SceneTest, AThreadIsADashedBandOnItsMaterialSide) {
 }
 
 TEST_F(SceneTest, OnlyTheStockLayerDrawsTheSetupsStock) {
-  f.s().useMachineType(model::MachineType::Lathe);
-  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().useMachineType(records::MachineType::Lathe);
+  f.s().setLatheCycle(records::LatheCycle::OdRough);
   f.s().setCenterline(1, {50, 300}, {500, 300});
   f.s().setStockOutline({{400, 300}, {400, 250}, {300, 250}, {300, 260}, {100, 260}, {100, 300}},
                         Point{400, 300}, false);

@@ -43,12 +43,12 @@ class TracingTest : public testing::ControllerTest {
   std::vector<Point> holes() const {
     std::vector<Point> out;
     for (const auto& x : features()) {
-      if (x->kind == model::FeatureKind::Holes) out.insert(out.end(), x->points.begin(), x->points.end());
+      if (x->kind == records::FeatureKind::Holes) out.insert(out.end(), x->points.begin(), x->points.end());
     }
     return out;
   }
-  void latheSetup(model::LatheCycle cycle) {
-    f.s().addSetup(model::MachineType::Lathe);
+  void latheSetup(records::LatheCycle cycle) {
+    f.s().addSetup(records::MachineType::Lathe);
     f.s().setLatheCycle(cycle);
   }
 };
@@ -65,8 +65,8 @@ TEST_F(TracingTest, OneFollowClickTakesASimpleLoopWholeWithItsCutterSide) {
                        Case{CutterSide::In, false, false}, Case{CutterSide::Auto, true, false},
                        Case{CutterSide::In, true, true}}) {
     f.s().clearFeatures();
-    f.s().patchLayer(f.active()->id, [&](model::Layer& l) {
-      l.millOp = model::MillOp{};
+    f.s().patchLayer(f.active()->id, [&](records::Layer& l) {
+      l.millOp = records::MillOp{};
       l.millOp->flip = k.flip;
     });
     f.s().setMode(Mode::MillProfile);
@@ -162,7 +162,7 @@ TEST_F(TracingTest, AClosingFollowPreviewNamesTheCutterSideOfAContourLoop) {
   };
   struct Case {
     const char* name;
-    model::MillCut cut;
+    records::MillCut cut;
     CutterSide side;
     Point pointer;
     Mods mods;
@@ -170,23 +170,23 @@ TEST_F(TracingTest, AClosingFollowPreviewNamesTheCutterSideOfAContourLoop) {
     std::string label;
   };
   const Case cases[] = {
-      {"pocket, auto", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {}, false, "Cutter inside"},
-      {"outline, auto", model::MillCut::Contour, CutterSide::Auto, {250, 301}, {}, false, "Cutter outside"},
+      {"pocket, auto", records::MillCut::Contour, CutterSide::Auto, {250, 151}, {}, false, "Cutter inside"},
+      {"outline, auto", records::MillCut::Contour, CutterSide::Auto, {250, 301}, {}, false, "Cutter outside"},
       {"outline, inside chosen",
-       model::MillCut::Contour,
+       records::MillCut::Contour,
        CutterSide::In,
        {250, 301},
        {},
        false,
        "Cutter inside"},
-      {"pocket cut", model::MillCut::Pocket, CutterSide::Auto, {250, 151}, {}, false, ""},
-      {"shift held", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {.shift = true}, false, ""},
-      {"print draggable", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {}, true, ""},
-      {"alt held", model::MillCut::Contour, CutterSide::Auto, {250, 151}, {.alt = true}, false, ""},
+      {"pocket cut", records::MillCut::Pocket, CutterSide::Auto, {250, 151}, {}, false, ""},
+      {"shift held", records::MillCut::Contour, CutterSide::Auto, {250, 151}, {.shift = true}, false, ""},
+      {"print draggable", records::MillCut::Contour, CutterSide::Auto, {250, 151}, {}, true, ""},
+      {"alt held", records::MillCut::Contour, CutterSide::Auto, {250, 151}, {.alt = true}, false, ""},
   };
   for (const auto& k : cases) {
-    f.s().patchLayer(f.active()->id, [&](model::Layer& l) {
-      l.millOp = model::MillOp{};
+    f.s().patchLayer(f.active()->id, [&](records::Layer& l) {
+      l.millOp = records::MillOp{};
       l.millOp->cut = k.cut;
     });
     f.s().setMode(Mode::MillProfile);
@@ -231,7 +231,7 @@ TEST_F(TracingTest, TheContourPreviewRunsBesideTheChainOnTheCuttersSideAsWideAsT
   };
   struct Case {
     const char* name;
-    std::optional<model::MillCut> cut;  // none: a centre-line path
+    std::optional<records::MillCut> cut;  // none: a centre-line path
     bool flip;
     double leave;
     std::optional<double> y;  // the band's height beside the y = 50 chain
@@ -240,16 +240,16 @@ TEST_F(TracingTest, TheContourPreviewRunsBesideTheChainOnTheCuttersSideAsWideAsT
   const double leave = 0.02;
   const Case cases[] = {
       // Left of travel on screen is up (smaller y) for a chain run toward +x.
-      {"contour", model::MillCut::Contour, false, 0, 50 - r},
-      {"contour with stock left", model::MillCut::Contour, false, leave, 50 - r - leave * ppi},
-      {"contour flipped", model::MillCut::Contour, true, 0, 50 + r},
+      {"contour", records::MillCut::Contour, false, 0, 50 - r},
+      {"contour with stock left", records::MillCut::Contour, false, leave, 50 - r - leave * ppi},
+      {"contour flipped", records::MillCut::Contour, true, 0, 50 + r},
       {"centre line", std::nullopt, false, 0, 50},
-      {"pocket", model::MillCut::Pocket, false, 0, std::nullopt},
+      {"pocket", records::MillCut::Pocket, false, 0, std::nullopt},
   };
   for (const auto& k : cases) {
-    f.s().patchLayer(f.active()->id, [&](model::Layer& l) {
-      l.millOp = model::MillOp{};
-      l.millOp->cut = k.cut.value_or(model::MillCut::Path);
+    f.s().patchLayer(f.active()->id, [&](records::Layer& l) {
+      l.millOp = records::MillOp{};
+      l.millOp->cut = k.cut.value_or(records::MillCut::Path);
       l.millOp->flip = k.flip;
       l.millOp->stockToLeave = k.leave;
     });
@@ -328,11 +328,11 @@ TEST_F(TracingTest, EnterFinishesAndEndsTheModeAndEmptyEnterAsksTheDepth) {
 }
 
 TEST_F(TracingTest, LatheFinishStoresTheProfileAndClearsFollowsOrGrooveStock) {
-  for (const auto cycle : {model::LatheCycle::OdFinish, model::LatheCycle::Groove}) {
+  for (const auto cycle : {records::LatheCycle::OdFinish, records::LatheCycle::Groove}) {
     latheSetup(cycle);
-    f.s().updateLathe([](model::LatheOp& l) {
+    f.s().updateLathe([](records::LatheOp& l) {
       l.follows = "x";
-      l.stock = model::StockBox{{0, 0}, {1, 1}, {}};
+      l.stock = records::StockBox{{0, 0}, {1, 1}, {}};
     });
     f.s().setMode(Mode::LatheProfile);
     c->switchSubTool(SubTool::Line);
@@ -341,8 +341,8 @@ TEST_F(TracingTest, LatheFinishStoresTheProfileAndClearsFollowsOrGrooveStock) {
     key(Key::Enter);
     const auto& lathe = *f.active()->lathe;
     EXPECT_EQ(lathe.profile, (std::vector<Point>{{10, 10}, {60, 30}}));
-    EXPECT_EQ(lathe.follows.has_value(), cycle == model::LatheCycle::Groove);
-    EXPECT_EQ(lathe.stock.has_value(), cycle != model::LatheCycle::Groove);
+    EXPECT_EQ(lathe.follows.has_value(), cycle == records::LatheCycle::Groove);
+    EXPECT_EQ(lathe.stock.has_value(), cycle != records::LatheCycle::Groove);
     EXPECT_EQ(f.st().mode, Mode::Pan);
   }
   // The stock is two raw corners, then pan.
@@ -364,7 +364,7 @@ class HoleTest : public TracingTest {
  protected:
   void SetUp() override {
     TracingTest::SetUp();
-    f.s().setToolType(model::ToolType::Drill);
+    f.s().setToolType(records::ToolType::Drill);
     f.s().setMode(Mode::Draw);
   }
 };
@@ -405,7 +405,7 @@ TEST_F(HoleTest, AltAddsAtThePointerAndPlainClicksAlignToHoles) {
 }
 
 TEST_F(HoleTest, DepthFormRefusesZeroAndTextAndStoresTheDepthInInches) {
-  f.s().setUnits(model::Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   key(Key::Enter);  // no holes: nothing to ask
   EXPECT_EQ(f.st().mode, Mode::Pan);
   f.s().setMode(Mode::Draw);
@@ -437,7 +437,7 @@ TEST_F(HoleTest, ARightClickOnTextOpensItsMenuUnlessAChainIsInProgress) {
   EXPECT_NE(c->depthFormLayer(), nullptr);
   // A chain in progress is finished even over text.
   c->cancelDepth();
-  f.s().setToolType(model::ToolType::EndMill);
+  f.s().setToolType(records::ToolType::EndMill);
   f.s().setMode(Mode::MillProfile);
   c->switchSubTool(SubTool::Line);
   click({20, 20}, Mods{false, true, false});
@@ -454,8 +454,8 @@ TEST_F(HoleTest, ANewPageClosesTheDepthFormAndDropsAFreehandStroke) {
   ASSERT_NE(c->depthFormLayer(), nullptr);
   usePage(branchedPage());
   EXPECT_EQ(c->depthFormLayer(), nullptr);
-  f.s().setToolType(model::ToolType::EndMill);
-  f.s().setPathShape(model::PathShape::Freehand);
+  f.s().setToolType(records::ToolType::EndMill);
+  f.s().setPathShape(store::PathShape::Freehand);
   f.s().setMode(Mode::Draw);
   const std::size_t before = features().size();
   c->press({100, 100}, Button::Left, {});
@@ -472,14 +472,14 @@ TEST_F(TracingTest, HolesPickedOnALinkedLayerReachEveryLayerOfItsGroup) {
   const auto tap = f.active();
   ASSERT_TRUE(tap->macro);
   EXPECT_NE(c->instruction().find(" Its linked layers get the same holes."), std::string::npos);
-  auto holesOf = [&](const model::Layer& l) {
+  auto holesOf = [&](const records::Layer& l) {
     std::size_t n = 0;
-    for (const auto& x : *l.features) n += x->kind == model::FeatureKind::Holes ? x->points.size() : 0;
+    for (const auto& x : *l.features) n += x->kind == records::FeatureKind::Holes ? x->points.size() : 0;
     return n;
   };
   auto groupHoles = [&] {
     std::vector<std::size_t> out;
-    for (const auto& l : *model::activeSetup(f.st())->layers) {
+    for (const auto& l : *store::activeSetup(f.st())->layers) {
       if (l->macro && l->macro->groupId == tap->macro->groupId) out.push_back(holesOf(*l));
     }
     return out;
@@ -497,7 +497,7 @@ TEST_F(TracingTest, HolesPickedOnALinkedLayerReachEveryLayerOfItsGroup) {
 }
 
 TEST_F(TracingTest, FreehandDragStoresTheStrokeAndShiftMakesItOneStraightSnappedLine) {
-  f.s().setPathShape(model::PathShape::Freehand);
+  f.s().setPathShape(store::PathShape::Freehand);
   f.s().setMode(Mode::Draw);
   c->press({100, 100}, Button::Left, {});
   c->move({101, 100}, {});  // under 3 px: not taken

@@ -7,8 +7,8 @@
 
 namespace quorrel::canvas {
 
-using model::Mode;
-using model::PathShape;
+using store::Mode;
+using store::PathShape;
 
 std::optional<TypedSizeTarget> typedSizeTarget(Mode mode, const std::vector<Point>& chain,
                                                std::optional<Point> arcEnd, const std::vector<Point>& clicks,
@@ -27,7 +27,7 @@ std::optional<TypedSizeTarget> typedSizeTarget(Mode mode, const std::vector<Poin
 }
 
 TypedSizeResult typedSizePoint(const std::optional<TypedSizeTarget>& target, double inches, double ppi,
-                               std::optional<Point> pointer, model::Units units) {
+                               std::optional<Point> pointer, records::Units units) {
   const double t = inches * ppi;
   if (!target || !(inches > 0) || !std::isfinite(t) || !(t > 0))
     return {std::nullopt, "Type a size above zero."};
@@ -51,7 +51,7 @@ TypedSizeResult typedSizePoint(const std::optional<TypedSizeTarget>& target, dou
 }
 
 std::optional<PointerReadout> pointerReadout(const TypedSizeTarget& target, Point pointer, double ppi,
-                                             model::Units units) {
+                                             records::Units units) {
   if (!(ppi > 0)) return std::nullopt;
   double size = 0;
   if (target.b) {

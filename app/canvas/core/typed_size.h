@@ -13,7 +13,7 @@
 
 namespace quorrel::canvas {
 
-using model::Point;
+using records::Point;
 
 struct TypedSizeTarget {
   std::string label;       // "Radius" or "Diameter"
@@ -26,9 +26,9 @@ struct TypedSizeTarget {
 // (its chain's last point to the chosen end), the third click of an arc or
 // the second of a circle. `drawShape` is the path shape when draw makes one
 // (a mill layer whose tool has no hole cycle).
-std::optional<TypedSizeTarget> typedSizeTarget(model::Mode mode, const std::vector<Point>& chain,
+std::optional<TypedSizeTarget> typedSizeTarget(store::Mode mode, const std::vector<Point>& chain,
                                                std::optional<Point> arcEnd, const std::vector<Point>& clicks,
-                                               std::optional<model::PathShape> drawShape);
+                                               std::optional<store::PathShape> drawShape);
 
 // The point a typed size stands for, or why it cannot be.
 struct TypedSizeResult {
@@ -40,7 +40,7 @@ struct TypedSizeResult {
 // first point, `pointer` the last pointer position: a radius bulges toward
 // it (away from nothing: the +1 side when there was never a pointer).
 TypedSizeResult typedSizePoint(const std::optional<TypedSizeTarget>& target, double inches, double ppi,
-                               std::optional<Point> pointer, model::Units units);
+                               std::optional<Point> pointer, records::Units units);
 
 // The size at the pointer and the common size near it.
 struct PointerReadout {
@@ -48,6 +48,6 @@ struct PointerReadout {
   std::optional<model::SizeLabel> common;
 };
 std::optional<PointerReadout> pointerReadout(const TypedSizeTarget& target, Point pointer, double ppi,
-                                             model::Units units);
+                                             records::Units units);
 
 }  // namespace quorrel::canvas

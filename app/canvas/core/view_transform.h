@@ -6,7 +6,7 @@
 
 namespace quorrel::canvas {
 
-using model::Point;
+using records::Point;
 
 struct ViewSize {
   double w = 800;

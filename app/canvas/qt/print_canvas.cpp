@@ -322,7 +322,7 @@ QImage PrintCanvas::captureImage() {
   return img;
 }
 
-std::optional<model::PrintImage> PrintCanvas::capturePrintImage() {
+std::optional<records::PrintImage> PrintCanvas::capturePrintImage() {
   const QImage img = captureImage();
   if (img.isNull()) return std::nullopt;
   QImage white(img.size(), QImage::Format_RGB32);
@@ -338,7 +338,7 @@ std::optional<model::PrintImage> PrintCanvas::capturePrintImage() {
   buffer.open(QIODevice::WriteOnly);
   if (!white.save(&buffer, "JPEG", 85) || bytes.isEmpty()) return std::nullopt;
   auto blob = std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-  return model::PrintImage{std::move(blob), white.width(), white.height()};
+  return records::PrintImage{std::move(blob), white.width(), white.height()};
 }
 
 void PrintCanvas::bindCapture(quote::PrintCapture* holder) {

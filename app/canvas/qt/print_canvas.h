@@ -59,7 +59,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   // The view is not touched.
   QImage captureImage();
   // The capture over white as a JPEG, for the quote.
-  std::optional<model::PrintImage> capturePrintImage();
+  std::optional<records::PrintImage> capturePrintImage();
   // Offers capturePrintImage to the quote while this view lives.
   void bindCapture(quote::PrintCapture* holder);
 

@@ -79,9 +79,9 @@ void PrintCanvas::makeDepthForm() {
 
 void PrintCanvas::refreshHoleGroup() {
   const auto& c = *controller_;
-  const auto layer = model::activeLayer(c.store());
+  const auto layer = store::activeLayer(c.store());
   const bool showHoles = c.page() && c.pageCalibrated() && c.store().mode == Mode::Draw && layer &&
-                         !layer->isLathe() && model::isHoleTool(layer->tool);
+                         !layer->isLathe() && store::isHoleTool(layer->tool);
   if (showHoles && !holeGroup_) makeHoleGroup();
   if (holeGroup_) holeGroup_->setVisible(showHoles);
   if (showHoles) {
@@ -97,7 +97,7 @@ void PrintCanvas::refreshHoleGroup() {
 
 void PrintCanvas::refreshDepthForm() {
   auto& c = *controller_;
-  const model::Layer* layer = c.depthFormLayer();
+  const records::Layer* layer = c.depthFormLayer();
   if (!layer) {
     if (depthForm_) {
       depthForm_->hide();

@@ -96,7 +96,7 @@ void PrintCanvas::refreshScaleDialog() {
     return;
   }
   if (!scaleDialog_) makeScaleDialog();
-  const bool mm = controller_->store().units == model::Units::Mm;
+  const bool mm = controller_->store().units == records::Units::Mm;
   if (!scaleDialogShown_) {
     scaleDialogShown_ = true;
     scaleText_->setText(qs(scaleDialogText(d->circleCount)));

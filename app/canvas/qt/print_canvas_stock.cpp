@@ -95,7 +95,7 @@ void PrintCanvas::makeDimDialog() {
 
 void PrintCanvas::refreshStockForms() {
   auto& c = *controller_;
-  const bool mm = c.store().units == model::Units::Mm;
+  const bool mm = c.store().units == records::Units::Mm;
   const auto& unit = model::unitOf(model::QuantityKind::Length, c.store().units);
   const int dp = readoutDecimals(c.store().units);
   // Stock size form.
@@ -158,7 +158,7 @@ void PrintCanvas::refreshStockForms() {
   } else {
     dimTitle_->setText("Set the size");
     dimText_->setText(
-        shape->kind == model::ShapeKind::Line
+        shape->kind == records::ShapeKind::Line
             ? "Type the real size of this stock shape. The line keeps its first point and direction."
             : "Type the real size of this stock shape. It stays centered where it is.");
     const double ppi = c.stockRequestScale();

@@ -80,15 +80,15 @@ class PrintCanvasTest : public ::testing::Test {
   // the bar form opens.
   void drawBar(Point a, Point b) {
     f.openCalibratedPrint();
-    f.s().addSetup(model::MachineType::Lathe);
-    f.s().setLatheCycle(model::LatheCycle::OdRough);
+    f.s().addSetup(records::MachineType::Lathe);
+    f.s().setLatheCycle(records::LatheCycle::OdRough);
     f.s().setCenterline(1, {60, 400}, {560, 400});
-    f.s().setMode(model::Mode::LatheStock);
+    f.s().setMode(store::Mode::LatheStock);
     clickPage(a);
     clickPage(b);
   }
 
-  model::testing::StoreFixture f;
+  store::testing::StoreFixture f;
   std::unique_ptr<QWidget> window;
   QLineEdit* field = nullptr;
   PrintCanvas* canvas = nullptr;
@@ -96,12 +96,12 @@ class PrintCanvasTest : public ::testing::Test {
 
 TEST_F(PrintCanvasTest, DeleteTypedInAPanelFieldLeavesTheStockShape) {
   f.openCalibratedPrint();
-  f.s().addSketch(1, model::testing::boxShape({100, 100}, {200, 150}));
+  f.s().addSketch(1, store::testing::boxShape({100, 100}, {200, 150}));
   field->setFocus();
   QTest::keyClick(field, Qt::Key_Delete);
   EXPECT_EQ(f.st().sketch->size(), 1u);
   // With the print clicked the key is the canvas's.
-  f.s().setMode(model::Mode::SkMove);
+  f.s().setMode(store::Mode::SkMove);
   clickPage({101, 120});
   EXPECT_EQ(QApplication::focusWidget(), canvas);
   QTest::keyClick(canvas, Qt::Key_Delete);
@@ -110,7 +110,7 @@ TEST_F(PrintCanvasTest, DeleteTypedInAPanelFieldLeavesTheStockShape) {
 
 TEST_F(PrintCanvasTest, MiddleDragDuringATracePansAndAddsNoPoint) {
   f.openCalibratedPrint();
-  f.s().setMode(model::Mode::Measure);
+  f.s().setMode(store::Mode::Measure);
   clickPage({100, 100});
   mouse(QEvent::MouseButtonPress, {300, 300}, Qt::MiddleButton, Qt::MiddleButton);
   mouse(QEvent::MouseMove, {340, 280}, Qt::NoButton, Qt::MiddleButton);
@@ -145,7 +145,7 @@ TEST_F(PrintCanvasTest, TextBandOpensTheMenuAndAddsToTheNotes) {
 }
 
 TEST_F(PrintCanvasTest, ScaleDialogKeepsItsFocusWhileThePrintIsDraggedAndEnterSetsTheScale) {
-  f.s().setMode(model::Mode::Calibrate);
+  f.s().setMode(store::Mode::Calibrate);
   clickPage({100, 300});
   clickPage({244, 301});
   auto* value = child<QLineEdit>("ScaleValue");
@@ -169,21 +169,21 @@ class CanvasFormTest : public PrintCanvasTest, public ::testing::WithParamInterf
   // The form's field.
   QLineEdit* openForm(std::string_view form) {
     if (form == "scale dialog") {
-      f.s().setMode(model::Mode::Calibrate);
+      f.s().setMode(store::Mode::Calibrate);
       clickPage({100, 300});
       clickPage({244, 301});
       return child<QLineEdit>("ScaleValue");
     }
     f.openCalibratedPrint();
     if (form == "depth form") {
-      f.s().setToolType(model::ToolType::Drill);
-      f.s().setMode(model::Mode::Draw);
+      f.s().setToolType(records::ToolType::Drill);
+      f.s().setMode(store::Mode::Draw);
       clickPage({160, 350});
       ui::testing::keyThrough(canvas, Qt::Key_Return);
       return child<QLineEdit>("DepthValue");
     }
     if (form == "stock size form") {
-      f.s().setMode(model::Mode::SkBox);
+      f.s().setMode(store::Mode::SkBox);
       clickPage({100, 100});
       clickPage({300, 170});
       return child<QLineEdit>("StockLength");
@@ -193,14 +193,14 @@ class CanvasFormTest : public PrintCanvasTest, public ::testing::WithParamInterf
       return child<QLineEdit>("BarDiameter");
     }
     if (form == "stock dimension dialog") {
-      f.s().addSketch(1, model::testing::boxShape({100, 100}, {200, 150}));
-      f.s().setMode(model::Mode::SkDim);
+      f.s().addSketch(1, store::testing::boxShape({100, 100}, {200, 150}));
+      f.s().setMode(store::Mode::SkDim);
       clickPage({101, 130});
       clickPage({101, 140});
       return child<QLineEdit>("Size-width");
     }
     // The typed size box, for an arc's radius.
-    f.s().setMode(model::Mode::MillProfile);
+    f.s().setMode(store::Mode::MillProfile);
     canvas->controller().switchSubTool(SubTool::Line);
     clickPage({100, 100}, Qt::AltModifier);
     clickPage({200, 100}, Qt::AltModifier);
@@ -252,8 +252,8 @@ TEST_F(PrintCanvasTest, ACanvasWithNoPrintHoldsOnlyWhatItShows) {
 // must still stack and take Tab where they would have from the start.
 TEST_F(PrintCanvasTest, ABoxMadeLateStacksUnderAnOpenDialogAndKeepsItsTabPlace) {
   f.openCalibratedPrint();
-  f.s().setToolType(model::ToolType::Drill);
-  f.s().setMode(model::Mode::Calibrate);
+  f.s().setToolType(records::ToolType::Drill);
+  f.s().setMode(store::Mode::Calibrate);
   clickPage({100, 300});
   clickPage({244, 301});
   auto* dialog = child("ScaleDialog");
@@ -269,14 +269,14 @@ TEST_F(PrintCanvasTest, ABoxMadeLateStacksUnderAnOpenDialogAndKeepsItsTabPlace) 
   QApplication::sendEvent(dialog, &release);
   // Drilling chosen in a panel brings up the hole group in the column:
   // made now, it still stacks under the dialog.
-  f.s().setMode(model::Mode::Draw);
+  f.s().setMode(store::Mode::Draw);
   auto* group = child("HolePickingGroup");
   ASSERT_TRUE(group && group->isVisible() && dialog->isVisible());
   const QRect both = dialog->geometry() & group->geometry();
   ASSERT_FALSE(both.isEmpty());
   EXPECT_TRUE(dialog->isAncestorOf(canvas->childAt(both.center())));
   canvas->controller().cancelScale();
-  f.s().setMode(model::Mode::MillProfile);
+  f.s().setMode(store::Mode::MillProfile);
   // The size box of an arc, made last, hands Tab on to the next box shown.
   canvas->controller().switchSubTool(SubTool::Line);
   clickPage({100, 100}, Qt::AltModifier);
@@ -295,7 +295,7 @@ TEST_F(PrintCanvasTest, ABoxMadeLateStacksUnderAnOpenDialogAndKeepsItsTabPlace) 
 
 TEST_F(PrintCanvasTest, SpaceDragPansAndWindowDeactivationLetsSpaceGo) {
   f.openCalibratedPrint();
-  f.s().setMode(model::Mode::Measure);
+  f.s().setMode(store::Mode::Measure);
   canvas->setFocus();
   QTest::keyPress(canvas, Qt::Key_Space);
   EXPECT_TRUE(canvas->controller().local().spaceHeld);
@@ -311,7 +311,7 @@ TEST_F(PrintCanvasTest, SpaceDragPansAndWindowDeactivationLetsSpaceGo) {
 
 // Equal up to the rounding of resizing about the centre, far below what a
 // rounded field would move it (0.0005 in is 0.036 page units here).
-void expectSameBox(const model::SketchShape& a, const model::SketchShape& b) {
+void expectSameBox(const records::SketchShape& a, const records::SketchShape& b) {
   EXPECT_NEAR(a.a.x, b.a.x, 1e-9);
   EXPECT_NEAR(a.a.y, b.a.y, 1e-9);
   EXPECT_NEAR(a.b.x, b.b.x, 1e-9);
@@ -320,7 +320,7 @@ void expectSameBox(const model::SketchShape& a, const model::SketchShape& b) {
 
 TEST_F(PrintCanvasTest, UntouchedSizeFieldsKeepTheShapeAsDrawn) {
   f.openCalibratedPrint();
-  f.s().setMode(model::Mode::SkBox);
+  f.s().setMode(store::Mode::SkBox);
   clickPage({100, 100}, Qt::AltModifier);
   clickPage({300.123456, 172.987654}, Qt::AltModifier);
   const auto drawn = *f.st().sketch->at(0);
@@ -339,11 +339,11 @@ TEST_F(PrintCanvasTest, UntouchedSizeFieldsKeepTheShapeAsDrawn) {
   }
   QTest::keyClick(length, Qt::Key_Return);
   EXPECT_FALSE(length->isVisible());
-  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  EXPECT_EQ(f.st().mode, store::Mode::Pan);
   expectSameBox(*f.st().sketch->at(0), drawn);
   EXPECT_FALSE(f.st().stockNote);
   // The size dialog: Apply on untouched fields changes nothing either.
-  f.s().setMode(model::Mode::SkDim);
+  f.s().setMode(store::Mode::SkDim);
   clickPage({101, 130});
   clickPage({101, 140});
   auto* width = child<QLineEdit>("Size-width");
@@ -381,8 +381,8 @@ void shot(QWidget* w, const char* name) {
 
 TEST_F(PrintCanvasTest, PickedHolesAskTheDepthWhichRefusesZeroAndStoresATypedOne) {
   f.openCalibratedPrint();
-  f.s().setToolType(model::ToolType::Drill);
-  f.s().setMode(model::Mode::Draw);
+  f.s().setToolType(records::ToolType::Drill);
+  f.s().setMode(store::Mode::Draw);
   clickPage({160, 350});
   QTest::keyClick(canvas, Qt::Key_Return);
   auto* form = child("DepthForm");
@@ -406,12 +406,12 @@ TEST_F(PrintCanvasTest, PickedHolesAskTheDepthWhichRefusesZeroAndStoresATypedOne
   QTest::keyClick(value, Qt::Key_Return);
   EXPECT_FALSE(form->isVisible());
   EXPECT_DOUBLE_EQ(f.active()->holeDepth, 0.25);
-  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  EXPECT_EQ(f.st().mode, store::Mode::Pan);
 }
 
 TEST_F(PrintCanvasTest, ATracedPocketShowsItsChainAndPreview) {
   f.openCalibratedPrint();
-  f.s().setMode(model::Mode::MillProfile);
+  f.s().setMode(store::Mode::MillProfile);
   canvas->controller().switchSubTool(SubTool::Line);
   clickPage({100, 200});
   clickPage({300, 203});
@@ -441,7 +441,7 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   EXPECT_EQ(QApplication::focusWidget(), diameter);
   QTest::keyClick(diameter, Qt::Key_Escape);
   EXPECT_FALSE(diameter->isVisible());
-  f.s().setMode(model::Mode::LatheProfile);
+  f.s().setMode(store::Mode::LatheProfile);
   canvas->controller().switchSubTool(SubTool::Line);
   // From the free end (the right, with the spindle on the left), stepping
   // up toward the chuck, so the passes reach both diameters.
@@ -449,13 +449,13 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   QTest::keyClick(canvas, Qt::Key_Return);
   ASSERT_TRUE(f.active()->lathe->profile);
   EXPECT_EQ(f.active()->lathe->profile->size(), 4u);
-  EXPECT_EQ(f.st().mode, model::Mode::Pan);
+  EXPECT_EQ(f.st().mode, store::Mode::Pan);
   shot(window.get(), "lathe-profile");
 }
 
 TEST_F(PrintCanvasTest, TheTypedSizeBoxKeepsTheKeysWhenThePrintIsClicked) {
   f.openCalibratedPrint();
-  f.s().setMode(model::Mode::MillProfile);
+  f.s().setMode(store::Mode::MillProfile);
   canvas->controller().switchSubTool(SubTool::Line);
   clickPage({100, 100}, Qt::AltModifier);
   clickPage({200, 100}, Qt::AltModifier);
@@ -529,13 +529,13 @@ TEST_F(RealPrintTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
   auto& c = canvas->controller();
   // The slot as a pocket: two straight sides and two arcs, back to the start.
   f.s().addLayer(f.st().activeSetupId);
-  f.s().setToolType(model::ToolType::EndMill);
-  f.s().patchLayer(f.active()->id, [](model::Layer& l) {
-    l.millOp = model::MillOp{};
-    l.millOp->cut = model::MillCut::Pocket;
+  f.s().setToolType(records::ToolType::EndMill);
+  f.s().patchLayer(f.active()->id, [](records::Layer& l) {
+    l.millOp = records::MillOp{};
+    l.millOp->cut = records::MillCut::Pocket;
     l.tool.diameter = 0.125;
   });
-  f.s().setMode(model::Mode::MillProfile);
+  f.s().setMode(store::Mode::MillProfile);
   c.switchSubTool(SubTool::Line);
   clickPage({236.2, 325.89}, Qt::AltModifier);
   clickPage({274.5, 325.89}, Qt::AltModifier);
@@ -557,27 +557,27 @@ TEST_F(RealPrintTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {
   shot(window.get(), "draw-follow-preview");
   // The four bolt holes from one click on one of them.
   f.s().addLayer(f.st().activeSetupId);
-  f.s().setToolType(model::ToolType::Drill);
-  f.s().updateTool([](model::Tool& t) { t.diameter = 0.257; });
-  f.s().setMode(model::Mode::Draw);
+  f.s().setToolType(records::ToolType::Drill);
+  f.s().updateTool([](records::Tool& t) { t.diameter = 0.257; });
+  f.s().setMode(store::Mode::Draw);
   clickPage({168.4, 287.1 + 9.35});
   EXPECT_EQ(f.active()->features->at(0)->points.size(), 4u);
   move({330, 289});  // off the part, level with two holes
   shot(window.get(), "draw-holes");
   // Drawn paths: a circle of typed size round the part, a line and a box.
   f.s().addLayer(f.st().activeSetupId);
-  f.s().setToolType(model::ToolType::EndMill);
-  f.s().setPathShape(model::PathShape::Circle);
-  f.s().setMode(model::Mode::Draw);
+  f.s().setToolType(records::ToolType::EndMill);
+  f.s().setPathShape(store::PathShape::Circle);
+  f.s().setMode(store::Mode::Draw);
   clickPage({218.48, 337.19}, Qt::AltModifier);
   move({300, 400});
   QTest::keyClicks(QApplication::focusWidget(), "2.9");
   shot(window.get(), "draw-typed-diameter");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  f.s().setPathShape(model::PathShape::Line);
+  f.s().setPathShape(store::PathShape::Line);
   clickPage({120, 450}, Qt::AltModifier);
   clickPage({320, 450}, Qt::AltModifier);
-  f.s().setPathShape(model::PathShape::Box);
+  f.s().setPathShape(store::PathShape::Box);
   clickPage({300, 230}, Qt::AltModifier);
   move({340, 260});
   shot(window.get(), "draw-box-preview");
@@ -592,12 +592,12 @@ TEST_F(RealPrintTest, APocketFollowedOnARealPrintShowsTheCutterPathAndItsSide) {
   ASSERT_TRUE(showGripper({4, -600, -1050}));
   auto& c = canvas->controller();
   f.s().addLayer(f.st().activeSetupId);
-  f.s().setToolType(model::ToolType::EndMill);
-  f.s().patchLayer(f.active()->id, [](model::Layer& l) {
-    l.millOp = model::MillOp{};
+  f.s().setToolType(records::ToolType::EndMill);
+  f.s().patchLayer(f.active()->id, [](records::Layer& l) {
+    l.millOp = records::MillOp{};
     l.tool.diameter = 0.125;
   });
-  f.s().setMode(model::Mode::MillProfile);
+  f.s().setMode(store::Mode::MillProfile);
   // One Follow click would take the slot whole: start it with a corner,
   // then follow anticlockwise on the screen, so the cutter runs inside.
   c.switchSubTool(SubTool::Line);
@@ -666,9 +666,9 @@ print::PageRenderRef renderFixture(const char* name) {
   return rendered[0][2].value<print::PageRenderRef>();
 }
 
-model::SketchShape dxfLine(Point a, Point b) {
-  model::SketchShape s;
-  s.kind = model::ShapeKind::Line;
+records::SketchShape dxfLine(Point a, Point b) {
+  records::SketchShape s;
+  s.kind = records::ShapeKind::Line;
   s.a = a;
   s.b = b;
   return s;
@@ -683,24 +683,24 @@ TEST_F(PrintCanvasTest, ALathePrintShowsItsStockOutlinePassesAndThread) {
   window->resize(1100, 760);
   canvas->setPage(render);
   f.s().setCalibration(1, {0, 0}, {72, 0}, 1);
-  f.s().addSetup(model::MachineType::Lathe);
-  f.s().setLatheCycle(model::LatheCycle::OdRough);
+  f.s().addSetup(records::MachineType::Lathe);
+  f.s().setLatheCycle(records::LatheCycle::OdRough);
   f.s().setCenterline(1, {90, 332.5}, {300, 332.5});
   // A forged blank drawn above its axis, 0,0 at the start face.
-  std::vector<model::SketchShape> blank;
+  std::vector<records::SketchShape> blank;
   const std::vector<Point> pts{{0, 0}, {0, -0.74}, {1.3, -0.74}, {1.45, -0.78}, {2.62, -0.78}, {2.62, 0}};
   for (std::size_t i = 0; i + 1 < pts.size(); ++i) blank.push_back(dxfLine(pts[i], pts[i + 1]));
   f.s().startLatheImport(blank);
   clickPage({283, 330});
   const auto stockLayer = f.active();
   ASSERT_TRUE(stockLayer->lathe->stockOutline);
-  f.s().updateLathe([](model::LatheOp& op) {
+  f.s().updateLathe([](records::LatheOp& op) {
     op.profile = std::vector<Point>{{283, 300}, {232, 300}, {232, 283.5}, {100, 283.5}};
   });
   f.s().addOperation("l-thread");
-  f.s().updateLathe([](model::LatheOp& op) { op.profile = std::vector<Point>{{283, 300}, {246, 300}}; });
+  f.s().updateLathe([](records::LatheOp& op) { op.profile = std::vector<Point>{{283, 300}, {246, 300}}; });
   f.s().setNotice(std::nullopt);
-  f.s().setMode(model::Mode::Pan);
+  f.s().setMode(store::Mode::Pan);
   canvas->controller().setTransform({3.2, -120, -760});
 
   SceneBuilder builder;

@@ -74,7 +74,7 @@ void PrintCanvas::refreshProfileBar() {
   const auto& st = c.store();
   const Mode m = st.mode;
   const bool ready = c.page() && c.pageCalibrated();
-  const auto layer = model::activeLayer(st);
+  const auto layer = store::activeLayer(st);
   const bool hasFeatures = layer && !layer->features->empty();
   const bool trace = isTraceMode(m);
   const bool showBar = ready && trace;
@@ -92,7 +92,7 @@ void PrintCanvas::refreshProfileBar() {
     ui::setPressedLook(lineBtn_, t.subTool() == SubTool::Line);
     ui::setPressedLook(arcBtn_, t.subTool() == SubTool::Arc);
     const auto op = layer ? estimate::effectiveMillOp(*layer) : std::nullopt;
-    const bool contour = op && op->cut.value_or(model::MillCut::Contour) == model::MillCut::Contour;
+    const bool contour = op && op->cut.value_or(records::MillCut::Contour) == records::MillCut::Contour;
     cutterRow_->setVisible(m == Mode::MillProfile && contour && t.subTool() == SubTool::Follow);
     ui::setPressedLook(sideAuto_, t.side() == CutterSide::Auto);
     ui::setPressedLook(sideOut_, t.side() == CutterSide::Out);

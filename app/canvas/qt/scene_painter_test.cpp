@@ -244,16 +244,16 @@ std::shared_ptr<print::PageRender> printPage(const std::string& name) {
 void traceLayers(ProjectStore& s, double w, double h) {
   s.setPdf("print.pdf", 1, false);
   s.setCalibration(1, {w * 0.1, h * 0.1}, {w * 0.1 + 72, h * 0.1}, 1);
-  s.addSketch(1, model::testing::boxShape({w * 0.06, h * 0.08}, {w * 0.94, h * 0.9}));
+  s.addSketch(1, store::testing::boxShape({w * 0.06, h * 0.08}, {w * 0.94, h * 0.9}));
   for (int i = 0; i < 6; ++i) {
     const int kind = i % 3;
     if (i > 0) s.addLayer(s.state().setups->front()->id);
-    s.updateLayer([&](model::Layer& l) {
-      l.tool.type = kind == 2 ? model::ToolType::Drill : model::ToolType::EndMill;
+    s.updateLayer([&](records::Layer& l) {
+      l.tool.type = kind == 2 ? records::ToolType::Drill : records::ToolType::EndMill;
       l.tool.diameter = kind == 2 ? 0.3 : 0.25;
       if (kind != 2) {
         auto op = estimate::defaultMillOp();
-        op.cut = kind == 0 ? model::MillCut::Contour : model::MillCut::Pocket;
+        op.cut = kind == 0 ? records::MillCut::Contour : records::MillCut::Pocket;
         op.sidePasses = 2;
         l.millOp = op;
       }
@@ -266,7 +266,7 @@ void traceLayers(ProjectStore& s, double w, double h) {
       s.addHolePoints(1, holes);
     } else {
       for (int k = 0; k < 2; ++k) {
-        model::Feature f;
+        records::Feature f;
         const double o = k * w * 0.03;
         f.points = {{x + o, y + o},
                     {x + w * 0.2 - o, y + o},
@@ -293,7 +293,7 @@ TEST(PrintCanvasPictureTest, AViewAfterZoomPanAndEditShowsWhatAFreshViewShows) {
     SCOPED_TRACE(name);
     const auto page = printPage(name);
     ASSERT_TRUE(page);
-    model::testing::StoreFixture f;
+    store::testing::StoreFixture f;
     traceLayers(f.s(), page->width, page->height);
     PrintCanvas canvas(f.s());
     canvas.resize(900, 640);

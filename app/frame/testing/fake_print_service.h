@@ -12,7 +12,7 @@
 
 namespace quorrel::frame::testing {
 
-using model::Blob;
+using records::Blob;
 
 inline Blob bytesOf(const std::string& text) {
   return std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());

@@ -19,16 +19,16 @@
 
 namespace quorrel::panels::operation {
 
-using model::LatheCycle;
-using model::LatheOp;
 using model::QuantityKind;
+using records::LatheCycle;
+using records::LatheOp;
 
 namespace {
 
-QString cycleValue(model::DrillCycle c) { return qs(model::drillCycleName(c)); }
+QString cycleValue(records::DrillCycle c) { return qs(records::drillCycleName(c)); }
 
 // Reads the chosen core drawing through the store's import steps.
-void chooseCoreFileDialog(model::StoreHub& hub) {
+void chooseCoreFileDialog(store::StoreHub& hub) {
   QFileDialog dialog(nullptr, "Cored hole DXF file",
                      ui::listableFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
                      "Drawings (*.dxf *.dwg)");
@@ -48,7 +48,7 @@ void chooseCoreFileDialog(model::StoreHub& hub) {
 
 ui::NumberField* LatheSection::lengthField(const QString& label) {
   auto* f = new ui::NumberField(label);
-  f->setDisplayUnit(model::unitOf(QuantityKind::Length, model::Units::In));
+  f->setDisplayUnit(model::unitOf(QuantityKind::Length, records::Units::In));
   return f;
 }
 
@@ -63,9 +63,9 @@ QWidget* LatheSection::page(std::initializer_list<QWidget*> widgets) {
   return p;
 }
 
-LatheSection::LatheSection(model::StoreHub& hub, QWidget* parent)
+LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Lathe", parent), hub_(hub), chooseCoreFile_(chooseCoreFileDialog) {
-  model::ProjectStore& store = hub_.store();
+  store::ProjectStore& store = hub_.store();
   warning_ = new ui::WarnLabel;
   addWidget(warning_);
   cycle_ = new ui::SelectField("Cycle");
@@ -74,7 +74,7 @@ LatheSection::LatheSection(model::StoreHub& hub, QWidget* parent)
   for (const auto& c : latheCycleChoices()) cycles.push_back({qs(c.value), qs(c.label)});
   cycle_->setOptions(cycles);
   cycle_->setOnChange([&store](const QString& v) {
-    if (const auto c = model::latheCycleFromName(v.toStdString())) store.setLatheCycle(*c);
+    if (const auto c = records::latheCycleFromName(v.toStdString())) store.setLatheCycle(*c);
   });
   addWidget(cycle_);
   g50_ = new ui::NumberField("G50 spindle limit");
@@ -92,8 +92,8 @@ LatheSection::LatheSection(model::StoreHub& hub, QWidget* parent)
   for (std::size_t i = 0; i < modeButtons_.size(); ++i) {
     auto* b = new ui::PlainButton;
     connect(b, &QPushButton::clicked, this, [this, i] {
-      const model::Mode m = modes_[i];
-      hub_.store().setMode(hub_.state().mode == m ? model::Mode::Pan : m);
+      const store::Mode m = modes_[i];
+      hub_.store().setMode(hub_.state().mode == m ? store::Mode::Pan : m);
     });
     modeButtons_[i] = b;
     flow->addWidget(b);
@@ -247,7 +247,7 @@ LatheSection::LatheSection(model::StoreHub& hub, QWidget* parent)
   drillCycle_->box()->setAccessibleName("Drill cycle");
   drillCycle_->setOptions({{"g81", "Straight drill"}, {"g83", "Peck, full retract"}, {"g73", "Chip break"}});
   drillCycle_->setOnChange([&store](const QString& v) {
-    if (const auto c = model::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
+    if (const auto c = records::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
   });
   drillPeck_ = lengthField("Peck depth");
   drillPeck_->setAllowBlank(true);
@@ -263,12 +263,12 @@ void LatheSection::resetLocalState() {
   casting_field_->setValue(casting_);
 }
 
-void LatheSection::refresh(const model::State& s, const estimate::LayerTiming* timing) {
+void LatheSection::refresh(const store::State& s, const estimate::LayerTiming* timing) {
   const LatheSectionVM vm = latheSectionVM(s, timing, casting_);
-  const model::Units u = s.units;
+  const records::Units u = s.units;
   showIf(warning_, vm.warning.has_value());
   if (vm.warning) setText(warning_, qs(*vm.warning));
-  cycle_->setValue(qs(model::latheCycleName(vm.cycle)));
+  cycle_->setValue(qs(records::latheCycleName(vm.cycle)));
   g50_->setPlaceholder(qs(vm.g50Placeholder));
   g50_->setValue(vm.g50);
   setText(g50Note_, qs(vm.g50Note));

@@ -30,20 +30,20 @@ class LatheSection : public ui::PanelSection {
   Q_OBJECT
 
  public:
-  explicit LatheSection(model::StoreHub& hub, QWidget* parent = nullptr);
-  void refresh(const model::State& s, const estimate::LayerTiming* timing);
+  explicit LatheSection(store::StoreHub& hub, QWidget* parent = nullptr);
+  void refresh(const store::State& s, const estimate::LayerTiming* timing);
   // The section is shown again: the casting stock starts over.
   void resetLocalState();
 
   // The file chooser of the core DXF; tests and the host may replace it.
-  using ChooseFile = std::function<void(model::StoreHub&)>;
+  using ChooseFile = std::function<void(store::StoreHub&)>;
   void setChooseCoreFile(ChooseFile choose) { chooseCoreFile_ = std::move(choose); }
 
  private:
   QWidget* page(std::initializer_list<QWidget*> widgets);
   ui::NumberField* lengthField(const QString& label);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   std::optional<double> casting_ = 0.1;
   ChooseFile chooseCoreFile_;
 
@@ -52,7 +52,7 @@ class LatheSection : public ui::PanelSection {
   ui::NumberField* g50_;
   ui::NoteLabel* g50Note_;
   std::array<QPushButton*, 3> modeButtons_{};
-  std::array<model::Mode, 3> modes_{};
+  std::array<store::Mode, 3> modes_{};
   // One page per cycle; only the page of the cycle in force shows, so the
   // block is as tall as that page.
   QWidget* pages_;

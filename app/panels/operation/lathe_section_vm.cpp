@@ -16,16 +16,16 @@
 namespace quorrel::panels::operation {
 
 using estimate::LatheFrame;
-using model::LatheCycle;
-using model::LatheOp;
-using model::Layer;
-using model::Mode;
-using model::Point;
 using model::QuantityKind;
-using model::Ref;
-using model::Setup;
-using model::State;
-using model::StockBox;
+using records::LatheCycle;
+using records::LatheOp;
+using records::Layer;
+using records::Point;
+using records::Ref;
+using records::Setup;
+using records::StockBox;
+using store::Mode;
+using store::State;
 
 namespace {
 
@@ -50,8 +50,8 @@ struct LatheContext {
 
 std::optional<LatheContext> contextOf(const State& s) {
   LatheContext c;
-  c.setup = model::activeSetup(s);
-  c.layer = model::activeLayer(s);
+  c.setup = store::activeSetup(s);
+  c.layer = store::activeLayer(s);
   if (!c.setup || !c.layer || !c.layer->lathe) return std::nullopt;
   const Setup& setup = *c.setup;
   const Layer& layer = *c.layer;
@@ -66,7 +66,7 @@ std::optional<LatheContext> contextOf(const State& s) {
     if (c.frame) c.stock = c.frame->stock;
   }
   c.borrowed = c.stockBox.has_value() && !op.stock;
-  const std::string_view name = model::latheCycleName(op.cycle);
+  const std::string_view name = records::latheCycleName(op.cycle);
   c.inside = name.starts_with("id");
   c.rough = op.cycle == LatheCycle::OdRough || op.cycle == LatheCycle::IdRough;
   c.finish = op.cycle == LatheCycle::OdFinish || op.cycle == LatheCycle::IdFinish;
@@ -293,7 +293,7 @@ void fillThread(const State& s, const LatheContext& c, const estimate::LayerTimi
   const Layer* stockLayer = estimate::stockLayerOf(*c.setup);
   th.startLabel = stockLayer && stockLayer->lathe->stock ? "Starts at Z, from Z zero" : "Starts at Z";
   th.inside = op.inside.value_or(false);
-  th.tpi = s.units == model::Units::In;
+  th.tpi = s.units == records::Units::In;
   const double pitch = pitchInForce(op);
   th.pitchValue = th.tpi ? base::roundTo(1 / pitch, 2) : base::roundTo(pitch * 25.4, 3);
   if (op.threadPasses.hasValue()) th.passes = op.threadPasses.value();
@@ -312,8 +312,8 @@ void fillDrill(const State& s, const LatheContext& c, LatheSectionVM& vm) {
   const Layer& layer = *c.layer;
   LatheDrillVM& d = vm.drill;
   d.holeDepth = layer.holeDepth;
-  d.cycle = layer.drillCycle.value_or(model::DrillCycle::G81);
-  d.showPeck = d.cycle != model::DrillCycle::G81;
+  d.cycle = layer.drillCycle.value_or(records::DrillCycle::G81);
+  d.showPeck = d.cycle != records::DrillCycle::G81;
   if (layer.peckDepth.valueOr(0) > 0) d.peckDepth = layer.peckDepth.value();
   d.peckPlaceholder =
       model::formatIn(estimate::effectivePeckDepth(layer), model::unitOf(QuantityKind::Length, s.units));
@@ -411,7 +411,7 @@ LatheSectionVM latheSectionVM(const State& s, const estimate::LayerTiming* timin
 std::vector<ChoiceVM> latheCycleChoices() {
   std::vector<ChoiceVM> out;
   for (const auto& c : estimate::latheCycles())
-    out.push_back({std::string(model::latheCycleName(c.cycle)), std::string(c.label)});
+    out.push_back({std::string(records::latheCycleName(c.cycle)), std::string(c.label)});
   return out;
 }
 
@@ -471,7 +471,7 @@ std::optional<ThreadLine> threadLine(const LatheFrame& frame, const std::vector<
 
 ThreadLine typeItInLine(double barRadius) { return {barRadius > 0 ? barRadius : 0.5, 0, 1}; }
 
-std::string retitleWidthTool(std::string_view name, double width, model::Units units) {
+std::string retitleWidthTool(std::string_view name, double width, records::Units units) {
   const std::string trimmed = base::trimText(name);
   std::string_view rest = trimmed;
   std::string kind;
@@ -493,9 +493,9 @@ std::string retitleWidthTool(std::string_view name, double width, model::Units u
 
 // ---- actions -------------------------------------------------------------------
 
-void editG50(model::ProjectStore& store, std::optional<double> v) { store.setSetupG50(g50FromEdit(v)); }
+void editG50(store::ProjectStore& store, std::optional<double> v) { store.setSetupG50(g50FromEdit(v)); }
 
-void editLatheStockSize(model::ProjectStore& store, std::optional<double> radius,
+void editLatheStockSize(store::ProjectStore& store, std::optional<double> radius,
                         std::optional<double> length) {
   const auto ctx = contextOf(store.state());
   if (!ctx || !ctx->setup->centerline || !ctx->stockBox || !ctx->stock) return;
@@ -506,22 +506,22 @@ void editLatheStockSize(model::ProjectStore& store, std::optional<double> radius
       estimate::stockBoxFromSize(*ctx->setup->centerline, ctx->scale, *ctx->stockBox, r, len));
 }
 
-void editDoc(model::ProjectStore& store, std::optional<double> v) {
+void editDoc(store::ProjectStore& store, std::optional<double> v) {
   store.updateLathe([d = v.value_or(0)](LatheOp& op) { op.doc = d; });
 }
 
-void editFinishAllowance(model::ProjectStore& store, std::optional<double> v) {
+void editFinishAllowance(store::ProjectStore& store, std::optional<double> v) {
   store.updateLathe([d = v.value_or(0)](LatheOp& op) { op.finishAllowance = d; });
 }
 
-void editLathePasses(model::ProjectStore& store, std::optional<double> v) {
+void editLathePasses(store::ProjectStore& store, std::optional<double> v) {
   double n = v ? base::roundHalfUp(*v) : 1;
   if (!(n >= 1)) n = 1;
   n = std::min(n, 1000.0);
   store.updateLathe([n = static_cast<int>(n)](LatheOp& op) { op.passes = n; });
 }
 
-void setFollows(model::ProjectStore& store, const std::string& layerId) {
+void setFollows(store::ProjectStore& store, const std::string& layerId) {
   store.updateLathe([&layerId](LatheOp& op) {
     if (layerId.empty()) {
       op.follows.reset();
@@ -531,7 +531,7 @@ void setFollows(model::ProjectStore& store, const std::string& layerId) {
   });
 }
 
-void makeCoreFromProfile(model::ProjectStore& store, double castingStock) {
+void makeCoreFromProfile(store::ProjectStore& store, double castingStock) {
   const auto ctx = contextOf(store.state());
   if (!ctx || !ctx->frame || !(castingStock > 0)) return;
   const auto& profile = ctx->layer->lathe->profile;
@@ -539,9 +539,9 @@ void makeCoreFromProfile(model::ProjectStore& store, double castingStock) {
   store.setStockOutline(coreFromProfile(*ctx->frame, *profile, castingStock), std::nullopt, true);
 }
 
-void importCoreDxf(model::ProjectStore& store, std::string_view fileName, std::string_view text) {
+void importCoreDxf(store::ProjectStore& store, std::string_view fileName, std::string_view text) {
   const ui::DxfImport result =
-      ui::importDxf(fileName, text, store.state().units == model::Units::Mm, ui::kNoLinesArcsOrPolylines);
+      ui::importDxf(fileName, text, store.state().units == records::Units::Mm, ui::kNoLinesArcsOrPolylines);
   if (!result.notice.empty()) {
     store.setNotice(result.notice);
     return;
@@ -549,16 +549,16 @@ void importCoreDxf(model::ProjectStore& store, std::string_view fileName, std::s
   store.startLatheImport(result.shapes, true);
 }
 
-void editInsertWidth(model::ProjectStore& store, std::optional<double> v) {
+void editInsertWidth(store::ProjectStore& store, std::optional<double> v) {
   if (!v || !(*v > 0)) return;
-  const model::Units units = store.state().units;
-  store.updateTool([w = *v, units](model::Tool& tool) {
+  const records::Units units = store.state().units;
+  store.updateTool([w = *v, units](records::Tool& tool) {
     tool.diameter = w;
     tool.name = retitleWidthTool(tool.name, w, units);
   });
 }
 
-void editGroove(model::ProjectStore& store, GrooveEdit edit, std::optional<double> v) {
+void editGroove(store::ProjectStore& store, GrooveEdit edit, std::optional<double> v) {
   const auto ctx = contextOf(store.state());
   if (!ctx || !ctx->frame || !ctx->layer->lathe->stock || !v) return;
   const LatheOp& op = *ctx->layer->lathe;
@@ -569,7 +569,7 @@ void editGroove(model::ProjectStore& store, GrooveEdit edit, std::optional<doubl
 }
 
 namespace {
-void setThreadLine(model::ProjectStore& store, const LatheFrame& frame, const ThreadLine& line) {
+void setThreadLine(store::ProjectStore& store, const LatheFrame& frame, const ThreadLine& line) {
   if (!(line.r > 0) || !(line.len > 0)) return;
   const std::vector<Point> profile = {frame.toPage({line.z0, line.r}),
                                       frame.toPage({line.z0 + line.len, line.r})};
@@ -577,7 +577,7 @@ void setThreadLine(model::ProjectStore& store, const LatheFrame& frame, const Th
 }
 }  // namespace
 
-void editThread(model::ProjectStore& store, ThreadEdit edit, std::optional<double> v) {
+void editThread(store::ProjectStore& store, ThreadEdit edit, std::optional<double> v) {
   const auto ctx = contextOf(store.state());
   if (!ctx) return;
   const auto frame = threadFrame(*ctx);
@@ -603,7 +603,7 @@ void editThread(model::ProjectStore& store, ThreadEdit edit, std::optional<doubl
   setThreadLine(store, *frame, *line);
 }
 
-void typeItIn(model::ProjectStore& store) {
+void typeItIn(store::ProjectStore& store) {
   const auto ctx = contextOf(store.state());
   if (!ctx) return;
   const auto frame = threadFrame(*ctx);
@@ -611,28 +611,28 @@ void typeItIn(model::ProjectStore& store) {
   setThreadLine(store, *frame, typeItInLine(frame->stock ? frame->stock->r : 0));
 }
 
-void editThreadPitch(model::ProjectStore& store, std::optional<double> v, bool tpi) {
+void editThreadPitch(store::ProjectStore& store, std::optional<double> v, bool tpi) {
   if (!v || !(*v > 0)) return;
   const double pitch = tpi ? 1 / *v : *v / 25.4;
   store.updateLathe([pitch](LatheOp& op) { op.threadPitch = pitch; });
 }
 
-void editThreadPasses(model::ProjectStore& store, std::optional<double> v) {
+void editThreadPasses(store::ProjectStore& store, std::optional<double> v) {
   store.updateLathe([v](LatheOp& op) {
     const double n = v ? std::min(base::roundHalfUp(*v), 1000.0) : 0;
     if (n >= 1) {
       op.threadPasses = static_cast<int>(n);
     } else {
-      op.threadPasses = model::Opt<int>::null();
+      op.threadPasses = records::Opt<int>::null();
     }
   });
 }
 
-void editTransferSec(model::ProjectStore& store, std::optional<double> v) {
+void editTransferSec(store::ProjectStore& store, std::optional<double> v) {
   store.updateLathe([s = v.value_or(0)](LatheOp& op) { op.transferSec = s; });
 }
 
-void editLatheHoleDepth(model::ProjectStore& store, std::optional<double> v) {
+void editLatheHoleDepth(store::ProjectStore& store, std::optional<double> v) {
   store.updateLayer([d = v.value_or(0)](Layer& l) { l.holeDepth = d; });
 }
 

@@ -18,7 +18,7 @@ namespace quorrel::panels::operation {
 // A drawing button that toggles one canvas mode.
 struct ModeButtonVM {
   std::string label;
-  model::Mode mode = model::Mode::Pan;
+  store::Mode mode = store::Mode::Pan;
   bool pressed = false;
   bool enabled = false;
   friend bool operator==(const ModeButtonVM&, const ModeButtonVM&) = default;
@@ -115,7 +115,7 @@ struct ThreadVM {
 
 struct LatheDrillVM {
   double holeDepth = 0;
-  model::DrillCycle cycle = model::DrillCycle::G81;
+  records::DrillCycle cycle = records::DrillCycle::G81;
   bool showPeck = false;
   std::optional<double> peckDepth;
   std::string peckPlaceholder;
@@ -123,7 +123,7 @@ struct LatheDrillVM {
 
 struct LatheSectionVM {
   std::optional<std::string> warning;
-  model::LatheCycle cycle = model::LatheCycle::Face;
+  records::LatheCycle cycle = records::LatheCycle::Face;
   std::optional<double> g50;
   std::string g50Placeholder;
   std::string g50Note;
@@ -145,7 +145,7 @@ struct LatheSectionVM {
 inline constexpr std::string_view kCastingStockDefault = "0.1";
 
 // `castingStock` is the section's own casting stock per side (inches).
-LatheSectionVM latheSectionVM(const model::State& s, const estimate::LayerTiming* timing,
+LatheSectionVM latheSectionVM(const store::State& s, const estimate::LayerTiming* timing,
                               std::optional<double> castingStock);
 
 // The lathe cycles in menu order with their labels, as drop-down choices.
@@ -156,40 +156,40 @@ std::vector<ChoiceVM> latheCycleChoices();
 // The G50 value stored for a typed one: rounded; nothing below 1 RPM.
 std::optional<double> g50FromEdit(std::optional<double> v);
 // The profile taken in by the casting stock, never closer than 0.005 in to the axis.
-std::vector<model::Point> coreFromProfile(const estimate::LatheFrame& frame,
-                                          const std::vector<model::Point>& profile, double castingStock);
-GrooveBox grooveBoxFromFrame(const estimate::LatheFrame& frame, const model::StockBox& box);
+std::vector<records::Point> coreFromProfile(const estimate::LatheFrame& frame,
+                                            const std::vector<records::Point>& profile, double castingStock);
+GrooveBox grooveBoxFromFrame(const estimate::LatheFrame& frame, const records::StockBox& box);
 enum class GrooveEdit { Width, Upper, Bottom };
 // The box after a size edit, or nothing unless outer > inner >= 0.
-std::optional<model::StockBox> setGrooveBox(const estimate::LatheFrame& frame, GrooveBox box, bool inside,
-                                            GrooveEdit edit, double value);
+std::optional<records::StockBox> setGrooveBox(const estimate::LatheFrame& frame, GrooveBox box, bool inside,
+                                              GrooveEdit edit, double value);
 std::optional<ThreadLine> threadLine(const estimate::LatheFrame& frame,
-                                     const std::vector<model::Point>& profile);
+                                     const std::vector<records::Point>& profile);
 // "Type it in": at the bar radius (else 0.5 in), from z 0, 1 in long.
 ThreadLine typeItInLine(double barRadius);
 // A grooving or cutoff tool named after its width takes the new width.
-std::string retitleWidthTool(std::string_view name, double width, model::Units units);
+std::string retitleWidthTool(std::string_view name, double width, records::Units units);
 
 // ---- actions -------------------------------------------------------------------
 
-void editG50(model::ProjectStore& store, std::optional<double> v);
-void editLatheStockSize(model::ProjectStore& store, std::optional<double> radius,
+void editG50(store::ProjectStore& store, std::optional<double> v);
+void editLatheStockSize(store::ProjectStore& store, std::optional<double> radius,
                         std::optional<double> length);
-void editDoc(model::ProjectStore& store, std::optional<double> v);
-void editFinishAllowance(model::ProjectStore& store, std::optional<double> v);
-void editLathePasses(model::ProjectStore& store, std::optional<double> v);
-void setFollows(model::ProjectStore& store, const std::string& layerId);
-void makeCoreFromProfile(model::ProjectStore& store, double castingStock);
+void editDoc(store::ProjectStore& store, std::optional<double> v);
+void editFinishAllowance(store::ProjectStore& store, std::optional<double> v);
+void editLathePasses(store::ProjectStore& store, std::optional<double> v);
+void setFollows(store::ProjectStore& store, const std::string& layerId);
+void makeCoreFromProfile(store::ProjectStore& store, double castingStock);
 // Reads a chosen core file; the notice when it stops.
-void importCoreDxf(model::ProjectStore& store, std::string_view fileName, std::string_view text);
-void editInsertWidth(model::ProjectStore& store, std::optional<double> v);
-void editGroove(model::ProjectStore& store, GrooveEdit edit, std::optional<double> v);
+void importCoreDxf(store::ProjectStore& store, std::string_view fileName, std::string_view text);
+void editInsertWidth(store::ProjectStore& store, std::optional<double> v);
+void editGroove(store::ProjectStore& store, GrooveEdit edit, std::optional<double> v);
 enum class ThreadEdit { MajorDia, StartZ, Length };
-void editThread(model::ProjectStore& store, ThreadEdit edit, std::optional<double> v);
-void typeItIn(model::ProjectStore& store);
-void editThreadPitch(model::ProjectStore& store, std::optional<double> v, bool tpi);
-void editThreadPasses(model::ProjectStore& store, std::optional<double> v);
-void editTransferSec(model::ProjectStore& store, std::optional<double> v);
-void editLatheHoleDepth(model::ProjectStore& store, std::optional<double> v);
+void editThread(store::ProjectStore& store, ThreadEdit edit, std::optional<double> v);
+void typeItIn(store::ProjectStore& store);
+void editThreadPitch(store::ProjectStore& store, std::optional<double> v, bool tpi);
+void editThreadPasses(store::ProjectStore& store, std::optional<double> v);
+void editTransferSec(store::ProjectStore& store, std::optional<double> v);
+void editLatheHoleDepth(store::ProjectStore& store, std::optional<double> v);
 
 }  // namespace quorrel::panels::operation

@@ -8,17 +8,17 @@
 namespace quorrel::panels::operation {
 namespace {
 
-using model::LatheCycle;
-using model::LatheOp;
-using model::Layer;
-using model::Point;
-using model::StockBox;
+using records::LatheCycle;
+using records::LatheOp;
+using records::Layer;
+using records::Point;
+using records::StockBox;
 
 // A lathe setup on a page of 72 units per inch, its axis along y = 300 with
 // the face end at x = 400.
 struct LatheSectionTest : testing::PanelFixture {
   LatheSectionTest() {
-    s().useMachineType(model::MachineType::Lathe);
+    s().useMachineType(records::MachineType::Lathe);
     s().setCenterline(1, {100, 300}, {400, 300});
   }
 
@@ -39,10 +39,10 @@ struct LatheSectionTest : testing::PanelFixture {
       if (l->lathe && l->lathe->cycle == cycle) s().selectLayer(l->id);
     }
   }
-  model::Ref<model::LayerList> activeSetupLayers() { return model::activeSetup(st())->layers; }
+  records::Ref<records::LayerList> activeSetupLayers() { return store::activeSetup(st())->layers; }
 
   estimate::LatheFrame frame() {
-    return *estimate::latheFrame(*model::activeSetup(st())->centerline, 72, bar(2, 2));
+    return *estimate::latheFrame(*store::activeSetup(st())->centerline, 72, bar(2, 2));
   }
 };
 
@@ -53,7 +53,7 @@ TEST_F(LatheSectionTest, SpindleLimitExplainsItselfFromTheStockAndTheMachine) {
   s().setLatheStock(bar(2, 2));
   EXPECT_EQ(vm().g50Note, "Left blank, the limit is 2000 RPM: 2.0000 in stock, 6 to 8 in. chuck.");
 
-  s().updateMachine([](model::Machine& m) { m.maxRpm = 2000; });
+  s().updateMachine([](records::Machine& m) { m.maxRpm = 2000; });
   editG50(s(), 2500.0);
   EXPECT_EQ(
       vm().g50Note,
@@ -62,7 +62,7 @@ TEST_F(LatheSectionTest, SpindleLimitExplainsItselfFromTheStockAndTheMachine) {
   EXPECT_EQ(vm().g50, 1801);
   editG50(s(), std::nullopt);
   EXPECT_FALSE(vm().g50);
-  EXPECT_FALSE(model::activeSetup(st())->g50.valueOr(0) > 0);
+  EXPECT_FALSE(store::activeSetup(st())->g50.valueOr(0) > 0);
   EXPECT_EQ(g50FromEdit(0.4), std::nullopt);
 }
 
@@ -102,7 +102,7 @@ TEST_F(LatheSectionTest, FinishLayerOffersTheRoughLayersWithAProfile) {
   LatheSectionVM v = vm();
   ASSERT_EQ(v.finish.follow.size(), 2u);
   EXPECT_EQ(v.finish.follow[0].value, roughId);
-  EXPECT_EQ(v.finish.follow[0].label, "Follows " + model::findLayer(*st().setups, roughId).layer->name);
+  EXPECT_EQ(v.finish.follow[0].label, "Follows " + store::findLayer(*st().setups, roughId).layer->name);
   EXPECT_EQ(v.finish.follow[1].label, "Its own, traced on this layer");
   EXPECT_EQ(v.finish.followValue, roughId);
   setFollows(s(), "");
@@ -133,7 +133,7 @@ TEST_F(LatheSectionTest, ADwgCoreFileOnlyGivesItsNotice) {
             "only splines.");
 
   // A drawing without units is read in the user's millimetres.
-  s().setUnits(model::Units::Mm);
+  s().setUnits(records::Units::Mm);
   importCoreDxf(s(), "core.dxf",
                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n25.4\n21\n0\n0\nENDSEC\n0\nEOF\n");
   ASSERT_TRUE(st().latheImport);
@@ -146,18 +146,18 @@ TEST(RetitleWidthTool, NamesFollowTheTypedWidth) {
   struct Case {
     std::string name;
     double width;
-    model::Units units;
+    records::Units units;
     std::string expect;
   };
   const Case cases[] = {
-      {"Grooving tool, 0.125 wide", 0.125, model::Units::In, "Grooving tool, 0.125 wide"},
-      {"Grooving tool, 0.125 wide", 0.1, model::Units::In, "Grooving tool, 0.10 wide"},
-      {"Cutoff tool, 0.125 wide", 1, model::Units::In, "Cutoff tool, 1.0 wide"},
-      {"  Cutoff tool, 3.2 mm wide ", 0.0625, model::Units::In, "Cutoff tool, 0.0625 wide"},
-      {"Grooving tool, 0.125 wide", 0.25, model::Units::Mm, "Grooving tool, 6.35 mm wide"},
-      {"Grooving tool, 0.125 wide", 1, model::Units::Mm, "Grooving tool, 25.4 mm wide"},
-      {"My grooving insert", 0.1, model::Units::In, "My grooving insert"},
-      {"Grooving tool, abc wide", 0.1, model::Units::In, "Grooving tool, abc wide"},
+      {"Grooving tool, 0.125 wide", 0.125, records::Units::In, "Grooving tool, 0.125 wide"},
+      {"Grooving tool, 0.125 wide", 0.1, records::Units::In, "Grooving tool, 0.10 wide"},
+      {"Cutoff tool, 0.125 wide", 1, records::Units::In, "Cutoff tool, 1.0 wide"},
+      {"  Cutoff tool, 3.2 mm wide ", 0.0625, records::Units::In, "Cutoff tool, 0.0625 wide"},
+      {"Grooving tool, 0.125 wide", 0.25, records::Units::Mm, "Grooving tool, 6.35 mm wide"},
+      {"Grooving tool, 0.125 wide", 1, records::Units::Mm, "Grooving tool, 25.4 mm wide"},
+      {"My grooving insert", 0.1, records::Units::In, "My grooving insert"},
+      {"Grooving tool, abc wide", 0.1, records::Units::In, "Grooving tool, abc wide"},
   };
   for (const Case& c : cases) EXPECT_EQ(retitleWidthTool(c.name, c.width, c.units), c.expect) << c.name;
 }
@@ -185,7 +185,7 @@ TEST_F(LatheSectionTest, GrooveBoxFieldsSwapInsideAndRefuseAnInvertedBox) {
   EXPECT_NEAR(v.groove.upperDia, 1.2, 1e-9);
   EXPECT_NEAR(v.groove.bottomDia, 1.5, 1e-9);
 
-  s().updateTool([](model::Tool& t) { t.name = "Grooving tool, 0.125 wide"; });
+  s().updateTool([](records::Tool& t) { t.name = "Grooving tool, 0.125 wide"; });
   editInsertWidth(s(), 0.1);
   EXPECT_EQ(active()->tool.name, "Grooving tool, 0.10 wide");
   EXPECT_EQ(active()->tool.diameter, 0.1);

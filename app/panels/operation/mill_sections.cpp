@@ -21,12 +21,12 @@
 
 namespace quorrel::panels::operation {
 
-using model::MillCut;
 using model::QuantityKind;
+using records::MillCut;
 
 namespace {
 
-QString cutValue(MillCut c) { return qs(model::millCutName(c)); }
+QString cutValue(MillCut c) { return qs(records::millCutName(c)); }
 
 QString faceValue(FacePathChoice c) {
   switch (c) {
@@ -54,7 +54,7 @@ ui::FlowLayout* buttonRow(QWidget* parent) {
 
 // ---- Mill ------------------------------------------------------------------------
 
-MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
+MillSection::MillSection(store::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Mill", parent), hub_(hub) {
   // Children are made in place: one moved in from outside is styled over
   // again with all its own children.
@@ -64,7 +64,7 @@ MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
   for (const auto& c : estimate::millCutTypes) cuts.push_back({cutValue(c.cut), qs(c.label)});
   cut_->setOptions(cuts);
   cut_->setOnChange([this](const QString& v) {
-    if (const auto cut = model::millCutFromName(v.toStdString())) setMillCut(hub_.store(), *cut);
+    if (const auto cut = records::millCutFromName(v.toStdString())) setMillCut(hub_.store(), *cut);
   });
   addWidget(cut_);
 
@@ -98,8 +98,8 @@ MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
   connect(trace_, &QPushButton::clicked, this, [this] { toggleTrace(hub_.store()); });
   flow->addWidget(trace_);
   for (const auto& [label, shape] :
-       {std::pair{"Box", model::PathShape::Box}, std::pair{"Circle", model::PathShape::Circle},
-        std::pair{"Freehand", model::PathShape::Freehand}}) {
+       {std::pair{"Box", store::PathShape::Box}, std::pair{"Circle", store::PathShape::Circle},
+        std::pair{"Freehand", store::PathShape::Freehand}}) {
     auto* b = new ui::PlainButton(label, row);
     connect(b, &QPushButton::clicked, this, [this, shape] { toggleShape(hub_.store(), shape); });
     shapes_.push_back(b);
@@ -119,7 +119,7 @@ MillSection::MillSection(model::StoreHub& hub, QWidget* parent)
   addWidget(how_);
 }
 
-void MillSection::refresh(const model::State& s) {
+void MillSection::refresh(const store::State& s) {
   const MillSectionVM vm = millSectionVM(s);
   cut_->setValue(cutValue(vm.cut));
   showIf(facePath_, vm.showFacePath);
@@ -154,7 +154,7 @@ ui::NumberField* CutSettingsSection::field(const QString& label, MillField key) 
   return f;
 }
 
-CutSettingsSection::CutSettingsSection(model::StoreHub& hub, QWidget* parent)
+CutSettingsSection::CutSettingsSection(store::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Contour", parent), hub_(hub) {
   notUsed_ = ui::makeLabel("Not used on a Center line cut.", "soft", this);
   notUsed_->setWordWrap(true);
@@ -188,10 +188,10 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
   link_->setDp(0);
   flip_ = new WrapCheck("Cutter on the right of the direction traced");
   flip_->setOnChange(
-      [this](bool on) { changeMillOp(hub_.store(), [on](model::MillOp& op) { op.flip = on; }); });
+      [this](bool on) { changeMillOp(hub_.store(), [on](records::MillOp& op) { op.flip = on; }); });
   chipThin_ = new WrapCheck("Raise the feed for chip thinning");
   chipThin_->setOnChange(
-      [this](bool on) { changeMillOp(hub_.store(), [on](model::MillOp& op) { op.chipThin = on; }); });
+      [this](bool on) { changeMillOp(hub_.store(), [on](records::MillOp& op) { op.chipThin = on; }); });
   warning_ = new ui::WarnLabel;
   warning_->setStyleSheet("font-weight: 600;");
   for (QWidget* w : std::initializer_list<QWidget*>{passes_, stepover_, stepoverPct_, finish_, stock_, link_,
@@ -205,11 +205,11 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
     entryKind_->box()->setAccessibleName("Entry at each depth");
     std::vector<ui::SelectOption> kinds;
     for (const auto& e : estimate::entryKinds)
-      kinds.push_back({qs(model::millEntryName(e.entry)), qs(e.label)});
+      kinds.push_back({qs(records::millEntryName(e.entry)), qs(e.label)});
     entryKind_->setOptions(kinds);
     entryKind_->setOnChange([this](const QString& v) {
-      if (const auto e = model::millEntryFromName(v.toStdString())) {
-        changeMillOp(hub_.store(), [e](model::MillOp& op) { op.entry = e; });
+      if (const auto e = records::millEntryFromName(v.toStdString())) {
+        changeMillOp(hub_.store(), [e](records::MillOp& op) { op.entry = e; });
       }
     });
     plunge_ = field("Entry feed, % of cutting feed", MillField::PlungePct);
@@ -232,7 +232,7 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
   slot->addWidget(settings_);
 }
 
-void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTiming* timing) {
+void CutSettingsSection::refresh(const store::State& s, const estimate::LayerTiming* timing) {
   const CutSettingsVM vm = cutSettingsVM(s, timing);
   setTitle(qs(vm.title));
   showIf(notUsed_, vm.noSettings);
@@ -263,7 +263,7 @@ void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTim
   if (vm.warning) setText(warning_, qs(*vm.warning));
   entry_->setTitle(qs(vm.entryTitle + vm.entryAdds.value_or("")));
   if (entry_->built()) {
-    entryKind_->setValue(qs(model::millEntryName(vm.entry)));
+    entryKind_->setValue(qs(records::millEntryName(vm.entry)));
     plunge_->setValue(vm.plungePct);
     showIf(ramp_, vm.showRamp);
     ramp_->setValue(vm.rampDeg);
@@ -288,7 +288,7 @@ void CutSettingsSection::refresh(const model::State& s, const estimate::LayerTim
 
 class PathCard : public QFrame {
  public:
-  PathCard(model::StoreHub& hub, std::string id) : hub_(hub), id_(std::move(id)) {
+  PathCard(store::StoreHub& hub, std::string id) : hub_(hub), id_(std::move(id)) {
     setProperty("role", "sheet");
     setStyleSheet("QFrame[role=\"sheet\"] { background: #ffffff; }");
     auto* col = new QVBoxLayout(this);
@@ -324,7 +324,7 @@ class PathCard : public QFrame {
     col->addWidget(offset_);
   }
 
-  void showCard(const PathCardVM& vm, model::Units units) {
+  void showCard(const PathCardVM& vm, records::Units units) {
     setText(heading_, qs(vm.heading));
     setText(length_, qs(vm.lengthText + " " + vm.unit));
     showIf(otherSide_, vm.showOtherSide);
@@ -353,7 +353,7 @@ class PathCard : public QFrame {
   }
 
  private:
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   std::string id_;
   QLabel* heading_;
   QLabel* length_;
@@ -364,7 +364,7 @@ class PathCard : public QFrame {
   ui::NoteLabel* offset_;
 };
 
-PathListSection::PathListSection(model::StoreHub& hub, QWidget* parent)
+PathListSection::PathListSection(store::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Paths on this layer", parent), hub_(hub) {
   cards_ = new QWidget;
   auto* col = new QVBoxLayout(cards_);
@@ -382,7 +382,7 @@ PathListSection::PathListSection(model::StoreHub& hub, QWidget* parent)
   addWidget(how);
 }
 
-void PathListSection::refresh(const model::State& s) {
+void PathListSection::refresh(const store::State& s) {
   const PathListVM vm = pathListVM(s);
   std::vector<std::string> ids;
   for (const auto& c : vm.cards) ids.push_back(c.id);

@@ -35,11 +35,11 @@ class MillSection : public ui::PanelSection {
   Q_OBJECT
 
  public:
-  explicit MillSection(model::StoreHub& hub, QWidget* parent = nullptr);
-  void refresh(const model::State& s);
+  explicit MillSection(store::StoreHub& hub, QWidget* parent = nullptr);
+  void refresh(const store::State& s);
 
  private:
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   ui::SelectField* cut_;
   ui::SelectField* facePath_;
   ui::NoteLabel* faceLine_;
@@ -56,14 +56,14 @@ class CutSettingsSection : public ui::PanelSection {
   Q_OBJECT
 
  public:
-  explicit CutSettingsSection(model::StoreHub& hub, QWidget* parent = nullptr);
-  void refresh(const model::State& s, const estimate::LayerTiming* timing);
+  explicit CutSettingsSection(store::StoreHub& hub, QWidget* parent = nullptr);
+  void refresh(const store::State& s, const estimate::LayerTiming* timing);
 
  private:
   ui::NumberField* field(const QString& label, MillField key);
   void buildSettings(QBoxLayout* slot);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   QLabel* notUsed_;
   QPushButton* toContour_;
   // The settings are made when a layer first has them, the entry fields
@@ -94,11 +94,11 @@ class PathListSection : public ui::PanelSection {
   Q_OBJECT
 
  public:
-  explicit PathListSection(model::StoreHub& hub, QWidget* parent = nullptr);
-  void refresh(const model::State& s);
+  explicit PathListSection(store::StoreHub& hub, QWidget* parent = nullptr);
+  void refresh(const store::State& s);
 
  private:
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   QWidget* cards_;
   std::unique_ptr<ui::KeyedList<std::string, PathCard>> list_;
 };

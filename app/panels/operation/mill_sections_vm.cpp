@@ -12,15 +12,15 @@
 
 namespace quorrel::panels::operation {
 
-using model::Feature;
-using model::Layer;
-using model::MillCut;
-using model::MillOp;
-using model::Mode;
-using model::PathShape;
 using model::QuantityKind;
-using model::Ref;
-using model::State;
+using records::Feature;
+using records::Layer;
+using records::MillCut;
+using records::MillOp;
+using records::Ref;
+using store::Mode;
+using store::PathShape;
+using store::State;
 
 namespace {
 
@@ -49,7 +49,7 @@ MillOp overlay(MillOp base, const MillOp& top) {
 std::vector<Ref<Feature>> tracedPaths(const Layer& layer) {
   std::vector<Ref<Feature>> out;
   for (const auto& f : *layer.features) {
-    if (f->kind == model::FeatureKind::Freehand) out.push_back(f);
+    if (f->kind == records::FeatureKind::Freehand) out.push_back(f);
   }
   return out;
 }
@@ -91,13 +91,13 @@ std::string howText(MillCut cut) {
   return {};
 }
 
-std::string entryWords(model::MillEntry e) {
+std::string entryWords(records::MillEntry e) {
   switch (e) {
-    case model::MillEntry::Plunge:
+    case records::MillEntry::Plunge:
       return "a plunge";
-    case model::MillEntry::Ramp:
+    case records::MillEntry::Ramp:
       return "a ramp";
-    case model::MillEntry::Helix:
+    case records::MillEntry::Helix:
       return "a helix";
   }
   return "a plunge";
@@ -112,13 +112,13 @@ int wholeCount(double v, int floor) {
 std::string shapeLabel(const Feature& f) {
   if (!f.shape) return "Freehand";
   switch (f.shape->kind) {
-    case model::ShapeKind::Line:
+    case records::ShapeKind::Line:
       return "Line";
-    case model::ShapeKind::Box:
+    case records::ShapeKind::Box:
       return "Box";
-    case model::ShapeKind::Circle:
+    case records::ShapeKind::Circle:
       return "Circle";
-    case model::ShapeKind::Arc:
+    case records::ShapeKind::Arc:
       return "Arc";
     default:
       return "Freehand";
@@ -126,7 +126,7 @@ std::string shapeLabel(const Feature& f) {
 }
 
 double pathPpi(const State& s, const Feature& f) {
-  std::optional<model::Point> at;
+  std::optional<records::Point> at;
   if (!f.points.empty()) at = f.points.front();
   return model::ppiAt(*s.calibrations, *s.views, f.page, at);
 }
@@ -145,18 +145,18 @@ MillOp writeMillOp(const Layer& layer, const std::function<void(MillOp&)>& chang
   return op;
 }
 
-void changeMillOp(model::ProjectStore& store, const std::function<void(MillOp&)>& change) {
+void changeMillOp(store::ProjectStore& store, const std::function<void(MillOp&)>& change) {
   store.updateLayer([&change](Layer& l) {
     l.millOp = writeMillOp(l, change);
     l.areaRough = nullptr;
   });
 }
 
-void setMillCut(model::ProjectStore& store, MillCut cut) {
+void setMillCut(store::ProjectStore& store, MillCut cut) {
   changeMillOp(store, [cut](MillOp& op) { op.cut = cut; });
 }
 
-void changeCutToContour(model::ProjectStore& store) {
+void changeCutToContour(store::ProjectStore& store) {
   store.updateLayer([](Layer& l) {
     MillOp op = estimate::defaultMillOp();
     if (l.millOp) op = overlay(op, *l.millOp);
@@ -170,17 +170,17 @@ void changeCutToContour(model::ProjectStore& store) {
 
 MillSectionVM millSectionVM(const State& s) {
   MillSectionVM vm;
-  const Ref<Layer> layerRef = model::activeLayer(s);
+  const Ref<Layer> layerRef = store::activeLayer(s);
   if (!layerRef) return vm;
   const Layer& layer = *layerRef;
   const auto paths = tracedPaths(layer);
   vm.cut = cutInForce(layer);
   vm.showFacePath =
-      (layer.autoFace || layer.tool.type == model::ToolType::FaceMill) && vm.cut == MillCut::Path;
+      (layer.autoFace || layer.tool.type == records::ToolType::FaceMill) && vm.cut == MillCut::Path;
   if (layer.autoFace) {
-    vm.facePath = layer.autoFace->dir == model::FaceDir::H   ? FacePathChoice::H
-                  : layer.autoFace->dir == model::FaceDir::V ? FacePathChoice::V
-                                                             : FacePathChoice::Auto;
+    vm.facePath = layer.autoFace->dir == records::FaceDir::H   ? FacePathChoice::H
+                  : layer.autoFace->dir == records::FaceDir::V ? FacePathChoice::V
+                                                               : FacePathChoice::Auto;
     if (!paths.empty()) {
       // Each automatic pass is one segment of two points.
       const std::size_t count = paths.front()->points.size();
@@ -215,35 +215,35 @@ MillSectionVM millSectionVM(const State& s) {
   return vm;
 }
 
-void chooseFacePath(model::ProjectStore& store, FacePathChoice choice) {
+void chooseFacePath(store::ProjectStore& store, FacePathChoice choice) {
   const State& s = store.state();
-  const Ref<Layer> layer = model::activeLayer(s);
+  const Ref<Layer> layer = store::activeLayer(s);
   if (!layer) return;
   store.batch([&] {
     if (choice == FacePathChoice::Hand) {
       const bool allowed = drawingAllowed(s, *layer);
       store.updateLayer([](Layer& l) {
         l.autoFace.reset();
-        l.features = model::emptyRef<model::FeatureList>();
+        l.features = records::emptyRef<records::FeatureList>();
       });
       if (allowed) store.setMode(Mode::MillProfile);
       return;
     }
-    model::AutoFace face;
-    face.dir = choice == FacePathChoice::H   ? model::FaceDir::H
-               : choice == FacePathChoice::V ? model::FaceDir::V
-                                             : model::FaceDir::Auto;
+    records::AutoFace face;
+    face.dir = choice == FacePathChoice::H   ? records::FaceDir::H
+               : choice == FacePathChoice::V ? records::FaceDir::V
+                                             : records::FaceDir::Auto;
     face.page = s.page;
     store.updateLayer([&face](Layer& l) { l.autoFace = face; });
     store.setMode(Mode::Pan);
   });
 }
 
-void toggleTrace(model::ProjectStore& store) {
+void toggleTrace(store::ProjectStore& store) {
   store.setMode(store.state().mode == Mode::MillProfile ? Mode::Pan : Mode::MillProfile);
 }
 
-void toggleShape(model::ProjectStore& store, PathShape shape) {
+void toggleShape(store::ProjectStore& store, PathShape shape) {
   const State& s = store.state();
   const bool pressed = s.mode == Mode::Draw && s.pathShape == shape;
   store.batch([&] {
@@ -252,8 +252,8 @@ void toggleShape(model::ProjectStore& store, PathShape shape) {
   });
 }
 
-void deleteLastPath(model::ProjectStore& store) {
-  const Ref<Layer> layer = model::activeLayer(store.state());
+void deleteLastPath(store::ProjectStore& store) {
+  const Ref<Layer> layer = store::activeLayer(store.state());
   if (!layer) return;
   const auto paths = tracedPaths(*layer);
   if (!paths.empty()) store.deleteFeature(paths.back()->id);
@@ -291,13 +291,13 @@ std::optional<std::function<void(MillOp&)>> millFieldEdit(MillField field, std::
   return std::nullopt;
 }
 
-void editMillField(model::ProjectStore& store, MillField field, std::optional<double> v) {
+void editMillField(store::ProjectStore& store, MillField field, std::optional<double> v) {
   if (const auto change = millFieldEdit(field, v)) changeMillOp(store, *change);
 }
 
 CutSettingsVM cutSettingsVM(const State& s, const estimate::LayerTiming* timing) {
   CutSettingsVM vm;
-  const Ref<Layer> layerRef = model::activeLayer(s);
+  const Ref<Layer> layerRef = store::activeLayer(s);
   if (!layerRef) return vm;
   const Layer& layer = *layerRef;
   static const estimate::LayerTiming kNone{};
@@ -343,7 +343,7 @@ CutSettingsVM cutSettingsVM(const State& s, const estimate::LayerTiming* timing)
   }
   vm.entry = estimate::entryKindOf(op);
   vm.plungePct = op.plungePct.value_or(50);
-  vm.showRamp = vm.entry != model::MillEntry::Plunge;
+  vm.showRamp = vm.entry != records::MillEntry::Plunge;
   vm.rampDeg = op.rampDeg.value_or(3);
   vm.showLeadIn = contour;
   vm.leadIn = op.leadIn.value_or(dia);
@@ -361,7 +361,7 @@ CutSettingsVM cutSettingsVM(const State& s, const estimate::LayerTiming* timing)
         "lead-out.");
   } else {
     if (t.clearAreaIn2 && *t.clearAreaIn2 > 0) {
-      const std::string area = s.units == model::Units::Mm
+      const std::string area = s.units == records::Units::Mm
                                    ? base::fixedText(*t.clearAreaIn2 * 645.16, 0) + " sq mm"
                                    : base::fixedText(*t.clearAreaIn2, 2) + " sq in.";
       vm.explanation.push_back(area + " to clear at a " + len(vm.stepoverPct / 100 * dia) +
@@ -386,11 +386,11 @@ CutSettingsVM cutSettingsVM(const State& s, const estimate::LayerTiming* timing)
 
 PathListVM pathListVM(const State& s) {
   PathListVM vm;
-  const Ref<Layer> layerRef = model::activeLayer(s);
+  const Ref<Layer> layerRef = store::activeLayer(s);
   if (!layerRef) return vm;
   const Layer& layer = *layerRef;
   const MillCut cut = cutInForce(layer);
-  const bool inches = s.units == model::Units::In;
+  const bool inches = s.units == records::Units::In;
   const auto& lengthUnit = model::unitOf(QuantityKind::Length, s.units);
   int n = 0;
   for (const auto& fRef : tracedPaths(layer)) {
@@ -452,9 +452,9 @@ std::optional<Feature> resizeDrawnPath(const Feature& feature, SizeKey key, doub
       dims.radius = page;
       break;
   }
-  const model::SketchShape drawn = geometry::setShapeDims(*feature.shape, dims);
+  const records::SketchShape drawn = geometry::setShapeDims(*feature.shape, dims);
   const double offset = feature.offsetIn.value_or(0) * ppi;
-  std::optional<model::SketchShape> toolPath = drawn;
+  std::optional<records::SketchShape> toolPath = drawn;
   if (offset != 0) toolPath = geometry::offsetShape(drawn, offset);
   if (!toolPath) return std::nullopt;
   Feature next = feature;
@@ -468,10 +468,10 @@ std::optional<Feature> resizeDrawnPath(const Feature& feature, SizeKey key, doub
   return next;
 }
 
-void editPathSize(model::ProjectStore& store, const std::string& featureId, SizeKey key,
+void editPathSize(store::ProjectStore& store, const std::string& featureId, SizeKey key,
                   std::optional<double> v) {
   const State& s = store.state();
-  const Ref<Layer> layer = model::activeLayer(s);
+  const Ref<Layer> layer = store::activeLayer(s);
   if (!layer || !v) return;
   for (const auto& f : *layer->features) {
     if (f->id != featureId) continue;
@@ -481,9 +481,9 @@ void editPathSize(model::ProjectStore& store, const std::string& featureId, Size
   }
 }
 
-void editTypedLength(model::ProjectStore& store, const std::string& featureId, std::optional<double> v) {
+void editTypedLength(store::ProjectStore& store, const std::string& featureId, std::optional<double> v) {
   store.patchFeature(featureId, [v](Feature& f) {
-    f.lengthOverrideIn = v && *v > 0 ? model::Opt<double>(*v) : model::Opt<double>::null();
+    f.lengthOverrideIn = v && *v > 0 ? records::Opt<double>(*v) : records::Opt<double>::null();
   });
 }
 

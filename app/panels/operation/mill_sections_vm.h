@@ -16,16 +16,16 @@ namespace quorrel::panels::operation {
 
 // The cut the layer is timed with: its effective cut settings' cut, or the
 // centre-line cut when it has none.
-model::MillCut cutInForce(const model::Layer& layer);
+records::MillCut cutInForce(const records::Layer& layer);
 
 // The whole record a change writes: the defaults, overlaid by the settings
 // in force, overlaid by the change. An older pocket record is read in.
-model::MillOp writeMillOp(const model::Layer& layer, const std::function<void(model::MillOp&)>& change);
+records::MillOp writeMillOp(const records::Layer& layer, const std::function<void(records::MillOp&)>& change);
 // Writes it to the active layer and drops the older pocket record.
-void changeMillOp(model::ProjectStore& store, const std::function<void(model::MillOp&)>& change);
-void setMillCut(model::ProjectStore& store, model::MillCut cut);
+void changeMillOp(store::ProjectStore& store, const std::function<void(records::MillOp&)>& change);
+void setMillCut(store::ProjectStore& store, records::MillCut cut);
 // "Change the cut to Contour": the defaults under the layer's own record.
-void changeCutToContour(model::ProjectStore& store);
+void changeCutToContour(store::ProjectStore& store);
 
 // ---- the "Mill" block -----------------------------------------------------------
 
@@ -33,13 +33,13 @@ enum class FacePathChoice { Auto, H, V, Hand };
 
 struct ShapeButtonVM {
   std::string label;
-  model::PathShape shape = model::PathShape::Box;
+  store::PathShape shape = store::PathShape::Box;
   bool pressed = false;
   friend bool operator==(const ShapeButtonVM&, const ShapeButtonVM&) = default;
 };
 
 struct MillSectionVM {
-  model::MillCut cut = model::MillCut::Contour;
+  records::MillCut cut = records::MillCut::Contour;
   bool showFacePath = false;
   FacePathChoice facePath = FacePathChoice::Hand;
   std::optional<std::string> faceLine;
@@ -55,12 +55,12 @@ struct MillSectionVM {
   std::string howText;
 };
 
-MillSectionVM millSectionVM(const model::State& s);
+MillSectionVM millSectionVM(const store::State& s);
 
-void chooseFacePath(model::ProjectStore& store, FacePathChoice choice);
-void toggleTrace(model::ProjectStore& store);
-void toggleShape(model::ProjectStore& store, model::PathShape shape);
-void deleteLastPath(model::ProjectStore& store);
+void chooseFacePath(store::ProjectStore& store, FacePathChoice choice);
+void toggleTrace(store::ProjectStore& store);
+void toggleShape(store::ProjectStore& store, store::PathShape shape);
+void deleteLastPath(store::ProjectStore& store);
 
 // ---- the cut settings -----------------------------------------------------------
 
@@ -78,14 +78,14 @@ enum class MillField {
 
 // The change a field's report stands for, or nothing when the edit changes
 // nothing (a 0 step-over, entry feed or angle).
-std::optional<std::function<void(model::MillOp&)>> millFieldEdit(MillField field, std::optional<double> v);
-void editMillField(model::ProjectStore& store, MillField field, std::optional<double> v);
+std::optional<std::function<void(records::MillOp&)>> millFieldEdit(MillField field, std::optional<double> v);
+void editMillField(store::ProjectStore& store, MillField field, std::optional<double> v);
 
 struct CutSettingsVM {
   bool noSettings = false;  // a centre-line cut
   bool contourButtonEnabled = false;
   std::string title;
-  model::MillCut cut = model::MillCut::Contour;
+  records::MillCut cut = records::MillCut::Contour;
   bool locked = false;
   // Values shown (which show follows the cut).
   int sidePasses = 1;
@@ -101,7 +101,7 @@ struct CutSettingsVM {
   // The entry block.
   std::string entryTitle;
   std::optional<std::string> entryAdds;  // " (adds m:ss)"
-  model::MillEntry entry = model::MillEntry::Plunge;
+  records::MillEntry entry = records::MillEntry::Plunge;
   double plungePct = 50;
   bool showRamp = false;
   double rampDeg = 3;
@@ -110,7 +110,7 @@ struct CutSettingsVM {
   std::vector<std::string> explanation;
 };
 
-CutSettingsVM cutSettingsVM(const model::State& s, const estimate::LayerTiming* timing);
+CutSettingsVM cutSettingsVM(const store::State& s, const estimate::LayerTiming* timing);
 
 // ---- the path list --------------------------------------------------------------
 
@@ -142,13 +142,13 @@ struct PathListVM {
   std::vector<PathCardVM> cards;
 };
 
-PathListVM pathListVM(const model::State& s);
+PathListVM pathListVM(const store::State& s);
 
 // The resized feature, or nothing when the size or the offset cannot be.
-std::optional<model::Feature> resizeDrawnPath(const model::Feature& feature, SizeKey key, double value,
-                                              double ppi);
-void editPathSize(model::ProjectStore& store, const std::string& featureId, SizeKey key,
+std::optional<records::Feature> resizeDrawnPath(const records::Feature& feature, SizeKey key, double value,
+                                                double ppi);
+void editPathSize(store::ProjectStore& store, const std::string& featureId, SizeKey key,
                   std::optional<double> v);
-void editTypedLength(model::ProjectStore& store, const std::string& featureId, std::optional<double> v);
+void editTypedLength(store::ProjectStore& store, const std::string& featureId, std::optional<double> v);
 
 }  // namespace quorrel::panels::operation

@@ -9,16 +9,16 @@
 namespace quorrel::panels::operation {
 namespace {
 
-using model::Layer;
-using model::MillCut;
-using model::MillEntry;
-using model::MillOp;
+using records::Layer;
+using records::MillCut;
+using records::MillEntry;
+using records::MillOp;
 
 struct MillSectionsTest : testing::PanelFixture {
   // A 1 in box (72 page units) drawn with its tool path 0.25 in outside.
-  model::Feature offsetBox() {
-    model::Feature f = testing::freehand("box", {});
-    f.shape = model::testing::boxShape({100, 100}, {172, 172});
+  records::Feature offsetBox() {
+    records::Feature f = testing::freehand("box", {});
+    f.shape = store::testing::boxShape({100, 100}, {172, 172});
     f.offsetIn = 0.25;
     f.points = geometry::shapePolyline(*geometry::offsetShape(*f.shape, 18));
     f.traced = geometry::shapePolyline(*f.shape);
@@ -137,10 +137,10 @@ TEST_F(MillSectionsTest, FacePathChoicesAndTheirLines) {
   vm = millSectionVM(st());
   EXPECT_EQ(vm.facePath, FacePathChoice::Auto);
   EXPECT_EQ(vm.faceWarn, "Draw the stock box first. The face path is worked out from it.");
-  EXPECT_EQ(st().mode, model::Mode::Pan);
+  EXPECT_EQ(st().mode, store::Mode::Pan);
 
   // A stock of 1 x 0.5 in takes one pass of the face mill.
-  s().addSketch(1, model::testing::boxShape({100, 100}, {172, 136}));
+  s().addSketch(1, store::testing::boxShape({100, 100}, {172, 136}));
   ASSERT_EQ(active()->features->size(), 1u);
   EXPECT_EQ(millSectionVM(st()).faceLine,
             "1 pass over the stock, stepping over 75% of the cutter. It follows the stock and the tool.");
@@ -148,7 +148,7 @@ TEST_F(MillSectionsTest, FacePathChoicesAndTheirLines) {
   chooseFacePath(s(), FacePathChoice::Hand);
   EXPECT_FALSE(active()->autoFace);
   EXPECT_TRUE(active()->features->empty());
-  EXPECT_EQ(st().mode, model::Mode::MillProfile);
+  EXPECT_EQ(st().mode, store::Mode::MillProfile);
 }
 
 TEST_F(MillSectionsTest, UnscaledPageDisablesDrawingButNotDeleting) {
@@ -182,18 +182,18 @@ TEST_F(MillSectionsTest, ResizingAnOffsetBoxKeepsTheDrawnSizeAndOffsetsTheToolPa
   EXPECT_EQ(list.cards[0].offsetNote, "Tool path offset 0.2500 in from the size shown.");
 
   editPathSize(s(), id, SizeKey::Width, 2.0);
-  const model::Feature& f = *active()->features->front();
+  const records::Feature& f = *active()->features->front();
   EXPECT_NEAR(geometry::shapeDims(*f.shape).width.value(), 144, 1e-9);
   ASSERT_TRUE(f.traced);
   double x0 = 1e9, x1 = -1e9;
-  for (const model::Point& p : f.points) {
+  for (const records::Point& p : f.points) {
     x0 = std::min(x0, p.x);
     x1 = std::max(x1, p.x);
   }
   EXPECT_NEAR(x1 - x0, 144 + 2 * 18, 1e-6);
 
   // An offset that cannot exist changes nothing.
-  model::Feature inward = f;
+  records::Feature inward = f;
   inward.offsetIn = -2;
   EXPECT_FALSE(resizeDrawnPath(inward, SizeKey::Width, 1, 72));
 }

@@ -27,7 +27,7 @@ namespace quorrel::panels::operation {
 // ---- the picker ------------------------------------------------------------------
 
 ToolSizePicker::ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vector<PickerEntry> candidates,
-                               std::optional<model::Tool> last, model::Units units)
+                               std::optional<records::Tool> last, records::Units units)
     : ui::Popover(anchor), candidates_(std::move(candidates)), units_(units) {
   // A press outside closes the picker and goes on to what it was aimed at:
   // another button does its own work, and the picker's own button opens a
@@ -121,7 +121,7 @@ void ToolSizePicker::search(const QString& text) {
   resize(width(), std::max(layout()->totalHeightForWidth(width()), layout()->totalMinimumSize().height()));
 }
 
-void ToolSizePicker::pick(const model::Tool& tool) {
+void ToolSizePicker::pick(const records::Tool& tool) {
   close();
   emit picked(tool);
 }
@@ -143,7 +143,7 @@ bool ToolSizePicker::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the bar ---------------------------------------------------------------------
 
-OperationBar::OperationBar(model::StoreHub& hub, QWidget* parent) : ui::Scaled<QFrame>(parent), hub_(hub) {
+OperationBar::OperationBar(store::StoreHub& hub, QWidget* parent) : ui::Scaled<QFrame>(parent), hub_(hub) {
   setObjectName("operationBar");
   setAccessibleName("Add an operation");
   setAccessibleDescription("toolbar");
@@ -160,7 +160,7 @@ OperationBar::OperationBar(model::StoreHub& hub, QWidget* parent) : ui::Scaled<Q
           .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::LayoutWash), ui::hex(ui::Token::Layout),
                ui::hex(ui::Token::Ink)));
   machine_->setOnChange([this](const QString& v) {
-    hub_.store().useMachineType(v == "lathe" ? model::MachineType::Lathe : model::MachineType::Mill);
+    hub_.store().useMachineType(v == "lathe" ? records::MachineType::Lathe : records::MachineType::Mill);
   });
   flow->addWidget(machine_);
   flow->addWidget(ui::makeLabel("Add:", "soft"));
@@ -170,10 +170,10 @@ OperationBar::OperationBar(model::StoreHub& hub, QWidget* parent) : ui::Scaled<Q
   flow->addWidget(buttonsBox_);
   noPrint_ = ui::makeLabel("Open a print first.", "soft");
   flow->addWidget(noPrint_);
-  model::bind(
+  store::bind(
       hub_, this,
-      [](const model::State& s) {
-        return std::make_tuple(model::activeSetup(s), model::activeLayer(s), s.mode, s.pdfName.has_value());
+      [](const store::State& s) {
+        return std::make_tuple(store::activeSetup(s), store::activeLayer(s), s.mode, s.pdfName.has_value());
       },
       [this](const auto&) { refresh(); });
 }
@@ -265,14 +265,14 @@ void OperationBar::openPicker(const std::string& kind, QPushButton* anchor) {
   const auto spec = pickerSpecFor(kind);
   if (!spec) return;
   if (picker_) picker_->close();
-  const model::State& s = hub_.state();
-  const model::StoreEnv& env = hub_.store().env();
-  const model::ToolList& catalogue = env.catalogue ? *env.catalogue : tooling::toolCatalog();
-  std::optional<model::Tool> last;
+  const store::State& s = hub_.state();
+  const store::StoreEnv& env = hub_.store().env();
+  const store::ToolList& catalogue = env.catalogue ? *env.catalogue : tooling::toolCatalog();
+  std::optional<records::Tool> last;
   if (env.settings) last = lastToolFor(model::loadOpTools(*env.settings), *spec);
   picker_ = new ToolSizePicker(anchor, *spec, pickerCandidates(*s.savedTools, catalogue, spec->type), last,
                                s.units);
-  connect(picker_, &ToolSizePicker::picked, this, [this, kind](const model::Tool& tool) {
+  connect(picker_, &ToolSizePicker::picked, this, [this, kind](const records::Tool& tool) {
     applyPick(hub_.store(), hub_.store().env().settings, kind, tool);
   });
   picker_->open();
@@ -292,7 +292,7 @@ void OperationBar::refresh() {
   std::vector<std::string> kinds;
   for (const auto& b : vm.buttons) kinds.push_back(b.kind);
   if (kinds != kinds_) rebuild(vm);
-  machine_->setValue(vm.type == model::MachineType::Lathe ? "lathe" : "mill");
+  machine_->setValue(vm.type == records::MachineType::Lathe ? "lathe" : "mill");
   machine_->setAccessibleName(qs(vm.groupName));
   machine_->setToolTip(qs(vm.groupTooltip));
   for (const BarButtonVM& b : vm.buttons) {

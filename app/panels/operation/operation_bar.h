@@ -32,7 +32,7 @@ class ToolSizePicker : public ui::Popover {
 
  public:
   ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vector<PickerEntry> candidates,
-                 std::optional<model::Tool> last, model::Units units);
+                 std::optional<records::Tool> last, records::Units units);
 
   QLineEdit* searchBox() const { return search_; }
   QListWidget* results() const { return list_; }
@@ -40,18 +40,18 @@ class ToolSizePicker : public ui::Popover {
   void open();
 
  signals:
-  void picked(const model::Tool& tool);
+  void picked(const records::Tool& tool);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void search(const QString& text);
-  void pick(const model::Tool& tool);
+  void pick(const records::Tool& tool);
 
   std::vector<PickerEntry> candidates_;
   std::vector<PickerEntry> results_;
-  model::Units units_;
+  records::Units units_;
   QLineEdit* search_;
   QListWidget* list_;
   QLabel* nothing_;
@@ -61,7 +61,7 @@ class OperationBar : public ui::Scaled<QFrame> {
   Q_OBJECT
 
  public:
-  explicit OperationBar(model::StoreHub& hub, QWidget* parent = nullptr);
+  explicit OperationBar(store::StoreHub& hub, QWidget* parent = nullptr);
   // Its room and gaps at the interface zoom.
   void applyScale(const ui::UiScale& scale) override;
 
@@ -77,7 +77,7 @@ class OperationBar : public ui::Scaled<QFrame> {
   void clicked(const BarButtonVM& b, QPushButton* button);
   void openPicker(const std::string& kind, QPushButton* anchor);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   ui::SegmentedGroup* machine_;
   QLabel* noPrint_;
   QWidget* buttonsBox_ = nullptr;

@@ -10,15 +10,15 @@
 
 namespace quorrel::panels::operation {
 
-using model::Mode;
-using model::Tool;
-using model::ToolType;
+using records::Tool;
+using records::ToolType;
+using store::Mode;
 
 namespace {
 
 bool isDrawingMode(Mode mode) {
   if (mode == Mode::Draw || mode == Mode::MillProfile) return true;
-  return model::modeName(mode).starts_with("lathe-");
+  return store::modeName(mode).starts_with("lathe-");
 }
 
 bool allDigits(std::string_view t) {
@@ -38,20 +38,20 @@ std::optional<double> fraction(std::string_view t) {
 
 }  // namespace
 
-bool isKindBeingDrawn(Mode mode, const model::Layer& layer, std::string_view kind) {
+bool isKindBeingDrawn(Mode mode, const records::Layer& layer, std::string_view kind) {
   if (!isDrawingMode(mode)) return false;
-  if (kind == kTappedHoleKind) return layer.macro && layer.macro->role == model::MacroRole::Tap;
+  if (kind == kTappedHoleKind) return layer.macro && layer.macro->role == records::MacroRole::Tap;
   if (kind == kPortKind) {
-    return layer.macro &&
-           (layer.macro->role == model::MacroRole::Port || layer.macro->role == model::MacroRole::PortTap);
+    return layer.macro && (layer.macro->role == records::MacroRole::Port ||
+                           layer.macro->role == records::MacroRole::PortTap);
   }
   return layer.op && *layer.op == kind;
 }
 
-OperationBarVM operationBarVM(const model::State& s) {
+OperationBarVM operationBarVM(const store::State& s) {
   OperationBarVM vm;
-  const auto setup = model::activeSetup(s);
-  const auto layer = model::activeLayer(s);
+  const auto setup = store::activeSetup(s);
+  const auto layer = store::activeLayer(s);
   if (!setup) return vm;
   vm.type = setup->machine.type;
   vm.groupName = "Machine for " + setup->name;
@@ -64,7 +64,7 @@ OperationBarVM operationBarVM(const model::State& s) {
     if (layer && action != BarAction::Menu) b.pressed = isKindBeingDrawn(s.mode, *layer, kind);
     return b;
   };
-  if (vm.type == model::MachineType::Lathe) {
+  if (vm.type == records::MachineType::Lathe) {
     for (const auto& k : tooling::latheOperationKinds)
       vm.buttons.push_back(button(k.kind, k.label, k.hint, BarAction::Add));
     return vm;
@@ -101,7 +101,7 @@ std::optional<PickerSpec> pickerSpecFor(std::string_view kind) {
   return PickerSpec{std::string(k->label) + ": which size?", k->tool, std::string(k->kind), false};
 }
 
-std::vector<PickerEntry> pickerCandidates(const model::ToolList& saved, const model::ToolList& catalogue,
+std::vector<PickerEntry> pickerCandidates(const store::ToolList& saved, const store::ToolList& catalogue,
                                           ToolType type) {
   std::vector<PickerEntry> out;
   for (const Tool& t : saved) {
@@ -149,7 +149,7 @@ std::optional<double> parseSizeText(std::string_view text) {
 }
 
 std::vector<PickerEntry> pickerResults(const std::vector<PickerEntry>& candidates, std::string_view search,
-                                       model::Units units) {
+                                       records::Units units) {
   const std::string s = base::foldCaseUtf8(base::trimText(search));
   if (s.empty()) return {};
   constexpr std::size_t kMax = 8;
@@ -168,7 +168,7 @@ std::vector<PickerEntry> pickerResults(const std::vector<PickerEntry>& candidate
   }
   // Fractional sizes are inch sizes in any display unit.
   const bool fraction = s.find('/') != std::string::npos;
-  const double inches = units == model::Units::Mm && !fraction ? *size / 25.4 : *size;
+  const double inches = units == records::Units::Mm && !fraction ? *size / 25.4 : *size;
   std::vector<const PickerEntry*> ranked;
   for (const PickerEntry* e : names) {
     if (std::abs(e->tool.diameter - inches) < 0.02) ranked.push_back(e);
@@ -206,7 +206,7 @@ std::optional<Tool> lastToolFor(const std::map<std::string, Tool>& remembered, c
   return it->second;
 }
 
-void applyPick(model::ProjectStore& store, model::SettingsStore* settings, std::string_view kind,
+void applyPick(store::ProjectStore& store, model::SettingsStore* settings, std::string_view kind,
                const Tool& tool) {
   if (kind == kTappedHoleKind || kind == kPortKind) {
     if (settings) model::rememberOpTool(*settings, kind == kPortKind ? "port" : "tap", tool);

@@ -37,7 +37,7 @@ struct BarButtonVM {
 };
 
 struct OperationBarVM {
-  model::MachineType type = model::MachineType::Mill;
+  records::MachineType type = records::MachineType::Mill;
   std::string groupName;
   std::string groupTooltip;
   bool printOpen = false;
@@ -45,16 +45,16 @@ struct OperationBarVM {
   std::vector<BarButtonVM> menu;  // the "More ▾" entries
 };
 
-OperationBarVM operationBarVM(const model::State& s);
+OperationBarVM operationBarVM(const store::State& s);
 
 // The kind's button shows pressed while its layer is being drawn.
-bool isKindBeingDrawn(model::Mode mode, const model::Layer& layer, std::string_view kind);
+bool isKindBeingDrawn(store::Mode mode, const records::Layer& layer, std::string_view kind);
 
 // ---- the tool-size picker --------------------------------------------------------
 
 struct PickerSpec {
   std::string title;
-  model::ToolType type = model::ToolType::Drill;
+  records::ToolType type = records::ToolType::Drill;
   std::string key;  // under which the last tool is remembered
   bool common = false;
 };
@@ -63,14 +63,14 @@ struct PickerSpec {
 std::optional<PickerSpec> pickerSpecFor(std::string_view kind);
 
 struct PickerEntry {
-  model::Tool tool;
+  records::Tool tool;
   std::string label;  // "Saved: <name>" for a saved tool
   friend bool operator==(const PickerEntry&, const PickerEntry&) = default;
 };
 
 // Saved tools then catalogue tools of the type.
-std::vector<PickerEntry> pickerCandidates(const model::ToolList& saved, const model::ToolList& catalogue,
-                                          model::ToolType type);
+std::vector<PickerEntry> pickerCandidates(const store::ToolList& saved, const store::ToolList& catalogue,
+                                          records::ToolType type);
 
 // A typed size: 7, .281, 17/32, 1-1/4 or 1 1/4, an inch mark ignored.
 // Signs, exponents, a bare point and a zero denominator read as no size.
@@ -79,25 +79,25 @@ std::optional<double> parseSizeText(std::string_view text);
 // The entries a search shows: close name matches, then the nearest sizes,
 // or the first name matches when the text is no size.
 std::vector<PickerEntry> pickerResults(const std::vector<PickerEntry>& candidates, std::string_view search,
-                                       model::Units units);
+                                       records::Units units);
 
 inline constexpr std::string_view kNothingThatSize =
     "Nothing that size in the list. Pick the nearest and change it on the right.";
 
 struct CommonSize {
   std::string label;
-  model::Tool tool;
+  records::Tool tool;
 };
 
 // The common taps whose tools are among the candidates.
 std::vector<CommonSize> commonSizes(const std::vector<PickerEntry>& candidates);
 
 // The tool remembered for the key when it is of the type.
-std::optional<model::Tool> lastToolFor(const std::map<std::string, model::Tool>& remembered,
-                                       const PickerSpec& spec);
+std::optional<records::Tool> lastToolFor(const std::map<std::string, records::Tool>& remembered,
+                                         const PickerSpec& spec);
 
 // A pick from the picker of a kind: adds the operation (or the group) with it.
-void applyPick(model::ProjectStore& store, model::SettingsStore* settings, std::string_view kind,
-               const model::Tool& tool);
+void applyPick(store::ProjectStore& store, model::SettingsStore* settings, std::string_view kind,
+               const records::Tool& tool);
 
 }  // namespace quorrel::panels::operation

@@ -11,7 +11,7 @@
 namespace quorrel::panels::operation {
 namespace {
 
-using model::ToolType;
+using records::ToolType;
 
 TEST(ParseSizeText, ReadsDecimalsFractionsAndInchMarksOnly) {
   const std::pair<const char*, std::optional<double>> cases[] = {
@@ -50,7 +50,7 @@ std::vector<std::string> ids(const std::vector<PickerEntry>& entries) {
 }
 
 TEST(PickerResults, CloseNameMatchesComeFirstThenTheNearestSizes) {
-  const auto results = pickerResults(drills(), "1/4", model::Units::In);
+  const auto results = pickerResults(drills(), "1/4", records::Units::In);
   ASSERT_FALSE(results.empty());
   EXPECT_LE(results.size(), 8u);
   EXPECT_EQ(results.front().tool.id, "drill:f16");
@@ -62,24 +62,24 @@ TEST(PickerResults, CloseNameMatchesComeFirstThenTheNearestSizes) {
   EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size());
 
   // 6 mm is 0.2362 in: the 6.0 mm drill is among the nearest.
-  const auto mm = ids(pickerResults(drills(), "6", model::Units::Mm));
+  const auto mm = ids(pickerResults(drills(), "6", records::Units::Mm));
   EXPECT_NE(std::find(mm.begin(), mm.end(), "drill:m60"), mm.end());
   // A fraction is an inch size in millimetres too.
   for (const char* quarter : {"1/4", "1/4\"", "0-1/4"}) {
-    EXPECT_EQ(pickerResults(drills(), quarter, model::Units::Mm).front().tool.id, "drill:f16") << quarter;
+    EXPECT_EQ(pickerResults(drills(), quarter, records::Units::Mm).front().tool.id, "drill:f16") << quarter;
   }
-  EXPECT_EQ(pickerResults(drills(), "1-1/4", model::Units::Mm).front().tool.id, "drill:fl20");
+  EXPECT_EQ(pickerResults(drills(), "1-1/4", records::Units::Mm).front().tool.id, "drill:fl20");
 
-  EXPECT_TRUE(pickerResults(drills(), "no such drill", model::Units::In).empty());
-  EXPECT_TRUE(pickerResults(drills(), "  ", model::Units::In).empty());
+  EXPECT_TRUE(pickerResults(drills(), "no such drill", records::Units::In).empty());
+  EXPECT_TRUE(pickerResults(drills(), "  ", records::Units::In).empty());
 }
 
 TEST(PickerResults, TextThatIsNoSizeListsTheFirstEightNameMatches) {
   const auto taps = pickerCandidates({}, tooling::toolCatalog(), ToolType::Tap);
-  const auto results = pickerResults(taps, "7/16-14", model::Units::In);
+  const auto results = pickerResults(taps, "7/16-14", records::Units::In);
   ASSERT_FALSE(results.empty());
   for (const auto& e : results) EXPECT_NE(e.tool.name.find("7/16-14"), std::string::npos);
-  EXPECT_EQ(pickerResults(taps, "unc", model::Units::In).size(), 8u);
+  EXPECT_EQ(pickerResults(taps, "unc", records::Units::In).size(), 8u);
 
   EXPECT_EQ(commonSizes(taps).size(), 13u);
   const std::vector<PickerEntry> some = {
@@ -108,30 +108,30 @@ TEST_F(OperationBarTest, MillBarOrderAndLatheBarKinds) {
 
   s().addOperation("contour");
   s().addFeature(testing::freehand("p", {{0, 0}, {72, 0}}));
-  s().useMachineType(model::MachineType::Lathe);
+  s().useMachineType(records::MachineType::Lathe);
   EXPECT_EQ(st().setups->size(), 2u);
   vm = operationBarVM(st());
-  EXPECT_EQ(vm.type, model::MachineType::Lathe);
+  EXPECT_EQ(vm.type, records::MachineType::Lathe);
   ASSERT_EQ(vm.buttons.size(), 7u);
   EXPECT_EQ(vm.buttons[1].label, "Turn OD");
-  EXPECT_EQ(vm.groupName, "Machine for " + model::activeSetup(st())->name);
+  EXPECT_EQ(vm.groupName, "Machine for " + store::activeSetup(st())->name);
 }
 
 TEST_F(OperationBarTest, KindIsPressedWhileItsLayerIsBeingDrawn) {
   s().addOperation("pocket");
-  s().setMode(model::Mode::MillProfile);
+  s().setMode(store::Mode::MillProfile);
   EXPECT_TRUE(isKindBeingDrawn(st().mode, *active(), "pocket"));
   EXPECT_FALSE(isKindBeingDrawn(st().mode, *active(), "contour"));
-  EXPECT_FALSE(isKindBeingDrawn(model::Mode::Pan, *active(), "pocket"));
-  EXPECT_TRUE(isKindBeingDrawn(model::Mode::LatheProfile, *active(), "pocket"));
+  EXPECT_FALSE(isKindBeingDrawn(store::Mode::Pan, *active(), "pocket"));
+  EXPECT_TRUE(isKindBeingDrawn(store::Mode::LatheProfile, *active(), "pocket"));
 }
 
 TEST_F(OperationBarTest, TappedHolePickRemembersTheTapAndPutsItOnTheGroup) {
-  const model::Tool tap = catalogTool("tap:m6x1");
+  const records::Tool tap = catalogTool("tap:m6x1");
   applyPick(s(), &settings, kTappedHoleKind, tap);
   EXPECT_EQ(active()->tool.id, "tap:m6x1");
   ASSERT_TRUE(active()->macro);
-  EXPECT_EQ(active()->macro->role, model::MacroRole::Tap);
+  EXPECT_EQ(active()->macro->role, records::MacroRole::Tap);
   const auto remembered = model::loadOpTools(settings);
   const auto spec = *pickerSpecFor(kTappedHoleKind);
   EXPECT_EQ(spec.title, "Tapped hole: which size?");

@@ -38,13 +38,13 @@ class SpeedsFold : public ui::CollapsibleSection {
 
 ui::NumberField* lengthField(const QString& label, QWidget* parent) {
   auto* f = new ui::NumberField(label, parent);
-  f->setDisplayUnit(model::unitOf(QuantityKind::Length, model::Units::In));
+  f->setDisplayUnit(model::unitOf(QuantityKind::Length, records::Units::In));
   return f;
 }
 
 }  // namespace
 
-OperationPanel::OperationPanel(model::StoreHub& hub, QWidget* parent)
+OperationPanel::OperationPanel(store::StoreHub& hub, QWidget* parent)
     : ui::ScaledPanel(kBaseWidth, parent), hub_(hub) {
   setObjectName("operationPanel");
   setAccessibleName("This operation");
@@ -83,11 +83,11 @@ OperationPanel::OperationPanel(model::StoreHub& hub, QWidget* parent)
   relaxWidths(content);
 
   // One binding for everything the panel reads; Refs compare by identity.
-  model::bind(
+  store::bind(
       hub_, this,
-      [](model::StoreHub& h) {
-        const model::State& s = h.state();
-        return std::make_tuple(model::activeSetup(s), model::activeLayer(s), h.activeLayerTiming(), s.mode,
+      [](store::StoreHub& h) {
+        const store::State& s = h.state();
+        return std::make_tuple(store::activeSetup(s), store::activeLayer(s), h.activeLayerTiming(), s.mode,
                                s.units, s.page, s.calibrations, s.views, s.savedTools, s.pathShape);
       },
       [this](const auto&) { refresh(); });
@@ -148,7 +148,7 @@ void OperationPanel::buildHoles(QBoxLayout* slot) {
 
 void OperationPanel::buildDepth() {
   depth_ = new ui::PanelSection("Depth", content());
-  model::ProjectStore& store = hub_.store();
+  store::ProjectStore& store = hub_.store();
   holeDepthSlot_.emplace(depth_->body(), [this, &store](QBoxLayout* slot) {
     QWidget* in = slot->parentWidget();
     holeDepth_ = lengthField("Hole depth", in);
@@ -158,7 +158,7 @@ void OperationPanel::buildDepth() {
     drillCycle_->setOptions(
         {{"g81", "G81 straight drill"}, {"g83", "G83 peck, full retract"}, {"g73", "G73 chip break"}});
     drillCycle_->setOnChange([&store](const QString& v) {
-      if (const auto c = model::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
+      if (const auto c = records::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
     });
     deepWarn_ = new ui::WarnLabel(qs(kDeepHoleWarning), in);
     peck_ = lengthField("Peck depth", in);
@@ -193,7 +193,7 @@ void OperationPanel::buildSpeeds() {
   frame->addWidget(fold);
   speeds_ = fold;
   fold->buildOnFirstOpen([this, fold] {
-    model::ProjectStore& store = hub_.store();
+    store::ProjectStore& store = hub_.store();
     QWidget* in = fold->body()->parentWidget();
     sfm_ = new ui::NumberField("Surface speed", in);
     sfm_->setAllowBlank(true);
@@ -225,7 +225,7 @@ void OperationPanel::buildSpeeds() {
     for (QWidget* w : body) fold->addWidget(w);
     relaxWidths(fold);
     ui::fitTabOrder(window(), body);
-    const model::State& s = hub_.state();
+    const store::State& s = hub_.state();
     refreshSpeeds(operationPanelVM(s, hub_.activeLayerTiming().get()).speeds, s.units);
   });
 }
@@ -251,12 +251,12 @@ void OperationPanel::buildDescription() {
 }
 
 void OperationPanel::refresh() {
-  const model::State& s = hub_.state();
+  const store::State& s = hub_.state();
   const auto timingRef = hub_.activeLayerTiming();
   const estimate::LayerTiming* timing = timingRef.get();
   const OperationPanelVM vm = operationPanelVM(s, timing);
-  const model::Units u = s.units;
-  const auto layer = model::activeLayer(s);
+  const records::Units u = s.units;
+  const auto layer = store::activeLayer(s);
   const std::string layerId = layer ? layer->id : std::string();
   if (layerId != shownLayerId_) {
     // Another layer: its lathe block starts over.
@@ -314,7 +314,7 @@ void OperationPanel::refreshHoles(const HoleBlockVM& h) {
   holeCount_->setValue(h.holeCount);
 }
 
-void OperationPanel::refreshDepth(const OperationPanelVM& vm, model::Units u) {
+void OperationPanel::refreshDepth(const OperationPanelVM& vm, records::Units u) {
   const DepthBlockVM& d = vm.depth;
   if (holeDepthSlot_->need(d.hole)) {
     for (ui::NumberField* f : {holeDepth_, peck_}) setKind(f, QuantityKind::Length, u);
@@ -322,7 +322,7 @@ void OperationPanel::refreshDepth(const OperationPanelVM& vm, model::Units u) {
     holeDepth_->setLabel(qs(d.holeDepthLabel));
     holeDepth_->setValue(d.holeDepth);
     showIf(drillCycle_, d.hole && d.drill);
-    drillCycle_->setValue(qs(model::drillCycleName(d.cycle)));
+    drillCycle_->setValue(qs(records::drillCycleName(d.cycle)));
     showIf(deepWarn_, d.hole && d.deepWarn);
     showIf(peck_, d.hole && d.showPeck);
     peck_->setPlaceholder(qs(d.peckPlaceholder));
@@ -345,7 +345,7 @@ void OperationPanel::refreshDepth(const OperationPanelVM& vm, model::Units u) {
   }
 }
 
-void OperationPanel::refreshSpeeds(const SpeedsVM& sp, model::Units u) {
+void OperationPanel::refreshSpeeds(const SpeedsVM& sp, records::Units u) {
   setKind(sfm_, QuantityKind::Speed, u);
   sfm_->setPlaceholder(qs(sp.sfmPlaceholder));
   sfm_->setValue(sp.sfm);

@@ -44,7 +44,7 @@ class OperationPanel : public ui::ScaledPanel {
  public:
   static constexpr int kBaseWidth = 236;
 
-  explicit OperationPanel(model::StoreHub& hub, QWidget* parent = nullptr);
+  explicit OperationPanel(store::StoreHub& hub, QWidget* parent = nullptr);
 
   // Copies the store and the active layer's timing onto the panel.
   void refresh();
@@ -52,7 +52,7 @@ class OperationPanel : public ui::ScaledPanel {
   // None until a lathe layer has been shown.
   LatheSection* latheSection() const { return lathe_; }
   // How the lathe section chooses a cored hole's drawing, once it is made.
-  void setChooseCoreFile(std::function<void(model::StoreHub&)> choose) {
+  void setChooseCoreFile(std::function<void(store::StoreHub&)> choose) {
     chooseCoreFile_ = std::move(choose);
   }
   ToolSection* toolSection() const { return tool_; }
@@ -64,11 +64,11 @@ class OperationPanel : public ui::ScaledPanel {
   void buildSpeeds();
   void buildDescription();
   void refreshHoles(const HoleBlockVM& h);
-  void refreshDepth(const OperationPanelVM& vm, model::Units u);
-  void refreshSpeeds(const SpeedsVM& sp, model::Units u);
+  void refreshDepth(const OperationPanelVM& vm, records::Units u);
+  void refreshSpeeds(const SpeedsVM& sp, records::Units u);
   void refreshDescription(const DescriptionVM& ds);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   std::string shownLayerId_;
 
   QWidget* header_;
@@ -80,7 +80,7 @@ class OperationPanel : public ui::ScaledPanel {
   // Blocks and fields that start as empty slots are null until first shown.
   std::optional<LazySlot> latheSlot_;
   LatheSection* lathe_ = nullptr;
-  std::function<void(model::StoreHub&)> chooseCoreFile_;
+  std::function<void(store::StoreHub&)> chooseCoreFile_;
   MillSection* mill_;
   std::optional<LazySlot> pathsSlot_;
   PathListSection* paths_ = nullptr;

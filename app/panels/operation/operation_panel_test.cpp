@@ -62,14 +62,14 @@ TEST_F(PanelWidgetTest, TypingKeepsItsTextAndCursorWhileTheStoreChanges) {
   typeInto(depth, "0.3");
   depth->setCursorPosition(2);
   // Another edit reaches the store (an undo of the name, a timing) while the box is being typed in.
-  s().updateLayer([](model::Layer& l) { l.name = "Outside wall"; });
+  s().updateLayer([](records::Layer& l) { l.name = "Outside wall"; });
   EXPECT_EQ(depth->text(), "0.3");
   EXPECT_EQ(depth->cursorPosition(), 2);
   EXPECT_TRUE(depth->hasFocus());
   EXPECT_EQ(box("Shown in the operations list")->text(), "Outside wall");
 
   // An undo that changes the value itself rewrites the box.
-  s().updateLayer([](model::Layer& l) { l.totalDepth = 0.75; });
+  s().updateLayer([](records::Layer& l) { l.totalDepth = 0.75; });
   EXPECT_EQ(depth->text(), "0.75");
 }
 
@@ -120,7 +120,7 @@ TEST_F(PanelWidgetTest, ToolListNarrowsAsTypedAndEnterPicksTheOnlyMatch) {
 }
 
 TEST_F(PanelWidgetTest, AToolNamedForItsSizeFollowsATypedDiameter) {
-  s().setUnits(model::Units::Mm);
+  s().setUnits(records::Units::Mm);
   s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f32"));
   ASSERT_EQ(active()->tool.name, "1/2\" drill (.5000)");
   typeInto(box("Diameter"), "6.8");
@@ -128,8 +128,8 @@ TEST_F(PanelWidgetTest, AToolNamedForItsSizeFollowsATypedDiameter) {
   EXPECT_EQ(active()->tool.name, "6.8 mm drill");
   EXPECT_EQ(box("Tool name")->text(), "6.8 mm drill");
   // The saved quote carries the new name.
-  model::Part part;
-  part.project = model::makeRef(s().toProject());
+  records::Part part;
+  part.project = records::makeRef(s().toProject());
   const auto saved = model::readProjectFile(model::writeProjectFile({part}), "");
   ASSERT_TRUE(saved);
   EXPECT_EQ((*(*saved->project->setups)[0]->layers)[0]->tool.name, "6.8 mm drill");
@@ -150,19 +150,19 @@ TEST_F(PanelWidgetTest, PathCardsDeleteByNumberAndFollowTheLock) {
   ASSERT_TRUE(del2);
   auto* other1 = findByAccessibleName<QPushButton>(panel.get(), "Put the cutter on the other side of path 1");
   ASSERT_TRUE(other1);
-  const model::Point first = active()->features->front()->points.front();
+  const records::Point first = active()->features->front()->points.front();
   QTest::mouseClick(other1, Qt::LeftButton);
   EXPECT_NE(active()->features->front()->points.front(), first);
   QTest::mouseClick(del2, Qt::LeftButton);
   ASSERT_EQ(active()->features->size(), 1u);
   EXPECT_DOUBLE_EQ(active()->features->front()->points.back().x, 0);  // path 1 stays
 
-  s().updateLayer([](model::Layer& l) { l.locked = true; });
+  s().updateLayer([](records::Layer& l) { l.locked = true; });
   EXPECT_FALSE(findByAccessibleName<QPushButton>(panel.get(), "Delete path 1")->isEnabled());
 }
 
 TEST_F(PanelWidgetTest, LatheLayerShowsItsCyclePageAndTakesTheSpindleLimit) {
-  s().useMachineType(model::MachineType::Lathe);
+  s().useMachineType(records::MachineType::Lathe);
   s().addOperation("l-thread");
   auto* cycle = findByAccessibleName<QComboBox>(panel.get(), "Cycle");
   ASSERT_TRUE(cycle && cycle->isVisible());
@@ -174,11 +174,11 @@ TEST_F(PanelWidgetTest, LatheLayerShowsItsCyclePageAndTakesTheSpindleLimit) {
   EXPECT_FALSE(box("Total depth")->isVisible());
 
   typeInto(box("G50 spindle limit"), "2500");
-  EXPECT_EQ(model::activeSetup(st())->g50.valueOr(0), 2500);
+  EXPECT_EQ(store::activeSetup(st())->g50.valueOr(0), 2500);
   typeInto(box("G50 spindle limit"), "");
-  EXPECT_FALSE(model::activeSetup(st())->g50.valueOr(0) > 0);
+  EXPECT_FALSE(store::activeSetup(st())->g50.valueOr(0) > 0);
 
-  s().setLatheCycle(model::LatheCycle::OdRough);
+  s().setLatheCycle(records::LatheCycle::OdRough);
   EXPECT_TRUE(box("Depth of cut, per side")->isVisible());
   EXPECT_FALSE(box("Threads per inch")->isVisible());
 }
@@ -240,7 +240,7 @@ TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
        {"Put the cutter on the other side of path 1", "Delete path 1", "Typed length", "How this works",
         "Tool type"}},
       {[&] {
-         s().useMachineType(model::MachineType::Lathe);
+         s().useMachineType(records::MachineType::Lathe);
          s().addOperation("l-thread");
        },
        "Passes",
@@ -292,7 +292,7 @@ TEST_F(BarWidgetTest, DrillPickerTakesATypedSizeAndAddsTheLayer) {
 }
 
 TEST_F(BarWidgetTest, AFractionTypedInMetricIsAnInchSize) {
-  s().setUnits(model::Units::Mm);
+  s().setUnits(records::Units::Mm);
   QTest::mouseClick(bar->button("drill"), Qt::LeftButton);
   ASSERT_TRUE(bar->picker());
   typeInto(bar->picker()->searchBox(), "1/4");
@@ -311,7 +311,7 @@ TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {
   EXPECT_TRUE(ui::hasPressedLook(bar->button("pocket")));
 
   QPointer<QPushButton> pocket = bar->button("pocket");
-  s().useMachineType(model::MachineType::Lathe);
+  s().useMachineType(records::MachineType::Lathe);
   EXPECT_TRUE(bar->button("l-od"));
   EXPECT_FALSE(bar->button("pocket"));
   // The mill's buttons are gone from sight at once, not a turn later, and

@@ -10,17 +10,17 @@
 
 namespace quorrel::panels::operation {
 
-using model::DrillCycle;
-using model::Layer;
 using model::QuantityKind;
-using model::State;
-using model::ToolType;
+using records::DrillCycle;
+using records::Layer;
+using records::ToolType;
+using store::State;
 
 namespace {
 
 bool hasPickedHoles(const Layer& layer) {
   for (const auto& f : *layer.features) {
-    if (f->kind == model::FeatureKind::Holes && !f->points.empty()) return true;
+    if (f->kind == records::FeatureKind::Holes && !f->points.empty()) return true;
   }
   return false;
 }
@@ -42,8 +42,8 @@ std::string holeDepthLabel(ToolType type) {
 
 std::string groupNote(const Layer& layer, bool picked) {
   if (layer.macro) {
-    const model::MacroRole role = layer.macro->role;
-    if (role == model::MacroRole::Port || role == model::MacroRole::PortTap) {
+    const records::MacroRole role = layer.macro->role;
+    if (role == records::MacroRole::Port || role == records::MacroRole::PortTap) {
       return "Part of a port. The port tool and tap layers share the same hole positions, and picking a "
              "different port tool resets the tap and both depths.";
     }
@@ -69,18 +69,18 @@ bool pageScaled(const State& s) { return s.calibrations->count(s.page) > 0; }
 
 OperationPanelVM operationPanelVM(const State& s, const estimate::LayerTiming* timing) {
   OperationPanelVM vm;
-  const model::Ref<Layer> layerRef = model::activeLayer(s);
+  const records::Ref<Layer> layerRef = store::activeLayer(s);
   if (!layerRef) return vm;
   const Layer& layer = *layerRef;
   static const estimate::LayerTiming kNone{};
   const estimate::LayerTiming& t = timing ? *timing : kNone;
   const bool scaled = pageScaled(s);
-  const model::Units u = s.units;
+  const records::Units u = s.units;
   const auto& lengthUnit = model::unitOf(QuantityKind::Length, u);
 
   vm.lathe = layer.isLathe();
-  const bool latheDrill = vm.lathe && layer.lathe->cycle == model::LatheCycle::Drill;
-  vm.hole = timing ? t.isHoleTool : (model::isHoleLayer(layer) || latheDrill);
+  const bool latheDrill = vm.lathe && layer.lathe->cycle == records::LatheCycle::Drill;
+  vm.hole = timing ? t.isHoleTool : (store::isHoleLayer(layer) || latheDrill);
   vm.kind = vm.lathe ? (latheDrill ? LayerKind::LatheDrill : LayerKind::LatheOther)
                      : (vm.hole ? LayerKind::MillHole : LayerKind::MillPath);
   vm.layerName = layer.name;
@@ -92,7 +92,7 @@ OperationPanelVM operationPanelVM(const State& s, const estimate::LayerTiming* t
   const bool picked = hasPickedHoles(layer);
   HoleBlockVM& h = vm.holes;
   h.scaleWarn = !scaled;
-  h.pickPressed = s.mode == model::Mode::Draw;
+  h.pickPressed = s.mode == store::Mode::Draw;
   h.pickEnabled = scaled && !layer.locked;
   h.showClear = picked;
   h.clearEnabled = !layer.locked;
@@ -120,8 +120,8 @@ OperationPanelVM operationPanelVM(const State& s, const estimate::LayerTiming* t
   const auto& feedUnit = model::unitOf(QuantityKind::Feed, u);
   sp.sfm = layer.sfmOverride;
   sp.sfmPlaceholder = model::formatIn(t.defaultSfm, speedUnit);
-  sp.pitchFeed = t.feedMode == model::FeedMode::Pitch;
-  sp.feedPerLabel = t.feedMode == model::FeedMode::Ipt ? "Feed per tooth" : "Feed per revolution";
+  sp.pitchFeed = t.feedMode == records::FeedMode::Pitch;
+  sp.feedPerLabel = t.feedMode == records::FeedMode::Ipt ? "Feed per tooth" : "Feed per revolution";
   sp.feedPerUnit = std::string(model::feedPerLabel(t.feedMode, u));
   sp.chipLoad = layer.chipLoadOverride;
   sp.chipPlaceholder = model::formatIn(t.defaultFeedPer, chipUnit);
@@ -141,7 +141,7 @@ OperationPanelVM operationPanelVM(const State& s, const estimate::LayerTiming* t
   ds.name = layer.name;
   ds.hole = vm.hole;
   ds.holesText = std::to_string(latheDrill ? 1 : t.holes);
-  ds.pathLengthText = model::formatIn(t.pathLengthIn, lengthUnit, u == model::Units::In ? 2 : 1);
+  ds.pathLengthText = model::formatIn(t.pathLengthIn, lengthUnit, u == records::Units::In ? 2 : 1);
   ds.lengthUnit = std::string(lengthUnit.label);
   ds.passesText = std::to_string(t.passes);
   if (t.cutTimeMin > 0) {
@@ -166,57 +166,57 @@ int holeCountFromEdit(std::optional<double> v) {
   return r > tooling::kMaxCount ? tooling::kMaxCount : static_cast<int>(r);
 }
 
-void editHoleCount(model::ProjectStore& store, std::optional<double> v) {
+void editHoleCount(store::ProjectStore& store, std::optional<double> v) {
   const int n = holeCountFromEdit(v);
   store.updateLayer([n](Layer& l) { l.holeCount = n; });
 }
 
-void editHoleDepth(model::ProjectStore& store, std::optional<double> v) {
+void editHoleDepth(store::ProjectStore& store, std::optional<double> v) {
   store.updateLayer([d = v.value_or(0)](Layer& l) {
     l.holeDepth = d;
     l.depthSet = true;
   });
 }
 
-void editTotalDepth(model::ProjectStore& store, std::optional<double> v) {
+void editTotalDepth(store::ProjectStore& store, std::optional<double> v) {
   store.updateLayer([d = v.value_or(0)](Layer& l) {
     l.totalDepth = d;
     l.depthSet = true;
   });
 }
 
-void editDepthPerPass(model::ProjectStore& store, std::optional<double> v) {
+void editDepthPerPass(store::ProjectStore& store, std::optional<double> v) {
   store.updateLayer([d = v.value_or(0)](Layer& l) { l.depthPerPass = d; });
 }
 
-void editPeckDepth(model::ProjectStore& store, std::optional<double> v) {
+void editPeckDepth(store::ProjectStore& store, std::optional<double> v) {
   const auto peck = overrideFromEdit(v);
   store.updateLayer(
-      [peck](Layer& l) { l.peckDepth = peck ? model::Opt<double>(*peck) : model::Opt<double>::null(); });
+      [peck](Layer& l) { l.peckDepth = peck ? records::Opt<double>(*peck) : records::Opt<double>::null(); });
 }
 
-void editDrillCycle(model::ProjectStore& store, DrillCycle cycle) {
+void editDrillCycle(store::ProjectStore& store, DrillCycle cycle) {
   store.updateLayer([cycle](Layer& l) { l.drillCycle = cycle; });
 }
 
-void editSfm(model::ProjectStore& store, std::optional<double> v) {
+void editSfm(store::ProjectStore& store, std::optional<double> v) {
   store.updateLayer([sfm = overrideFromEdit(v)](Layer& l) { l.sfmOverride = sfm; });
 }
 
-void editChipLoad(model::ProjectStore& store, std::optional<double> v) {
+void editChipLoad(store::ProjectStore& store, std::optional<double> v) {
   store.updateLayer([chip = overrideFromEdit(v)](Layer& l) { l.chipLoadOverride = chip; });
 }
 
-void editFeedOverride(model::ProjectStore& store, std::optional<double> v) {
+void editFeedOverride(store::ProjectStore& store, std::optional<double> v) {
   store.updateLayer([pct = feedOverrideFromEdit(v)](Layer& l) { l.feedOverridePct = pct; });
 }
 
-void editLayerName(model::ProjectStore& store, const std::string& name) {
+void editLayerName(store::ProjectStore& store, const std::string& name) {
   store.updateLayer([&name](Layer& l) { l.name = name; });
 }
 
-void togglePickHoles(model::ProjectStore& store) {
-  store.setMode(store.state().mode == model::Mode::Draw ? model::Mode::Pan : model::Mode::Draw);
+void togglePickHoles(store::ProjectStore& store) {
+  store.setMode(store.state().mode == store::Mode::Draw ? store::Mode::Pan : store::Mode::Draw);
 }
 
 }  // namespace quorrel::panels::operation

@@ -35,7 +35,7 @@ struct DepthBlockVM {
   std::string holeDepthLabel;
   double holeDepth = 0;
   bool drill = false;
-  model::DrillCycle cycle = model::DrillCycle::G81;
+  records::DrillCycle cycle = records::DrillCycle::G81;
   bool deepWarn = false;
   bool showPeck = false;
   std::optional<double> peckDepth;
@@ -101,10 +101,10 @@ inline constexpr std::string_view kDeepHoleWarning =
     "This hole is more than 4 diameters deep. A peck cycle is likely.";
 
 // True when the current page has a scale.
-bool pageScaled(const model::State& s);
+bool pageScaled(const store::State& s);
 
 // The panel for the active layer of `s` with its timing (null: nothing timed).
-OperationPanelVM operationPanelVM(const model::State& s, const estimate::LayerTiming* timing);
+OperationPanelVM operationPanelVM(const store::State& s, const estimate::LayerTiming* timing);
 
 // ---- edit rules: a field's report to the value stored ----------------------
 
@@ -118,17 +118,17 @@ int holeCountFromEdit(std::optional<double> v);
 
 // ---- actions -----------------------------------------------------------------
 
-void editHoleCount(model::ProjectStore& store, std::optional<double> v);
-void editHoleDepth(model::ProjectStore& store, std::optional<double> v);
-void editTotalDepth(model::ProjectStore& store, std::optional<double> v);
-void editDepthPerPass(model::ProjectStore& store, std::optional<double> v);
-void editPeckDepth(model::ProjectStore& store, std::optional<double> v);
-void editDrillCycle(model::ProjectStore& store, model::DrillCycle cycle);
-void editSfm(model::ProjectStore& store, std::optional<double> v);
-void editChipLoad(model::ProjectStore& store, std::optional<double> v);
-void editFeedOverride(model::ProjectStore& store, std::optional<double> v);
-void editLayerName(model::ProjectStore& store, const std::string& name);
+void editHoleCount(store::ProjectStore& store, std::optional<double> v);
+void editHoleDepth(store::ProjectStore& store, std::optional<double> v);
+void editTotalDepth(store::ProjectStore& store, std::optional<double> v);
+void editDepthPerPass(store::ProjectStore& store, std::optional<double> v);
+void editPeckDepth(store::ProjectStore& store, std::optional<double> v);
+void editDrillCycle(store::ProjectStore& store, records::DrillCycle cycle);
+void editSfm(store::ProjectStore& store, std::optional<double> v);
+void editChipLoad(store::ProjectStore& store, std::optional<double> v);
+void editFeedOverride(store::ProjectStore& store, std::optional<double> v);
+void editLayerName(store::ProjectStore& store, const std::string& name);
 // "Pick holes": draw, or back to pan when drawing.
-void togglePickHoles(model::ProjectStore& store);
+void togglePickHoles(store::ProjectStore& store);
 
 }  // namespace quorrel::panels::operation

@@ -9,8 +9,8 @@
 namespace quorrel::panels::operation {
 namespace {
 
-using model::DrillCycle;
-using model::Layer;
+using records::DrillCycle;
+using records::Layer;
 
 struct OperationPanelTest : testing::PanelFixture {
   OperationPanelVM vm() { return operationPanelVM(st(), timing().get()); }
@@ -58,7 +58,7 @@ TEST_F(OperationPanelTest, ZeroOrBlankOverridesReturnToTheDefaultsShownAsPlaceho
   EXPECT_FALSE(v.depth.peckDepth);
   EXPECT_EQ(
       v.speeds.sfmPlaceholder,
-      model::formatIn(timing()->defaultSfm, model::unitOf(model::QuantityKind::Speed, model::Units::In)));
+      model::formatIn(timing()->defaultSfm, model::unitOf(model::QuantityKind::Speed, records::Units::In)));
   EXPECT_FALSE(v.speeds.sfmPlaceholder.empty());
   EXPECT_EQ(v.speeds.feedPerLabel, "Feed per revolution");
   EXPECT_EQ(v.speeds.feedPerUnit, "IPR");
@@ -87,7 +87,7 @@ TEST_F(OperationPanelTest, FeedOverrideOfZeroKeepsTheLayerCutting) {
 
 TEST_F(OperationPanelTest, TapLayerFeedFollowsThePitchAndWarnsAtTheMachineFeed) {
   s().addOperation("contour");
-  s().setToolType(model::ToolType::Tap);
+  s().setToolType(records::ToolType::Tap);
   auto t = *timing();
   ASSERT_TRUE(t.isHoleTool);
   t.feedCapped = true;
@@ -99,7 +99,7 @@ TEST_F(OperationPanelTest, TapLayerFeedFollowsThePitchAndWarnsAtTheMachineFeed) 
 }
 
 TEST_F(OperationPanelTest, LatheSpindleHeldByTheSetupLimit) {
-  s().useMachineType(model::MachineType::Lathe);
+  s().useMachineType(records::MachineType::Lathe);
   s().addOperation("l-od");
   auto t = *timing();
   t.rpmCapped = true;
@@ -156,7 +156,7 @@ TEST_F(OperationPanelTest, ToolChangeSwitchesTheBlocksAtOnce) {
   EXPECT_EQ(vm().kind, LayerKind::MillPath);
   editDepthPerPass(s(), std::nullopt);
   EXPECT_FALSE(vm().depth.depthPerPass);
-  s().setToolType(model::ToolType::Drill);
+  s().setToolType(records::ToolType::Drill);
   EXPECT_EQ(vm().kind, LayerKind::MillHole);
   EXPECT_TRUE(vm().showHoles());
 }

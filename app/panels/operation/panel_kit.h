@@ -41,7 +41,7 @@ inline void setEnabledIf(QWidget* w, bool on) {
 }
 
 // A number field of a display unit kind (length, feed, speed, chip).
-inline void setKind(ui::NumberField* field, model::QuantityKind kind, model::Units units) {
+inline void setKind(ui::NumberField* field, model::QuantityKind kind, records::Units units) {
   field->setDisplayUnit(model::unitOf(kind, units));
 }
 

@@ -14,20 +14,20 @@
 
 namespace quorrel::panels::operation::testing {
 
-struct PanelFixture : ::testing::Test, model::testing::StoreFixture {
-  PanelFixture() : timings(std::make_unique<model::TimingQueries>(materials)) { openCalibratedPrint(); }
+struct PanelFixture : ::testing::Test, store::testing::StoreFixture {
+  PanelFixture() : timings(std::make_unique<store::TimingQueries>(materials)) { openCalibratedPrint(); }
 
   std::shared_ptr<const estimate::LayerTiming> timing() { return timings->activeLayerTimingQuery(st()); }
 
-  static model::Tool catalogTool(std::string_view id) { return *tooling::findCatalogTool(id); }
+  static records::Tool catalogTool(std::string_view id) { return *tooling::findCatalogTool(id); }
 
-  void patchActive(const std::function<void(model::Layer&)>& patch) { s().updateLayer(patch); }
+  void patchActive(const std::function<void(records::Layer&)>& patch) { s().updateLayer(patch); }
 
-  std::unique_ptr<model::TimingQueries> timings;
+  std::unique_ptr<store::TimingQueries> timings;
 };
 
-inline model::Feature freehand(std::string id, std::vector<model::Point> points, int page = 1) {
-  model::Feature f;
+inline records::Feature freehand(std::string id, std::vector<records::Point> points, int page = 1) {
+  records::Feature f;
   f.id = std::move(id);
   f.page = page;
   f.points = std::move(points);

@@ -20,15 +20,15 @@
 
 namespace quorrel::panels::operation {
 
-using model::ToolType;
+using records::ToolType;
 
 namespace {
 
-QString typeValue(ToolType t) { return qs(model::toolTypeName(t)); }
+QString typeValue(ToolType t) { return qs(records::toolTypeName(t)); }
 
 }  // namespace
 
-ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
+ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     : ui::PanelSection("Tool", parent), hub_(hub) {
   // Children are made in place: one moved in from outside is styled over
   // again with all its own children.
@@ -36,7 +36,7 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   type_->box()->setAccessibleName("Tool type");
   type_->setOnChange([this](const QString& v) {
     search_.clear();
-    hub_.store().setToolType(model::toolTypeFromName(v.toStdString()));
+    hub_.store().setToolType(records::toolTypeFromName(v.toStdString()));
   });
   addWidget(type_);
 
@@ -108,7 +108,7 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   grade_ = new ui::SegmentedGroup({{"carbide", "Carbide"}, {"hss", "HSS"}}, gradeRow_);
   grade_->setAccessibleName("Tool material");
   grade_->setOnChange([this](const QString& v) {
-    editGrade(hub_.store(), v == "hss" ? model::Grade::Hss : model::Grade::Carbide);
+    editGrade(hub_.store(), v == "hss" ? records::Grade::Hss : records::Grade::Carbide);
   });
   gradeLayout->addWidget(grade_);
   addWidget(gradeRow_);
@@ -118,7 +118,7 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
     feedType_->box()->setAccessibleName("Feed type");
     feedType_->setOptions({{"ipt", "Per tooth, cuts along a path"}, {"ipr", "Per revolution, cuts holes"}});
     feedType_->setOnChange([this](const QString& v) {
-      editFeedMode(hub_.store(), v == "ipr" ? model::FeedMode::Ipr : model::FeedMode::Ipt);
+      editFeedMode(hub_.store(), v == "ipr" ? records::FeedMode::Ipr : records::FeedMode::Ipt);
     });
     slot->addWidget(feedType_);
   });
@@ -130,15 +130,15 @@ ToolSection::ToolSection(model::StoreHub& hub, QWidget* parent)
   remove_ = new ui::PlainButton("Remove from saved", buttons);
   connect(save_, &QPushButton::clicked, this, [this] { hub_.store().saveTool(); });
   connect(remove_, &QPushButton::clicked, this, [this] {
-    if (const auto layer = model::activeLayer(hub_.state())) hub_.store().deleteSavedTool(layer->tool.id);
+    if (const auto layer = store::activeLayer(hub_.state())) hub_.store().deleteSavedTool(layer->tool.id);
   });
   buttonRow->addWidget(save_);
   buttonRow->addWidget(remove_);
   addWidget(buttons);
 }
 
-void ToolSection::refresh(const model::State& s) {
-  const auto layer = model::activeLayer(s);
+void ToolSection::refresh(const store::State& s) {
+  const auto layer = store::activeLayer(s);
   if (!layer) return;
   vm_ = toolSectionVM(*layer, s.units);
   std::vector<ui::SelectOption> types;
@@ -179,10 +179,10 @@ void ToolSection::refresh(const model::State& s) {
     showIf(tip_, vm_.showTipAngle);
     tip_->setValue(vm_.tipAngle);
   }
-  grade_->setValue(vm_.grade == model::Grade::Hss ? "hss" : "carbide");
+  grade_->setValue(vm_.grade == records::Grade::Hss ? "hss" : "carbide");
   if (feedTypeSlot_->need(vm_.showFeedType)) {
     showIf(feedType_, vm_.showFeedType);
-    feedType_->setValue(vm_.feedMode == model::FeedMode::Ipr ? "ipr" : "ipt");
+    feedType_->setValue(vm_.feedMode == records::FeedMode::Ipr ? "ipr" : "ipt");
   }
   setText(save_, qs(vm_.saveLabel));
   showIf(remove_, vm_.showRemove);
@@ -190,9 +190,9 @@ void ToolSection::refresh(const model::State& s) {
 }
 
 void ToolSection::fillList() {
-  const auto layer = model::activeLayer(hub_.state());
+  const auto layer = store::activeLayer(hub_.state());
   if (!layer) return;
-  const model::ToolList& catalogue =
+  const store::ToolList& catalogue =
       hub_.store().env().catalogue ? *hub_.store().env().catalogue : tooling::toolCatalog();
   entries_ = toolListEntries(*hub_.state().savedTools, catalogue, layer->tool.type, search_.toStdString(),
                              layer->tool.id);
@@ -231,7 +231,7 @@ void ToolSection::openList() {
 
 void ToolSection::pickRow(int row) {
   if (row < 0 || row >= static_cast<int>(entries_.size())) return;
-  const model::Tool tool = entries_[static_cast<std::size_t>(row)].tool;
+  const records::Tool tool = entries_[static_cast<std::size_t>(row)].tool;
   if (list_) list_->hide();
   search_.clear();
   name_->clearFocus();

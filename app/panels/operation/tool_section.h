@@ -29,8 +29,8 @@ class ToolSection : public ui::PanelSection {
   Q_OBJECT
 
  public:
-  explicit ToolSection(model::StoreHub& hub, QWidget* parent = nullptr);
-  void refresh(const model::State& s);
+  explicit ToolSection(store::StoreHub& hub, QWidget* parent = nullptr);
+  void refresh(const store::State& s);
 
   QLineEdit* nameBox() const { return name_; }
   // None until the list first opens.
@@ -44,7 +44,7 @@ class ToolSection : public ui::PanelSection {
   void fillList();
   void pickRow(int row);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   ui::SelectField* type_;
   QLineEdit* name_;
   QToolButton* drop_;

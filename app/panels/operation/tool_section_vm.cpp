@@ -7,25 +7,25 @@
 
 namespace quorrel::panels::operation {
 
-using model::Layer;
-using model::Tool;
-using model::ToolType;
+using records::Layer;
+using records::Tool;
+using records::ToolType;
 
 std::vector<ToolType> toolTypesFor(const Layer& layer) {
   if (layer.lathe) {
-    const model::LatheCycle c = layer.lathe->cycle;
-    if (c == model::LatheCycle::Drill) return {ToolType::Drill};
-    if (c == model::LatheCycle::IdRough || c == model::LatheCycle::IdFinish) return {ToolType::BoreBar};
+    const records::LatheCycle c = layer.lathe->cycle;
+    if (c == records::LatheCycle::Drill) return {ToolType::Drill};
+    if (c == records::LatheCycle::IdRough || c == records::LatheCycle::IdFinish) return {ToolType::BoreBar};
     return {ToolType::TurnTool};
   }
   std::vector<ToolType> types;
-  for (ToolType t : model::toolTypes) {
+  for (ToolType t : records::toolTypes) {
     if (t != ToolType::TurnTool) types.push_back(t);
   }
   return types;
 }
 
-std::vector<ToolListEntry> toolListEntries(const model::ToolList& saved, const model::ToolList& catalogue,
+std::vector<ToolListEntry> toolListEntries(const store::ToolList& saved, const store::ToolList& catalogue,
                                            ToolType type, std::string_view search,
                                            std::string_view currentId) {
   const std::string needle = base::foldCaseUtf8(search);
@@ -45,7 +45,7 @@ std::optional<Tool> enterPick(const std::vector<ToolListEntry>& entries) {
   return entries.front().tool;
 }
 
-ToolSectionVM toolSectionVM(const Layer& layer, model::Units units) {
+ToolSectionVM toolSectionVM(const Layer& layer, records::Units units) {
   const Tool& t = layer.tool;
   ToolSectionVM vm;
   vm.types = toolTypesFor(layer);
@@ -56,7 +56,7 @@ ToolSectionVM toolSectionVM(const Layer& layer, model::Units units) {
   if (tooling::isMillToolType(t.type)) vm.flutesLabel = t.type == ToolType::FaceMill ? "Inserts" : "Flutes";
   vm.flutes = t.flutes;
   vm.showPitch = tooling::hasPitch(t.type);
-  vm.tpi = units == model::Units::In;
+  vm.tpi = units == records::Units::In;
   const double pitch = t.pitch.value_or(0);
   if (vm.tpi) {
     if (pitch > 0) vm.pitchValue = 1 / pitch;
@@ -67,7 +67,7 @@ ToolSectionVM toolSectionVM(const Layer& layer, model::Units units) {
   vm.tipAngle = t.tipAngle.value_or(90);
   vm.grade = tooling::gradeOf(t);
   vm.showFeedType = t.type == ToolType::Custom;
-  vm.feedMode = t.feedMode.value_or(model::FeedMode::Ipt);
+  vm.feedMode = t.feedMode.value_or(records::FeedMode::Ipt);
   vm.showRemove = t.saved.value_or(false);
   vm.saveLabel = vm.showRemove ? "Save changes" : "Save tool";
   return vm;
@@ -90,34 +90,34 @@ std::optional<double> tipAngleFromEdit(std::optional<double> v) {
   return v;
 }
 
-void editToolName(model::ProjectStore& store, const std::string& name) {
+void editToolName(store::ProjectStore& store, const std::string& name) {
   store.updateTool([&name](Tool& t) { t.name = name; });
 }
 
-void editDiameter(model::ProjectStore& store, std::optional<double> v) {
+void editDiameter(store::ProjectStore& store, std::optional<double> v) {
   store.updateTool([d = v.value_or(0), units = store.state().units](Tool& t) {
     t.name = tooling::nameForSize(t, d, units);
     t.diameter = d;
   });
 }
 
-void editFlutes(model::ProjectStore& store, std::optional<double> v) {
+void editFlutes(store::ProjectStore& store, std::optional<double> v) {
   store.updateTool([n = flutesFromEdit(v)](Tool& t) { t.flutes = n; });
 }
 
-void editPitch(model::ProjectStore& store, std::optional<double> v, bool tpi) {
+void editPitch(store::ProjectStore& store, std::optional<double> v, bool tpi) {
   if (const auto p = pitchFromEdit(v, tpi)) store.updateTool([p](Tool& t) { t.pitch = p; });
 }
 
-void editTipAngle(model::ProjectStore& store, std::optional<double> v) {
+void editTipAngle(store::ProjectStore& store, std::optional<double> v) {
   if (const auto a = tipAngleFromEdit(v)) store.updateTool([a](Tool& t) { t.tipAngle = a; });
 }
 
-void editGrade(model::ProjectStore& store, model::Grade grade) {
+void editGrade(store::ProjectStore& store, records::Grade grade) {
   store.updateTool([grade](Tool& t) { t.grade = grade; });
 }
 
-void editFeedMode(model::ProjectStore& store, model::FeedMode mode) {
+void editFeedMode(store::ProjectStore& store, records::FeedMode mode) {
   store.updateTool([mode](Tool& t) { t.feedMode = mode; });
 }
 

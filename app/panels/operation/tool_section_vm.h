@@ -14,10 +14,10 @@
 namespace quorrel::panels::operation {
 
 // The types the "Tool type" drop-down offers for a layer, in menu order.
-std::vector<model::ToolType> toolTypesFor(const model::Layer& layer);
+std::vector<records::ToolType> toolTypesFor(const records::Layer& layer);
 
 struct ToolListEntry {
-  model::Tool tool;
+  records::Tool tool;
   std::string label;  // "Saved: <name>" for a saved tool
   bool selected = false;
   friend bool operator==(const ToolListEntry&, const ToolListEntry&) = default;
@@ -28,16 +28,16 @@ inline constexpr std::string_view kNotInTheList = "Not in the list. Fill in the 
 // Saved tools, then catalogue tools, of the type whose names contain the
 // search text (letters compared without case); the entry of `currentId` is
 // marked selected.
-std::vector<ToolListEntry> toolListEntries(const model::ToolList& saved, const model::ToolList& catalogue,
-                                           model::ToolType type, std::string_view search,
+std::vector<ToolListEntry> toolListEntries(const store::ToolList& saved, const store::ToolList& catalogue,
+                                           records::ToolType type, std::string_view search,
                                            std::string_view currentId = {});
 
 // What Enter picks: the only entry, or nothing when there are more or none.
-std::optional<model::Tool> enterPick(const std::vector<ToolListEntry>& entries);
+std::optional<records::Tool> enterPick(const std::vector<ToolListEntry>& entries);
 
 struct ToolSectionVM {
-  std::vector<model::ToolType> types;
-  model::ToolType type = model::ToolType::EndMill;
+  std::vector<records::ToolType> types;
+  records::ToolType type = records::ToolType::EndMill;
   std::string name;
   bool showDiameter = false;
   double diameter = 0;
@@ -48,14 +48,14 @@ struct ToolSectionVM {
   std::optional<double> pitchValue;  // TPI (1/pitch), or the pitch in inches
   bool showTipAngle = false;
   double tipAngle = 90;
-  model::Grade grade = model::Grade::Carbide;
+  records::Grade grade = records::Grade::Carbide;
   bool showFeedType = false;
-  model::FeedMode feedMode = model::FeedMode::Ipt;
+  records::FeedMode feedMode = records::FeedMode::Ipt;
   std::string saveLabel;  // "Save changes" or "Save tool"
   bool showRemove = false;
 };
 
-ToolSectionVM toolSectionVM(const model::Layer& layer, model::Units units);
+ToolSectionVM toolSectionVM(const records::Layer& layer, records::Units units);
 
 // ---- edit rules ----------------------------------------------------------------
 
@@ -67,12 +67,12 @@ std::optional<double> pitchFromEdit(std::optional<double> v, bool tpi);
 // A tip angle strictly between 0 and 180, else the angle stays.
 std::optional<double> tipAngleFromEdit(std::optional<double> v);
 
-void editToolName(model::ProjectStore& store, const std::string& name);
-void editDiameter(model::ProjectStore& store, std::optional<double> v);
-void editFlutes(model::ProjectStore& store, std::optional<double> v);
-void editPitch(model::ProjectStore& store, std::optional<double> v, bool tpi);
-void editTipAngle(model::ProjectStore& store, std::optional<double> v);
-void editGrade(model::ProjectStore& store, model::Grade grade);
-void editFeedMode(model::ProjectStore& store, model::FeedMode mode);
+void editToolName(store::ProjectStore& store, const std::string& name);
+void editDiameter(store::ProjectStore& store, std::optional<double> v);
+void editFlutes(store::ProjectStore& store, std::optional<double> v);
+void editPitch(store::ProjectStore& store, std::optional<double> v, bool tpi);
+void editTipAngle(store::ProjectStore& store, std::optional<double> v);
+void editGrade(store::ProjectStore& store, records::Grade grade);
+void editFeedMode(store::ProjectStore& store, records::FeedMode mode);
 
 }  // namespace quorrel::panels::operation

@@ -7,10 +7,10 @@
 namespace quorrel::panels::operation {
 namespace {
 
-using model::LatheCycle;
-using model::Layer;
-using model::Tool;
-using model::ToolType;
+using records::LatheCycle;
+using records::Layer;
+using records::Tool;
+using records::ToolType;
 
 Tool tool(std::string id, std::string name, ToolType type, double dia = 0.25) {
   Tool t;
@@ -23,7 +23,7 @@ Tool tool(std::string id, std::string name, ToolType type, double dia = 0.25) {
 
 Layer latheLayer(LatheCycle cycle) {
   Layer l;
-  l.lathe = model::LatheOp{};
+  l.lathe = records::LatheOp{};
   l.lathe->cycle = cycle;
   l.tool.type = cycle == LatheCycle::IdRough ? ToolType::BoreBar : ToolType::TurnTool;
   return l;
@@ -36,13 +36,13 @@ TEST(ToolTypes, LatheCyclesOfferOneTypeAndMillLayersAllButTheTurningTool) {
   const auto mill = toolTypesFor(Layer{});
   EXPECT_EQ(mill.size(), 12u);
   EXPECT_EQ(std::count(mill.begin(), mill.end(), ToolType::TurnTool), 0);
-  EXPECT_FALSE(toolSectionVM(latheLayer(LatheCycle::Groove), model::Units::In).showDiameter);
+  EXPECT_FALSE(toolSectionVM(latheLayer(LatheCycle::Groove), records::Units::In).showDiameter);
 }
 
 TEST(ToolList, FiltersByTypeAndNameWithSavedToolsFirst) {
-  const model::ToolList saved = {tool("s1", "My 1/4 Drill", ToolType::Drill),
+  const store::ToolList saved = {tool("s1", "My 1/4 Drill", ToolType::Drill),
                                  tool("s2", "Shop mill", ToolType::EndMill)};
-  const model::ToolList catalogue = {tool("c1", "1/4\" drill (.2500)", ToolType::Drill),
+  const store::ToolList catalogue = {tool("c1", "1/4\" drill (.2500)", ToolType::Drill),
                                      tool("c2", "3/8\" drill (.3750)", ToolType::Drill)};
   struct Case {
     std::string search;
@@ -90,17 +90,17 @@ TEST_F(ToolSectionStoreTest, TapFieldsAndEditsReachTheLayersTool) {
   EXPECT_DOUBLE_EQ(*active()->tool.pitch, 0.05);
   editPitch(s(), 0.0, true);
   EXPECT_DOUBLE_EQ(*active()->tool.pitch, 0.05);
-  ToolSectionVM vm = toolSectionVM(*active(), model::Units::In);
+  ToolSectionVM vm = toolSectionVM(*active(), records::Units::In);
   EXPECT_TRUE(vm.showPitch);
   EXPECT_DOUBLE_EQ(*vm.pitchValue, 20);
   EXPECT_FALSE(vm.flutesLabel);
-  EXPECT_EQ(vm.grade, model::Grade::Hss);
-  vm = toolSectionVM(*active(), model::Units::Mm);
+  EXPECT_EQ(vm.grade, records::Grade::Hss);
+  vm = toolSectionVM(*active(), records::Units::Mm);
   EXPECT_FALSE(vm.tpi);
   EXPECT_DOUBLE_EQ(*vm.pitchValue, 0.05);
 
   s().setToolType(ToolType::FaceMill);
-  EXPECT_EQ(toolSectionVM(*active(), model::Units::In).flutesLabel, "Inserts");
+  EXPECT_EQ(toolSectionVM(*active(), records::Units::In).flutesLabel, "Inserts");
   s().setToolType(ToolType::ChamferMill);
   editTipAngle(s(), 180.0);
   EXPECT_EQ(active()->tool.tipAngle, catalogTool("chamfermill:0.25").tipAngle);
@@ -109,14 +109,14 @@ TEST_F(ToolSectionStoreTest, TapFieldsAndEditsReachTheLayersTool) {
 TEST_F(ToolSectionStoreTest, SavingUnderASavedNameInAnyCaseReplacesItAndOffersSaveChanges) {
   s().addOperation("contour");
   editToolName(s(), "Shop Roughing Mill");
-  EXPECT_EQ(toolSectionVM(*active(), model::Units::In).saveLabel, "Save tool");
+  EXPECT_EQ(toolSectionVM(*active(), records::Units::In).saveLabel, "Save tool");
   s().saveTool();
   ASSERT_EQ(st().savedTools->size(), 1u);
   s().addOperation("pocket");
   editToolName(s(), "shop roughing MILL");
   s().saveTool();
   EXPECT_EQ(st().savedTools->size(), 1u);
-  const ToolSectionVM vm = toolSectionVM(*active(), model::Units::In);
+  const ToolSectionVM vm = toolSectionVM(*active(), records::Units::In);
   EXPECT_EQ(vm.saveLabel, "Save changes");
   EXPECT_TRUE(vm.showRemove);
 }
@@ -125,8 +125,8 @@ TEST_F(ToolSectionStoreTest, CustomToolFedPerRevolutionTurnsTheLayerIntoAHoleLay
   s().addOperation("contour");
   s().setToolType(ToolType::Custom);
   EXPECT_FALSE(timing()->isHoleTool);
-  EXPECT_TRUE(toolSectionVM(*active(), model::Units::In).showFeedType);
-  editFeedMode(s(), model::FeedMode::Ipr);
+  EXPECT_TRUE(toolSectionVM(*active(), records::Units::In).showFeedType);
+  editFeedMode(s(), records::FeedMode::Ipr);
   EXPECT_TRUE(timing()->isHoleTool);
 }
 

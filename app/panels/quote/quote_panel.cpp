@@ -93,15 +93,15 @@ const NumberInput kPriceInputs[] = {
     {"engineeringHr", "Engineering and programming, hr per lot", "Engineering and programming hours", ""},
 };
 
-double model::QuoteSettings::*plainField(const std::string& key) {
-  if (key == "materialCost") return &model::QuoteSettings::materialCost;
-  if (key == "toolSetupMin") return &model::QuoteSettings::toolSetupMin;
-  if (key == "materialMarkupPct") return &model::QuoteSettings::materialMarkupPct;
-  if (key == "boreToolSetupMin") return &model::QuoteSettings::boreToolSetupMin;
-  if (key == "outsideCost") return &model::QuoteSettings::outsideCost;
-  if (key == "faiMin") return &model::QuoteSettings::faiMin;
-  if (key == "marginPct") return &model::QuoteSettings::marginPct;
-  if (key == "engineeringHr") return &model::QuoteSettings::engineeringHr;
+double records::QuoteSettings::*plainField(const std::string& key) {
+  if (key == "materialCost") return &records::QuoteSettings::materialCost;
+  if (key == "toolSetupMin") return &records::QuoteSettings::toolSetupMin;
+  if (key == "materialMarkupPct") return &records::QuoteSettings::materialMarkupPct;
+  if (key == "boreToolSetupMin") return &records::QuoteSettings::boreToolSetupMin;
+  if (key == "outsideCost") return &records::QuoteSettings::outsideCost;
+  if (key == "faiMin") return &records::QuoteSettings::faiMin;
+  if (key == "marginPct") return &records::QuoteSettings::marginPct;
+  if (key == "engineeringHr") return &records::QuoteSettings::engineeringHr;
   return nullptr;
 }
 
@@ -115,7 +115,7 @@ QuotePanel::QuotePanel(QuotePanelServices services, QWidget* parent)
   applyScale(ui::scaleOf(parent));
   build();
   applyScale(ui::scaleOf(parent));
-  connect(s_.hub, &model::StoreHub::changed, this, &QuotePanel::refresh);
+  connect(s_.hub, &store::StoreHub::changed, this, &QuotePanel::refresh);
   refresh();
 }
 
@@ -251,7 +251,7 @@ QWidget* QuotePanel::buildLeft() {
     if (!id.isEmpty()) s_.hub->store().setMaterial(id.toStdString());
   });
   connect(materialOk_, &QPushButton::clicked, this,
-          [this] { s_.hub->store().setQuote([](model::QuoteSettings& q) { q.materialOk = true; }); });
+          [this] { s_.hub->store().setQuote([](records::QuoteSettings& q) { q.materialOk = true; }); });
 
   auto addNumber = [&](const NumberInput& in, bool nullable) {
     auto* edit = new ui::LooseNumberEdit(true, std::nullopt, 64, left);
@@ -273,16 +273,16 @@ QWidget* QuotePanel::buildLeft() {
       supplied_->setAccessibleName(supplied_->text());
       grid->addWidget(supplied_, row++, 0, 1, 2);
       connect(supplied_, &QCheckBox::clicked, this, [this](bool on) {
-        s_.hub->store().setQuote([on](model::QuoteSettings& q) { q.materialSupplied = on; });
+        s_.hub->store().setQuote([on](records::QuoteSettings& q) { q.materialSupplied = on; });
       });
     }
     edit->setOnChange([this, key](std::optional<double> v) {
-      s_.hub->store().setQuote([&](model::QuoteSettings& q) {
+      s_.hub->store().setQuote([&](records::QuoteSettings& q) {
         if (key == "toolingCost") {
           q.toolingCost = zeroWhenEmpty(v);
         } else if (key == "toolingQty") {
           const auto qty = toolingQtyFromInput(v);
-          q.toolingQty = qty ? model::Opt<double>(*qty) : model::Opt<double>::null();
+          q.toolingQty = qty ? records::Opt<double>(*qty) : records::Opt<double>::null();
         } else if (auto field = plainField(key)) {
           q.*field = zeroWhenEmpty(v);
         }
@@ -297,7 +297,7 @@ QWidget* QuotePanel::buildLeft() {
   grid->addWidget(lots_, row++, 1, Qt::AlignRight);
   connect(lots_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (auto lots = lotsFromText(text.toStdString())) {
-      s_.hub->store().setQuote([&](model::QuoteSettings& q) { q.lots = *lots; });
+      s_.hub->store().setQuote([&](records::QuoteSettings& q) { q.lots = *lots; });
     }
   });
   lots_->installEventFilter(this);
@@ -305,7 +305,7 @@ QWidget* QuotePanel::buildLeft() {
                                           "Inspection and engineering rate per hour", "top rate"},
                                          true);
   labor->setOnChange([this](std::optional<double> v) {
-    s_.hub->store().setQuote([&](model::QuoteSettings& q) { q.laborRate = v; });
+    s_.hub->store().setQuote([&](records::QuoteSettings& q) { q.laborRate = v; });
   });
   col->addLayout(grid);
 
@@ -313,7 +313,7 @@ QWidget* QuotePanel::buildLeft() {
       new QCheckBox(QStringLiteral("Bill tooling and fixturing once, as its own line on the quote"), left);
   toolingSeparate_->setAccessibleName(toolingSeparate_->text());
   connect(toolingSeparate_, &QCheckBox::clicked, this, [this](bool on) {
-    s_.hub->store().setQuote([on](model::QuoteSettings& q) { q.toolingSeparate = on; });
+    s_.hub->store().setQuote([on](records::QuoteSettings& q) { q.toolingSeparate = on; });
   });
   col->addWidget(toolingSeparate_);
   col->addWidget(muted(QStringLiteral("Left unticked, it is spread into the price per part."), left));
@@ -338,14 +338,14 @@ QWidget* QuotePanel::buildPrinted() {
     const char* key;
     const char* label;
     std::optional<GapKey> gap;
-    std::optional<model::TextTarget> pick;
+    std::optional<store::TextTarget> pick;
     const char* placeholder;
   };
   const Row rows[] = {
       {"company", "Company", std::nullopt, std::nullopt, ""},
       {"customer", "Customer", GapKey::Customer, std::nullopt, ""},
-      {"partNo", "Part number", GapKey::PartNo, model::TextTarget::PartNo, ""},
-      {"description", "Description", GapKey::Description, model::TextTarget::Description, ""},
+      {"partNo", "Part number", GapKey::PartNo, store::TextTarget::PartNo, ""},
+      {"description", "Description", GapKey::Description, store::TextTarget::Description, ""},
       {"quoteNo", "Quote number", GapKey::QuoteNo, std::nullopt, ""},
       {"leadTime", "Lead time", GapKey::LeadTime, std::nullopt, "4 weeks after order"},
       {"shipping", "Shipping", GapKey::Shipping, std::nullopt, "FOB Origin"},
@@ -373,17 +373,17 @@ QWidget* QuotePanel::buildPrinted() {
       picks_.push_back(pick);
       pick->setAccessibleName(QStringLiteral("Pick the %1 from the print").arg(label.toLower()));
       pick->setToolTip("Click this, then click the text on the print. Shift-click adds more words.");
-      const model::TextTarget target = *row.pick;
+      const store::TextTarget target = *row.pick;
       connect(pick, &QPushButton::clicked, this, [this, target] {
-        const model::State& st = s_.hub->state();
-        if (st.mode == model::Mode::PickText && st.textTarget == target) {
-          s_.hub->store().setMode(model::Mode::Pan);
+        const store::State& st = s_.hub->state();
+        if (st.mode == store::Mode::PickText && st.textTarget == target) {
+          s_.hub->store().setMode(store::Mode::Pan);
         } else {
           s_.hub->store().pickText(target);
         }
       });
       grid->addWidget(pick, r, 2);
-      (target == model::TextTarget::PartNo ? pickPartNo_ : pickDescription_) = pick;
+      (target == store::TextTarget::PartNo ? pickPartNo_ : pickDescription_) = pick;
     }
     ++r;
   }
@@ -393,7 +393,7 @@ QWidget* QuotePanel::buildPrinted() {
 
   connect(texts_["company"], &QLineEdit::textEdited, this,
           [this](const QString& t) { model::saveCompanyName(*s_.settings, t.toStdString()); });
-  using Q = model::QuoteSettings;
+  using Q = records::QuoteSettings;
   const std::pair<const char*, std::optional<std::string> Q::*> fields[] = {
       {"customer", &Q::customer}, {"partNo", &Q::partNo},     {"description", &Q::description},
       {"quoteNo", &Q::quoteNo},   {"leadTime", &Q::leadTime}, {"shipping", &Q::shipping},
@@ -468,14 +468,14 @@ QWidget* QuotePanel::buildPrinted() {
   col->addWidget(previewShop_);
   col->addWidget(review_);
   connect(previewCustomer_, &QPushButton::clicked, this,
-          [this] { makeDocument(model::ReportKind::Customer); });
-  connect(previewShop_, &QPushButton::clicked, this, [this] { makeDocument(model::ReportKind::Shop); });
+          [this] { makeDocument(store::ReportKind::Customer); });
+  connect(previewShop_, &QPushButton::clicked, this, [this] { makeDocument(store::ReportKind::Shop); });
   connect(review_, &QPushButton::clicked, this, [this] { s_.hub->store().setReviewOpen(true); });
 
   shopDollars_ = new QCheckBox(QStringLiteral("Show dollars on the shop copy"), box);
   shopDollars_->setAccessibleName(shopDollars_->text());
   connect(shopDollars_, &QCheckBox::clicked, this, [this](bool on) {
-    s_.hub->store().setQuote([on](model::QuoteSettings& q) { q.shopDollars = on; });
+    s_.hub->store().setQuote([on](records::QuoteSettings& q) { q.shopDollars = on; });
   });
   col->addWidget(shopDollars_);
   error_ = ui::makeLabel({}, nullptr, box);
@@ -508,7 +508,7 @@ QWidget* QuotePanel::buildRight() {
     const std::optional<std::string> layerId = checkList_.lines[static_cast<std::size_t>(i)].layerId;
     if (!layerId) return;
     s_.hub->store().selectLayer(*layerId);
-    s_.hub->store().setBottomTab(model::BottomTab::Ops);
+    s_.hub->store().setBottomTab(store::BottomTab::Ops);
   });
   checkCol->addWidget(checkLines_);
   col->addWidget(checks);
@@ -559,9 +559,10 @@ QWidget* QuotePanel::buildRight() {
 
 void QuotePanel::watchGap(QWidget* field, quorrel::quote::GapKey) { field->installEventFilter(this); }
 
-void QuotePanel::setQuoteText(std::optional<std::string> model::QuoteSettings::*field, const QString& text) {
+void QuotePanel::setQuoteText(std::optional<std::string> records::QuoteSettings::*field,
+                              const QString& text) {
   const std::string value = text.toStdString();
-  s_.hub->store().setQuote([&](model::QuoteSettings& q) { q.*field = value; });
+  s_.hub->store().setQuote([&](records::QuoteSettings& q) { q.*field = value; });
 }
 
 bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
@@ -576,7 +577,7 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
     const auto gap = frame::gapOf(w);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && gap && *gap != GapKey::Send) {
       if (*gap == GapKey::Material) {
-        s_.hub->store().setQuote([](model::QuoteSettings& q) { q.materialOk = true; });
+        s_.hub->store().setQuote([](records::QuoteSettings& q) { q.materialOk = true; });
       }
       const GapKey from = *gap;
       QTimer::singleShot(0, this, [this, from] {
@@ -590,7 +591,7 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
     if (box->text().trimmed().isEmpty()) {
       const bool lead = w == texts_["leadTime"];
       box->setText(box->placeholderText());
-      setQuoteText(lead ? &model::QuoteSettings::leadTime : &model::QuoteSettings::shipping, box->text());
+      setQuoteText(lead ? &records::QuoteSettings::leadTime : &records::QuoteSettings::shipping, box->text());
       QPointer<QLineEdit> guard(box);
       QTimer::singleShot(80, this, [guard, lead] {
         if (!guard) return;
@@ -609,8 +610,8 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuotePanel::refresh() {
-  const model::State& st = s_.hub->state();
-  const model::QuoteSettings& q = *st.quote;
+  const store::State& st = s_.hub->state();
+  const records::QuoteSettings& q = *st.quote;
   takeRequest();
 
   // Needs bar.
@@ -693,9 +694,9 @@ void QuotePanel::refresh() {
     if (QWidget* f = frame::findGapField(this, key)) ui::setStyleProperty(f, "attention", open(key));
   }
   ui::setPressedLook(pickPartNo_,
-                     st.mode == model::Mode::PickText && st.textTarget == model::TextTarget::PartNo);
+                     st.mode == store::Mode::PickText && st.textTarget == store::TextTarget::PartNo);
   ui::setPressedLook(pickDescription_,
-                     st.mode == model::Mode::PickText && st.textTarget == model::TextTarget::Description);
+                     st.mode == store::Mode::PickText && st.textTarget == store::TextTarget::Description);
   multiPart_->setVisible(st.parts->size() > 1);
   const quorrel::quote::ReviewStatus review = s_.queries->quoteReviewStatus();
   previewCustomer_->setVisible(review.confirmed);
@@ -725,7 +726,7 @@ void QuotePanel::refresh() {
 }
 
 void QuotePanel::refreshSetups() {
-  const model::State& st = s_.hub->state();
+  const store::State& st = s_.hub->state();
   const model::Rates rates = model::loadShopRates(*s_.settings);
   const auto timings = s_.hub->setupTimings();
   const quorrel::quote::QuotePricing pricing =
@@ -763,17 +764,17 @@ void QuotePanel::refreshSetups() {
       row.rate->setPlaceholderText("$ rate");
       auto patch = [this, id](auto set) {
         return [this, id, set](std::optional<double> v) {
-          model::SetupQuotePatch p;
+          store::SetupQuotePatch p;
           set(p, v);
           s_.hub->store().patchSetupQuote(id, p);
         };
       };
       row.load->setOnChange(patch(
-          [](model::SetupQuotePatch& p, std::optional<double> v) { p.loadUnloadSec = zeroWhenEmpty(v); }));
+          [](store::SetupQuotePatch& p, std::optional<double> v) { p.loadUnloadSec = zeroWhenEmpty(v); }));
       row.hours->setOnChange(
-          patch([](model::SetupQuotePatch& p, std::optional<double> v) { p.setupHours = zeroWhenEmpty(v); }));
+          patch([](store::SetupQuotePatch& p, std::optional<double> v) { p.setupHours = zeroWhenEmpty(v); }));
       row.rate->setOnChange(
-          patch([](model::SetupQuotePatch& p, std::optional<double> v) { p.hourlyRate = v; }));
+          patch([](store::SetupQuotePatch& p, std::optional<double> v) { p.hourlyRate = v; }));
       watchGap(row.rate, GapKey::Rate);
       const int r = static_cast<int>(i) + 1;
       setupGrid_->addWidget(row.name, r, 0);
@@ -813,7 +814,7 @@ void QuotePanel::refreshSetups() {
 }
 
 void QuotePanel::refreshPrices() {
-  const model::State& st = s_.hub->state();
+  const store::State& st = s_.hub->state();
   const bool confirmed = s_.queries->quoteReviewStatus().confirmed;
   priceBox_->setVisible(confirmed);
   pricesHidden_->setVisible(!confirmed);
@@ -908,7 +909,7 @@ void QuotePanel::takeRequest() {
   });
 }
 
-void QuotePanel::makeDocument(model::ReportKind kind) {
+void QuotePanel::makeDocument(store::ReportKind kind) {
   error_->clear();
   error_->hide();
   if (!s_.queries->quoteReviewStatus().confirmed) {
@@ -918,12 +919,12 @@ void QuotePanel::makeDocument(model::ReportKind kind) {
   const QDate today = QDate::currentDate();
   const quorrel::quote::QuoteContext context =
       quorrel::quote::quoteContext(*s_.settings, today.year(), today.month(), today.day());
-  const quorrel::quote::QuotePdfKind pdfKind = kind == model::ReportKind::Customer
+  const quorrel::quote::QuotePdfKind pdfKind = kind == store::ReportKind::Customer
                                                    ? quorrel::quote::QuotePdfKind::Customer
                                                    : quorrel::quote::QuotePdfKind::Shop;
   std::vector<quorrel::quote::QuoteData> parts;
   for (auto& entry : s_.queries->collectQuoteParts(pdfKind, context)) parts.push_back(std::move(entry.data));
-  const model::State& st = s_.hub->state();
+  const store::State& st = s_.hub->state();
   const std::string file = documentFileName(kind, quoteFileBase(*st.quote, st.pdfName));
   std::vector<std::uint8_t> bytes;
   try {

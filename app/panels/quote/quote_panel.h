@@ -27,8 +27,10 @@ class QVBoxLayout;
 
 namespace quorrel::model {
 class SettingsStore;
-class StoreHub;
 }  // namespace quorrel::model
+namespace quorrel::store {
+class StoreHub;
+}  // namespace quorrel::store
 namespace quorrel::quote {
 class QuoteQueries;
 }
@@ -49,7 +51,7 @@ class PdfPreview;
 class PreviewRenderer;
 
 struct QuotePanelServices {
-  model::StoreHub* hub = nullptr;
+  store::StoreHub* hub = nullptr;
   model::SettingsStore* settings = nullptr;
   const tooling::MaterialTable* materials = nullptr;
   quorrel::quote::QuoteQueries* queries = nullptr;
@@ -67,7 +69,7 @@ class QuotePanel : public ui::Scaled<QWidget> {
 
   // Makes a document and shows it in the preview; opens the review instead
   // while it is not confirmed.
-  void makeDocument(model::ReportKind kind);
+  void makeDocument(store::ReportKind kind);
   PdfPreview* preview() const;
   QLabel* errorLabel() const { return error_; }
 
@@ -94,7 +96,7 @@ class QuotePanel : public ui::Scaled<QWidget> {
   void placeStickyHead();
   void takeRequest();
   void watchGap(QWidget* field, quorrel::quote::GapKey key);
-  void setQuoteText(std::optional<std::string> model::QuoteSettings::*field, const QString& text);
+  void setQuoteText(std::optional<std::string> records::QuoteSettings::*field, const QString& text);
 
   QuotePanelServices s_;
   QPointer<PdfPreview> preview_;

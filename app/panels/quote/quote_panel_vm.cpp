@@ -37,7 +37,7 @@ std::string sanitizeFileBase(std::string_view text) {
   return out;
 }
 
-std::string quoteFileBase(const model::QuoteSettings& quote, const std::optional<std::string>& printName) {
+std::string quoteFileBase(const records::QuoteSettings& quote, const std::optional<std::string>& printName) {
   std::string base = firstNonEmpty(quote.quoteNo);
   if (base.empty()) base = firstNonEmpty(quote.partNo);
   if (base.empty() && printName) base = base::stripPrintExtension(*printName);
@@ -45,15 +45,15 @@ std::string quoteFileBase(const model::QuoteSettings& quote, const std::optional
   return sanitizeFileBase(base);
 }
 
-std::string documentFileName(model::ReportKind kind, const std::string& base) {
-  return base + (kind == model::ReportKind::Customer ? "_quote.pdf" : "_shop_copy.pdf");
+std::string documentFileName(store::ReportKind kind, const std::string& base) {
+  return base + (kind == store::ReportKind::Customer ? "_quote.pdf" : "_shop_copy.pdf");
 }
 
-std::string documentTitle(model::ReportKind kind) {
-  return kind == model::ReportKind::Customer ? "Customer quote" : "Shop copy";
+std::string documentTitle(store::ReportKind kind) {
+  return kind == store::ReportKind::Customer ? "Customer quote" : "Shop copy";
 }
 
-std::optional<double> rateCellDisplay(const model::Machine& machine, const model::Rates& remembered) {
+std::optional<double> rateCellDisplay(const records::Machine& machine, const model::Rates& remembered) {
   if (machine.hourlyRate) return machine.hourlyRate;
   return model::rateForMachine(remembered, machine.name);
 }
@@ -100,13 +100,13 @@ std::string cycleCellText(double cycleSec) {
   return cycleSec > 0 ? tooling::formatMinSec(cycleSec) : "not used";
 }
 
-std::vector<SetupRateRow> setupRateRows(const model::SetupList& setups,
+std::vector<SetupRateRow> setupRateRows(const records::SetupList& setups,
                                         const std::vector<quorrel::quote::QuoteRow>& rows,
-                                        const model::QuoteSettings& quote, const model::Rates& remembered) {
+                                        const records::QuoteSettings& quote, const model::Rates& remembered) {
   std::vector<SetupRateRow> out;
   const auto gap = rateGapTarget(rows);
   for (std::size_t i = 0; i < setups.size(); ++i) {
-    const model::Setup& s = *setups[i];
+    const records::Setup& s = *setups[i];
     SetupRateRow r;
     r.setupId = s.id;
     r.name = s.name;
@@ -143,9 +143,9 @@ NeedsBar needsBar(const std::vector<quorrel::quote::ChecklistItem>& checklist) {
   return bar;
 }
 
-QuoteCheckList quoteCheckList(const model::State& s, const model::Project& active,
+QuoteCheckList quoteCheckList(const store::State& s, const records::Project& active,
                               const tooling::MaterialTable& materials, const model::Rates& rates,
-                              model::TimingQueries* timings) {
+                              store::TimingQueries* timings) {
   const quorrel::quote::PrintCheckInputs in = quorrel::quote::printCheckInputsOf(s);
 
   const std::vector<quorrel::quote::PartChecks> parts =
@@ -169,7 +169,7 @@ QuoteCheckList quoteCheckList(const model::State& s, const model::Project& activ
 
 std::string lotHeader(double qty) { return "Lot of " + base::shortestText(qty); }
 
-PriceTable priceBreakdown(const quorrel::quote::QuotePricing& pricing, const model::QuoteSettings& quote) {
+PriceTable priceBreakdown(const quorrel::quote::QuotePricing& pricing, const records::QuoteSettings& quote) {
   PriceTable t;
   t.header.push_back("Per part");
   for (const auto& lot : pricing.lots) t.header.push_back(lotHeader(lot.qty));

@@ -26,16 +26,16 @@ std::string sanitizeFileBase(std::string_view text);
 
 // The quote number, else the part number, else the print name without its
 // extension, else "quote"; sanitised.
-std::string quoteFileBase(const model::QuoteSettings& quote, const std::optional<std::string>& printName);
+std::string quoteFileBase(const records::QuoteSettings& quote, const std::optional<std::string>& printName);
 
 // "<base>_quote.pdf" or "<base>_shop_copy.pdf".
-std::string documentFileName(model::ReportKind kind, const std::string& base);
+std::string documentFileName(store::ReportKind kind, const std::string& base);
 // "Customer quote" or "Shop copy".
-std::string documentTitle(model::ReportKind kind);
+std::string documentTitle(store::ReportKind kind);
 
 // What a setup's rate cell shows: the machine's own rate, else the one
 // remembered for its name, else the remembered shop rate.
-std::optional<double> rateCellDisplay(const model::Machine& machine, const model::Rates& remembered);
+std::optional<double> rateCellDisplay(const records::Machine& machine, const model::Rates& remembered);
 
 // The ring of a rate cell: a timed row without a rate above 0, judged on the
 // priced row so it agrees with the pricing's missing-rate warning.
@@ -78,9 +78,9 @@ struct SetupRateRow {
   bool ring = false;
   bool rateGap = false;
 };
-std::vector<SetupRateRow> setupRateRows(const model::SetupList& setups,
+std::vector<SetupRateRow> setupRateRows(const records::SetupList& setups,
                                         const std::vector<quorrel::quote::QuoteRow>& rows,
-                                        const model::QuoteSettings& quote, const model::Rates& remembered);
+                                        const records::QuoteSettings& quote, const model::Rates& remembered);
 
 struct NeedsChip {
   quorrel::quote::GapKey key = quorrel::quote::GapKey::Customer;
@@ -107,7 +107,7 @@ struct PriceTable {
   std::vector<PriceRow> rows;
   ui::Spans toolingLine;  // empty without a one-time charge
 };
-PriceTable priceBreakdown(const quorrel::quote::QuotePricing& pricing, const model::QuoteSettings& quote);
+PriceTable priceBreakdown(const quorrel::quote::QuotePricing& pricing, const records::QuoteSettings& quote);
 
 // The check list of the whole quote: one line per check, group names
 // before them when the quote has several parts.
@@ -120,9 +120,9 @@ struct QuoteCheckList {
   std::vector<CheckLine> lines;
 };
 // With `timings`, the parts are not timed again.
-QuoteCheckList quoteCheckList(const model::State& s, const model::Project& active,
+QuoteCheckList quoteCheckList(const store::State& s, const records::Project& active,
                               const tooling::MaterialTable& materials, const model::Rates& rates,
-                              model::TimingQueries* timings = nullptr);
+                              store::TimingQueries* timings = nullptr);
 
 // "Lot of <qty>".
 std::string lotHeader(double qty);

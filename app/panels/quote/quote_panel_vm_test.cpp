@@ -5,8 +5,8 @@
 namespace quorrel::panels::quote {
 namespace {
 
-using model::ReportKind;
 using quorrel::quote::GapKey;
+using store::ReportKind;
 
 TEST(QuoteFileBase, TakesQuoteNumberPartNumberPrintNameOrQuote) {
   struct Case {
@@ -24,7 +24,7 @@ TEST(QuoteFileBase, TakesQuoteNumberPartNumberPrintNameOrQuote) {
       {"Größe", std::nullopt, std::nullopt, ReportKind::Customer, "Gr_e_quote.pdf"},
   };
   for (const auto& c : cases) {
-    model::QuoteSettings q;
+    records::QuoteSettings q;
     q.quoteNo = c.quoteNo;
     q.partNo = c.partNo;
     EXPECT_EQ(documentFileName(c.kind, quoteFileBase(q, c.print)), c.file);
@@ -39,7 +39,7 @@ quorrel::quote::QuoteRow row(double cycleSec, double rate) {
 }
 
 TEST(RateCells, ShowMachineThenRememberedRateAndRingOnlyTimedSetupsWithout) {
-  model::Machine m;
+  records::Machine m;
   m.name = "Haas";
   EXPECT_EQ(rateCellDisplay(m, {}), std::nullopt);
   EXPECT_EQ(rateCellDisplay(m, {{"shop", 80}}), 80);
@@ -56,13 +56,13 @@ TEST(RateCells, ShowMachineThenRememberedRateAndRingOnlyTimedSetupsWithout) {
 }
 
 TEST(RateCells, RowsCarryDefaultsCycleTextAndTheGap) {
-  model::SetupList setups;
+  records::SetupList setups;
   for (const char* id : {"s1", "s2"}) {
-    model::Setup s;
+    records::Setup s;
     s.id = id;
     s.name = std::string("Setup ") + id;
     s.machine.name = "VF-2";
-    setups.push_back(model::makeRef(std::move(s)));
+    setups.push_back(records::makeRef(std::move(s)));
   }
   const auto rows = setupRateRows(setups, {row(0, 0), row(125, 0)}, {}, {});
   ASSERT_EQ(rows.size(), 2u);
@@ -129,7 +129,7 @@ TEST(PriceTable, RowsPerLotAndTheOneTimeToolingLine) {
   quorrel::quote::LotPrice b = a;
   b.qty = 10;
   p.lots = {a, b};
-  model::QuoteSettings q;
+  records::QuoteSettings q;
   PriceTable t = priceBreakdown(p, q);
   EXPECT_EQ(t.header, (std::vector<std::string>{"Per part", "Lot of 1", "Lot of 10"}));
   ASSERT_EQ(t.rows.size(), 10u);  // no tooling row without a tooling cost

@@ -106,7 +106,7 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
   }
   void confirm() {
     const std::string sig = queries.quoteReviewStatus().sig;
-    s().setQuote([&](model::QuoteSettings& q) { q.reviewedSig = sig; });
+    s().setQuote([&](records::QuoteSettings& q) { q.reviewedSig = sig; });
   }
   template <class T = QWidget>
   T* find(const QString& name) {
@@ -133,10 +133,10 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
 // and keeps them through an edit elsewhere; a link goes to its layer.
 TEST_F(QuotePanels, ALongCheckListMakesTheLinesInViewAndItsLinksGoToTheirLayers) {
   using namespace quorrel::quote::testing;
-  std::vector<model::Layer> layers;
+  std::vector<records::Layer> layers;
   for (int i = 0; i < 300; ++i) layers.push_back(drillLayer("l" + std::to_string(i), 0));  // no holes picked
   s().loadProject(projectOf({setupOf("s1", layers)}), false);
-  s().setBottomTab(model::BottomTab::Quote);
+  s().setBottomTab(store::BottomTab::Quote);
   ASSERT_TRUE(ui::testing::showActive(&window));
   auto links = [&] {
     std::vector<QPushButton*> out;
@@ -154,8 +154,8 @@ TEST_F(QuotePanels, ALongCheckListMakesTheLinesInViewAndItsLinksGoToTheirLayers)
   QPushButton* link = shown.back();
   const std::string name = link->text().toStdString();
   QTest::mouseClick(link, Qt::LeftButton);
-  EXPECT_EQ(name, model::activeLayer(st())->name + " has no holes picked.");
-  EXPECT_EQ(st().bottomTab, model::BottomTab::Ops);
+  EXPECT_EQ(name, store::activeLayer(st())->name + " has no holes picked.");
+  EXPECT_EQ(st().bottomTab, store::BottomTab::Ops);
 }
 
 TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
@@ -163,7 +163,7 @@ TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
   ASSERT_TRUE(ui::testing::showActive(&window));
   EXPECT_TRUE(find<QPushButton>("Review quote")->isVisible());
   EXPECT_FALSE(find<QPushButton>("Preview customer PDF")->isVisible());
-  s().requestReport(model::ReportKind::Customer);
+  s().requestReport(store::ReportKind::Customer);
   QTest::qWait(20);
   EXPECT_FALSE(st().reportRequest);
   EXPECT_TRUE(st().reviewOpen);
@@ -174,13 +174,13 @@ TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
   s().setReviewOpen(false);
   confirm();
   EXPECT_TRUE(find<QPushButton>("Preview customer PDF")->isVisible());
-  s().requestReport(model::ReportKind::Shop);
+  s().requestReport(store::ReportKind::Shop);
   QTest::qWait(20);
   ASSERT_EQ(renderer.started.size(), 1u);
   ASSERT_TRUE(panel->preview());
   EXPECT_EQ(panel->preview()->filename(), "quote_shop_copy.pdf");
   panel->preview()->closePreview();
-  s().patchLayer("l1", [](model::Layer& l) { l.holeCount = 9; });
+  s().patchLayer("l1", [](records::Layer& l) { l.holeCount = 9; });
   EXPECT_FALSE(find<QPushButton>("Preview customer PDF")->isVisible());
   EXPECT_TRUE(find<QPushButton>("Review quote")->isVisible());
 }
@@ -218,7 +218,7 @@ TEST_F(QuotePanels, ReadsAtElevenPixelsAndKeepsThePriceHeadingsInView) {
 
 TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   loadTimed();
-  s().setQuote([](model::QuoteSettings& q) { q.partNo = "AB-100"; });
+  s().setQuote([](records::QuoteSettings& q) { q.partNo = "AB-100"; });
   ASSERT_TRUE(ui::testing::showActive(&window));
   auto* customer = find<QLineEdit>("Customer");
   typeInto(customer, "Acme");
@@ -232,7 +232,7 @@ TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   EXPECT_EQ(st().quote->materialOk, true);
 
   // The last open gap leads on to the send button.
-  s().setQuote([](model::QuoteSettings& q) {
+  s().setQuote([](records::QuoteSettings& q) {
     q.description = "Bracket";
     q.quoteNo = "Q1";
     q.leadTime = "2 weeks";
@@ -332,11 +332,11 @@ TEST_F(QuotePanels, APickedSuggestionIsStoredAndPrinted) {
 
   // Leaving the field and a later store change keep the picked term.
   QTest::mouseClick(find<QLineEdit>("Customer"), Qt::LeftButton);
-  s().setQuote([](model::QuoteSettings& q) { q.customer = "Acme"; });
+  s().setQuote([](records::QuoteSettings& q) { q.customer = "Acme"; });
   EXPECT_EQ(shipping->text(), "Ex Works (EXW)");
 
   confirm();
-  panel->makeDocument(model::ReportKind::Customer);
+  panel->makeDocument(store::ReportKind::Customer);
   ASSERT_TRUE(panel->preview());
   QTest::mouseClick(panel->preview()->downloadButton(), Qt::LeftButton);
   ASSERT_EQ(host.saved.size(), 1u);
@@ -393,10 +393,10 @@ TEST_F(QuotePanels, AnUntimedSetupShowsNotUsedWithoutARing) {
 
 TEST_F(QuotePanels, EmptyingARateCellForgetsThatMachineOnly) {
   using namespace quorrel::quote::testing;
-  const auto on = [](const char* machine, model::Ref<model::Setup> setup) {
-    model::Setup copy = *setup;
+  const auto on = [](const char* machine, records::Ref<records::Setup> setup) {
+    records::Setup copy = *setup;
     copy.machine.name = machine;
-    return model::makeRef(std::move(copy));
+    return records::makeRef(std::move(copy));
   };
   model::rememberShopRate(settings, "VMC", 110);
   model::rememberShopRate(settings, "Lathe 2", 70);
@@ -435,13 +435,13 @@ TEST_F(QuotePanels, EmptyingARateCellForgetsThatMachineOnly) {
 
 TEST_F(QuotePanels, BothDocumentsSaveAndReadBackWithTheirPrices) {
   loadTimed();
-  s().setQuote([](model::QuoteSettings& q) {
+  s().setQuote([](records::QuoteSettings& q) {
     q.quoteNo = "Q 12/7";
     q.shopDollars = true;
   });
   confirm();
   ASSERT_TRUE(ui::testing::showActive(&window));
-  for (auto kind : {model::ReportKind::Customer, model::ReportKind::Shop}) {
+  for (auto kind : {store::ReportKind::Customer, store::ReportKind::Shop}) {
     panel->makeDocument(kind);
     ASSERT_TRUE(panel->preview());
     QTest::mouseClick(panel->preview()->downloadButton(), Qt::LeftButton);

@@ -92,14 +92,14 @@ class ReviewPartSection : public QFrame {
   }
 
   void update(const quorrel::quote::QuoteData& d, const std::string& label,
-              const tooling::MaterialTable& materials, model::Units units, EditFn edit) {
+              const tooling::MaterialTable& materials, records::Units units, EditFn edit) {
     edit_ = std::move(edit);
     setAccessibleName(qs("Part " + label));
     std::string shape = label + "|";
     for (const auto& s : d.setups) {
       shape += s.id + ":" + std::to_string(s.toolChanges > 0) + ":";
       for (const auto& op : s.ops)
-        shape += op.layerId + (op.feedMode == model::FeedMode::Pitch ? "p" : "") + ",";
+        shape += op.layerId + (op.feedMode == records::FeedMode::Pitch ? "p" : "") + ",";
     }
     lastShape_ = shape;
     if (shape != shape_ && !holdsFocus(this)) build(d, label, materials, units, shape);
@@ -134,10 +134,10 @@ class ReviewPartSection : public QFrame {
     QLabel* used = nullptr;
   };
 
-  void setupEdit(const std::string& id, model::SetupQuotePatch p) { edit_(ReviewSetupEdit{id, p}); }
+  void setupEdit(const std::string& id, store::SetupQuotePatch p) { edit_(ReviewSetupEdit{id, p}); }
 
   void build(const quorrel::quote::QuoteData& d, const std::string& label,
-             const tooling::MaterialTable& materials, model::Units units, const std::string& shape) {
+             const tooling::MaterialTable& materials, records::Units units, const std::string& shape) {
     shape_ = shape;
     clearLayout(col_);
     setups_.clear();
@@ -185,17 +185,17 @@ class ReviewPartSection : public QFrame {
       }
       const std::string id = s.id;
       sc.rate->setOnChange([this, id](std::optional<double> v) {
-        model::SetupQuotePatch p;
+        store::SetupQuotePatch p;
         p.hourlyRate = v;
         setupEdit(id, p);
       });
       sc.hours->setOnChange([this, id](std::optional<double> v) {
-        model::SetupQuotePatch p;
+        store::SetupQuotePatch p;
         p.setupHours = v.value_or(0);
         setupEdit(id, p);
       });
       sc.load->setOnChange([this, id](std::optional<double> v) {
-        model::SetupQuotePatch p;
+        store::SetupQuotePatch p;
         p.loadUnloadSec = v.value_or(0);
         setupEdit(id, p);
       });
@@ -249,13 +249,13 @@ class ReviewPartSection : public QFrame {
         grid->addWidget(oc.feed, r, 5);
         auto* chipBox = new QHBoxLayout;
         chipBox->setSpacing(4);
-        if (op.feedMode == model::FeedMode::Pitch) {
+        if (op.feedMode == records::FeedMode::Pitch) {
           oc.chipText = ui::makeLabel({}, nullptr, table);
           chipBox->addWidget(oc.chipText);
         } else {
           oc.chip = cell(
-              opName + (op.feedMode == model::FeedMode::Ipr ? " feed per revolution" : " feed per tooth"), {},
-              table, chipUnit.dp);
+              opName + (op.feedMode == records::FeedMode::Ipr ? " feed per revolution" : " feed per tooth"),
+              {}, table, chipUnit.dp);
           chipBox->addWidget(oc.chip);
         }
         oc.chipWord = softLabel({}, table);
@@ -313,7 +313,7 @@ class ReviewPartSection : public QFrame {
       cycle->addWidget(softLabel(QStringLiteral("Cycle time override, %"), this));
       sc.adjust = cell(name + " cycle time override percent", {}, this);
       sc.adjust->setOnChange([this, id](std::optional<double> v) {
-        model::SetupQuotePatch p;
+        store::SetupQuotePatch p;
         p.cycleAdjustPct = cycleOverrideEdit(v);
         setupEdit(id, p);
       });
@@ -332,7 +332,8 @@ class ReviewPartSection : public QFrame {
     col_->addLayout(last);
   }
 
-  void fill(const quorrel::quote::QuoteData& d, const tooling::MaterialTable& materials, model::Units units) {
+  void fill(const quorrel::quote::QuoteData& d, const tooling::MaterialTable& materials,
+            records::Units units) {
     description_->setText(qs(d.description));
     if (!material_->view()->isVisible()) {
       int index = -1;
@@ -371,9 +372,9 @@ class ReviewPartSection : public QFrame {
         if (oc.chipText)
           oc.chipText->setText(op.feedPer > 0 ? qs(base::fixedText(op.feedPer * chipUnit.factor, chipUnit.dp))
                                               : QString());
-        const char* word = op.feedMode == model::FeedMode::Pitch ? "pitch"
-                           : op.feedMode == model::FeedMode::Ipr ? "rev"
-                                                                 : "tooth";
+        const char* word = op.feedMode == records::FeedMode::Pitch ? "pitch"
+                           : op.feedMode == records::FeedMode::Ipr ? "rev"
+                                                                   : "tooth";
         oc.chipWord->setText(op.feedPer > 0 ? QString::fromUtf8(word) : QString());
         oc.pct->setValue(op.feedPct);
         oc.work->setText(qs(op.work));
@@ -501,7 +502,7 @@ class ReviewPriceBlock : public QFrame {
   QGridLayout* grid_;
 };
 
-ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, model::SettingsStore& settings,
+ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, model::SettingsStore& settings,
                            const tooling::MaterialTable& materials, quorrel::quote::QuoteQueries& queries)
     : ui::OverlayDialog(anyWidgetOfWindow),
       hub_(hub),
@@ -583,7 +584,7 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, mod
   tickRow->addWidget(tickNote_, 1);
   connect(tick_, &QCheckBox::clicked, this, [this](bool on) {
     const std::string sig = queries_.quoteReviewStatus().sig;
-    hub_.store().setQuote([&](model::QuoteSettings& q) {
+    hub_.store().setQuote([&](records::QuoteSettings& q) {
       if (on) {
         q.reviewedSig = sig;
       } else {
@@ -606,11 +607,11 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, mod
   auto* shop = new ui::PlainButton(QStringLiteral("Shop PDF"), prices_);
   connect(customer, &QPushButton::clicked, this, [this] {
     hub_.store().setReviewOpen(false);
-    hub_.store().requestReport(model::ReportKind::Customer);
+    hub_.store().requestReport(store::ReportKind::Customer);
   });
   connect(shop, &QPushButton::clicked, this, [this] {
     hub_.store().setReviewOpen(false);
-    hub_.store().requestReport(model::ReportKind::Shop);
+    hub_.store().requestReport(store::ReportKind::Shop);
   });
   buttons->addWidget(customer);
   buttons->addWidget(shop);
@@ -622,7 +623,7 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, mod
   scroll->setWidget(back);
   outer->addWidget(scroll, 1);
 
-  connect(&hub_, &model::StoreHub::changed, this, &ReviewDialog::follow);
+  connect(&hub_, &store::StoreHub::changed, this, &ReviewDialog::follow);
   // What was held back while a cell was typed in comes once the keyboard
   // has moved on.
   connect(qApp, &QApplication::focusChanged, this, [this] {
@@ -655,7 +656,7 @@ void ReviewDialog::edit(const std::string& partId, const ReviewEdit& e) {
 
 void ReviewDialog::refresh() {
   pending_ = false;
-  const model::State& st = hub_.state();
+  const store::State& st = hub_.state();
   header_->setText(qs(reviewHeaderLine(*st.quote)));
   const QDate today = QDate::currentDate();
   const quorrel::quote::QuoteContext context =
@@ -673,7 +674,7 @@ void ReviewDialog::refresh() {
     for (std::size_t i = 0; i < st.parts->size(); ++i) {
       if ((*st.parts)[i].id == e.id) index = static_cast<int>(i);
     }
-    const model::Project project =
+    const records::Project project =
         e.active ? hub_.store().toProject() : *(*st.parts)[static_cast<std::size_t>(index)].project;
     return reviewPartLabel(e.data, model::partTitle(project, index));
   };

@@ -20,8 +20,10 @@ class QWidget;
 
 namespace quorrel::model {
 class SettingsStore;
-class StoreHub;
 }  // namespace quorrel::model
+namespace quorrel::store {
+class StoreHub;
+}  // namespace quorrel::store
 namespace quorrel::quote {
 class QuoteQueries;
 }
@@ -41,7 +43,7 @@ class ReviewDialog : public ui::OverlayDialog {
   Q_OBJECT
 
  public:
-  ReviewDialog(QWidget* anyWidgetOfWindow, model::StoreHub& hub, model::SettingsStore& settings,
+  ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, model::SettingsStore& settings,
                const tooling::MaterialTable& materials, quorrel::quote::QuoteQueries& queries);
   ~ReviewDialog() override;
 
@@ -53,7 +55,7 @@ class ReviewDialog : public ui::OverlayDialog {
   void refresh();
   void edit(const std::string& partId, const ReviewEdit& e);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   model::SettingsStore& settings_;
   const tooling::MaterialTable& materials_;
   quorrel::quote::QuoteQueries& queries_;

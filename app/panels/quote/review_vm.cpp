@@ -21,13 +21,13 @@ void setKey(std::optional<double>& field, const std::optional<std::optional<doub
   if (patch) field = *patch;
 }
 
-void applyLayerEdit(model::Layer& l, const ReviewLayerEdit& e) {
+void applyLayerEdit(records::Layer& l, const ReviewLayerEdit& e) {
   setKey(l.sfmOverride, e.sfmOverride);
   setKey(l.chipLoadOverride, e.chipLoadOverride);
   if (e.feedOverridePct) l.feedOverridePct = *e.feedOverridePct;
 }
 
-void applyQuoteEdit(model::QuoteSettings& q, const ReviewQuoteEdit& e) {
+void applyQuoteEdit(records::QuoteSettings& q, const ReviewQuoteEdit& e) {
   if (e.materialCost) q.materialCost = *e.materialCost;
   if (e.marginPct) q.marginPct = *e.marginPct;
   if (e.lots) q.lots = *e.lots;
@@ -46,12 +46,12 @@ StoreCall routeReviewEdit(bool partIsActive, const ReviewEdit& edit) {
                     edit);
 }
 
-model::Project editStoredProject(const model::Project& project, const ReviewEdit& edit) {
-  model::Project p = project;
-  auto quoteOf = [&p] { return p.quote ? *p.quote : model::defaultQuoteSettings(); };
+records::Project editStoredProject(const records::Project& project, const ReviewEdit& edit) {
+  records::Project p = project;
+  auto quoteOf = [&p] { return p.quote ? *p.quote : records::defaultQuoteSettings(); };
   std::visit(Overloaded{
                  [&](const ReviewSetupEdit& e) {
-                   p.setups = model::editSetup(p.setups, e.setupId, [&](model::Setup& s) {
+                   p.setups = store::editSetup(p.setups, e.setupId, [&](records::Setup& s) {
                      setKey(s.cycleAdjustPct, e.patch.cycleAdjustPct);
                      setKey(s.loadUnloadSec, e.patch.loadUnloadSec);
                      setKey(s.setupHours, e.patch.setupHours);
@@ -59,48 +59,48 @@ model::Project editStoredProject(const model::Project& project, const ReviewEdit
                    });
                  },
                  [&](const ReviewLayerEdit& e) {
-                   p.setups =
-                       model::editLayer(p.setups, e.layerId, [&](model::Layer& l) { applyLayerEdit(l, e); });
+                   p.setups = store::editLayer(p.setups, e.layerId,
+                                               [&](records::Layer& l) { applyLayerEdit(l, e); });
                  },
                  [&](const ReviewMaterialEdit& e) {
                    p.materialId = e.materialId;
-                   model::QuoteSettings q = quoteOf();
+                   records::QuoteSettings q = quoteOf();
                    q.materialOk = true;
-                   p.quote = model::makeRef(std::move(q));
+                   p.quote = records::makeRef(std::move(q));
                  },
                  [&](const ReviewQuoteEdit& e) {
-                   model::QuoteSettings q = quoteOf();
+                   records::QuoteSettings q = quoteOf();
                    applyQuoteEdit(q, e);
-                   p.quote = model::makeRef(std::move(q));
+                   p.quote = records::makeRef(std::move(q));
                  },
              },
              edit);
   return p;
 }
 
-void applyReviewEdit(model::ProjectStore& store, const std::string& partId, const ReviewEdit& edit) {
+void applyReviewEdit(store::ProjectStore& store, const std::string& partId, const ReviewEdit& edit) {
   const bool active = partId.empty() || partId == store.state().activePartId;
   if (!active) {
     // An emptied rate falls back to the shop rate here too.
     const auto* setupEdit = std::get_if<ReviewSetupEdit>(&edit);
     if (setupEdit && setupEdit->patch.hourlyRate && !*setupEdit->patch.hourlyRate) {
-      for (const model::Part& part : *store.state().parts) {
+      for (const records::Part& part : *store.state().parts) {
         if (part.id != partId || !part.project) continue;
-        if (auto setup = model::findSetup(*part.project->setups, setupEdit->setupId))
+        if (auto setup = store::findSetup(*part.project->setups, setupEdit->setupId))
           store.forgetMachineRate(setup->machine.name);
       }
     }
-    store.patchPart(partId, [&edit](const model::Project& p) { return editStoredProject(p, edit); });
+    store.patchPart(partId, [&edit](const records::Project& p) { return editStoredProject(p, edit); });
     return;
   }
   std::visit(Overloaded{
                  [&](const ReviewSetupEdit& e) { store.patchSetupQuote(e.setupId, e.patch); },
                  [&](const ReviewLayerEdit& e) {
-                   store.patchLayer(e.layerId, [&e](model::Layer& l) { applyLayerEdit(l, e); });
+                   store.patchLayer(e.layerId, [&e](records::Layer& l) { applyLayerEdit(l, e); });
                  },
                  [&](const ReviewMaterialEdit& e) { store.setMaterial(e.materialId); },
                  [&](const ReviewQuoteEdit& e) {
-                   store.setQuote([&e](model::QuoteSettings& q) { applyQuoteEdit(q, e); });
+                   store.setQuote([&e](records::QuoteSettings& q) { applyQuoteEdit(q, e); });
                  },
              },
              edit);
@@ -136,7 +136,7 @@ std::string reviewPartLabel(const quorrel::quote::QuoteData& data, const std::st
   return data.partNo.empty() ? tabTitle : data.partNo;
 }
 
-std::string reviewHeaderLine(const model::QuoteSettings& quote) {
+std::string reviewHeaderLine(const records::QuoteSettings& quote) {
   std::string out;
   for (const auto& v : {quote.quoteNo, quote.customer}) {
     if (!v || v->empty()) continue;

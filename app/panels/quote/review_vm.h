@@ -17,7 +17,7 @@ namespace quorrel::panels::quote {
 
 struct ReviewSetupEdit {
   std::string setupId;
-  model::SetupQuotePatch patch;
+  store::SetupQuotePatch patch;
 };
 // Each given key is set to its inner value (nothing clears it).
 struct ReviewLayerEdit {
@@ -44,11 +44,11 @@ StoreCall routeReviewEdit(bool partIsActive, const ReviewEdit& edit);
 // A stored part's project with the edit made: the rate goes onto the setup's
 // machine, the material is confirmed, and a quote that is missing starts
 // from the defaults.
-model::Project editStoredProject(const model::Project& project, const ReviewEdit& edit);
+records::Project editStoredProject(const records::Project& project, const ReviewEdit& edit);
 
 // Makes the edit on the store: through its actions for the part being
 // edited, else through patchPart on the stored part.
-void applyReviewEdit(model::ProjectStore& store, const std::string& partId, const ReviewEdit& edit);
+void applyReviewEdit(store::ProjectStore& store, const std::string& partId, const ReviewEdit& edit);
 
 // A typed surface speed: an override only when above 0 and not the rounded
 // default typed back.
@@ -74,7 +74,7 @@ std::optional<double> chipShown(double feedPerInches, const model::DisplayUnit& 
 std::string reviewPartLabel(const quorrel::quote::QuoteData& data, const std::string& tabTitle);
 
 // The quote number and the customer that are set, joined by "  ·  ".
-std::string reviewHeaderLine(const model::QuoteSettings& quote);
+std::string reviewHeaderLine(const records::QuoteSettings& quote);
 
 // "<n> tool change" or "<n> tool changes".
 std::string toolChangesText(int n);

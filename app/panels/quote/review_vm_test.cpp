@@ -24,13 +24,13 @@ TEST(ReviewRouting, ThePartBeingEditedUsesItsActionsOthersPatchPart) {
 
 TEST(ReviewRouting, AStoredPartTakesTheRateOnItsMachineAndADefaultedQuote) {
   using namespace quorrel::quote::testing;
-  model::Project p = projectOf({setupOf("s1", {drillLayer("l1", 4)}, std::nullopt)});
+  records::Project p = projectOf({setupOf("s1", {drillLayer("l1", 4)}, std::nullopt)});
   p.quote = nullptr;  // a stored part without a quote record
 
-  model::SetupQuotePatch patch;
+  store::SetupQuotePatch patch;
   patch.hourlyRate = 90.0;
   patch.setupHours = 2.0;
-  model::Project e = editStoredProject(p, ReviewSetupEdit{"s1", patch});
+  records::Project e = editStoredProject(p, ReviewSetupEdit{"s1", patch});
   EXPECT_EQ((*e.setups)[0]->machine.hourlyRate, 90);
   EXPECT_EQ((*e.setups)[0]->setupHours, 2);
 
@@ -38,7 +38,7 @@ TEST(ReviewRouting, AStoredPartTakesTheRateOnItsMachineAndADefaultedQuote) {
   EXPECT_EQ(e.materialId, "al6061");
   ASSERT_TRUE(e.quote);
   EXPECT_EQ(e.quote->materialOk, true);
-  EXPECT_EQ(e.quote->lots, model::defaultQuoteSettings().lots);
+  EXPECT_EQ(e.quote->lots, records::defaultQuoteSettings().lots);
 
   e = editStoredProject(p, ReviewQuoteEdit{std::nullopt, 12.0, std::nullopt});
   EXPECT_EQ(e.quote->marginPct, 12);
@@ -50,14 +50,14 @@ TEST(ReviewRouting, AStoredPartTakesTheRateOnItsMachineAndADefaultedQuote) {
   EXPECT_EQ((*(*e.setups)[0]->layers)[0]->feedOverridePct, 80);
 }
 
-class ReviewStoreEdits : public ::testing::Test, public model::testing::StoreFixture {};
+class ReviewStoreEdits : public ::testing::Test, public store::testing::StoreFixture {};
 
 TEST_F(ReviewStoreEdits, AnEditOfAnotherPartIsAnUnsavedChangeOutsideUndo) {
   using namespace quorrel::quote::testing;
-  model::Part other;
+  records::Part other;
   other.id = "p2";
-  other.project = model::makeRef(projectOf({setupOf("s9", {drillLayer("l9", 2)})}));
-  model::PartList parts = *st().parts;
+  other.project = records::makeRef(projectOf({setupOf("s9", {drillLayer("l9", 2)})}));
+  store::PartList parts = *st().parts;
   parts.push_back(other);
   s().setParts(parts, st().activePartId);
   s().clearDirty();
@@ -71,10 +71,10 @@ TEST_F(ReviewStoreEdits, AnEditOfAnotherPartIsAnUnsavedChangeOutsideUndo) {
 
 TEST_F(ReviewStoreEdits, AnEmptiedRateForgetsItsMachineOnEveryPart) {
   using namespace quorrel::quote::testing;
-  model::Part other;
+  records::Part other;
   other.id = "p2";
-  other.project = model::makeRef(projectOf({setupOf("s9", {drillLayer("l9", 2)}, 80.0)}));
-  model::PartList parts = *st().parts;
+  other.project = records::makeRef(projectOf({setupOf("s9", {drillLayer("l9", 2)}, 80.0)}));
+  store::PartList parts = *st().parts;
   parts.push_back(other);
   s().setParts(parts, st().activePartId);
   const std::string mine = st().setups->front()->id;
@@ -83,11 +83,11 @@ TEST_F(ReviewStoreEdits, AnEmptiedRateForgetsItsMachineOnEveryPart) {
 
   // Typed on the part being edited, the rate is remembered for the machine
   // and the shop; emptied, the machine's goes and the shop rate stands in.
-  model::SetupQuotePatch typed;
+  store::SetupQuotePatch typed;
   typed.hourlyRate = 80.0;
   applyReviewEdit(s(), "", ReviewSetupEdit{mine, typed});
   EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {machine, 80}, {"shop", 80}}));
-  model::SetupQuotePatch emptied;
+  store::SetupQuotePatch emptied;
   emptied.hourlyRate.emplace();
   applyReviewEdit(s(), "", ReviewSetupEdit{mine, emptied});
   EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 80}}));
@@ -107,8 +107,8 @@ TEST(ReviewCells, SpeedChipFeedAndCycleRules) {
   EXPECT_EQ(speedEdit(std::nullopt, 600), std::nullopt);
   EXPECT_EQ(speedEdit(650, 600), 650);
 
-  const model::DisplayUnit mm = model::unitOf(model::QuantityKind::Chip, model::Units::Mm);
-  const model::DisplayUnit in = model::unitOf(model::QuantityKind::Chip, model::Units::In);
+  const model::DisplayUnit mm = model::unitOf(model::QuantityKind::Chip, records::Units::Mm);
+  const model::DisplayUnit in = model::unitOf(model::QuantityKind::Chip, records::Units::In);
   EXPECT_EQ(chipShown(0.0031, mm), 0.079);
   EXPECT_EQ(chipShown(0, mm), std::nullopt);
   EXPECT_DOUBLE_EQ(*chipEdit(0.1, 0.0031, mm), 0.1 / 25.4);
@@ -133,7 +133,7 @@ TEST(ReviewTexts, TickHeaderAndToolChanges) {
   EXPECT_TRUE(reviewTick(true, false, true).checked);
   EXPECT_TRUE(reviewTick(true, false, true).note.empty());
 
-  model::QuoteSettings q;
+  records::QuoteSettings q;
   q.customer = "Acme";
   EXPECT_EQ(reviewHeaderLine(q), "Acme");
   q.quoteNo = "Q-7";

@@ -19,7 +19,7 @@
 
 namespace quorrel::panels::setup {
 
-using model::Mode;
+using store::Mode;
 
 namespace {
 // A section's body: its room at the sides follows the panel's scale, as
@@ -66,7 +66,7 @@ QString tagColor(Tag tag) {
 }
 }  // namespace
 
-LeftPanel::LeftPanel(model::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(184, parent), hub_(hub) {
+LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(184, parent), hub_(hub) {
   setAccessibleName("Left panel");
   auto* column = new QVBoxLayout(content());
   column->setContentsMargins(0, 0, 0, 0);
@@ -92,10 +92,10 @@ LeftPanel::LeftPanel(model::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
   }
   column->addStretch(1);
 
-  const model::State& s = hub_.state();
+  const store::State& s = hub_.state();
   open_ = initSections(currentStep(s), s.mode, activeCycleIsGrooveOrCutoff(s));
   lastSetupId_ = s.activeSetupId;
-  connect(&hub_, &model::StoreHub::changed, this, [this] { refresh(); });
+  connect(&hub_, &store::StoreHub::changed, this, [this] { refresh(); });
   refresh();
 }
 
@@ -125,9 +125,10 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
     case Section::More: {
       auto* mill = new ui::PlainButton("Add mill setup");
       auto* lathe = new ui::PlainButton("Add lathe setup");
-      connect(mill, &QPushButton::clicked, this, [this] { hub_.store().addSetup(model::MachineType::Mill); });
+      connect(mill, &QPushButton::clicked, this,
+              [this] { hub_.store().addSetup(records::MachineType::Mill); });
       connect(lathe, &QPushButton::clicked, this,
-              [this] { hub_.store().addSetup(model::MachineType::Lathe); });
+              [this] { hub_.store().addSetup(records::MachineType::Lathe); });
       body->addWidget(row({mill, lathe}));
       body->addWidget(
           new ui::NoteLabel("For a second side, or a part that goes from the lathe to the mill."));
@@ -177,7 +178,7 @@ void LeftPanel::buildCenter(QVBoxLayout* body) {
   spindle_->button("sub")->setToolTip(
       "Sub spindle: the tool feeds toward the right of the print, from the left-hand face");
   spindle_->setOnChange([this](const QString& v) {
-    hub_.store().setSpindle(v == "sub" ? model::Spindle::Sub : model::Spindle::Main);
+    hub_.store().setSpindle(v == "sub" ? records::Spindle::Sub : records::Spindle::Main);
   });
   body->addWidget(row({ui::makeLabel("Spindle", "soft"), spindle_}));
   spindleNote_ = new ui::NoteLabel;
@@ -212,9 +213,9 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
   for (QPushButton* b : {drawBar_, traceShape_, importDxf_}) flow->addWidget(b);
   lathe->addWidget(tools);
   connect(drawBar_, &QPushButton::clicked, this,
-          [this] { hub_.store().drawLatheStock(model::LatheStockKind::Bar); });
+          [this] { hub_.store().drawLatheStock(store::LatheStockKind::Bar); });
   connect(traceShape_, &QPushButton::clicked, this,
-          [this] { hub_.store().drawLatheStock(model::LatheStockKind::Outline); });
+          [this] { hub_.store().drawLatheStock(store::LatheStockKind::Outline); });
   connect(importDxf_, &QPushButton::clicked, this, [this] {
     if (hub_.state().mode == Mode::LatheDxf) {
       hub_.store().setMode(Mode::Pan);
@@ -288,7 +289,7 @@ void LeftPanel::importLatheFile(const ChosenFile& file) {
 }
 
 void LeftPanel::refresh() {
-  const model::State& s = hub_.state();
+  const store::State& s = hub_.state();
   const LeftFacts f = leftFacts(s);
   const bool wasStockOpen = open_.isOpen(Section::Stock);
   open_ = updateSections(open_, currentStep(f), s.mode, activeCycleIsGrooveOrCutoff(s));
@@ -319,10 +320,10 @@ void LeftPanel::refresh() {
 }
 
 void LeftPanel::refreshBodies() {
-  const model::State& s = hub_.state();
+  const store::State& s = hub_.state();
   const LeftFacts f = leftFacts(s);
   if (noPrint_) refreshScale(s, f);
-  const model::Ref<model::Setup> setup = model::activeSetup(s);
+  const records::Ref<records::Setup> setup = store::activeSetup(s);
   if (working_) {
     working_->setSpans({{"Working in ", false, ""},
                         {setup ? setup->name : std::string(), true, ""},
@@ -339,7 +340,7 @@ void LeftPanel::applyOpen() {
   }
 }
 
-void LeftPanel::refreshScale(const model::State& s, const LeftFacts& f) {
+void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   noPrint_->setVisible(!f.printOpen);
   pdfName_->setVisible(f.printOpen);
   pdfName_->setText(qs(s.pdfName.value_or("")));
@@ -415,23 +416,23 @@ void LeftPanel::refreshScale(const model::State& s, const LeftFacts& f) {
   viewsBox_->setVisible(f.printOpen);
 }
 
-void LeftPanel::refreshCenter(const model::State& s, const LeftFacts& f) {
-  const model::Ref<model::Setup> setup = model::activeSetup(s);
+void LeftPanel::refreshCenter(const store::State& s, const LeftFacts& f) {
+  const records::Ref<records::Setup> setup = store::activeSetup(s);
   setText(setCenter_, f.centerline ? "Reset centerline" : "Set centerline");
   ui::setDisabledReason(setCenter_, f.calibrated ? QString() : QString("Calibrate this page first"),
                         "Click two points on the part's centerline");
   const bool elsewhere = f.centerline && f.centerline->page != s.page;
   centerPage_->setVisible(elsewhere);
   if (elsewhere) centerPage_->setText(QString("Set on page %1.").arg(f.centerline->page));
-  const std::optional<model::Spindle> spindle = setup ? setup->spindle : std::nullopt;
-  spindle_->setValue(spindle ? qs(model::spindleName(*spindle)) : QString());
+  const std::optional<records::Spindle> spindle = setup ? setup->spindle : std::nullopt;
+  spindle_->setValue(spindle ? qs(records::spindleName(*spindle)) : QString());
   spindleNote_->setText(!spindle ? "Pick the spindle to fix which end the cuts start from."
-                        : *spindle == model::Spindle::Sub
+                        : *spindle == records::Spindle::Sub
                             ? "Sub spindle: cuts start at the left-hand face and feed right."
                             : "Main spindle: cuts start at the right-hand face and feed left.");
 }
 
-void LeftPanel::refreshStock(const model::State& s, const LeftFacts& f) {
+void LeftPanel::refreshStock(const store::State& s, const LeftFacts& f) {
   setText(showStock_, s.showStock ? "Hide stock" : "Show stock");
   ui::setPressedLook(showStock_, !s.showStock);
   millStock_->setVisible(!f.lathe);

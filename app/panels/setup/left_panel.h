@@ -34,7 +34,7 @@ class StockSketchPanel;
 class LeftPanel : public ui::ScaledPanel {
   Q_OBJECT
  public:
-  explicit LeftPanel(model::StoreHub& hub, QWidget* parent = nullptr);
+  explicit LeftPanel(store::StoreHub& hub, QWidget* parent = nullptr);
   void setFileChoice(FileChoice choice);
   // Runs the lathe stock import of a chosen file.
   void importLatheFile(const ChosenFile& file);
@@ -49,12 +49,12 @@ class LeftPanel : public ui::ScaledPanel {
   void refresh();
   // The section bodies made so far.
   void refreshBodies();
-  void refreshScale(const model::State& s, const LeftFacts& f);
-  void refreshCenter(const model::State& s, const LeftFacts& f);
-  void refreshStock(const model::State& s, const LeftFacts& f);
+  void refreshScale(const store::State& s, const LeftFacts& f);
+  void refreshCenter(const store::State& s, const LeftFacts& f);
+  void refreshStock(const store::State& s, const LeftFacts& f);
   void applyOpen();
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   FileChoice choice_ = chooseFileFromDisk;
   std::map<Section, ui::CollapsibleSection*> sections_;
   OpenSections open_;
@@ -71,7 +71,7 @@ class LeftPanel : public ui::ScaledPanel {
   ui::NoteLabel* scaleNote_ = nullptr;
   QWidget* viewsBox_ = nullptr;
   QVBoxLayout* viewsLayout_ = nullptr;
-  model::Ref<model::ViewList> shownViews_;
+  records::Ref<records::ViewList> shownViews_;
   int shownViewsPage_ = 0;
   // Setup.
   ui::RichLine* working_ = nullptr;

@@ -10,7 +10,7 @@
 
 namespace quorrel::panels::setup {
 
-using model::Mode;
+using store::Mode;
 
 Section sectionOfStep(Step step) {
   switch (step) {
@@ -26,26 +26,26 @@ Section sectionOfStep(Step step) {
   return Section::Scale;
 }
 
-LeftFacts leftFacts(const model::State& s) {
+LeftFacts leftFacts(const store::State& s) {
   LeftFacts f;
   f.printOpen = s.pageCount > 0;
   auto cal = s.calibrations->find(s.page);
   f.calibrated = cal != s.calibrations->end();
   f.pagePpi = f.calibrated ? cal->second.ppi : 0;
-  f.layerCount = model::layerCount(*s.setups);
+  f.layerCount = store::layerCount(*s.setups);
   for (const auto& shape : *s.sketch) {
     if (shape->page == s.page) {
       f.anyShapeOnPage = true;
       break;
     }
   }
-  const model::Ref<model::Setup> setup = model::activeSetup(s);
+  const records::Ref<records::Setup> setup = store::activeSetup(s);
   if (!setup) return f;
-  f.lathe = setup->machine.type == model::MachineType::Lathe;
+  f.lathe = setup->machine.type == records::MachineType::Lathe;
   f.centerline = setup->centerline;
-  f.stockLayer = model::stockLayerIn(*setup);
+  f.stockLayer = store::stockLayerIn(*setup);
   if (f.stockLayer && f.stockLayer->lathe) {
-    const model::LatheOp& op = *f.stockLayer->lathe;
+    const records::LatheOp& op = *f.stockLayer->lathe;
     f.stockBox = op.stock;
     f.shaped = op.stockOutline.has_value();
     f.flippable = f.shaped && op.stockZero.has_value();
@@ -68,7 +68,7 @@ Step currentStep(const LeftFacts& f) {
   return Step::Ops;
 }
 
-Step currentStep(const model::State& s) { return currentStep(leftFacts(s)); }
+Step currentStep(const store::State& s) { return currentStep(leftFacts(s)); }
 
 std::optional<Section> sectionForMode(Mode mode, bool grooveOrCutoff) {
   switch (mode) {
@@ -84,15 +84,16 @@ std::optional<Section> sectionForMode(Mode mode, bool grooveOrCutoff) {
       if (grooveOrCutoff) return std::nullopt;
       return Section::Stock;
     default:
-      if (model::isSketchMode(mode)) return Section::Stock;
+      if (store::isSketchMode(mode)) return Section::Stock;
       return std::nullopt;
   }
 }
 
-bool activeCycleIsGrooveOrCutoff(const model::State& s) {
-  const model::Ref<model::Layer> layer = model::activeLayer(s);
+bool activeCycleIsGrooveOrCutoff(const store::State& s) {
+  const records::Ref<records::Layer> layer = store::activeLayer(s);
   if (!layer || !layer->lathe) return false;
-  return layer->lathe->cycle == model::LatheCycle::Groove || layer->lathe->cycle == model::LatheCycle::Cutoff;
+  return layer->lathe->cycle == records::LatheCycle::Groove ||
+         layer->lathe->cycle == records::LatheCycle::Cutoff;
 }
 
 OpenSections initSections(Step step, Mode mode, bool grooveOrCutoff) {
@@ -136,7 +137,7 @@ std::string shortMaterialName(std::string_view name) {
   return std::string(cut == std::string_view::npos ? name : name.substr(0, cut));
 }
 
-SectionSummaries sectionSummaries(const model::State& s, const tooling::MaterialTable& materials) {
+SectionSummaries sectionSummaries(const store::State& s, const tooling::MaterialTable& materials) {
   const LeftFacts f = leftFacts(s);
   const model::DisplayUnit& len = model::unitOf(model::QuantityKind::Length, s.units);
   SectionSummaries out;
@@ -148,7 +149,7 @@ SectionSummaries sectionSummaries(const model::State& s, const tooling::Material
     }
   }
   std::string materialName;
-  for (const model::Material& row : *materials.rows()) {
+  for (const records::Material& row : *materials.rows()) {
     if (row.id == s.materialId) {
       materialName = shortMaterialName(row.name);
       break;
@@ -166,7 +167,7 @@ SectionSummaries sectionSummaries(const model::State& s, const tooling::Material
   } else {
     const auto box = estimate::largestClosedBox(*s.sketch, s.page);
     const double ppi = box ? model::ppiAt(*s.calibrations, *s.views, s.page,
-                                          model::Point{box->x0 + box->w / 2, box->y0 + box->h / 2})
+                                          records::Point{box->x0 + box->w / 2, box->y0 + box->h / 2})
                            : 0;
     if (box && ppi > 0) {
       out.stock.text = model::formatIn(box->w / ppi, len) + " x " + model::formatIn(box->h / ppi, len) + " " +
@@ -181,15 +182,15 @@ SectionSummaries sectionSummaries(const model::State& s, const tooling::Material
   return out;
 }
 
-LatheImport latheStockImport(std::string_view fileName, std::string_view text, const model::State& s) {
+LatheImport latheStockImport(std::string_view fileName, std::string_view text, const store::State& s) {
   LatheImport out;
-  ui::DxfImport read = ui::importDxf(fileName, text, s.units == model::Units::Mm);
+  ui::DxfImport read = ui::importDxf(fileName, text, s.units == records::Units::Mm);
   if (!read.notice.empty()) {
     out.notice = std::move(read.notice);
     return out;
   }
-  const model::Ref<model::Setup> setup = model::activeSetup(s);
-  if (!setup || !model::stockTargetIn(*setup)) {
+  const records::Ref<records::Setup> setup = store::activeSetup(s);
+  if (!setup || !store::stockTargetIn(*setup)) {
     out.notice = "Add a Face or OD rough layer to this setup first. The stock is kept on it.";
     return out;
   }
@@ -202,8 +203,8 @@ std::optional<BarFields> barFields(const LeftFacts& f) {
   return BarFields{2 * f.bar->r, f.bar->len};
 }
 
-std::optional<model::StockBox> barStockFor(const LeftFacts& f, std::optional<double> diameter,
-                                           std::optional<double> length) {
+std::optional<records::StockBox> barStockFor(const LeftFacts& f, std::optional<double> diameter,
+                                             std::optional<double> length) {
   if (!barFields(f)) return std::nullopt;
   double r = f.bar->r;
   double len = f.bar->len;

@@ -28,9 +28,9 @@ struct LeftFacts {
   bool calibrated = false;  // the current page has a calibration
   double pagePpi = 0;
   bool lathe = false;
-  std::optional<model::Centerline> centerline;
-  model::Ref<model::Layer> stockLayer;
-  std::optional<model::StockBox> stockBox;
+  std::optional<records::Centerline> centerline;
+  records::Ref<records::Layer> stockLayer;
+  std::optional<records::StockBox> stockBox;
   double centerlinePpi = 0;
   std::optional<estimate::LatheStock> bar;
   bool shaped = false;
@@ -39,24 +39,24 @@ struct LeftFacts {
   std::size_t layerCount = 0;
   bool anyShapeOnPage = false;  // a lone point counts
 };
-LeftFacts leftFacts(const model::State& s);
+LeftFacts leftFacts(const store::State& s);
 
-Step currentStep(const model::State& s);
+Step currentStep(const store::State& s);
 Step currentStep(const LeftFacts& f);
 
 // The section a canvas mode opens, if any. The lathe stock mode also draws
 // groove and cutoff boxes; then it opens nothing.
-std::optional<Section> sectionForMode(model::Mode mode, bool grooveOrCutoff);
+std::optional<Section> sectionForMode(store::Mode mode, bool grooveOrCutoff);
 
 // The active layer's lathe cycle is groove or cutoff.
-bool activeCycleIsGrooveOrCutoff(const model::State& s);
+bool activeCycleIsGrooveOrCutoff(const store::State& s);
 
 // Which sections are open. Opening follows changes: a new step closes the
 // old step's section and opens its own; a new mode only ever opens.
 struct OpenSections {
   std::map<Section, bool> open;
   Step step = Step::Scale;
-  model::Mode mode = model::Mode::Pan;
+  store::Mode mode = store::Mode::Pan;
   bool grooveOrCutoff = false;
 
   bool isOpen(Section s) const {
@@ -64,8 +64,8 @@ struct OpenSections {
     return it != open.end() && it->second;
   }
 };
-OpenSections initSections(Step step, model::Mode mode, bool grooveOrCutoff);
-OpenSections updateSections(const OpenSections& was, Step step, model::Mode mode, bool grooveOrCutoff);
+OpenSections initSections(Step step, store::Mode mode, bool grooveOrCutoff);
+OpenSections updateSections(const OpenSections& was, Step step, store::Mode mode, bool grooveOrCutoff);
 OpenSections toggleSection(const OpenSections& was, Section section);
 
 enum class Tag { None, Done, ToDo };
@@ -80,7 +80,7 @@ struct SectionSummaries {
   Summary scale, setup, center, stock, ops;
   friend bool operator==(const SectionSummaries&, const SectionSummaries&) = default;
 };
-SectionSummaries sectionSummaries(const model::State& s, const tooling::MaterialTable& materials);
+SectionSummaries sectionSummaries(const store::State& s, const tooling::MaterialTable& materials);
 
 // "1 : 2.000": the scale of a page at `ppi` page units per inch.
 std::string scaleRatioText(double ppi);
@@ -92,9 +92,9 @@ std::string shortMaterialName(std::string_view name);
 // the store, or the notice that stops it.
 struct LatheImport {
   std::string notice;
-  std::vector<model::SketchShape> shapes;
+  std::vector<records::SketchShape> shapes;
 };
-LatheImport latheStockImport(std::string_view fileName, std::string_view text, const model::State& s);
+LatheImport latheStockImport(std::string_view fileName, std::string_view text, const store::State& s);
 
 // The bar size fields (diameter and length in inches), when they show.
 struct BarFields {
@@ -104,7 +104,7 @@ struct BarFields {
 std::optional<BarFields> barFields(const LeftFacts& f);
 // The stock box of a typed diameter or length; nothing for a value not above
 // 0 or when the fields are not shown.
-std::optional<model::StockBox> barStockFor(const LeftFacts& f, std::optional<double> diameter,
-                                           std::optional<double> length);
+std::optional<records::StockBox> barStockFor(const LeftFacts& f, std::optional<double> diameter,
+                                             std::optional<double> length);
 
 }  // namespace quorrel::panels::setup

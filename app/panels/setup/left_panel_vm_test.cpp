@@ -8,12 +8,12 @@
 namespace quorrel::panels::setup {
 namespace {
 
-using model::LatheCycle;
-using model::MachineType;
-using model::Mode;
-using model::Point;
-using model::testing::boxShape;
-using model::testing::StoreFixture;
+using records::LatheCycle;
+using records::MachineType;
+using records::Point;
+using store::Mode;
+using store::testing::boxShape;
+using store::testing::StoreFixture;
 
 // The panel's open sections, followed through store changes as the widget
 // follows them.
@@ -34,9 +34,9 @@ struct Panel {
   OpenSections open;
 };
 
-model::SketchShape pointShape(Point p) {
-  model::SketchShape s;
-  s.kind = model::ShapeKind::Point;
+records::SketchShape pointShape(Point p) {
+  records::SketchShape s;
+  s.kind = records::ShapeKind::Point;
   s.p = p;
   return s;
 }
@@ -159,13 +159,13 @@ TEST(LeftPanel, MillSummaryMeasuresTheLargestClosedBoxOnly) {
   StoreFixture f;
   f.openCalibratedPrint();  // 72 page units per inch
   f.s().addSketch(1, boxShape({0, 0}, {288, 144}));
-  model::SketchShape line;
-  line.kind = model::ShapeKind::Line;
+  records::SketchShape line;
+  line.kind = records::ShapeKind::Line;
   line.a = {288, 72};
   line.b = {360, 72};
   f.s().addSketch(1, line);
   EXPECT_EQ(sectionSummaries(f.st(), f.materials).stock.text, "4.0000 x 2.0000 in");
-  f.s().setUnits(model::Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   EXPECT_EQ(sectionSummaries(f.st(), f.materials).stock.text, "101.600 x 50.800 mm");
 }
 
@@ -174,7 +174,7 @@ TEST(LeftPanel, LatheBarSummaryAndSizeFields) {
   f.openCalibratedPrint();
   f.s().pickMachineType(MachineType::Lathe);
   f.s().setCenterline(1, {0, 100}, {400, 100});
-  f.s().setLatheStock(model::StockBox{{0, 100}, {216, 28}, {}});  // 3 in long, 1 in radius
+  f.s().setLatheStock(records::StockBox{{0, 100}, {216, 28}, {}});  // 3 in long, 1 in radius
   EXPECT_EQ(sectionSummaries(f.st(), f.materials).stock.text, "2.0000 dia x 3.0000 in");
   const LeftFacts facts = leftFacts(f.st());
   ASSERT_TRUE(barFields(facts));
@@ -193,12 +193,12 @@ TEST(LeftPanel, LatheStockImport) {
   StoreFixture f;
   f.openCalibratedPrint();
   f.s().pickMachineType(MachineType::Lathe);
-  f.s().setUnits(model::Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   // Unstated units read as the user's millimetres; stated units win.
   LatheImport unstated = latheStockImport("bar.dxf", testing::dxfWithLine(std::nullopt), f.st());
   ASSERT_EQ(unstated.shapes.size(), 1u);
   EXPECT_DOUBLE_EQ(unstated.shapes[0].b.x, 2 / 25.4);
-  f.s().setUnits(model::Units::In);
+  f.s().setUnits(records::Units::In);
   LatheImport mm = latheStockImport("bar.dxf", testing::dxfWithLine(4), f.st());
   EXPECT_DOUBLE_EQ(mm.shapes.at(0).b.x, 2 / 25.4);
   EXPECT_TRUE(mm.notice.empty());

@@ -40,15 +40,15 @@ class ListWidthDelegate : public QStyledItemDelegate {
 }  // namespace
 
 namespace {
-std::vector<model::Material> workingRows(model::StoreHub& hub) { return *materialsOf(hub).rows(); }
+std::vector<records::Material> workingRows(store::StoreHub& hub) { return *materialsOf(hub).rows(); }
 
-std::vector<model::Material> builtinRows() {
+std::vector<records::Material> builtinRows() {
   const auto b = tooling::builtinMaterials();
   return {b.begin(), b.end()};
 }
 }  // namespace
 
-LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget* anyWidgetOfWindow,
+LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget* anyWidgetOfWindow,
                              std::function<std::int64_t()> nowMs)
     : ui::OverlayDialog(anyWidgetOfWindow), hub_(hub), host_(host), nowMs_(std::move(nowMs)) {
   if (!nowMs_) nowMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -150,7 +150,7 @@ LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget
 
   auto* grid = new QGridLayout;
   grid->setSpacing(10);
-  using M = model::Material;
+  using M = records::Material;
   using E = LibraryEditor;
   QWidget* face = card("Face milling", nullptr);
   addNumber(
@@ -182,7 +182,8 @@ LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget
   addNumber(
       tap, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.tapSfm; },
       [](E& e, double v) { e.setTapSfm(v); });
-  auto turningField = [this](QWidget* c, const char* label, const char* unit, double model::Turning::*field) {
+  auto turningField = [this](QWidget* c, const char* label, const char* unit,
+                             double records::Turning::*field) {
     addNumber(
         c, label, unit, std::nullopt,
         [field](const M& m) -> std::optional<double> {
@@ -192,15 +193,15 @@ LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget
         [field](E& e, double v) { e.setTurning(field, v); });
   };
   QWidget* turn = card("Turning: outside diameters and facing", nullptr);
-  turningField(turn, "Roughing speed", "SFM", &model::Turning::sfm);
-  turningField(turn, "Roughing feed", "in. per rev", &model::Turning::roughIpr);
-  turningField(turn, "Finishing speed", "SFM", &model::Turning::finishSfm);
-  turningField(turn, "Finishing feed", "in. per rev", &model::Turning::finishIpr);
+  turningField(turn, "Roughing speed", "SFM", &records::Turning::sfm);
+  turningField(turn, "Roughing feed", "in. per rev", &records::Turning::roughIpr);
+  turningField(turn, "Finishing speed", "SFM", &records::Turning::finishSfm);
+  turningField(turn, "Finishing feed", "in. per rev", &records::Turning::finishIpr);
   QWidget* bore = card("Boring: inside diameters", nullptr);
-  turningField(bore, "Roughing speed", "SFM", &model::Turning::boreSfm);
-  turningField(bore, "Roughing feed", "in. per rev", &model::Turning::boreRoughIpr);
-  turningField(bore, "Finishing speed", "SFM", &model::Turning::boreFinishSfm);
-  turningField(bore, "Finishing feed", "in. per rev", &model::Turning::boreFinishIpr);
+  turningField(bore, "Roughing speed", "SFM", &records::Turning::boreSfm);
+  turningField(bore, "Roughing feed", "in. per rev", &records::Turning::boreRoughIpr);
+  turningField(bore, "Finishing speed", "SFM", &records::Turning::boreFinishSfm);
+  turningField(bore, "Finishing feed", "in. per rev", &records::Turning::boreFinishIpr);
   // Two columns: the window is never narrower than 768 px.
   const QWidget* cards[] = {face, end, drill, tap, turn, bore};
   for (int i = 0; i < 6; ++i) grid->addWidget(const_cast<QWidget*>(cards[i]), i / 2, i % 2);
@@ -260,12 +261,12 @@ LibraryDialog::LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget
 
   startEditing();
   connect(this, &ui::ModalOverlay::opened, this, [this] { startEditing(); });
-  model::bind(
+  store::bind(
       hub_, this,
-      [](const model::State& s) { return std::make_tuple(s.savedTools, s.savedMachines, s.libraryRev); },
+      [](const store::State& s) { return std::make_tuple(s.savedTools, s.savedMachines, s.libraryRev); },
       [this](const auto&) { refreshCounts(); });
-  model::bind(
-      hub_, this, [](const model::State& s) { return s.libraryOpen; },
+  store::bind(
+      hub_, this, [](const store::State& s) { return s.libraryOpen; },
       [this](bool open) {
         if (open && !isOpen()) this->open();
         if (!open && isOpen()) this->close();
@@ -296,7 +297,7 @@ QWidget* LibraryDialog::card(const QString& title, QLabel** note) {
 
 void LibraryDialog::addNumber(QWidget* card, const QString& label, const QString& unit,
                               std::optional<int> decimals,
-                              std::function<std::optional<double>(const model::Material&)> value,
+                              std::function<std::optional<double>(const records::Material&)> value,
                               std::function<void(LibraryEditor&, double)> set, QLabel** labelOut) {
   auto* rows = static_cast<QVBoxLayout*>(card->property("rows").value<void*>());
   auto* row = new QHBoxLayout;
@@ -328,7 +329,7 @@ void LibraryDialog::startEditing() {
 }
 
 void LibraryDialog::refreshCounts() {
-  const model::State& s = hub_.state();
+  const store::State& s = hub_.state();
   const model::SettingsStore* settings = hub_.store().env().settings;
   const bool own = settings && model::loadCustomMaterials(*settings).has_value();
   counts_->setText(qs(libraryCountsText(s.savedTools->size(), s.savedMachines->size(), own)));
@@ -349,7 +350,7 @@ void LibraryDialog::refreshView() {
     }
   }
   list_->setCurrentRow(static_cast<int>(editor_->shown()));
-  const model::Material& m = editor_->row();
+  const records::Material& m = editor_->row();
   if (name_->text() != qs(m.name)) name_->setText(qs(m.name));
   delete_->setEnabled(editor_->canDelete());
   for (const NumberRow& n : numbers_) n.box->setValue(n.value(m));

@@ -31,7 +31,7 @@ class LibraryDialog : public ui::OverlayDialog {
  public:
   // `host` saves the exported file; `nowMs` gives the time new material ids
   // are made from.
-  LibraryDialog(model::StoreHub& hub, ui::HostBridge* host, QWidget* anyWidgetOfWindow,
+  LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget* anyWidgetOfWindow,
                 std::function<std::int64_t()> nowMs = {});
   void setFileChoice(FileChoice choice) { choice_ = std::move(choice); }
   // Shows the "Open-source notices" link, which runs `show`.
@@ -44,18 +44,18 @@ class LibraryDialog : public ui::OverlayDialog {
   struct NumberRow {
     ui::LooseNumberEdit* box;
     QLabel* label;
-    std::function<std::optional<double>(const model::Material&)> value;
+    std::function<std::optional<double>(const records::Material&)> value;
   };
   void startEditing();
   void refreshView();
   void refreshCounts();
   QWidget* card(const QString& title, QLabel** note);
   void addNumber(QWidget* card, const QString& label, const QString& unit, std::optional<int> decimals,
-                 std::function<std::optional<double>(const model::Material&)> value,
+                 std::function<std::optional<double>(const records::Material&)> value,
                  std::function<void(LibraryEditor&, double)> set, QLabel** labelOut = nullptr);
   void closeLibrary();
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   ui::HostBridge* host_;
   std::function<std::int64_t()> nowMs_;
   FileChoice choice_ = chooseFileFromDisk;

@@ -9,7 +9,7 @@
 namespace quorrel::panels::setup {
 
 namespace {
-model::CuttingEntry& entryOf(model::Cutting& c, FeedTool tool) {
+records::CuttingEntry& entryOf(records::Cutting& c, FeedTool tool) {
   switch (tool) {
     case FeedTool::FaceMill:
       return c.facemill;
@@ -34,7 +34,7 @@ std::string base36(std::int64_t v) {
 
 }  // namespace
 
-FeedFieldView feedFieldView(const model::CuttingEntry& entry, FeedTool tool) {
+FeedFieldView feedFieldView(const records::CuttingEntry& entry, FeedTool tool) {
   FeedFieldView v;
   v.label = tool == FeedTool::Drill      ? "Feed per turn of the drill"
             : tool == FeedTool::FaceMill ? "Feed per tooth (per insert)"
@@ -49,8 +49,8 @@ FeedFieldView feedFieldView(const model::CuttingEntry& entry, FeedTool tool) {
   return v;
 }
 
-model::CuttingEntry setFeed(const model::CuttingEntry& entry, double value) {
-  model::CuttingEntry e = entry;
+records::CuttingEntry setFeed(const records::CuttingEntry& entry, double value) {
+  records::CuttingEntry e = entry;
   if (!e.chipLoad.has_value()) {
     e.chipLoadPctOfDia = value / feedReferenceDiameter * 100;
   } else {
@@ -66,8 +66,8 @@ std::string percentFeedNote(FeedTool tool) {
          " feeds twice as much per " + per + ", a 1/4 in. " + kind + " half as much.";
 }
 
-model::Turning defaultTurning() {
-  model::Turning t;
+records::Turning defaultTurning() {
+  records::Turning t;
   t.sfm = 400;
   t.roughIpr = 0.012;
   t.finishIpr = 0.005;
@@ -110,10 +110,10 @@ std::optional<std::string> exportText(ui::SaveResult result) {
   return std::nullopt;
 }
 
-std::string newMaterialId(std::int64_t nowMs, const std::vector<model::Material>& rows) {
+std::string newMaterialId(std::int64_t nowMs, const std::vector<records::Material>& rows) {
   const std::string base = "custom-" + base36(nowMs);
   auto taken = [&](const std::string& id) {
-    return std::any_of(rows.begin(), rows.end(), [&](const model::Material& m) { return m.id == id; });
+    return std::any_of(rows.begin(), rows.end(), [&](const records::Material& m) { return m.id == id; });
   };
   std::string id = base;
   // Two adds within one millisecond would otherwise share an id.
@@ -121,14 +121,14 @@ std::string newMaterialId(std::int64_t nowMs, const std::vector<model::Material>
   return id;
 }
 
-LibraryEditor::LibraryEditor(std::vector<model::Material> rows) : rows_(std::move(rows)) {}
+LibraryEditor::LibraryEditor(std::vector<records::Material> rows) : rows_(std::move(rows)) {}
 
 std::size_t LibraryEditor::shown() const {
   if (rows_.empty()) return 0;
   return std::min(selected_, rows_.size() - 1);
 }
 
-model::Material& LibraryEditor::edit() {
+records::Material& LibraryEditor::edit() {
   unsaved_ = true;
   return rows_[shown()];
 }
@@ -150,7 +150,7 @@ void LibraryEditor::setSfm(FeedTool tool, double sfm) {
 
 void LibraryEditor::setFeedOf(FeedTool tool, double value) {
   if (rows_.empty()) return;
-  model::CuttingEntry& e = entryOf(edit().cutting, tool);
+  records::CuttingEntry& e = entryOf(edit().cutting, tool);
   e = setFeed(e, value);
 }
 
@@ -159,16 +159,16 @@ void LibraryEditor::setTapSfm(double sfm) {
   edit().tapSfm = sfm;
 }
 
-void LibraryEditor::setTurning(double model::Turning::*field, double value) {
+void LibraryEditor::setTurning(double records::Turning::*field, double value) {
   if (rows_.empty()) return;
-  model::Material& m = edit();
+  records::Material& m = edit();
   if (!m.turning) m.turning = defaultTurning();
   (*m.turning).*field = value;
 }
 
 void LibraryEditor::add(std::int64_t nowMs) {
   if (rows_.empty()) return;
-  model::Material copy = rows_.back();
+  records::Material copy = rows_.back();
   copy.id = newMaterialId(nowMs, rows_);
   copy.name = "New material";
   rows_.push_back(std::move(copy));
@@ -184,16 +184,16 @@ void LibraryEditor::remove() {
   unsaved_ = true;
 }
 
-void LibraryEditor::builtins(std::vector<model::Material> rows) {
+void LibraryEditor::builtins(std::vector<records::Material> rows) {
   rows_ = std::move(rows);
   selected_ = 0;
   unsaved_ = true;
   say("Built-in values put back in the table. Save to keep them.");
 }
 
-std::optional<std::vector<model::Material>> LibraryEditor::save() {
-  std::vector<model::Material> out = rows_;
-  for (model::Material& m : out) {
+std::optional<std::vector<records::Material>> LibraryEditor::save() {
+  std::vector<records::Material> out = rows_;
+  for (records::Material& m : out) {
     m.name = base::trimText(m.name);
     if (m.name.empty()) {
       say("Every material needs a name.", true);
@@ -218,7 +218,7 @@ void LibraryEditor::importRefused(std::string_view fileName, bool tooLarge) {
   say(tooLarge ? tooLargeLibraryText(fileName) : notLibraryText(fileName), true);
 }
 
-void LibraryEditor::imported(std::vector<model::Material> rows, const model::LibraryFile& library) {
+void LibraryEditor::imported(std::vector<records::Material> rows, const model::LibraryFile& library) {
   rows_ = std::move(rows);
   selected_ = 0;
   unsaved_ = false;

@@ -32,14 +32,14 @@ struct FeedFieldView {
   friend bool operator==(const FeedFieldView&, const FeedFieldView&) = default;
 };
 // Percent form is when the entry has no chip load at all.
-FeedFieldView feedFieldView(const model::CuttingEntry& entry, FeedTool tool);
+FeedFieldView feedFieldView(const records::CuttingEntry& entry, FeedTool tool);
 // The entry with a typed feed stored in its own form.
-model::CuttingEntry setFeed(const model::CuttingEntry& entry, double value);
+records::CuttingEntry setFeed(const records::CuttingEntry& entry, double value);
 // The note under the end mill and drill cards while their feed is a percentage.
 std::string percentFeedNote(FeedTool tool);
 
 // The turning record a row gets on its first turning edit.
-model::Turning defaultTurning();
+records::Turning defaultTurning();
 
 // "1 saved tool, 2 saved machines, your own materials table".
 std::string libraryCountsText(std::size_t tools, std::size_t machines, bool ownTable);
@@ -57,12 +57,12 @@ inline constexpr const char* kDroppedNotice = "Material changes that were not sa
 
 class LibraryEditor {
  public:
-  explicit LibraryEditor(std::vector<model::Material> rows);
+  explicit LibraryEditor(std::vector<records::Material> rows);
 
-  const std::vector<model::Material>& rows() const { return rows_; }
+  const std::vector<records::Material>& rows() const { return rows_; }
   // The shown row: the selected one, held to the last row.
   std::size_t shown() const;
-  const model::Material& row() const { return rows_[shown()]; }
+  const records::Material& row() const { return rows_[shown()]; }
   bool unsaved() const { return unsaved_; }
   const std::string& message() const { return message_; }
   bool messageIsError() const { return error_; }
@@ -74,26 +74,26 @@ class LibraryEditor {
   void setFeedOf(FeedTool tool, double value);
   void setTapSfm(double sfm);
   // Any of the eight turning numbers; the row gets its turning record first.
-  void setTurning(double model::Turning::*field, double value);
+  void setTurning(double records::Turning::*field, double value);
 
   // Appends a copy of the last row named "New material" with a fresh id.
   void add(std::int64_t nowMs);
   void remove();
-  void builtins(std::vector<model::Material> rows);
+  void builtins(std::vector<records::Material> rows);
   // The rows to store (names trimmed, placeholder false), or nothing when a
   // name is blank; the message says which.
-  std::optional<std::vector<model::Material>> save();
+  std::optional<std::vector<records::Material>> save();
   void exported(ui::SaveResult result);
   // `tooLarge`: the file held more than a library may, else it was none.
   void importRefused(std::string_view fileName, bool tooLarge = false);
   // The working copy made anew after an import: unsaved edits go silently.
-  void imported(std::vector<model::Material> rows, const model::LibraryFile& library);
+  void imported(std::vector<records::Material> rows, const model::LibraryFile& library);
 
  private:
-  model::Material& edit();
+  records::Material& edit();
   void say(std::string text, bool error = false);
 
-  std::vector<model::Material> rows_;
+  std::vector<records::Material> rows_;
   std::size_t selected_ = 0;
   bool unsaved_ = false;
   std::string message_;
@@ -101,6 +101,6 @@ class LibraryEditor {
 };
 
 // "custom-" and the time in base 36, with a suffix until no row has it.
-std::string newMaterialId(std::int64_t nowMs, const std::vector<model::Material>& rows);
+std::string newMaterialId(std::int64_t nowMs, const std::vector<records::Material>& rows);
 
 }  // namespace quorrel::panels::setup

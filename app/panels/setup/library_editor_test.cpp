@@ -8,7 +8,7 @@
 namespace quorrel::panels::setup {
 namespace {
 
-std::vector<model::Material> builtinRows() {
+std::vector<records::Material> builtinRows() {
   const auto b = tooling::builtinMaterials();
   return {b.begin(), b.end()};
 }
@@ -42,7 +42,7 @@ TEST(LibraryEditor, AddCopiesTheLastRowWithUniqueIds) {
 
 TEST(LibraryEditor, DeleteSelectsTheRowBeforeAndKeepsOne) {
   const auto all = builtinRows();
-  const std::vector<model::Material> two(all.begin(), all.begin() + 2);
+  const std::vector<records::Material> two(all.begin(), all.begin() + 2);
   LibraryEditor e(two);
   e.select(0);
   e.remove();
@@ -82,7 +82,7 @@ TEST(LibraryEditor, SaveNeedsEveryNameAndTrimsThem) {
 }
 
 TEST(LibraryEditor, FeedFieldsInPercentAndChipLoadForm) {
-  model::CuttingEntry pct;
+  records::CuttingEntry pct;
   pct.chipLoadPctOfDia = 1;
   FeedFieldView v = feedFieldView(pct, FeedTool::EndMill);
   EXPECT_EQ(v.label, "Feed per tooth, for a 1/2 in. end mill");
@@ -90,11 +90,11 @@ TEST(LibraryEditor, FeedFieldsInPercentAndChipLoadForm) {
   EXPECT_DOUBLE_EQ(*v.value, 0.005);
   EXPECT_DOUBLE_EQ(*setFeed(pct, 0.01).chipLoadPctOfDia, 2);
   EXPECT_FALSE(setFeed(pct, 0.01).chipLoad);
-  EXPECT_EQ(feedFieldView(model::CuttingEntry{}, FeedTool::Drill).value, 0.0);
-  EXPECT_EQ(feedFieldView(model::CuttingEntry{}, FeedTool::Drill).label,
+  EXPECT_EQ(feedFieldView(records::CuttingEntry{}, FeedTool::Drill).value, 0.0);
+  EXPECT_EQ(feedFieldView(records::CuttingEntry{}, FeedTool::Drill).label,
             "Feed per turn of the drill, for a 1/2 in. drill");
 
-  model::CuttingEntry chip;
+  records::CuttingEntry chip;
   chip.chipLoad = 0.004;
   chip.chipLoadPctOfDia = 3;
   v = feedFieldView(chip, FeedTool::FaceMill);
@@ -108,7 +108,7 @@ TEST(LibraryEditor, TheFirstTurningEditCreatesTheDefaults) {
   auto rows = builtinRows();
   rows[0].turning.reset();
   LibraryEditor e(rows);
-  e.setTurning(&model::Turning::finishSfm, 650);
+  e.setTurning(&records::Turning::finishSfm, 650);
   const auto& t = *e.row().turning;
   EXPECT_EQ(t.sfm, 400);
   EXPECT_EQ(t.roughIpr, 0.012);

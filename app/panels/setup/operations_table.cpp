@@ -48,7 +48,7 @@ QString tableSheet(const ui::UiScale& scale) {
 // The No. cell of a layer: the two arrows and the numbered badge.
 class NumberCell : public QWidget {
  public:
-  NumberCell(model::StoreHub& hub, std::string id, const ui::UiScale& scale)
+  NumberCell(store::StoreHub& hub, std::string id, const ui::UiScale& scale)
       : hub_(hub), id_(std::move(id)), scale_(scale) {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(2, 0, 2, 0);
@@ -87,7 +87,7 @@ class NumberCell : public QWidget {
   }
 
  private:
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   std::string id_;
   ui::UiScale scale_;
   QPushButton* up_;
@@ -98,7 +98,7 @@ class NumberCell : public QWidget {
 // The adjustment cell: the sentence around the percent box.
 class AdjustCell : public QWidget {
  public:
-  AdjustCell(model::StoreHub& hub, std::string setupId) : hub_(hub), id_(std::move(setupId)) {
+  AdjustCell(store::StoreHub& hub, std::string setupId) : hub_(hub), id_(std::move(setupId)) {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(6, 0, 6, 0);
     l->setSpacing(4);
@@ -118,7 +118,7 @@ class AdjustCell : public QWidget {
     l->addWidget(after_);
     l->addStretch(1);
     connect(box_, &QLineEdit::textEdited, this, [this](const QString& text) {
-      model::SetupQuotePatch patch;
+      store::SetupQuotePatch patch;
       patch.cycleAdjustPct = cycleAdjustFromText(us(text));
       hub_.store().patchSetupQuote(id_, patch);
     });
@@ -132,7 +132,7 @@ class AdjustCell : public QWidget {
   ui::LooseNumberEdit* box() const { return box_; }
 
  private:
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   std::string id_;
   QLabel* before_;
   ui::LooseNumberEdit* box_;
@@ -266,7 +266,7 @@ class OpsModel : public QAbstractTableModel {
   QFont big_;
 };
 
-OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
+OperationsTable::OperationsTable(store::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
   setAccessibleName("Operations table");
   if (const model::SettingsStore* settings = hub_.store().env().settings)
     stored_ = model::loadOpsColumnWidths(*settings);
@@ -365,7 +365,7 @@ OperationsTable::OperationsTable(model::StoreHub& hub, QWidget* parent) : QWidge
   }
 
   applyWidths();
-  connect(&hub_, &model::StoreHub::changed, this, [this] { refresh(); });
+  connect(&hub_, &store::StoreHub::changed, this, [this] { refresh(); });
   refresh();
 }
 
@@ -386,7 +386,7 @@ void OperationsTable::selectRowOf(int row) {
 }
 
 void OperationsTable::refresh() {
-  const model::State& s = hub_.state();
+  const store::State& s = hub_.state();
   // The table is drawn at the interface zoom: its header, its rows and the
   // widgets in them are sized again, so the rows are made anew.
   if (const ui::UiScale zoom(s.uiZoom); zoom != scale_) {
@@ -415,11 +415,11 @@ void OperationsTable::refresh() {
 }
 
 void OperationsTable::updateRows() {
-  const model::State& s = hub_.state();
-  const model::Ref<model::SetupTimings> timings = hub_.setupTimings();
+  const store::State& s = hub_.state();
+  const records::Ref<store::SetupTimings> timings = hub_.setupTimings();
   const std::uint64_t revision = hub_.timingRevision();
   const std::string activeId = activeLayerIdOf(s);
-  const model::Ref<model::Setup> activeSetup = model::activeSetup(s);
+  const records::Ref<records::Setup> activeSetup = store::activeSetup(s);
   const std::vector<OpsRow>& current = model_->rows();
   // Each setup's rows are made again only when what they show changed; a
   // keystroke in one layer of thousands remakes one setup's rows.
@@ -432,7 +432,7 @@ void OperationsTable::updateRows() {
   double adjustedSum = 0;
   double timedSum = 0;
   for (std::size_t si = 0; si < s.setups->size(); ++si) {
-    const model::Ref<model::Setup>& setup = (*s.setups)[si];
+    const records::Ref<records::Setup>& setup = (*s.setups)[si];
     Block b{setup, revision, number, setup == activeSetup ? activeId : std::string(), s.units, at, 0, 0, 0};
     const Block* old = si < blocks_.size() ? &blocks_[si] : nullptr;
     if (old && old->setup == setup && old->timingRevision == revision && old->firstNumber == number &&
@@ -549,7 +549,7 @@ void OperationsTable::rebuild(std::vector<OpsRow> next) {
     if (!id) return;
     hub_.store().batch([&] {
       hub_.store().selectLayer(*id);
-      hub_.store().setBottomTab(model::BottomTab::Ops);
+      hub_.store().setBottomTab(store::BottomTab::Ops);
     });
   });
   cl->addWidget(checkLines_);
@@ -601,7 +601,7 @@ void OperationsTable::makeRowWidgets(int i, const OpsRow& r) {
       edit->installEventFilter(this);
       const std::string id = r.layerId;
       connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& t) {
-        hub_.store().patchLayer(id, [name = us(t)](model::Layer& l) { l.name = name; });
+        hub_.store().patchLayer(id, [name = us(t)](records::Layer& l) { l.name = name; });
       });
       setCellWidget(i, 1, edit);
       break;
@@ -680,10 +680,10 @@ void OperationsTable::placeRowWidgets() {
 }
 
 void OperationsTable::refreshChecks() {
-  const model::State& s = hub_.state();
+  const store::State& s = hub_.state();
   const model::Rates rates =
       hub_.store().env().settings ? model::loadShopRates(*hub_.store().env().settings) : model::Rates{};
-  const model::Ref<model::SetupTimings> timings = hub_.setupTimings();
+  const records::Ref<store::SetupTimings> timings = hub_.setupTimings();
   CheckListView v = partCheckList(s, hub_.store().toProject(), materialsOf(hub_), rates, timings.get());
   if (v == shownChecks_) return;
   shownChecks_ = std::move(v);

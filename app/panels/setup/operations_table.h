@@ -32,7 +32,7 @@ class OpsModel;
 class OperationsTable : public QWidget {
   Q_OBJECT
  public:
-  explicit OperationsTable(model::StoreHub& hub, QWidget* parent = nullptr);
+  explicit OperationsTable(store::StoreHub& hub, QWidget* parent = nullptr);
   ~OperationsTable() override;
 
   // Re-renders from the store now (what a store change does).
@@ -69,7 +69,7 @@ class OperationsTable : public QWidget {
   void selectRowOf(int row);
   void resetColumn(std::size_t column);
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   // The rows are drawn from the model on demand: a quote of thousands of
   // layers makes no item per cell.
   OpsModel* model_;
@@ -83,18 +83,18 @@ class OperationsTable : public QWidget {
   std::set<int> withWidgets_;  // rows whose widgets are made
   // What each setup's rows were made from, and where they stand.
   struct Block {
-    model::Ref<model::Setup> setup;
+    records::Ref<records::Setup> setup;
     std::uint64_t timingRevision = 0;
     int firstNumber = 0;
     std::string activeId;  // the active layer, when it is in this setup
-    model::Units units = model::Units::In;
+    records::Units units = records::Units::In;
     int begin = 0;
     int count = 0;
     double timedSec = 0;
     double adjustedSec = 0;
   };
   std::vector<Block> blocks_;
-  model::Units units_ = model::Units::In;
+  records::Units units_ = records::Units::In;
   // The interface zoom the table is drawn at.
   ui::UiScale scale_;
   bool dragMoved_ = false;

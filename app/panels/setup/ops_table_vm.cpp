@@ -29,7 +29,7 @@ const std::array<OpsColumn, kOpsColumnCount> operationsTableColumns = {{
     {"time", "Time", 72, true},
 }};
 
-std::string columnHeading(std::size_t column, model::Units units) {
+std::string columnHeading(std::size_t column, records::Units units) {
   const OpsColumn& c = operationsTableColumns.at(column);
   const std::string_view key = c.key;
   if (key == "feed") return "Feed, " + std::string(model::unitOf(model::QuantityKind::Feed, units).label);
@@ -44,13 +44,13 @@ std::string totalText(std::string_view setupName, int toolChanges, double toolCh
          " sec (" + tooling::formatMinSec(toolChangeSeconds) + ")";
 }
 
-SetupRows buildSetupRows(const model::Setup& setup, const estimate::SetupTiming* timing, int firstNumber,
-                         const std::string& activeId, model::Units units) {
+SetupRows buildSetupRows(const records::Setup& setup, const estimate::SetupTiming* timing, int firstNumber,
+                         const std::string& activeId, records::Units units) {
   SetupRows out;
   std::vector<OpsRow>& rows = out.rows;
   const model::DisplayUnit& feedUnit = model::unitOf(model::QuantityKind::Feed, units);
   const model::DisplayUnit& lenUnit = model::unitOf(model::QuantityKind::Length, units);
-  const int pathDp = units == model::Units::Mm ? 1 : 2;
+  const int pathDp = units == records::Units::Mm ? 1 : 2;
   int number = firstNumber - 1;
   OpsRow head;
   head.kind = OpsRowKind::Heading;
@@ -61,9 +61,9 @@ SetupRows buildSetupRows(const model::Setup& setup, const estimate::SetupTiming*
 
   double cut = 0;
   double rapid = 0;
-  const model::LayerList& layers = *setup.layers;
+  const records::LayerList& layers = *setup.layers;
   for (std::size_t li = 0; li < layers.size(); ++li) {
-    const model::Layer& layer = *layers[li];
+    const records::Layer& layer = *layers[li];
     OpsRow row;
     row.kind = OpsRowKind::Layer;
     row.setupId = setup.id;
@@ -142,21 +142,21 @@ OpsRow partRow(double adjustedSum, double timedSum) {
   return part;
 }
 
-std::string activeLayerIdOf(const model::State& s) {
-  const model::Ref<model::Layer> active = model::activeLayer(s);
+std::string activeLayerIdOf(const store::State& s) {
+  const records::Ref<records::Layer> active = store::activeLayer(s);
   return active ? active->id : std::string();
 }
 
-std::vector<OpsRow> buildOpsRows(const model::State& s, const model::SetupTimings& timings) {
+std::vector<OpsRow> buildOpsRows(const store::State& s, const store::SetupTimings& timings) {
   std::vector<OpsRow> rows;
   double adjustedSum = 0;
   double timedSum = 0;
   int number = 1;
   const std::string activeId = activeLayerIdOf(s);
-  const model::Ref<model::Setup> activeSetup = model::activeSetup(s);
+  const records::Ref<records::Setup> activeSetup = store::activeSetup(s);
   for (std::size_t si = 0; si < s.setups->size(); ++si) {
-    const model::Ref<model::Setup>& ref = (*s.setups)[si];
-    const model::Setup& setup = *ref;
+    const records::Ref<records::Setup>& ref = (*s.setups)[si];
+    const records::Setup& setup = *ref;
     SetupRows block = buildSetupRows(setup, si < timings.size() ? &timings[si] : nullptr, number,
                                      ref == activeSetup ? activeId : std::string(), s.units);
     number += static_cast<int>(setup.layers->size());
@@ -234,9 +234,9 @@ std::map<std::string, double> resetWidth(const std::map<std::string, double>& st
   return out;
 }
 
-CheckListView partCheckList(const model::State& s, const model::Project& project,
+CheckListView partCheckList(const store::State& s, const records::Project& project,
                             const tooling::MaterialTable& materials, const model::Rates& rates,
-                            const model::SetupTimings* timings) {
+                            const store::SetupTimings* timings) {
   const quorrel::quote::PrintCheckInputs in = quorrel::quote::printCheckInputsOf(s);
   quorrel::quote::PartChecks part;
   part.active = true;

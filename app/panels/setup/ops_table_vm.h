@@ -33,7 +33,7 @@ extern const std::array<OpsColumn, kOpsColumnCount> operationsTableColumns;
 inline constexpr int minColumnWidth = 36;
 
 // The heading shown: the feed and path headings carry their unit label.
-std::string columnHeading(std::size_t column, model::Units units);
+std::string columnHeading(std::size_t column, records::Units units);
 
 enum class OpsRowKind { Heading, Layer, Total, Adjust, Part };
 
@@ -62,7 +62,7 @@ struct OpsRow {
   friend bool operator==(const OpsRow&, const OpsRow&) = default;
 };
 
-std::vector<OpsRow> buildOpsRows(const model::State& s, const model::SetupTimings& timings);
+std::vector<OpsRow> buildOpsRows(const store::State& s, const store::SetupTimings& timings);
 
 // The rows of one setup (heading, layers, total, and the adjustment when
 // something is timed), its layers numbered from `firstNumber`, with its
@@ -72,12 +72,12 @@ struct SetupRows {
   double timedSec = 0;
   double adjustedSec = 0;
 };
-SetupRows buildSetupRows(const model::Setup& setup, const estimate::SetupTiming* timing, int firstNumber,
-                         const std::string& activeId, model::Units units);
+SetupRows buildSetupRows(const records::Setup& setup, const estimate::SetupTiming* timing, int firstNumber,
+                         const std::string& activeId, records::Units units);
 // The last row: the cycle time per part.
 OpsRow partRow(double adjustedSum, double timedSum);
 // The id of the layer being worked on, empty when there is none.
-std::string activeLayerIdOf(const model::State& s);
+std::string activeLayerIdOf(const store::State& s);
 
 // "{name} total, with {n} tool change(s) at {s} sec ({m:ss})".
 std::string totalText(std::string_view setupName, int toolChanges, double toolChangeSec,
@@ -117,8 +117,8 @@ struct CheckListView {
   friend bool operator==(const CheckListView&, const CheckListView&) = default;
 };
 // `timings`: the setups' timings already worked out, if any.
-CheckListView partCheckList(const model::State& s, const model::Project& project,
+CheckListView partCheckList(const store::State& s, const records::Project& project,
                             const tooling::MaterialTable& materials, const model::Rates& rates,
-                            const model::SetupTimings* timings = nullptr);
+                            const store::SetupTimings* timings = nullptr);
 
 }  // namespace quorrel::panels::setup

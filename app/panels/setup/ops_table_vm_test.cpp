@@ -10,8 +10,8 @@
 namespace quorrel::panels::setup {
 namespace {
 
-using model::MachineType;
-using model::testing::StoreFixture;
+using records::MachineType;
+using store::testing::StoreFixture;
 
 estimate::LayerTiming layerTiming(double cutMin, double rapidMin, bool hole = false) {
   estimate::LayerTiming t;
@@ -42,7 +42,7 @@ struct TwoSetups : StoreFixture {
     timings = {mill, lathe};
   }
   std::vector<OpsRow> rows() const { return buildOpsRows(st(), timings); }
-  model::SetupTimings timings;
+  store::SetupTimings timings;
 };
 
 std::vector<OpsRowKind> kinds(const std::vector<OpsRow>& rows) {
@@ -92,8 +92,8 @@ TEST(OpsRows, CycleAdjustment) {
   StoreFixture f;
   estimate::SetupTiming t;
   t.layers = {layerTiming(10, 0)};
-  model::SetupTimings timings{t};
-  model::SetupQuotePatch patch;
+  store::SetupTimings timings{t};
+  store::SetupQuotePatch patch;
   patch.cycleAdjustPct = std::optional<double>(120);
   f.s().patchSetupQuote(f.setup()->id, patch);
   auto rows = buildOpsRows(f.st(), timings);
@@ -114,10 +114,10 @@ TEST(OpsRows, CycleAdjustment) {
 
 TEST(OpsRows, MillimetreHeadingsAndPath) {
   TwoSetups f;
-  f.s().setUnits(model::Units::Mm);
-  EXPECT_EQ(columnHeading(4, model::Units::Mm), "Feed, mm/min");
-  EXPECT_EQ(columnHeading(5, model::Units::Mm), "Path, mm");
-  EXPECT_EQ(columnHeading(5, model::Units::In), "Path, in");
+  f.s().setUnits(records::Units::Mm);
+  EXPECT_EQ(columnHeading(4, records::Units::Mm), "Feed, mm/min");
+  EXPECT_EQ(columnHeading(5, records::Units::Mm), "Path, mm");
+  EXPECT_EQ(columnHeading(5, records::Units::In), "Path, in");
   EXPECT_EQ(f.rows()[1].cells[5], "254.0");
   EXPECT_EQ(f.rows()[1].cells[4], "776");
 }

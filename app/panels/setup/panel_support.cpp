@@ -31,7 +31,7 @@ std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& fil
   return file;
 }
 
-const tooling::MaterialTable& materialsOf(model::StoreHub& hub) {
+const tooling::MaterialTable& materialsOf(store::StoreHub& hub) {
   static const tooling::MaterialTable builtin;
   const tooling::MaterialTable* table = hub.store().env().materials;
   return table ? *table : builtin;

@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace quorrel::model {
+namespace quorrel::store {
 class StoreHub;
 }
 namespace quorrel::tooling {
@@ -52,6 +52,6 @@ using FileChoice = std::function<std::optional<ChosenFile>(QWidget* parent, cons
 std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& filter);
 
 // The store's working materials table; the built-in one for a store without.
-const tooling::MaterialTable& materialsOf(model::StoreHub& hub);
+const tooling::MaterialTable& materialsOf(store::StoreHub& hub);
 
 }  // namespace quorrel::panels::setup

@@ -95,7 +95,7 @@ TEST(SetupListWidget, RenameHideDeleteAndSelect) {
   const std::string second = f.layer(0, 1)->id;
   QTest::mouseClick(findByAccessibleName<QPushButton>(&list, QString::fromStdString(f.layer(0, 1)->name)),
                     Qt::LeftButton);
-  EXPECT_EQ(model::activeLayer(f.st())->id, second);
+  EXPECT_EQ(store::activeLayer(f.st())->id, second);
   QTest::mouseClick(buttonNamed(&list, "Copy"), Qt::LeftButton);
   EXPECT_EQ(f.setup()->layers->size(), 3u);
 
@@ -110,7 +110,7 @@ TEST(SetupListWidget, RenameHideDeleteAndSelect) {
   EXPECT_EQ(hideAll->text(), "Show");
 
   // A name that looks like markup shows as typed in its hover title.
-  f.s().patchLayer(second, [](model::Layer& l) { l.name = "<b>Rough</b>"; });
+  f.s().patchLayer(second, [](records::Layer& l) { l.name = "<b>Rough</b>"; });
   auto* pick = findByAccessibleName<QPushButton>(&list, "<b>Rough</b>");
   ASSERT_TRUE(pick);
   EXPECT_TRUE(pick->toolTip().contains("&lt;b&gt;Rough&lt;/b&gt;"));
@@ -171,7 +171,7 @@ TEST(SetupListWidget, ALongSetupMakesItsRowsAsTheyComeIntoViewInTabOrder) {
 
 TEST(MachinePanelWidget, FieldsStoreInchesAndIgnoreNegatives) {
   StoreHubFixture f;
-  f.s().setUnits(model::Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   MaterialMachinePanel panel(f.h());
   panel.machineBlock()->setOpen(true);
   panel.resize(260, 900);
@@ -226,12 +226,12 @@ TEST(LeftPanelWidget, SectionsFollowTheWorkAndTheWidth) {
   // A click on the heading closes it; choosing a stock tool opens it again.
   QTest::mouseClick(panel.section(Section::Stock)->header(), Qt::LeftButton);
   EXPECT_FALSE(panel.section(Section::Stock)->isOpen());
-  f.s().setMode(model::Mode::SkBox);
+  f.s().setMode(store::Mode::SkBox);
   EXPECT_TRUE(panel.section(Section::Stock)->isOpen());
 
   QTest::mouseClick(panel.section(Section::More)->header(), Qt::LeftButton);
   QTest::mouseClick(buttonNamed(&panel, "Add lathe setup"), Qt::LeftButton);
-  EXPECT_EQ(model::activeSetup(f.st())->machine.type, model::MachineType::Lathe);
+  EXPECT_EQ(store::activeSetup(f.st())->machine.type, records::MachineType::Lathe);
   EXPECT_TRUE(panel.section(Section::Center)->isVisible());
 
   panel.resize(368, 700);
@@ -287,8 +287,8 @@ TEST(StockWidgets, ImportsRefuseBadFilesAndChangeNothing) {
 
   // The lathe import's own refusal: no stock layer to keep it on.
   LeftPanel panel(f.h());
-  f.s().pickMachineType(model::MachineType::Lathe);
-  f.s().setLatheCycle(model::LatheCycle::OdFinish);
+  f.s().pickMachineType(records::MachineType::Lathe);
+  f.s().setLatheCycle(records::LatheCycle::OdFinish);
   panel.importLatheFile(file("bar.dxf", testing::dxfWithLine(std::nullopt)));
   EXPECT_EQ(f.st().notice, "Add a Face or OD rough layer to this setup first. The stock is kept on it.");
   EXPECT_FALSE(f.st().latheImport);
@@ -297,7 +297,7 @@ TEST(StockWidgets, ImportsRefuseBadFilesAndChangeNothing) {
 TEST(StockWidgets, SizeOffsetAndTurnTheSelectedShape) {
   StoreHubFixture f;
   f.openCalibratedPrint();
-  f.s().addSketch(1, model::testing::boxShape({72, 72}, {216, 144}));
+  f.s().addSketch(1, store::testing::boxShape({72, 72}, {216, 144}));
   StockSketchPanel panel(f.h());
   panel.resize(184, 500);
   panel.show();
@@ -324,7 +324,7 @@ struct TableFixture : StoreHubFixture {
   TableFixture() {
     openCalibratedPrint();
     s().addLayer(setup()->id);
-    s().addSetup(model::MachineType::Mill);
+    s().addSetup(records::MachineType::Mill);
   }
 };
 
@@ -351,7 +351,7 @@ TEST(OperationsTableWidget, EditsReachTheStore) {
   const std::string firstId = f.layer(0, 0)->id;
   QTest::mouseClick(findByAccessibleName<QPushButton>(&table, "Move Face top down"), Qt::LeftButton);
   EXPECT_EQ(f.layer(0, 1)->id, firstId);
-  EXPECT_EQ(model::activeLayer(f.st())->id, f.layer(1, 0)->id);
+  EXPECT_EQ(store::activeLayer(f.st())->id, f.layer(1, 0)->id);
 }
 
 TEST(OperationsTableWidget, CycleAdjustment) {
@@ -367,12 +367,12 @@ TEST(OperationsTableWidget, CycleAdjustment) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text(), "100");
   typeInto(box, "120");
-  EXPECT_EQ(model::findSetup(*f.st().setups, setupId)->cycleAdjustPct, 120);
+  EXPECT_EQ(store::findSetup(*f.st().setups, setupId)->cycleAdjustPct, 120);
   typeInto(box, "");
-  EXPECT_FALSE(model::findSetup(*f.st().setups, setupId)->cycleAdjustPct);
+  EXPECT_FALSE(store::findSetup(*f.st().setups, setupId)->cycleAdjustPct);
   EXPECT_EQ(box->text(), "");  // blank while typing
   typeInto(box, "-5");
-  EXPECT_FALSE(model::findSetup(*f.st().setups, setupId)->cycleAdjustPct);
+  EXPECT_FALSE(store::findSetup(*f.st().setups, setupId)->cycleAdjustPct);
   box->clearFocus();
   EXPECT_EQ(box->text(), "100");
 }
@@ -462,12 +462,12 @@ TEST(OperationsTableWidget, RowsMadeAgainUnderTheFocusKeepTheChosenLayer) {
   auto* first = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(1, 1)));  // under the heading
   ASSERT_TRUE(first);
   QTest::mouseClick(first, Qt::LeftButton);
-  ASSERT_EQ(model::activeLayer(f.st())->id, f.layer(0, 0)->id);
+  ASSERT_EQ(store::activeLayer(f.st())->id, f.layer(0, 0)->id);
   f.s().duplicateLayer(f.layer(0, 0)->id);  // the copy is chosen
   const std::string copy = f.layer(0, 1)->id;
-  ASSERT_EQ(model::activeLayer(f.st())->id, copy);
+  ASSERT_EQ(store::activeLayer(f.st())->id, copy);
   QApplication::processEvents();
-  EXPECT_EQ(model::activeLayer(f.st())->id, copy);
+  EXPECT_EQ(store::activeLayer(f.st())->id, copy);
 }
 
 // A row where the check list was, hidden while it had nothing, is an
@@ -532,9 +532,9 @@ TEST(OperationsTableWidget, FollowsTheInterfaceZoom) {
 TEST(OperationsTableWidget, CheckLinksGoToTheirLayer) {
   TableFixture f;
   f.s().addOperation("drill");
-  const std::string drillId = model::activeLayer(f.st())->id;
+  const std::string drillId = store::activeLayer(f.st())->id;
   f.s().selectLayer(f.layer(0, 0)->id);
-  f.s().setBottomTab(model::BottomTab::Quote);
+  f.s().setBottomTab(store::BottomTab::Quote);
   OperationsTable table(f.h());
   table.show();
   QPushButton* link = nullptr;
@@ -543,8 +543,8 @@ TEST(OperationsTableWidget, CheckLinksGoToTheirLayer) {
   }
   ASSERT_TRUE(link);
   QTest::mouseClick(link, Qt::LeftButton);
-  EXPECT_EQ(model::activeLayer(f.st())->id, drillId);
-  EXPECT_EQ(f.st().bottomTab, model::BottomTab::Ops);
+  EXPECT_EQ(store::activeLayer(f.st())->id, drillId);
+  EXPECT_EQ(f.st().bottomTab, store::BottomTab::Ops);
 }
 
 // What a row shows in a column: the text of its box, else of its cell.
@@ -558,7 +558,7 @@ QString shownText(QTableView* view, int row, int column) {
 // Cut cell of the row and the Time column beside it (a view of its own, kept
 // level with the table), against the estimator's own timing of the store's
 // setups.
-void expectTimesOnTheirRows(OperationsTable& table, const model::State& st,
+void expectTimesOnTheirRows(OperationsTable& table, const store::State& st,
                             const tooling::MaterialTable& materials, int& rowsSeen) {
   std::map<QString, std::pair<std::string, std::string>> expected;  // name -> cut, time
   for (const auto& setup : *st.setups) {
@@ -600,15 +600,15 @@ TEST(OperationsTableWidget, TimesStayOnTheirRowsThroughRandomEdits) {
   f.openCalibratedPrint();
   int named = 0;
   auto nameActive = [&] {
-    const std::string id = model::activeLayer(f.st())->id;
-    f.s().patchLayer(id, [n = ++named](model::Layer& l) { l.name = "L" + std::to_string(n); });
+    const std::string id = store::activeLayer(f.st())->id;
+    f.s().patchLayer(id, [n = ++named](records::Layer& l) { l.name = "L" + std::to_string(n); });
   };
   std::mt19937 rng(20240611);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   // A drill with its own count of holes, so neighbouring rows differ.
   auto addDrill = [&] {
     f.s().addOperation("drill");
-    std::vector<model::Point> holes;
+    std::vector<records::Point> holes;
     for (int h = 0, n = 1 + pick(6); h < n; ++h) holes.push_back({100.0 + 30 * h, 100.0 + 7 * named});
     f.s().addHolePoints(1, holes);
     nameActive();
@@ -618,14 +618,14 @@ TEST(OperationsTableWidget, TimesStayOnTheirRowsThroughRandomEdits) {
     const char* kind = kinds[pick(5)];
     f.s().addOperation(kind);
     if (std::string_view(kind) == "l-drill") {
-      f.s().updateLayer([d = 0.5 + 0.25 * pick(8)](model::Layer& l) { l.holeDepth = d; });
+      f.s().updateLayer([d = 0.5 + 0.25 * pick(8)](records::Layer& l) { l.holeDepth = d; });
     }
     nameActive();
     if (std::string_view(kind) == "l-od") {  // two layers: the rough and its finish
-      const auto& layers = *model::activeSetup(f.st())->layers;
+      const auto& layers = *store::activeSetup(f.st())->layers;
       for (const auto& l : layers) {
         if (l->name.rfind("L", 0) != 0) {
-          f.s().patchLayer(l->id, [n = ++named](model::Layer& x) { x.name = "L" + std::to_string(n); });
+          f.s().patchLayer(l->id, [n = ++named](records::Layer& x) { x.name = "L" + std::to_string(n); });
         }
       }
     }
@@ -633,11 +633,11 @@ TEST(OperationsTableWidget, TimesStayOnTheirRowsThroughRandomEdits) {
   nameActive();
   addDrill();
   addDrill();
-  f.s().addSetup(model::MachineType::Lathe);
+  f.s().addSetup(records::MachineType::Lathe);
   f.s().setCenterline(1, {0, 400}, {600, 400});
   nameActive();
   f.s().addOperation("l-face");
-  f.s().setLatheStock(model::StockBox{{500, 400}, {100, 330}, {}});
+  f.s().setLatheStock(records::StockBox{{500, 400}, {100, 330}, {}});
   nameActive();
   for (const char* kind : {"l-od", "l-groove", "l-thread", "l-drill"}) {
     (void)kind;
@@ -654,7 +654,7 @@ TEST(OperationsTableWidget, TimesStayOnTheirRowsThroughRandomEdits) {
     const auto& setup = *setups[static_cast<std::size_t>(pick(static_cast<int>(setups.size())))];
     const auto& layers = *setup.layers;
     const std::string id = layers[static_cast<std::size_t>(pick(static_cast<int>(layers.size())))]->id;
-    const bool lathe = setup.machine.type == model::MachineType::Lathe;
+    const bool lathe = setup.machine.type == records::MachineType::Lathe;
     std::string what;
     // Often the user has just clicked into a row's description, so the
     // focus sits in the table while its rows change.
@@ -691,7 +691,7 @@ TEST(OperationsTableWidget, TimesStayOnTheirRowsThroughRandomEdits) {
         break;
       case 4:
         what = "hide or show";
-        f.s().patchLayer(id, [](model::Layer& l) { l.visible = !l.visible; });
+        f.s().patchLayer(id, [](records::Layer& l) { l.visible = !l.visible; });
         break;
       default:
         what = "copy";
@@ -736,7 +736,7 @@ TEST(OperationsTableWidget, MakesTheWidgetsOfTheRowsInViewOnly) {
   auto* box = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(row, 1)));
   ASSERT_TRUE(box);
   QTest::mouseClick(box, Qt::LeftButton);
-  EXPECT_EQ(QString::fromStdString(model::activeLayer(f.st())->name), box->text());
+  EXPECT_EQ(QString::fromStdString(store::activeLayer(f.st())->name), box->text());
 }
 
 struct LibraryFixture : StoreHubFixture {

@@ -40,7 +40,7 @@ void setTextIfChanged(QPushButton* b, const QString& text) {
 // Hide/Lock (and, on the active layer, Copy/Delete) buttons.
 class LayerRow : public QFrame {
  public:
-  LayerRow(model::StoreHub& hub, std::string id) : hub_(hub), id_(std::move(id)) {
+  LayerRow(store::StoreHub& hub, std::string id) : hub_(hub), id_(std::move(id)) {
     setObjectName("layerRow");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 3, 4, 3);
@@ -83,9 +83,9 @@ class LayerRow : public QFrame {
 
     connect(pick_, &QPushButton::clicked, this, [this] { hub_.store().selectLayer(id_); });
     connect(hide_, &QPushButton::clicked, this,
-            [this] { hub_.store().patchLayer(id_, [v = !visible_](model::Layer& l) { l.visible = v; }); });
+            [this] { hub_.store().patchLayer(id_, [v = !visible_](records::Layer& l) { l.visible = v; }); });
     connect(lock_, &QPushButton::clicked, this,
-            [this] { hub_.store().patchLayer(id_, [v = !locked_](model::Layer& l) { l.locked = v; }); });
+            [this] { hub_.store().patchLayer(id_, [v = !locked_](records::Layer& l) { l.locked = v; }); });
     connect(copy_, &QPushButton::clicked, this, [this] { hub_.store().duplicateLayer(id_); });
     connect(delete_, &QPushButton::clicked, this, [this] { hub_.store().deleteLayer(id_); });
   }
@@ -128,7 +128,7 @@ class LayerRow : public QFrame {
   }
 
  private:
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   std::string id_;
   std::optional<LayerRowView> shown_;
   bool visible_ = true;
@@ -192,7 +192,7 @@ bool MachineDisclosure::eventFilter(QObject* watched, QEvent* event) {
   return ui::FoldingBlock::eventFilter(watched, event);
 }
 
-SetupCard::SetupCard(model::StoreHub& hub, std::string id, QWidget* parent)
+SetupCard::SetupCard(store::StoreHub& hub, std::string id, QWidget* parent)
     : QFrame(parent), hub_(hub), id_(std::move(id)) {
   setObjectName("setupCard");
   setStyleSheet(QString("QFrame#setupCard { background: #ffffff; border: 1px solid %1; border-radius: 4px; }")
@@ -300,7 +300,7 @@ void SetupCard::showRows() {
   }
 }
 
-SetupList::SetupList(model::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
+SetupList::SetupList(store::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(6);
@@ -313,14 +313,14 @@ SetupList::SetupList(model::StoreHub& hub, QWidget* parent) : QWidget(parent), h
                         "table below."));
   cards_ = std::make_unique<ui::KeyedList<std::string, SetupCard>>(
       cardsLayout_, [this](const std::string& id) { return new SetupCard(hub_, id); });
-  connect(&hub_, &model::StoreHub::changed, this, [this] { refresh(); });
+  connect(&hub_, &store::StoreHub::changed, this, [this] { refresh(); });
   refresh();
 }
 
 void SetupList::refresh() {
-  const model::State& s = hub_.state();
-  const model::Ref<model::Layer> active = model::activeLayer(s);
-  const model::Ref<model::Setup> activeSetup = model::activeSetup(s);
+  const store::State& s = hub_.state();
+  const records::Ref<records::Layer> active = store::activeLayer(s);
+  const records::Ref<records::Setup> activeSetup = store::activeSetup(s);
   const std::string activeId = active ? active->id : std::string();
   const bool canDelete = s.setups->size() > 1;
   std::vector<std::string> ids;
@@ -345,7 +345,7 @@ void SetupList::refresh() {
   shown_ = std::move(keys);
 }
 
-MaterialMachinePanel::MaterialMachinePanel(model::StoreHub& hub, QWidget* parent)
+MaterialMachinePanel::MaterialMachinePanel(store::StoreHub& hub, QWidget* parent)
     : QWidget(parent),
       hub_(hub),
       builtins_(hub.store().env().builtinMachines ? *hub.store().env().builtinMachines
@@ -371,7 +371,7 @@ MaterialMachinePanel::MaterialMachinePanel(model::StoreHub& hub, QWidget* parent
     const MachineFieldSpec* sp = &spec;
     f->setOnChange([this, sp](std::optional<double> v) {
       const double value = v.value_or(0);
-      hub_.store().updateMachine([sp, value](model::Machine& m) { sp->set(m, value); });
+      hub_.store().updateMachine([sp, value](records::Machine& m) { sp->set(m, value); });
     });
     machine_->addWidget(f);
     fields_.push_back(f);
@@ -392,16 +392,16 @@ MaterialMachinePanel::MaterialMachinePanel(model::StoreHub& hub, QWidget* parent
     if (!id.isEmpty()) hub_.store().selectMachine(us(id));
   });
   name_->setOnChange([this](const QString& t) {
-    hub_.store().updateMachine([name = us(t)](model::Machine& m) { m.name = name; });
+    hub_.store().updateMachine([name = us(t)](records::Machine& m) { m.name = name; });
   });
   connect(save_, &QPushButton::clicked, this, [this] { hub_.store().saveMachine(); });
   connect(remove_, &QPushButton::clicked, this, [this] {
-    if (auto setup = model::activeSetup(hub_.state())) hub_.store().deleteSavedMachine(setup->machine.id);
+    if (auto setup = store::activeSetup(hub_.state())) hub_.store().deleteSavedMachine(setup->machine.id);
   });
 
-  model::bind(
+  store::bind(
       hub_, this,
-      [this](const model::State& s) { return materialMachineView(s, materialsOf(hub_), builtins_); },
+      [this](const store::State& s) { return materialMachineView(s, materialsOf(hub_), builtins_); },
       [this](const MaterialMachineView& v) { refresh(v); });
 }
 

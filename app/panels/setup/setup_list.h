@@ -52,12 +52,12 @@ class MachineDisclosure : public ui::FoldingBlock {
 class SetupCard : public QFrame {
   Q_OBJECT
  public:
-  SetupCard(model::StoreHub& hub, std::string id, QWidget* parent = nullptr);
+  SetupCard(store::StoreHub& hub, std::string id, QWidget* parent = nullptr);
   void showView(const SetupCardView& view);
   QLineEdit* nameBox() const { return name_; }
 
  private:
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   std::string id_;
   QLineEdit* name_;
   QPushButton* hide_;
@@ -77,17 +77,17 @@ class SetupCard : public QFrame {
 class SetupList : public QWidget {
   Q_OBJECT
  public:
-  explicit SetupList(model::StoreHub& hub, QWidget* parent = nullptr);
+  explicit SetupList(store::StoreHub& hub, QWidget* parent = nullptr);
 
  private:
   void refresh();
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   QVBoxLayout* cardsLayout_;
   std::unique_ptr<ui::KeyedList<std::string, SetupCard>> cards_;
   // What each card was last shown from, by setup id.
   struct CardKey {
-    model::Ref<model::Setup> setup;
+    records::Ref<records::Setup> setup;
     int firstNumber = 0;
     std::string activeId;  // the active layer, when it is in this setup
     bool canDelete = false;
@@ -99,14 +99,14 @@ class SetupList : public QWidget {
 class MaterialMachinePanel : public QWidget {
   Q_OBJECT
  public:
-  explicit MaterialMachinePanel(model::StoreHub& hub, QWidget* parent = nullptr);
+  explicit MaterialMachinePanel(store::StoreHub& hub, QWidget* parent = nullptr);
   MachineDisclosure* machineBlock() const { return machine_; }
 
  private:
   void refresh(const MaterialMachineView& view);
 
-  model::StoreHub& hub_;
-  model::MachineList builtins_;
+  store::StoreHub& hub_;
+  store::MachineList builtins_;
   ui::SelectField* material_;
   MachineDisclosure* machine_;
   ui::SelectField* picker_;

@@ -5,7 +5,7 @@
 
 namespace quorrel::panels::setup {
 
-std::map<std::string, int> layerNumbering(const model::SetupList& setups) {
+std::map<std::string, int> layerNumbering(const records::SetupList& setups) {
   std::map<std::string, int> out;
   int n = 0;
   for (const auto& setup : setups) {
@@ -14,7 +14,7 @@ std::map<std::string, int> layerNumbering(const model::SetupList& setups) {
   return out;
 }
 
-SetupCardView setupCard(const model::Setup& setup, int firstNumber, const std::string& activeId,
+SetupCardView setupCard(const records::Setup& setup, int firstNumber, const std::string& activeId,
                         bool canDelete) {
   SetupCardView card;
   card.id = setup.id;
@@ -39,10 +39,10 @@ SetupCardView setupCard(const model::Setup& setup, int firstNumber, const std::s
   return card;
 }
 
-std::vector<SetupCardView> setupCards(const model::State& s) {
+std::vector<SetupCardView> setupCards(const store::State& s) {
   std::vector<SetupCardView> cards;
-  const model::Ref<model::Layer> active = model::activeLayer(s);
-  const model::Ref<model::Setup> activeSetup = model::activeSetup(s);
+  const records::Ref<records::Layer> active = store::activeLayer(s);
+  const records::Ref<records::Setup> activeSetup = store::activeSetup(s);
   const std::string activeId = active ? active->id : std::string();
   int n = 1;
   for (const auto& setup : *s.setups) {
@@ -54,23 +54,23 @@ std::vector<SetupCardView> setupCards(const model::State& s) {
 }
 
 namespace {
-template <double model::Machine::*F>
-double getPlain(const model::Machine& m) {
+template <double records::Machine::*F>
+double getPlain(const records::Machine& m) {
   return m.*F;
 }
-template <double model::Machine::*F>
-void setPlain(model::Machine& m, double v) {
+template <double records::Machine::*F>
+void setPlain(records::Machine& m, double v) {
   m.*F = v;
 }
-template <std::optional<double> model::Machine::*F>
-double getOpt(const model::Machine& m) {
+template <std::optional<double> records::Machine::*F>
+double getOpt(const records::Machine& m) {
   return (m.*F).value_or(0);
 }
-template <std::optional<double> model::Machine::*F>
-void setOpt(model::Machine& m, double v) {
+template <std::optional<double> records::Machine::*F>
+void setOpt(records::Machine& m, double v) {
   m.*F = v;
 }
-using M = model::Machine;
+using M = records::Machine;
 }  // namespace
 
 const std::array<MachineFieldSpec, 12> machineFieldSpecs = {{
@@ -96,10 +96,10 @@ const std::array<MachineFieldSpec, 12> machineFieldSpecs = {{
      getOpt<&M::toolChangeZ>, setOpt<&M::toolChangeZ>},
 }};
 
-MachineFieldView machineFieldView(const MachineFieldSpec& spec, const model::Machine& machine,
-                                  model::Units units) {
+MachineFieldView machineFieldView(const MachineFieldSpec& spec, const records::Machine& machine,
+                                  records::Units units) {
   MachineFieldView v;
-  v.label = machine.type == model::MachineType::Lathe ? spec.latheLabel : spec.millLabel;
+  v.label = machine.type == records::MachineType::Lathe ? spec.latheLabel : spec.millLabel;
   v.value = spec.get(machine);
   v.dp = spec.dp;
   switch (spec.unit) {
@@ -123,11 +123,11 @@ MachineFieldView machineFieldView(const MachineFieldSpec& spec, const model::Mac
   return v;
 }
 
-MachinePicker machinePickerOptions(const model::Machine& active, const model::MachineList& saved,
-                                   const model::MachineList& builtins) {
+MachinePicker machinePickerOptions(const records::Machine& active, const store::MachineList& saved,
+                                   const store::MachineList& builtins) {
   MachinePicker p;
   bool found = false;
-  auto add = [&](const model::Machine& m) {
+  auto add = [&](const records::Machine& m) {
     if (m.type != active.type) return;
     const bool isSaved = m.saved.value_or(false);
     p.options.push_back({m.id, isSaved ? "Saved: " + m.name : m.name});
@@ -144,14 +144,14 @@ MachinePicker machinePickerOptions(const model::Machine& active, const model::Ma
   return p;
 }
 
-MaterialMachineView materialMachineView(const model::State& s, const tooling::MaterialTable& materials,
-                                        const model::MachineList& builtins) {
+MaterialMachineView materialMachineView(const store::State& s, const tooling::MaterialTable& materials,
+                                        const store::MachineList& builtins) {
   MaterialMachineView v;
-  for (const model::Material& row : *materials.rows()) v.materials.push_back({row.id, row.name});
+  for (const records::Material& row : *materials.rows()) v.materials.push_back({row.id, row.name});
   v.materialId = s.materialId;
-  const model::Ref<model::Setup> setup = model::activeSetup(s);
+  const records::Ref<records::Setup> setup = store::activeSetup(s);
   if (!setup) return v;
-  const model::Machine& m = setup->machine;
+  const records::Machine& m = setup->machine;
   v.summary = {{"Machine for " + setup->name + ": ", false, ""}, {m.name, true, ""}};
   v.picker = machinePickerOptions(m, *s.savedMachines, builtins);
   v.machineName = m.name;

@@ -20,7 +20,7 @@ class MaterialTable;
 namespace quorrel::panels::setup {
 
 // Layer numbers from 1, running on through all setups, by layer id.
-std::map<std::string, int> layerNumbering(const model::SetupList& setups);
+std::map<std::string, int> layerNumbering(const records::SetupList& setups);
 
 struct LayerRowView {
   std::string id;
@@ -45,10 +45,10 @@ struct SetupCardView {
   friend bool operator==(const SetupCardView&, const SetupCardView&) = default;
 };
 
-std::vector<SetupCardView> setupCards(const model::State& s);
+std::vector<SetupCardView> setupCards(const store::State& s);
 // One setup's card, its layers numbered from `firstNumber`; `activeId` names
 // the active layer when it is in this setup.
-SetupCardView setupCard(const model::Setup& setup, int firstNumber, const std::string& activeId,
+SetupCardView setupCard(const records::Setup& setup, int firstNumber, const std::string& activeId,
                         bool canDelete);
 
 // ---- machine editor
@@ -61,8 +61,8 @@ struct MachineFieldSpec {
   const char* latheLabel;
   FieldUnit unit;
   int dp;  // for seconds and RPM; feeds and lengths take their unit's
-  double (*get)(const model::Machine&);
-  void (*set)(model::Machine&, double);
+  double (*get)(const records::Machine&);
+  void (*set)(records::Machine&, double);
 };
 
 extern const std::array<MachineFieldSpec, 12> machineFieldSpecs;
@@ -76,8 +76,8 @@ struct MachineFieldView {
   double value = 0;  // stored units
   friend bool operator==(const MachineFieldView&, const MachineFieldView&) = default;
 };
-MachineFieldView machineFieldView(const MachineFieldSpec& spec, const model::Machine& machine,
-                                  model::Units units);
+MachineFieldView machineFieldView(const MachineFieldSpec& spec, const records::Machine& machine,
+                                  records::Units units);
 
 struct PickerOption {
   std::string value;
@@ -94,8 +94,8 @@ struct MachinePicker {
   std::string current;
   friend bool operator==(const MachinePicker&, const MachinePicker&) = default;
 };
-MachinePicker machinePickerOptions(const model::Machine& active, const model::MachineList& saved,
-                                   const model::MachineList& builtins);
+MachinePicker machinePickerOptions(const records::Machine& active, const store::MachineList& saved,
+                                   const store::MachineList& builtins);
 
 struct MaterialMachineView {
   std::vector<PickerOption> materials;
@@ -109,7 +109,7 @@ struct MaterialMachineView {
   std::string machineId;
   friend bool operator==(const MaterialMachineView&, const MaterialMachineView&) = default;
 };
-MaterialMachineView materialMachineView(const model::State& s, const tooling::MaterialTable& materials,
-                                        const model::MachineList& builtins);
+MaterialMachineView materialMachineView(const store::State& s, const tooling::MaterialTable& materials,
+                                        const store::MachineList& builtins);
 
 }  // namespace quorrel::panels::setup

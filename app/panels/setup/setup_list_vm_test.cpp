@@ -8,8 +8,8 @@
 namespace quorrel::panels::setup {
 namespace {
 
-using model::MachineType;
-using model::testing::StoreFixture;
+using records::MachineType;
+using store::testing::StoreFixture;
 
 const MachineFieldView& field(const MaterialMachineView& v, std::string_view key) {
   for (std::size_t i = 0; i < machineFieldSpecs.size(); ++i) {
@@ -49,16 +49,16 @@ TEST(SetupList, HideOrShowFollowsAnyVisibleLayer) {
   StoreFixture f;
   f.s().addLayer(f.setup()->id);
   EXPECT_TRUE(setupCards(f.st())[0].anyVisible);
-  f.s().patchLayer(f.layer(0, 0)->id, [](model::Layer& l) { l.visible = false; });
+  f.s().patchLayer(f.layer(0, 0)->id, [](records::Layer& l) { l.visible = false; });
   EXPECT_TRUE(setupCards(f.st())[0].anyVisible);
-  f.s().patchLayer(f.layer(0, 1)->id, [](model::Layer& l) { l.visible = false; });
+  f.s().patchLayer(f.layer(0, 1)->id, [](records::Layer& l) { l.visible = false; });
   EXPECT_FALSE(setupCards(f.st())[0].anyVisible);
 }
 
 TEST(MachineEditor, FieldsInMillimetresAndLatheLabels) {
   StoreFixture f;
-  const model::MachineList builtins = model::builtinMachines();
-  f.s().setUnits(model::Units::Mm);
+  const store::MachineList builtins = model::builtinMachines();
+  f.s().setUnits(records::Units::Mm);
   MaterialMachineView v = materialMachineView(f.st(), f.materials, builtins);
   ASSERT_EQ(v.fields.size(), 12u);
   const MachineFieldView& rapid = field(v, "rapidXY");
@@ -69,7 +69,7 @@ TEST(MachineEditor, FieldsInMillimetresAndLatheLabels) {
   EXPECT_DOUBLE_EQ(clearance.value * clearance.factor, 25.4);
   EXPECT_EQ(clearance.dp, 3);
   EXPECT_EQ(field(v, "toolChangeSec").unit, "sec");
-  f.s().setUnits(model::Units::In);
+  f.s().setUnits(records::Units::In);
   EXPECT_EQ(field(materialMachineView(f.st(), f.materials, builtins), "clearanceHeight").dp, 4);
 
   f.s().pickMachineType(MachineType::Lathe);
@@ -86,8 +86,8 @@ TEST(MachineEditor, FieldsInMillimetresAndLatheLabels) {
 
 TEST(MachineEditor, SavingRemovingAndRenaming) {
   StoreFixture f;
-  const model::MachineList builtins = model::builtinMachines();
-  f.s().updateMachine([](model::Machine& m) { m.name = "Haas"; });
+  const store::MachineList builtins = model::builtinMachines();
+  f.s().updateMachine([](records::Machine& m) { m.name = "Haas"; });
   MaterialMachineView v = materialMachineView(f.st(), f.materials, builtins);
   EXPECT_EQ(v.machineName, "Haas");
   EXPECT_EQ(v.saveLabel, "Save machine");
@@ -101,7 +101,7 @@ TEST(MachineEditor, SavingRemovingAndRenaming) {
   EXPECT_EQ(v.picker.current, v.picker.options.front().value);
 
   // A renamed saved machine is saved as a second one; the first stays.
-  f.s().updateMachine([](model::Machine& m) { m.name = "Haas 2"; });
+  f.s().updateMachine([](records::Machine& m) { m.name = "Haas 2"; });
   f.s().saveMachine();
   v = materialMachineView(f.st(), f.materials, builtins);
   ASSERT_GE(v.picker.options.size(), 3u);
@@ -109,7 +109,7 @@ TEST(MachineEditor, SavingRemovingAndRenaming) {
   EXPECT_EQ(v.picker.options[1].label, "Saved: Haas 2");
 
   // Removed from the saved list: the setup keeps its values as an unsaved machine.
-  f.s().updateMachine([](model::Machine& m) { m.toolChangeSec = 4.5; });
+  f.s().updateMachine([](records::Machine& m) { m.toolChangeSec = 4.5; });
   f.s().deleteSavedMachine(f.setup()->machine.id);
   v = materialMachineView(f.st(), f.materials, builtins);
   EXPECT_EQ(v.picker.current, "");

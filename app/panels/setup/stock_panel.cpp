@@ -23,18 +23,18 @@ QString stockPressedSheet() {
       .arg(ui::hex(ui::Token::Stock));
 }
 
-bool calibratedPage(const model::State& s) { return s.pageCount > 0 && s.calibrations->count(s.page) > 0; }
+bool calibratedPage(const store::State& s) { return s.pageCount > 0 && s.calibrations->count(s.page) > 0; }
 }  // namespace
 
-StockToolbar::StockToolbar(model::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
+StockToolbar::StockToolbar(store::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
   setAccessibleName("Stock drawing tools");
   setStyleSheet(stockPressedSheet());
   auto* flow = new ui::FlowLayout(this, 3, 3);
   for (std::size_t i = 0; i < stockToolModes.size(); ++i) {
     auto* b = new ui::PlainButton(stockToolModes[i].label);
-    const model::Mode mode = stockToolModes[i].mode;
+    const store::Mode mode = stockToolModes[i].mode;
     connect(b, &QPushButton::clicked, this,
-            [this, mode] { hub_.store().setMode(hub_.state().mode == mode ? model::Mode::Pan : mode); });
+            [this, mode] { hub_.store().setMode(hub_.state().mode == mode ? store::Mode::Pan : mode); });
     flow->addWidget(b);
     tools_[i] = b;
   }
@@ -44,12 +44,12 @@ StockToolbar::StockToolbar(model::StoreHub& hub, QWidget* parent) : QWidget(pare
     if (!choice_) return;
     if (auto file = choice_(this, "DXF drawing (*.dxf *.DXF *.dwg *.DWG)")) importFile(*file);
   });
-  model::bind(
-      hub_, this, [](const model::State& s) { return std::make_tuple(s.mode, calibratedPage(s)); },
-      [this](const std::tuple<model::Mode, bool>& v) {
+  store::bind(
+      hub_, this, [](const store::State& s) { return std::make_tuple(s.mode, calibratedPage(s)); },
+      [this](const std::tuple<store::Mode, bool>& v) {
         const auto [mode, enabled] = v;
         for (std::size_t i = 0; i < tools_.size(); ++i) {
-          const model::Mode m = stockToolModes[i].mode;
+          const store::Mode m = stockToolModes[i].mode;
           ui::setPressedLook(tools_[i], mode == m);
           tools_[i]->setEnabled(enabled);
           tools_[i]->setToolTip(qs(stockToolTitle(m, enabled)));
@@ -68,7 +68,7 @@ void StockToolbar::importFile(const ChosenFile& file) {
   });
 }
 
-StockSketchPanel::StockSketchPanel(model::StoreHub& hub, QWidget* parent)
+StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)
     : QWidget(parent), hub_(hub), offset_(kDefaultOffsetIn) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 4, 0, 0);
@@ -149,9 +149,9 @@ StockSketchPanel::StockSketchPanel(model::StoreHub& hub, QWidget* parent)
     if (view_.selected) hub_.store().deleteSketch(view_.selected->id);
   });
 
-  model::bind(
+  store::bind(
       hub_, this,
-      [](const model::State& s) {
+      [](const store::State& s) {
         return std::make_tuple(s.page, s.units, s.calibrations, s.views, s.sketch, s.selectedSketchId);
       },
       [this](const auto&) { refresh(); });

@@ -24,13 +24,13 @@ namespace quorrel::panels::setup {
 class StockToolbar : public QWidget {
   Q_OBJECT
  public:
-  explicit StockToolbar(model::StoreHub& hub, QWidget* parent = nullptr);
+  explicit StockToolbar(store::StoreHub& hub, QWidget* parent = nullptr);
   void setFileChoice(FileChoice choice) { choice_ = std::move(choice); }
   // Runs the import of a chosen file (what a choice in the chooser does).
   void importFile(const ChosenFile& file);
 
  private:
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   std::array<QPushButton*, 7> tools_{};
   QPushButton* import_;
   FileChoice choice_ = chooseFileFromDisk;
@@ -39,14 +39,14 @@ class StockToolbar : public QWidget {
 class StockSketchPanel : public QWidget {
   Q_OBJECT
  public:
-  explicit StockSketchPanel(model::StoreHub& hub, QWidget* parent = nullptr);
+  explicit StockSketchPanel(store::StoreHub& hub, QWidget* parent = nullptr);
   // Back to the opening offset, for a reopened section or a new mill setup.
   void resetOffset();
 
  private:
   void refresh();
 
-  model::StoreHub& hub_;
+  store::StoreHub& hub_;
   StockPanelView view_;
   std::optional<double> offset_;
   QLabel* readout_;

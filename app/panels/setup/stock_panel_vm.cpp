@@ -8,8 +8,8 @@
 
 namespace quorrel::panels::setup {
 
-using model::Mode;
-using model::ShapeKind;
+using records::ShapeKind;
+using store::Mode;
 
 const std::array<StockToolMode, 7> stockToolModes = {{
     {Mode::SkBox, "Box"},
@@ -75,7 +75,7 @@ geometry::ShapeDims dimsWith(SizeKey key, double value) {
   return d;
 }
 
-std::string shapeKindLabel(const model::SketchShape& shape) {
+std::string shapeKindLabel(const records::SketchShape& shape) {
   if (shape.group) return "Imported outline";
   switch (shape.kind) {
     case ShapeKind::Line:
@@ -94,7 +94,7 @@ std::string shapeKindLabel(const model::SketchShape& shape) {
   return "Line";
 }
 
-StockPanelView stockPanelView(const model::State& s) {
+StockPanelView stockPanelView(const store::State& s) {
   StockPanelView v;
   for (const auto& shape : *s.sketch) {
     if (shape->page == s.page) v.pageShapes.push_back(shape);
@@ -112,12 +112,12 @@ StockPanelView stockPanelView(const model::State& s) {
   }
   const auto overall = geometry::shapesBBox(notPoints);
 
-  const model::Ref<model::SketchShape> probe =
+  const records::Ref<records::SketchShape> probe =
       v.selected ? v.selected : (v.pageShapes.empty() ? nullptr : v.pageShapes.front());
   if (probe) {
     const auto poly = geometry::shapePolyline(*probe);
     v.scale = model::ppiAt(*s.calibrations, *s.views, s.page,
-                           poly.empty() ? std::nullopt : std::optional<model::Point>(poly.front()));
+                           poly.empty() ? std::nullopt : std::optional<records::Point>(poly.front()));
   } else {
     v.scale = model::ppiAt(*s.calibrations, *s.views, s.page);
   }
@@ -127,7 +127,7 @@ StockPanelView stockPanelView(const model::State& s) {
     v.readout = kNoneDrawn;
   } else {
     // The readout keeps fewer decimals than the unit's own, on purpose.
-    const int dp = s.units == model::Units::Mm ? 2 : 3;
+    const int dp = s.units == records::Units::Mm ? 2 : 3;
     v.readout = model::formatIn((overall->x1 - overall->x0) / v.scale, len, dp) + " x " +
                 model::formatIn((overall->y1 - overall->y0) / v.scale, len, dp) + " " +
                 std::string(len.label);
@@ -138,7 +138,7 @@ StockPanelView stockPanelView(const model::State& s) {
   v.showHint = !v.editing && !v.pageShapes.empty();
   if (!v.editing) return v;
 
-  const model::SketchShape& sel = *v.selected;
+  const records::SketchShape& sel = *v.selected;
   v.heading = shapeKindLabel(sel) + ": type a size to change it";
   v.grouped = sel.group.has_value();
   std::vector<geometry::ShapeRef> set;
@@ -161,8 +161,8 @@ StockPanelView stockPanelView(const model::State& s) {
   return v;
 }
 
-std::vector<model::SketchReplacement> turnedSelection(const StockPanelView& v, bool mirror) {
-  std::vector<model::SketchReplacement> out;
+std::vector<store::SketchReplacement> turnedSelection(const StockPanelView& v, bool mirror) {
+  std::vector<store::SketchReplacement> out;
   for (const auto& shape : v.pageShapes) {
     if (std::find(v.selectionIds.begin(), v.selectionIds.end(), shape->id) == v.selectionIds.end()) continue;
     out.push_back({shape->id, mirror ? geometry::mirrorShapeX(*shape, v.centre)
@@ -171,18 +171,18 @@ std::vector<model::SketchReplacement> turnedSelection(const StockPanelView& v, b
   return out;
 }
 
-std::optional<model::SketchShape> offsetCopy(const StockPanelView& v, std::optional<double> distanceIn) {
+std::optional<records::SketchShape> offsetCopy(const StockPanelView& v, std::optional<double> distanceIn) {
   if (!v.editing || !v.offsetOffered || !distanceIn || *distanceIn == 0) return std::nullopt;
   return geometry::offsetShape(*v.selected, *distanceIn * v.scale);
 }
 
-std::string importNotice(std::size_t n, std::string_view fileName, bool statedUnits, model::Units units,
+std::string importNotice(std::size_t n, std::string_view fileName, bool statedUnits, records::Units units,
                          const std::vector<std::string>& skipped) {
   std::string text = "Imported " + std::to_string(n) + (n == 1 ? " shape" : " shapes") + " from \"" +
                      std::string(fileName) + "\" as stock. Drag it into place or use Position.";
   if (!statedUnits) {
     text += std::string(" The file does not state its units, so it was read as ") +
-            (units == model::Units::Mm ? "millimeters" : "inches") + ".";
+            (units == records::Units::Mm ? "millimeters" : "inches") + ".";
   }
   if (!skipped.empty()) {
     text += " Not read: ";
@@ -192,10 +192,10 @@ std::string importNotice(std::size_t n, std::string_view fileName, bool statedUn
   return text;
 }
 
-MillImport millStockImport(std::string_view fileName, std::string_view text, model::Units units) {
+MillImport millStockImport(std::string_view fileName, std::string_view text, records::Units units) {
   MillImport out;
   ui::DxfImport read =
-      ui::importDxf(fileName, text, units == model::Units::Mm, ui::kNoLinesArcsCirclesOrPolylines);
+      ui::importDxf(fileName, text, units == records::Units::Mm, ui::kNoLinesArcsCirclesOrPolylines);
   if (!read.notice.empty()) {
     out.notice = std::move(read.notice);
     return out;

@@ -15,13 +15,13 @@
 namespace quorrel::panels::setup {
 
 struct StockToolMode {
-  model::Mode mode;
+  store::Mode mode;
   const char* label;
 };
 extern const std::array<StockToolMode, 7> stockToolModes;
 
 // The title of a stock tool: the disabled reason, its own, or nothing.
-std::string stockToolTitle(model::Mode mode, bool enabled);
+std::string stockToolTitle(store::Mode mode, bool enabled);
 
 enum class SizeKey { Length, Width, Height, Diameter, Radius };
 struct StockSizeField {
@@ -34,7 +34,7 @@ std::optional<double> sizeOf(const geometry::ShapeDims& dims, SizeKey key);
 geometry::ShapeDims dimsWith(SizeKey key, double value);
 
 // "Box", "Outline", ...; a grouped shape is an "Imported outline".
-std::string shapeKindLabel(const model::SketchShape& shape);
+std::string shapeKindLabel(const records::SketchShape& shape);
 
 inline constexpr double kDefaultOffsetIn = 0.25;
 
@@ -46,8 +46,8 @@ struct SizeFieldView {
 };
 
 struct StockPanelView {
-  std::vector<model::Ref<model::SketchShape>> pageShapes;
-  model::Ref<model::SketchShape> selected;
+  std::vector<records::Ref<records::SketchShape>> pageShapes;
+  records::Ref<records::SketchShape> selected;
   double scale = 0;  // page units per inch
   // The readout: "{w} x {h} {unit}" or the none-drawn text.
   std::string readout;
@@ -59,32 +59,32 @@ struct StockPanelView {
   bool offsetOffered = false;
   std::string offsetNote;
   std::vector<std::string> selectionIds;  // the selection set
-  model::Point centre;
+  records::Point centre;
   bool showHint = false;  // shapes on the page but nothing to edit
 };
-StockPanelView stockPanelView(const model::State& s);
+StockPanelView stockPanelView(const store::State& s);
 
 inline constexpr const char* kNoneDrawn =
     "None drawn. Draw a box around the part for a billet and type its size. Stock is dashed and is not "
     "timed.";
 
 // The replacements of a quarter turn or mirror of the selection set.
-std::vector<model::SketchReplacement> turnedSelection(const StockPanelView& v, bool mirror);
+std::vector<store::SketchReplacement> turnedSelection(const StockPanelView& v, bool mirror);
 
 // The offset copy in page units, or nothing for no distance or a shape that
 // would vanish.
-std::optional<model::SketchShape> offsetCopy(const StockPanelView& v, std::optional<double> distanceIn);
+std::optional<records::SketchShape> offsetCopy(const StockPanelView& v, std::optional<double> distanceIn);
 
 // The notice of a stock import that went through.
-std::string importNotice(std::size_t n, std::string_view fileName, bool statedUnits, model::Units units,
+std::string importNotice(std::size_t n, std::string_view fileName, bool statedUnits, records::Units units,
                          const std::vector<std::string>& skipped);
 
 // The mill stock import of a chosen file.
 struct MillImport {
   std::string notice;  // always set: the failure, or the import notice
   bool ok = false;
-  std::vector<model::SketchShape> shapes;  // in inches
+  std::vector<records::SketchShape> shapes;  // in inches
 };
-MillImport millStockImport(std::string_view fileName, std::string_view text, model::Units units);
+MillImport millStockImport(std::string_view fileName, std::string_view text, records::Units units);
 
 }  // namespace quorrel::panels::setup

@@ -9,10 +9,10 @@
 namespace quorrel::panels::setup {
 namespace {
 
-using model::Point;
-using model::ShapeKind;
-using model::testing::boxShape;
-using model::testing::StoreFixture;
+using records::Point;
+using records::ShapeKind;
+using store::testing::boxShape;
+using store::testing::StoreFixture;
 
 // A calibrated page (72 units per inch) with a 2 x 1 in box on it.
 struct BoxPage : StoreFixture {
@@ -21,7 +21,7 @@ struct BoxPage : StoreFixture {
     s().addSketch(1, boxShape({72, 72}, {216, 144}));
     s().selectSketch(std::nullopt);
   }
-  geometry::ShapeDims dimsOf(const model::SketchShape& shape) const { return geometry::shapeDims(shape); }
+  geometry::ShapeDims dimsOf(const records::SketchShape& shape) const { return geometry::shapeDims(shape); }
 };
 
 TEST(StockPanel, ASingleShapeIsSelectedAndSized) {
@@ -36,7 +36,7 @@ TEST(StockPanel, ASingleShapeIsSelectedAndSized) {
   EXPECT_DOUBLE_EQ(v.sizes[1].value, 1);
   EXPECT_TRUE(v.offsetOffered);
   EXPECT_EQ(v.offsetNote, "Plus is bigger, minus is smaller.");
-  f.s().setUnits(model::Units::Mm);
+  f.s().setUnits(records::Units::Mm);
   EXPECT_EQ(stockPanelView(f.st()).readout, "50.80 x 25.40 mm");
 }
 
@@ -62,7 +62,7 @@ TEST(StockPanel, OffsetCopies) {
   // A left-to-right line offsets upward on screen (smaller y).
   StoreFixture g;
   g.openCalibratedPrint();
-  model::SketchShape line;
+  records::SketchShape line;
   line.kind = ShapeKind::Line;
   line.a = {0, 100};
   line.b = {100, 100};
@@ -92,7 +92,7 @@ TEST(StockPanel, AGroupTurnsAboutItsCommonBoxAndShowsNoSizes) {
   ASSERT_EQ(turned.size(), 2u);
   f.s().replaceSketchMany(turned, true);
   const auto box =
-      geometry::shapesBBox(std::vector<model::SketchShape>{*(*f.st().sketch)[0], *(*f.st().sketch)[1]});
+      geometry::shapesBBox(std::vector<records::SketchShape>{*(*f.st().sketch)[0], *(*f.st().sketch)[1]});
   ASSERT_TRUE(box);
   EXPECT_NEAR(box->x0, 75, 1e-9);
   EXPECT_NEAR(box->x1, 125, 1e-9);
@@ -104,7 +104,7 @@ TEST(StockPanel, PointsDoNotCountForTheReadout) {
   f.openCalibratedPrint();
   EXPECT_EQ(stockPanelView(f.st()).readout, kNoneDrawn);
   EXPECT_FALSE(stockPanelView(f.st()).showHint);
-  model::SketchShape p;
+  records::SketchShape p;
   p.kind = ShapeKind::Point;
   p.p = {10, 10};
   f.s().addSketch(1, p);
@@ -119,53 +119,53 @@ TEST(StockPanel, ImportNotices) {
   struct Case {
     std::size_t n;
     bool stated;
-    model::Units units;
+    records::Units units;
     std::vector<std::string> skipped;
     std::string want;
   };
   const std::string head = " from \"a.dxf\" as stock. Drag it into place or use Position.";
   const Case cases[] = {
-      {1, true, model::Units::In, {}, "Imported 1 shape" + head},
-      {3, true, model::Units::Mm, {}, "Imported 3 shapes" + head},
+      {1, true, records::Units::In, {}, "Imported 1 shape" + head},
+      {3, true, records::Units::Mm, {}, "Imported 3 shapes" + head},
       {2,
        false,
-       model::Units::In,
+       records::Units::In,
        {},
        "Imported 2 shapes" + head + " The file does not state its units, so it was read as inches."},
       {1,
        false,
-       model::Units::Mm,
+       records::Units::Mm,
        {"SPLINE", "TEXT"},
        "Imported 1 shape" + head +
            " The file does not state its units, so it was read as millimeters. Not read: SPLINE, TEXT."},
   };
   for (const Case& c : cases) EXPECT_EQ(importNotice(c.n, "a.dxf", c.stated, c.units, c.skipped), c.want);
 
-  const MillImport mm = millStockImport("a.dxf", testing::dxfWithLine(4, true), model::Units::In);
+  const MillImport mm = millStockImport("a.dxf", testing::dxfWithLine(4, true), records::Units::In);
   ASSERT_TRUE(mm.ok);
   EXPECT_DOUBLE_EQ(mm.shapes.at(0).b.x, 2 / 25.4);
   EXPECT_EQ(mm.notice, "Imported 1 shape" +
                            std::string(" from \"a.dxf\" as stock. Drag it into place or use Position.") +
                            " Not read: SPLINE.");
-  const MillImport dwg = millStockImport("a.Dwg", "", model::Units::In);
+  const MillImport dwg = millStockImport("a.Dwg", "", records::Units::In);
   EXPECT_FALSE(dwg.ok);
   EXPECT_EQ(dwg.notice,
             "DWG files cannot be read. Save the drawing as DXF from your CAD system and import that.");
   EXPECT_EQ(
-      millStockImport("b.dxf", "junk", model::Units::In).notice,
+      millStockImport("b.dxf", "junk", records::Units::In).notice,
       "No lines, arcs, circles or polylines were found in \"b.dxf\". It may be a binary DXF, or hold only "
       "splines.");
 }
 
 TEST(StockPanel, ScaleShape) {
-  model::SketchShape c;
+  records::SketchShape c;
   c.kind = ShapeKind::Circle;
   c.c = {2, 4};
   c.r = 1;
   const auto sc = ui::scaleShape(c, 25.4);
   EXPECT_EQ(sc.c, (Point{50.8, 101.6}));
   EXPECT_DOUBLE_EQ(sc.r, 25.4);
-  model::SketchShape p;
+  records::SketchShape p;
   p.kind = ShapeKind::Poly;
   p.pts = {{1, 1}, {2, 3}};
   p.closed = true;
@@ -175,9 +175,9 @@ TEST(StockPanel, ScaleShape) {
 }
 
 TEST(StockPanel, ToolTitles) {
-  EXPECT_EQ(stockToolTitle(model::Mode::SkBox, false), "Scale the print first");
-  EXPECT_EQ(stockToolTitle(model::Mode::SkBox, true), "");
-  EXPECT_EQ(stockToolTitle(model::Mode::SkMove, true),
+  EXPECT_EQ(stockToolTitle(store::Mode::SkBox, false), "Scale the print first");
+  EXPECT_EQ(stockToolTitle(store::Mode::SkBox, true), "");
+  EXPECT_EQ(stockToolTitle(store::Mode::SkMove, true),
             "Click a stock shape to select it, drag it, or type its size");
 }
 

@@ -14,8 +14,8 @@ using testing::samplePart;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-model::PrintImage jpegPicture(int w, int h) {
-  model::PrintImage p;
+records::PrintImage jpegPicture(int w, int h) {
+  records::PrintImage p;
   p.jpeg = std::make_shared<const std::vector<std::uint8_t>>(makeJpeg(w, h));
   p.width = w;
   p.height = h;

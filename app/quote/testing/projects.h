@@ -10,8 +10,8 @@
 
 namespace quorrel::quote::testing {
 
-inline model::Layer layerWith(const std::string& id, const std::string& name, model::ToolType type) {
-  model::Layer l;
+inline records::Layer layerWith(const std::string& id, const std::string& name, records::ToolType type) {
+  records::Layer l;
   l.id = id;
   l.name = name;
   l.tool = *tooling::firstCatalogToolOfType(type);
@@ -19,37 +19,37 @@ inline model::Layer layerWith(const std::string& id, const std::string& name, mo
 }
 
 // A drill layer timed as `holes` holes.
-inline model::Layer drillLayer(const std::string& id, int holes) {
-  model::Layer l = layerWith(id, "Drill " + id, model::ToolType::Drill);
+inline records::Layer drillLayer(const std::string& id, int holes) {
+  records::Layer l = layerWith(id, "Drill " + id, records::ToolType::Drill);
   l.op = "drill";
   l.holeCount = holes;
   return l;
 }
 
 // A mill layer with nothing traced: it times 0.
-inline model::Layer emptyMillLayer(const std::string& id) {
-  return layerWith(id, "Face " + id, model::ToolType::FaceMill);
+inline records::Layer emptyMillLayer(const std::string& id) {
+  return layerWith(id, "Face " + id, records::ToolType::FaceMill);
 }
 
-inline model::Ref<model::Setup> setupOf(const std::string& id, std::vector<model::Layer> layers,
-                                        std::optional<double> rate = 60.0,
-                                        model::MachineType type = model::MachineType::Mill) {
-  model::Setup s;
+inline records::Ref<records::Setup> setupOf(const std::string& id, std::vector<records::Layer> layers,
+                                            std::optional<double> rate = 60.0,
+                                            records::MachineType type = records::MachineType::Mill) {
+  records::Setup s;
   s.id = id;
   s.name = "Setup " + id;
   s.machine = tooling::defaultMachineFor(type);
   s.machine.hourlyRate = rate;
-  model::LayerList list;
-  for (auto& l : layers) list.push_back(model::makeRef(std::move(l)));
-  s.layers = model::makeRef(std::move(list));
-  return model::makeRef(std::move(s));
+  records::LayerList list;
+  for (auto& l : layers) list.push_back(records::makeRef(std::move(l)));
+  s.layers = records::makeRef(std::move(list));
+  return records::makeRef(std::move(s));
 }
 
-inline model::Project projectOf(std::vector<model::Ref<model::Setup>> setups,
-                                const std::string& materialId = "") {
-  model::Project p;
+inline records::Project projectOf(std::vector<records::Ref<records::Setup>> setups,
+                                  const std::string& materialId = "") {
+  records::Project p;
   p.materialId = materialId;
-  p.setups = model::makeRef(model::SetupList(std::move(setups)));
+  p.setups = records::makeRef(records::SetupList(std::move(setups)));
   return p;
 }
 

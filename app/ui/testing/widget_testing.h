@@ -141,10 +141,10 @@ inline void typeThrough(QWidget* w, const QString& text) {
 }
 
 // A store over in-memory services with its hub.
-struct StoreHubFixture : model::testing::StoreFixture {
-  StoreHubFixture() : hub(std::make_unique<model::StoreHub>(s(), materials)) {}
-  model::StoreHub& h() { return *hub; }
-  std::unique_ptr<model::StoreHub> hub;
+struct StoreHubFixture : store::testing::StoreFixture {
+  StoreHubFixture() : hub(std::make_unique<store::StoreHub>(s(), materials)) {}
+  store::StoreHub& h() { return *hub; }
+  std::unique_ptr<store::StoreHub> hub;
 };
 
 }  // namespace quorrel::ui::testing

@@ -33,7 +33,7 @@ QWidget* samplePanel(int width) {
 
   auto* cut = new PanelSection("Cut");
   auto* depth = new NumberField("Total depth");
-  depth->setDisplayUnit(model::unitOf(model::QuantityKind::Length, model::Units::In));
+  depth->setDisplayUnit(model::unitOf(model::QuantityKind::Length, records::Units::In));
   depth->setValue(0.5);
   auto* feed = new NumberField("Feed override");
   feed->setUnit("%");

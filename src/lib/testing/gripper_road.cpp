@@ -16,7 +16,7 @@ namespace quorrel::host::testing {
 using ui::testing::findByAccessibleName;
 
 std::string scaleGripper(RoadDriver& road) {
-  const model::ProjectStore& store = road.app().store();
+  const store::ProjectStore& store = road.app().store();
   const print::PageRender& page = road.page();
 
   // The material and the machine, in the box over the print.
@@ -34,7 +34,7 @@ std::string scaleGripper(RoadDriver& road) {
   if (!outline) return "the part's rim";
   const geometry::PrintCircle rim = *outline->circle;
   const auto hole = pagefacts::holeOfCount(page, rim, 4);
-  if (!hole || !road.click("Metric") || store.state().mode != model::Mode::Calibrate) return "metric";
+  if (!hole || !road.click("Metric") || store.state().mode != store::Mode::Calibrate) return "metric";
   if (!road.click("A circle")) return "A circle";
   road.clickPage({hole->c.x + hole->r, hole->c.y});
   if (!road.type("ScaleValue", QString::number(GripperRoad::kHoleMm), true) ||
@@ -44,7 +44,7 @@ std::string scaleGripper(RoadDriver& road) {
 }
 
 std::string priceGripper(RoadDriver& road) {
-  const model::ProjectStore& store = road.app().store();
+  const store::ProjectStore& store = road.app().store();
   const print::PageRender& page = road.page();
   if (std::string failed = scaleGripper(road); !failed.empty()) return failed;
   const geometry::PrintLine* outline = pagefacts::largestCircle(page);
@@ -52,7 +52,7 @@ std::string priceGripper(RoadDriver& road) {
   const auto hole = pagefacts::holeOfCount(page, rim, 4);
 
   // The stock: a box round the part's outline, its size typed.
-  if (store.state().mode != model::Mode::SkBox) return "the stock tool";
+  if (store.state().mode != store::Mode::SkBox) return "the stock tool";
   road.clickPage({rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
   road.clickPage({rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
   // Typed as bar sizes: the drawn size up to the next 5 mm.
@@ -66,7 +66,7 @@ std::string priceGripper(RoadDriver& road) {
   // Every hole of the callout's size at once, and their depth.
   if (!road.click("Drill") ||
       !road.type("Drill: which size?: type a size", QString::number(GripperRoad::kHoleMm), true) ||
-      store.state().mode != model::Mode::Draw)
+      store.state().mode != store::Mode::Draw)
     return "the drill";
   if (!road.click("All this size")) return "All this size";
   road.clickPage({hole->c.x + hole->r, hole->c.y});

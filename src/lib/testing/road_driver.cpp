@@ -363,9 +363,10 @@ std::optional<geometry::PrintCircle> holeOfCount(const print::PageRender& page,
   return best;
 }
 
-std::optional<model::PageBox> straightOutlineInside(const print::PageRender& page,
-                                                    const geometry::PrintCircle& within, double strokeWidth) {
-  std::optional<model::PageBox> box;
+std::optional<records::PageBox> straightOutlineInside(const print::PageRender& page,
+                                                      const geometry::PrintCircle& within,
+                                                      double strokeWidth) {
+  std::optional<records::PageBox> box;
   for (const auto& l : page.lines) {
     if (l.circle || l.dashed || std::abs(l.w - strokeWidth) > 0.05) continue;
     const bool inside = std::all_of(l.pts.begin(), l.pts.end(), [&](Point p) {
@@ -373,7 +374,7 @@ std::optional<model::PageBox> straightOutlineInside(const print::PageRender& pag
     });
     if (!inside) continue;
     for (Point p : l.pts) {
-      if (!box) box = model::PageBox{p.x, p.y, p.x, p.y};
+      if (!box) box = records::PageBox{p.x, p.y, p.x, p.y};
       box->x0 = std::min(box->x0, p.x);
       box->y0 = std::min(box->y0, p.y);
       box->x1 = std::max(box->x1, p.x);

@@ -34,7 +34,7 @@ class MainWindow;
 
 namespace quorrel::host::testing {
 
-using model::Point;
+using records::Point;
 
 class RoadDriver {
  public:
@@ -135,8 +135,9 @@ std::vector<geometry::PrintCircle> circlesOfRadius(const print::PageRender& page
 // The box round the straight lines of the given stroke width that lie wholly
 // inside a circle: the one outline drawn in the part's view besides its
 // circles.
-std::optional<model::PageBox> straightOutlineInside(const print::PageRender& page,
-                                                    const geometry::PrintCircle& within, double strokeWidth);
+std::optional<records::PageBox> straightOutlineInside(const print::PageRender& page,
+                                                      const geometry::PrintCircle& within,
+                                                      double strokeWidth);
 
 // On a picture print, which has no lines: the first and the last dark pixel
 // met going from `a` to `b` across the drawn page, in page units.

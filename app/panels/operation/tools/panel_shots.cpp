@@ -23,70 +23,72 @@ namespace {
 
 struct Scene {
   const char* name;
-  void (*build)(model::ProjectStore&);
+  void (*build)(store::ProjectStore&);
 };
 
-model::Feature path(std::vector<model::Point> points) {
-  model::Feature f;
+records::Feature path(std::vector<records::Point> points) {
+  records::Feature f;
   f.page = 1;
   f.points = std::move(points);
   return f;
 }
 
-void pocket(model::ProjectStore& s) {
+void pocket(store::ProjectStore& s) {
   s.addOperation("pocket");
   s.addFeature(path({{100, 100}, {316, 100}, {316, 244}, {100, 244}, {100, 100}}));
-  s.updateLayer([](model::Layer& l) {
+  s.updateLayer([](records::Layer& l) {
     l.totalDepth = 0.375;
     l.depthPerPass = 0.125;
   });
 }
 
-void drilled(model::ProjectStore& s) {
+void drilled(store::ProjectStore& s) {
   s.addOperation("drill", *tooling::findCatalogTool("drill:f16"));
   s.addHolePoints(1, {{100, 100}, {172, 100}, {244, 100}, {100, 172}, {172, 172}, {244, 172}});
-  s.updateLayer([](model::Layer& l) {
+  s.updateLayer([](records::Layer& l) {
     l.holeDepth = 1.25;
-    l.drillCycle = model::DrillCycle::G83;
+    l.drillCycle = records::DrillCycle::G83;
   });
 }
 
-void tapped(model::ProjectStore& s) {
+void tapped(store::ProjectStore& s) {
   s.addTappedHole();
   s.pickTool(*tooling::findCatalogTool("tap:unc1/4-20"));
   s.addHolePoints(1, {{100, 100}, {172, 100}, {244, 100}});
 }
 
-void lathe(model::ProjectStore& s) {
-  s.useMachineType(model::MachineType::Lathe);
+void lathe(store::ProjectStore& s) {
+  s.useMachineType(records::MachineType::Lathe);
   s.setCenterline(1, {100, 300}, {400, 300});
   s.addOperation("l-od");
-  model::StockBox bar;
+  records::StockBox bar;
   bar.a = {400, 300};
   bar.b = {256, 228};
   s.setLatheStock(bar);
-  s.updateLathe([](model::LatheOp& op) {
-    op.profile = std::vector<model::Point>{{400, 250}, {340, 250}, {330, 240}, {270, 240}};
+  s.updateLathe([](records::LatheOp& op) {
+    op.profile = std::vector<records::Point>{{400, 250}, {340, 250}, {330, 240}, {270, 240}};
   });
 }
 
-void latheFinish(model::ProjectStore& s) {
+void latheFinish(store::ProjectStore& s) {
   lathe(s);
-  const auto setup = model::activeSetup(s.state());
+  const auto setup = store::activeSetup(s.state());
   s.selectLayer((*setup->layers).back()->id);
 }
 
-void latheThreadMm(model::ProjectStore& s) {
+void latheThreadMm(store::ProjectStore& s) {
   lathe(s);
-  s.setUnits(model::Units::Mm);
+  s.setUnits(records::Units::Mm);
   s.addOperation("l-thread");
-  s.updateLathe([](model::LatheOp& op) { op.profile = std::vector<model::Point>{{390, 228}, {318, 228}}; });
+  s.updateLathe([](records::LatheOp& op) {
+    op.profile = std::vector<records::Point>{{390, 228}, {318, 228}};
+  });
 }
 
-void latheGroove(model::ProjectStore& s) {
+void latheGroove(store::ProjectStore& s) {
   lathe(s);
   s.addOperation("l-groove");
-  model::StockBox box;
+  records::StockBox box;
   box.a = {350, 246};
   box.b = {332, 256.8};
   s.setLatheStock(box);
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ui::applyTheme(app);
   const QDir out(argc > 1 ? argv[1] : ".");
-  const Scene scenes[] = {{"face", [](model::ProjectStore&) {}},
+  const Scene scenes[] = {{"face", [](store::ProjectStore&) {}},
                           {"pocket", pocket},
                           {"drilled", drilled},
                           {"tapped", tapped},
@@ -112,9 +114,9 @@ int main(int argc, char** argv) {
       // Shown at once with the layer, and shown first with every fold then
       // opened, as a user who switches layers and opens them sees it.
       for (const bool live : {false, true}) {
-        model::testing::StoreFixture fixture;
+        store::testing::StoreFixture fixture;
         fixture.openCalibratedPrint();
-        model::StoreHub hub(fixture.s(), fixture.materials);
+        store::StoreHub hub(fixture.s(), fixture.materials);
         if (!live) scene.build(fixture.s());
         panels::operation::OperationPanel panel(hub);
         panel.resize(width, width == 236 ? 1500 : 2500);
@@ -137,9 +139,9 @@ int main(int argc, char** argv) {
     }
   }
   {
-    model::testing::StoreFixture fixture;
+    store::testing::StoreFixture fixture;
     fixture.openCalibratedPrint();
-    model::StoreHub hub(fixture.s(), fixture.materials);
+    store::StoreHub hub(fixture.s(), fixture.materials);
     panels::operation::OperationBar bar(hub);
     bar.resize(900, 40);
     bar.show();

@@ -51,13 +51,13 @@ int main(int argc, char** argv) {
 
   ui::testing::StoreHubFixture f;
   using namespace quote::testing;
-  model::Layer spot = layerWith("l2", "Spot drill", model::ToolType::SpotDrill);
+  records::Layer spot = layerWith("l2", "Spot drill", records::ToolType::SpotDrill);
   spot.op = "spot";
   spot.holeCount = 4;
   f.s().loadProject(
       projectOf({setupOf("s1", {drillLayer("l1", 4), spot}), setupOf("s2", {drillLayer("l3", 2)})}), false);
   f.s().setPdf("bracket rev C.pdf", 1, true);
-  f.s().setQuote([](model::QuoteSettings& q) {
+  f.s().setQuote([](records::QuoteSettings& q) {
     q.customer = "Acme Tool & Die <East>";
     q.partNo = "AB-100";
     q.materialCost = 12.5;
@@ -84,18 +84,18 @@ int main(int argc, char** argv) {
   f.s().setReviewOpen(true);
   snap(&window, dir, "2-review-dialog");
   const std::string sig = queries.quoteReviewStatus().sig;
-  f.s().setQuote([&](model::QuoteSettings& q) { q.reviewedSig = sig; });
+  f.s().setQuote([&](records::QuoteSettings& q) { q.reviewedSig = sig; });
   snap(&window, dir, "3-review-dialog-ticked");
   f.s().setReviewOpen(false);
   snap(&window, dir, "4-quote-tab-after-review");
 
-  panel->makeDocument(model::ReportKind::Customer);
+  panel->makeDocument(store::ReportKind::Customer);
   QElapsedTimer t;
   t.start();
   while (panel->preview() && panel->preview()->shownPages() == 0 && t.elapsed() < 20000) QTest::qWait(20);
   snap(&window, dir, "5-preview-customer");
   panel->preview()->closePreview();
-  panel->makeDocument(model::ReportKind::Shop);
+  panel->makeDocument(store::ReportKind::Shop);
   t.restart();
   while (panel->preview()->shownPages() == 0 && t.elapsed() < 20000) QTest::qWait(20);
   snap(&window, dir, "6-preview-shop");

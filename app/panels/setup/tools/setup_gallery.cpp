@@ -46,12 +46,12 @@ int main(int argc, char** argv) {
   // A mill part: a calibrated print with a stock box and three layers.
   ui::testing::StoreHubFixture mill;
   mill.openCalibratedPrint();
-  mill.s().addSketch(1, model::testing::boxShape({72, 72}, {360, 216}));
+  mill.s().addSketch(1, store::testing::boxShape({72, 72}, {360, 216}));
   mill.s().addOperation("drill");
   mill.s().addHolePoints(1, {{100, 100}, {200, 100}, {300, 180}});
   mill.s().addLayer(mill.setup()->id);
   mill.s().renameSetup(mill.setup()->id, "Op 10 <top>");
-  mill.s().addSetup(model::MachineType::Mill);
+  mill.s().addSetup(records::MachineType::Mill);
   mill.s().addOperation("drill");
   mill.s().addHolePoints(1, {{120, 150}});
   mill.s().selectLayer(mill.layer(0, 0)->id);
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     shoot(&panel, out, "left_panel_mill_2x.png");
   }
   {
-    model::SetupQuotePatch patch;
+    store::SetupQuotePatch patch;
     patch.cycleAdjustPct = std::optional<double>(120);
     mill.s().patchSetupQuote(mill.setup(1)->id, patch);
     panels::setup::OperationsTable table(mill.h());
@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
   // A lathe part: centerline and bar stock.
   ui::testing::StoreHubFixture lathe;
   lathe.openCalibratedPrint();
-  lathe.s().pickMachineType(model::MachineType::Lathe);
+  lathe.s().pickMachineType(records::MachineType::Lathe);
   lathe.s().setCenterline(1, {0, 100}, {400, 100});
-  lathe.s().setSpindle(model::Spindle::Main);
-  lathe.s().setLatheStock(model::StockBox{{0, 100}, {216, 28}, {}});
+  lathe.s().setSpindle(records::Spindle::Main);
+  lathe.s().setLatheStock(records::StockBox{{0, 100}, {216, 28}, {}});
   {
     panels::setup::LeftPanel panel(lathe.h());
     panel.resize(260, 1200);
