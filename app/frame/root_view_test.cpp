@@ -93,24 +93,17 @@ struct RootTest : ::testing::Test {
   }
   void addWork() { f.s().addSketch(1, store::testing::boxShape({0, 0}, {5, 5})); }
   void drag(QWidget* handle, QPoint by) {
-    const QPoint c = handle->rect().center();
-    QTest::mousePress(handle, Qt::LeftButton, {}, c);
-    QMouseEvent move(QEvent::MouseMove, QPointF(c + by), handle->mapToGlobal(QPointF(c + by)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(handle, &move);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, c + by);
+    const auto [window, at] = ui::testing::windowPoint(handle, handle->rect().center());
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + by);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at + by);
+    QApplication::processEvents();
   }
   bool sendDrop(const QList<QUrl>& urls, const QString& text = {}) {
     QMimeData data;
     if (!urls.isEmpty()) data.setUrls(urls);
     if (!text.isEmpty()) data.setText(text);
-    const QPoint at = root->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(root.get(), &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(root.get(), &drop);
-    return drop.isAccepted();
+    return ui::testing::dropThrough(root.get(), root->rect().center(), &data);
   }
 
   ui::testing::StoreHubFixture f;
@@ -366,13 +359,11 @@ TEST_F(RootTest, TitleBarMovesAndControlsTheWindow) {
   auto* bar = root->findChild<TitleBar*>();
   ASSERT_TRUE(bar);
   const QPoint empty(bar->width() / 3, bar->height() / 2);
-  QTest::mousePress(bar, Qt::LeftButton, {}, empty);
+  ui::testing::pressThrough(bar, empty);
   EXPECT_EQ(host.drags, 0) << "a press alone does not move, so a double-click still maximizes";
-  QMouseEvent move(QEvent::MouseMove, QPointF(empty + QPoint(30, 5)), bar->mapToGlobal(QPointF(empty)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(bar, &move);
+  ui::testing::moveThrough(bar, empty + QPoint(30, 5));
   EXPECT_EQ(host.drags, 1);
-  QTest::mouseRelease(bar, Qt::LeftButton, {}, empty);
+  ui::testing::releaseThrough(bar, empty + QPoint(30, 5));
   QTest::mouseDClick(bar, Qt::LeftButton, {}, empty);
   EXPECT_EQ(host.maximizes, 1);
   QTest::mouseClick(findByAccessibleName<QAbstractButton>(bar, "Minimize"), Qt::LeftButton);

@@ -28,16 +28,14 @@ class Canvas : public QWidget {
   void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
+// A press on `from` and the pointer moved by `travel` through the window,
+// the points taken before the drag moves `from` along.
 void drag(QWidget* from, QPoint start, QPoint travel) {
-  const Qt::KeyboardModifiers none;
-  QTest::mousePress(from, Qt::LeftButton, none, start);
-  // Moves go to the widget that took the press, as under a pointer grab.
-  QWidget* grabber = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : from;
-  const QPoint global = from->mapToGlobal(start + travel);
-  QMouseEvent move(QEvent::MouseMove, QPointF(grabber->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(grabber, &move);
-  QTest::mouseRelease(grabber, Qt::LeftButton, none, grabber->mapFromGlobal(global));
+  const auto [window, at] = testing::windowPoint(from, start);
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  QTest::mouseMove(window, at + travel);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at + travel);
+  QApplication::processEvents();
 }
 
 TEST(DragToMove, DragsByItsBodyButNeverByItsButtons) {
@@ -57,12 +55,10 @@ TEST(DragToMove, DragsByItsBodyButNeverByItsButtons) {
   QSignalSpy clicks(button, &QPushButton::clicked);
 
   // A drag that starts on the button presses the button; the box stays.
-  QTest::mousePress(button, Qt::LeftButton, {}, {5, 5});
+  testing::pressThrough(button, {5, 5});
   EXPECT_TRUE(button->isDown());
-  QMouseEvent move(QEvent::MouseMove, QPointF(8, 7), QPointF(button->mapToGlobal(QPoint(8, 7))), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(button, &move);
-  QTest::mouseRelease(button, Qt::LeftButton, {}, {8, 7});
+  testing::moveThrough(button, {8, 7});
+  testing::releaseThrough(button, {8, 7});
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_EQ(box->pos(), QPoint(20, 30));
   EXPECT_EQ(box->offset(), QPoint(0, 0));

@@ -60,10 +60,7 @@ struct Screen {
   void drop(QWidget* on) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/tmp/part.pdf")});
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(on, &enter);
-    QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(on, &dropEvent);
+    testing::dropThrough(on, {5, 5}, &data);
   }
 
   QWidget window;

@@ -4,18 +4,28 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+#include "app/ui/testing/widget_testing.h"
 
 namespace quorrel::ui {
 namespace {
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
-  const QPointF global = w->mapToGlobal(QPointF(local));
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent e(type, QPointF(local), global, button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
+// The handle alone in a shown, active window, so the mouse reaches it
+// through the window as on a desktop.
+struct HandleWindow {
+  QWidget window;
+  SplitterHandle* handle;
+  HandleWindow(Qt::Orientation axis, const QString& name, std::function<int()> size)
+      : handle(new SplitterHandle(axis, name, std::move(size), &window)) {
+    window.resize(400, 400);
+    handle->move(100, 100);
+    handle->resize(200, 200);
+    EXPECT_TRUE(testing::showActive(&window));
+  }
+};
 
 struct DragCase {
   Qt::Orientation axis;
@@ -30,16 +40,16 @@ class SplitterDrag : public ::testing::TestWithParam<DragCase> {};
 TEST_P(SplitterDrag, ReportsStartSizeAndTravel) {
   const DragCase c = GetParam();
   int size = 184;
-  SplitterHandle handle(c.axis, "Left panel width", [&] { return size; });
-  handle.resize(200, 200);
-  QSignalSpy spy(&handle, &SplitterHandle::sizeDragged);
+  HandleWindow w(c.axis, "Left panel width", [&] { return size; });
+  SplitterHandle* handle = w.handle;
+  QSignalSpy spy(handle, &SplitterHandle::sizeDragged);
 
-  sendMouse(&handle, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton);
+  testing::pressThrough(handle, {2, 2});
   size = 999;  // a size that changes during the drag does not move the start
-  sendMouse(&handle, QEvent::MouseMove, QPoint(2, 2) + c.travel / 2, Qt::LeftButton);
-  sendMouse(&handle, QEvent::MouseMove, QPoint(2, 2) + c.travel, Qt::LeftButton);
-  sendMouse(&handle, QEvent::MouseButtonRelease, QPoint(2, 2) + c.travel, Qt::NoButton);
-  sendMouse(&handle, QEvent::MouseMove, {50, 50}, Qt::NoButton);  // after release: nothing
+  testing::moveThrough(handle, QPoint(2, 2) + c.travel / 2);
+  testing::moveThrough(handle, QPoint(2, 2) + c.travel);
+  testing::releaseThrough(handle, QPoint(2, 2) + c.travel);
+  testing::moveThrough(handle, {50, 50});  // after release: nothing
 
   ASSERT_EQ(spy.count(), 2);
   EXPECT_EQ(spy.at(1).at(0).toInt(), 184);
@@ -53,13 +63,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitterDrag,
                                            DragCase{Qt::Vertical, {0, 900}, 900}));
 
 TEST(SplitterHandle, DoubleClickAsksForReset) {
-  SplitterHandle handle(Qt::Vertical, "Table height", [] { return 170; });
+  HandleWindow w(Qt::Vertical, "Table height", [] { return 170; });
+  SplitterHandle& handle = *w.handle;
   QSignalSpy reset(&handle, &SplitterHandle::resetRequested);
   QSignalSpy sized(&handle, &SplitterHandle::sizeDragged);
-  sendMouse(&handle, QEvent::MouseButtonPress, {1, 1}, Qt::LeftButton);
-  sendMouse(&handle, QEvent::MouseButtonRelease, {1, 1}, Qt::NoButton);
-  sendMouse(&handle, QEvent::MouseButtonDblClick, {1, 1}, Qt::LeftButton);
-  sendMouse(&handle, QEvent::MouseButtonRelease, {1, 1}, Qt::NoButton);
+  const auto [window, at] = testing::windowPoint(&handle, {1, 1});
+  QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
   EXPECT_EQ(reset.count(), 1);
   EXPECT_EQ(sized.count(), 0);
   EXPECT_EQ(handle.accessibleName(), "Table height");

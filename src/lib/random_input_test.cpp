@@ -9,6 +9,7 @@
 // length; QUORREL_RANDOM_TRACE=1 prints each input before it is made.
 
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -23,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -152,12 +152,12 @@ class RandomUser {
     auto [window, at] = spot();
     if (!window) return;
     trace(index, "wheel", at);
-    // To the window, as the window system hands it over: the window finds
-    // the widget under the pointer.
+    // As the window system hands it over: the window finds the widget
+    // under the pointer.
     const int notches = below(2) ? 1 : -1;
-    QWheelEvent e(at, window->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QGuiApplication::sendEvent(window, &e);
+    QWindowSystemInterface::handleWheelEvent(window, QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(),
+                                             QPoint(0, 120 * notches));
+    QWindowSystemInterface::flushWindowSystemEvents();
   }
 
   void key(int index) {

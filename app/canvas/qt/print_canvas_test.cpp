@@ -61,16 +61,24 @@ class PrintCanvasTest : public ::testing::Test {
   }
   void TearDown() override { window.reset(); }
 
-  void mouse(QEvent::Type type, Point at, Qt::MouseButton button, Qt::MouseButtons buttons,
+  // Mouse input at view point `at` of the canvas, through its window; a
+  // move keeps the buttons held as they are.
+  void mouse(QEvent::Type type, Point at, Qt::MouseButton button,
              Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    const QPointF local(at.x, at.y);
-    QMouseEvent e(type, local, canvas->mapToGlobal(local), button, buttons, mods);
-    QApplication::sendEvent(canvas, &e);
+    const auto [win, pos] = ui::testing::windowPoint(canvas, QPoint(qRound(at.x), qRound(at.y)));
+    if (type == QEvent::MouseButtonPress) {
+      QTest::mousePress(win, button, mods, pos);
+    } else if (type == QEvent::MouseButtonRelease) {
+      QTest::mouseRelease(win, button, mods, pos);
+    } else {
+      QTest::mouseMove(win, pos);
+    }
+    QApplication::processEvents();
   }
   void clickPage(Point p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const Point v = canvas->controller().transform().toView(p);
-    mouse(QEvent::MouseButtonPress, v, Qt::LeftButton, Qt::LeftButton, mods);
-    mouse(QEvent::MouseButtonRelease, v, Qt::LeftButton, Qt::NoButton, mods);
+    mouse(QEvent::MouseButtonPress, v, Qt::LeftButton, mods);
+    mouse(QEvent::MouseButtonRelease, v, Qt::LeftButton, mods);
   }
   template <class T = QWidget>
   T* child(const char* name) {
@@ -112,22 +120,20 @@ TEST_F(PrintCanvasTest, MiddleDragDuringATracePansAndAddsNoPoint) {
   f.openCalibratedPrint();
   f.s().setMode(store::Mode::Measure);
   clickPage({100, 100});
-  mouse(QEvent::MouseButtonPress, {300, 300}, Qt::MiddleButton, Qt::MiddleButton);
-  mouse(QEvent::MouseMove, {340, 280}, Qt::NoButton, Qt::MiddleButton);
-  mouse(QEvent::MouseButtonRelease, {340, 280}, Qt::MiddleButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonPress, {300, 300}, Qt::MiddleButton);
+  mouse(QEvent::MouseMove, {340, 280}, Qt::NoButton);
+  mouse(QEvent::MouseButtonRelease, {340, 280}, Qt::MiddleButton);
   EXPECT_EQ(canvas->controller().transform(), (ViewTransform{1, 40, -20}));
   EXPECT_EQ(canvas->controller().local().clicks.size(), 1u);
   // Wheel: a notch towards the screen zooms in about the pointer.
-  QWheelEvent wheel({200, 200}, canvas->mapToGlobal(QPointF(200, 200)), {}, {0, 120}, Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(canvas, &wheel);
+  ui::testing::wheelThrough(canvas, {200, 200}, 1);
   EXPECT_NEAR(canvas->controller().transform().scale, 1.15, 1e-12);
 }
 
 TEST_F(PrintCanvasTest, TextBandOpensTheMenuAndAddsToTheNotes) {
-  mouse(QEvent::MouseButtonPress, {95, 95}, Qt::LeftButton, Qt::LeftButton);
-  mouse(QEvent::MouseMove, {130, 115}, Qt::NoButton, Qt::LeftButton);
-  mouse(QEvent::MouseButtonRelease, {130, 115}, Qt::LeftButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonPress, {95, 95}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {130, 115}, Qt::NoButton);
+  mouse(QEvent::MouseButtonRelease, {130, 115}, Qt::LeftButton);
   auto* menu = child("TextMenu");
   ASSERT_TRUE(menu);
   ASSERT_TRUE(menu->isVisible());
@@ -152,9 +158,9 @@ TEST_F(PrintCanvasTest, ScaleDialogKeepsItsFocusWhileThePrintIsDraggedAndEnterSe
   ASSERT_TRUE(value && value->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), value);
   // The print drags behind the open dialog; the field keeps the keys.
-  mouse(QEvent::MouseButtonPress, {400, 400}, Qt::LeftButton, Qt::LeftButton);
-  mouse(QEvent::MouseMove, {420, 400}, Qt::NoButton, Qt::LeftButton);
-  mouse(QEvent::MouseButtonRelease, {420, 400}, Qt::LeftButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonPress, {400, 400}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {420, 400}, Qt::NoButton);
+  mouse(QEvent::MouseButtonRelease, {420, 400}, Qt::LeftButton);
   EXPECT_EQ(canvas->controller().transform().x, 20);
   EXPECT_EQ(QApplication::focusWidget(), value);
   QTest::keyClicks(value, "2");
@@ -202,10 +208,10 @@ class CanvasFormTest : public PrintCanvasTest, public ::testing::WithParamInterf
     // The typed size box, for an arc's radius.
     f.s().setMode(store::Mode::MillProfile);
     canvas->controller().switchSubTool(SubTool::Line);
-    clickPage({100, 100}, Qt::AltModifier);
-    clickPage({200, 100}, Qt::AltModifier);
+    clickPage({300, 300}, Qt::AltModifier);
+    clickPage({400, 300}, Qt::AltModifier);
     ui::testing::keyThrough(canvas, Qt::Key_A);
-    clickPage({300, 100}, Qt::AltModifier);
+    clickPage({500, 300}, Qt::AltModifier);
     auto* box = child<TypedSizeBox>("TypedSizeBox");
     return box ? box->field() : nullptr;
   }
@@ -259,14 +265,12 @@ TEST_F(PrintCanvasTest, ABoxMadeLateStacksUnderAnOpenDialogAndKeepsItsTabPlace) 
   auto* dialog = child("ScaleDialog");
   ASSERT_TRUE(dialog && dialog->isVisible());
   // The dialog dragged up over the column at the left.
-  const QPoint from = dialog->mapToGlobal(QPoint(4, 4));
+  const auto [win, from] = ui::testing::windowPoint(dialog, {4, 4});
   const QPoint to = from + QPoint(8 - dialog->x(), 40 - dialog->y());
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), from, Qt::LeftButton, Qt::LeftButton, {});
-  QApplication::sendEvent(dialog, &press);
-  QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), to, Qt::NoButton, Qt::LeftButton, {});
-  QApplication::sendEvent(dialog, &move);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), to, Qt::LeftButton, Qt::NoButton, {});
-  QApplication::sendEvent(dialog, &release);
+  QTest::mousePress(win, Qt::LeftButton, {}, from);
+  QTest::mouseMove(win, to);
+  QTest::mouseRelease(win, Qt::LeftButton, {}, to);
+  QApplication::processEvents();
   // Drilling chosen in a panel brings up the hole group in the column:
   // made now, it still stacks under the dialog.
   f.s().setMode(store::Mode::Draw);
@@ -279,10 +283,10 @@ TEST_F(PrintCanvasTest, ABoxMadeLateStacksUnderAnOpenDialogAndKeepsItsTabPlace) 
   f.s().setMode(store::Mode::MillProfile);
   // The size box of an arc, made last, hands Tab on to the next box shown.
   canvas->controller().switchSubTool(SubTool::Line);
-  clickPage({100, 100}, Qt::AltModifier);
-  clickPage({200, 100}, Qt::AltModifier);
+  clickPage({300, 300}, Qt::AltModifier);
+  clickPage({400, 300}, Qt::AltModifier);
   QTest::keyClick(canvas, Qt::Key_A);
-  clickPage({300, 100}, Qt::AltModifier);
+  clickPage({500, 300}, Qt::AltModifier);
   auto* box = child<TypedSizeBox>("TypedSizeBox");
   ASSERT_TRUE(box && box->isVisible());
   QApplication::processEvents();
@@ -299,13 +303,12 @@ TEST_F(PrintCanvasTest, SpaceDragPansAndWindowDeactivationLetsSpaceGo) {
   canvas->setFocus();
   QTest::keyPress(canvas, Qt::Key_Space);
   EXPECT_TRUE(canvas->controller().local().spaceHeld);
-  mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
-  mouse(QEvent::MouseMove, {150, 100}, Qt::NoButton, Qt::LeftButton);
-  mouse(QEvent::MouseButtonRelease, {150, 100}, Qt::LeftButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {150, 100}, Qt::NoButton);
+  mouse(QEvent::MouseButtonRelease, {150, 100}, Qt::LeftButton);
   EXPECT_EQ(canvas->controller().transform().x, 50);
   EXPECT_TRUE(canvas->controller().local().clicks.empty());
-  QEvent deactivate(QEvent::WindowDeactivate);
-  QApplication::sendEvent(window.get(), &deactivate);
+  ui::testing::deactivateThrough();
   EXPECT_FALSE(canvas->controller().local().spaceHeld);
 }
 
@@ -322,12 +325,12 @@ TEST_F(PrintCanvasTest, UntouchedSizeFieldsKeepTheShapeAsDrawn) {
   f.openCalibratedPrint();
   f.s().setMode(store::Mode::SkBox);
   clickPage({100, 100}, Qt::AltModifier);
-  clickPage({300.123456, 172.987654}, Qt::AltModifier);
+  clickPage({301, 173}, Qt::AltModifier);
   const auto drawn = *f.st().sketch->at(0);
   auto* length = child<QLineEdit>("StockLength");
   ASSERT_TRUE(length && length->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), length);
-  EXPECT_EQ(length->text(), "2.779");
+  EXPECT_EQ(length->text(), "2.792");
   // Each field's name shows over it while it holds a value, not only as a
   // placeholder of an empty box.
   for (const QString name : {"Stock length, left to right", "Stock width, up and down"}) {
@@ -348,7 +351,7 @@ TEST_F(PrintCanvasTest, UntouchedSizeFieldsKeepTheShapeAsDrawn) {
   clickPage({101, 140});
   auto* width = child<QLineEdit>("Size-width");
   ASSERT_TRUE(width && width->isVisible());
-  EXPECT_EQ(width->text(), "2.7795");
+  EXPECT_EQ(width->text(), "2.7917");
   QTest::keyClick(width, Qt::Key_Return);
   EXPECT_FALSE(width->isVisible());
   expectSameBox(*f.st().sketch->at(0), drawn);
@@ -415,7 +418,7 @@ TEST_F(PrintCanvasTest, ATracedPocketShowsItsChainAndPreview) {
   canvas->controller().switchSubTool(SubTool::Line);
   clickPage({100, 200});
   clickPage({300, 203});
-  mouse(QEvent::MouseMove, {300, 420}, Qt::NoButton, Qt::NoButton);
+  mouse(QEvent::MouseMove, {300, 420}, Qt::NoButton);
   EXPECT_EQ(canvas->controller().local().tracePreview.size(), 2u);
   shot(window.get(), "trace-line");
   // The toolbar's buttons drive the tracer: Undo last takes the corner back.
@@ -457,17 +460,17 @@ TEST_F(PrintCanvasTest, TheTypedSizeBoxKeepsTheKeysWhenThePrintIsClicked) {
   f.openCalibratedPrint();
   f.s().setMode(store::Mode::MillProfile);
   canvas->controller().switchSubTool(SubTool::Line);
-  clickPage({100, 100}, Qt::AltModifier);
-  clickPage({200, 100}, Qt::AltModifier);
+  clickPage({300, 300}, Qt::AltModifier);
+  clickPage({400, 300}, Qt::AltModifier);
   QTest::keyClick(canvas, Qt::Key_A);
-  clickPage({300, 100}, Qt::AltModifier);  // the arc's end
+  clickPage({500, 300}, Qt::AltModifier);  // the arc's end
   auto* box = child<TypedSizeBox>("TypedSizeBox");
   ASSERT_TRUE(box && box->isVisible());
   QApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), box->field());
   // A click on the print that adds nothing (in line with both ends) leaves
   // the keys with the box once it has settled.
-  clickPage({250, 100}, Qt::AltModifier);
+  clickPage({450, 300}, Qt::AltModifier);
   QApplication::processEvents();
   ASSERT_TRUE(box->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), box->field());
@@ -479,10 +482,10 @@ TEST_F(PrintCanvasTest, TheTypedSizeBoxKeepsTheKeysWhenThePrintIsClicked) {
   EXPECT_FALSE(box->isVisible());
   const auto& chain = canvas->controller().tracer().chain();
   ASSERT_GT(chain.size(), 10u);
-  EXPECT_EQ(chain.back(), (Point{300, 100}));
+  EXPECT_EQ(chain.back(), (Point{500, 300}));
   // B in the box takes the arc back, as on the print.
   QTest::keyClick(canvas, Qt::Key_A);
-  clickPage({400, 100}, Qt::AltModifier);
+  clickPage({600, 300}, Qt::AltModifier);
   QApplication::processEvents();
   QTest::keyClick(box->field(), Qt::Key_B);
   EXPECT_FALSE(canvas->controller().tracer().arcEnd());
@@ -519,9 +522,7 @@ class RealPrintTest : public PrintCanvasTest {
     canvas->controller().setTransform(t);
     return true;
   }
-  void move(Point p) {
-    mouse(QEvent::MouseMove, canvas->controller().transform().toView(p), Qt::NoButton, Qt::NoButton);
-  }
+  void move(Point p) { mouse(QEvent::MouseMove, canvas->controller().transform().toView(p), Qt::NoButton); }
 };
 
 TEST_F(RealPrintTest, APocketWithArcsHolesAndDrawnPathsOnARealPrint) {

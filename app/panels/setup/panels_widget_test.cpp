@@ -53,24 +53,21 @@ QPushButton* buttonNamed(QWidget* root, const QString& text) {
   return nullptr;
 }
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
-  const QPointF global = w->mapToGlobal(QPointF(local));
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent e(type, QPointF(local), global, button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
-
+// A grip dragged sideways through its window; the points are taken before
+// the grip moves with its column.
 void drag(QWidget* grip, int dx) {
-  sendMouse(grip, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
-  sendMouse(grip, QEvent::MouseMove, {3 + dx, 3}, Qt::LeftButton);
-  sendMouse(grip, QEvent::MouseButtonRelease, {3 + dx, 3}, Qt::NoButton);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(grip->window()));
+  const auto [window, at] = ui::testing::windowPoint(grip, {3, 3});
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  QTest::mouseMove(window, at + QPoint(dx, 0));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(dx, 0));
+  QApplication::processEvents();
 }
 
 void doubleClick(QWidget* grip) {
-  sendMouse(grip, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
-  sendMouse(grip, QEvent::MouseButtonRelease, {3, 3}, Qt::NoButton);
-  sendMouse(grip, QEvent::MouseButtonDblClick, {3, 3}, Qt::LeftButton);
-  sendMouse(grip, QEvent::MouseButtonRelease, {3, 3}, Qt::NoButton);
+  const auto [window, at] = ui::testing::windowPoint(grip, {3, 3});
+  QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
 }
 
 ChosenFile file(const char* name, const std::string& text, bool readable = true) {
@@ -389,11 +386,19 @@ TEST(OperationsTableWidget, ColumnWidthsDragResetAndPersist) {
     auto* time = findByAccessibleName<ui::SplitterHandle>(&table, "Time column width");
     auto* descGrip = findByAccessibleName<ui::SplitterHandle>(&table, "Description column width");
     ASSERT_TRUE(cut && time && descGrip);
+    // The Cut column lies past the right edge: scrolled into view first.
+    QScrollBar* across = table.table()->horizontalScrollBar();
+    QApplication::processEvents();  // the table laid out, its scroll range set
+    across->setValue(across->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(cut->isVisible()) << across->value() << " of " << across->maximum();
     drag(cut, -100);
     EXPECT_EQ(table.widths()[8], 36);
     EXPECT_EQ(table.table()->columnWidth(8), 36);
     drag(time, -20);
     EXPECT_EQ(table.widths()[kTimeColumn], 92);
+    across->setValue(0);
+    QApplication::processEvents();
     drag(descGrip, 50);
     EXPECT_EQ(table.widths()[1], 280);
     doubleClick(descGrip);

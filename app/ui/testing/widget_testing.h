@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
-#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -19,6 +18,7 @@
 
 #include "app/store/store_hub.h"
 #include "app/store/store_test_fixture.h"
+#include "app/ui/testing/window_input.h"
 
 namespace quorrel::ui::testing {
 
@@ -65,12 +65,6 @@ inline bool showActive(QWidget* window) {
 // focus, popup closing, shortcuts and key routing all take part (sending an
 // event to a widget skips them). Points are in the widget's own pixels.
 
-// The top-level window of `w` and the point `local` of `w` in it.
-inline std::pair<QWindow*, QPoint> windowPoint(QWidget* w, QPoint local) {
-  QWidget* top = w->window();
-  return {top->windowHandle(), w->mapTo(top, local)};
-}
-
 // A press at `local` of `w` (its centre by default); the events it sets off
 // (a popup's replayed press) run before the call returns.
 inline void pressThrough(QWidget* w, QPoint local = {}, Qt::MouseButton button = Qt::LeftButton,
@@ -108,24 +102,6 @@ inline void dragThrough(QWidget* w, QPoint from, QPoint to) {
   pressThrough(w, from);
   for (int i = 1; i <= 4; ++i) moveThrough(w, from + (to - from) * i / 4);
   releaseThrough(w, to);
-}
-
-// Wheel notches over `local` of `w` (above 0: turned away from the user),
-// delivered as the window delivers a wheel: to the widget under the
-// pointer, passed up to its parents until one takes it.
-inline void wheelThrough(QWidget* w, QPoint local, int notches) {
-  QWidget* top = w->window();
-  const QPoint at = w->mapTo(top, local);
-  QWidget* under = top->childAt(at);
-  if (!under) under = top;
-  const QPointF pos = under->mapFrom(top, at);
-  QWheelEvent wheel(pos, under->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  // As the window hands it on: spontaneous, so the application passes it
-  // up the parents (sendEvent would deliver it to `under` alone).
-  QSpontaneKeyEvent::setSpontaneous(&wheel);
-  qApp->notify(under, &wheel);
-  QApplication::processEvents();
 }
 
 // A key pressed and released on the window of `w`: it goes where the

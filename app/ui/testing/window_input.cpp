@@ -1,0 +1,51 @@
+#include "app/ui/testing/window_input.h"
+
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QApplication>
+#include <QMimeData>
+
+namespace quorrel::ui::testing {
+
+void mouseThrough(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held,
+                  Qt::KeyboardModifiers mods) {
+  static ulong timestamp = 0;
+  timestamp += 1000;
+  QWidget* top = w->window();
+  const QPointF at = w->mapTo(top, local);
+  QWindow* window = top->windowHandle();
+  QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+      window, timestamp, at, window->mapToGlobal(at), held, button, type, mods);
+  QApplication::processEvents();
+}
+
+void wheelThrough(QWidget* w, QPoint local, int notches) {
+  const auto [window, at] = windowPoint(w, local);
+  QWindowSystemInterface::handleWheelEvent(window, QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(),
+                                           QPoint(0, 120 * notches));
+  QWindowSystemInterface::flushWindowSystemEvents();
+  QApplication::processEvents();
+}
+
+bool dropThrough(QWidget* w, QPoint local, const QMimeData* data) {
+  const auto [window, at] = windowPoint(w, local);
+  const QPlatformDragQtResponse entered =
+      QWindowSystemInterface::handleDrag(window, data, at, Qt::CopyAction, Qt::LeftButton, {});
+  bool taken = false;
+  if (entered.isAccepted()) {
+    taken =
+        QWindowSystemInterface::handleDrop(window, data, at, Qt::CopyAction, Qt::LeftButton, {}).isAccepted();
+  } else {
+    QWindowSystemInterface::handleDrag(window, nullptr, at, Qt::IgnoreAction, {}, {});  // the drag leaves
+  }
+  QApplication::processEvents();
+  return taken;
+}
+
+void deactivateThrough() {
+  QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+  QApplication::processEvents();
+}
+
+}  // namespace quorrel::ui::testing

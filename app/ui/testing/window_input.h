@@ -1,0 +1,42 @@
+#pragma once
+// Input handed to a window the way the window system hands it, so Qt's click
+// focus, popup closing, wheel passing and drop handling all take part, for
+// the kinds QTest has no window-level call for.
+
+#include <QEvent>
+#include <QPoint>
+#include <QPointF>
+#include <QWidget>
+#include <QWindow>
+#include <utility>
+
+class QMimeData;
+
+namespace quorrel::ui::testing {
+
+// The top-level window of `w` and the point `local` of `w` in it.
+inline std::pair<QWindow*, QPoint> windowPoint(QWidget* w, QPoint local) {
+  QWidget* top = w->window();
+  return {top->windowHandle(), w->mapTo(top, local)};
+}
+
+// A mouse press, move or release at `local` of `w`, fractions of a pixel
+// kept, with `held` the buttons down once it is done. Each press comes well
+// after the one before, so two presses never make a double-click.
+void mouseThrough(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held,
+                  Qt::KeyboardModifiers mods = {});
+
+// Wheel notches over `local` of `w` (above 0: turned away from the user),
+// handed to the window as the window system does: Qt gives it to the widget
+// under the pointer and passes it up its parents until one takes it.
+void wheelThrough(QWidget* w, QPoint local, int notches);
+
+// `data` dragged in from another program and dropped at `local` of `w`, as
+// the window system hands a drop to the window. True when it was taken.
+bool dropThrough(QWidget* w, QPoint local, const QMimeData* data);
+
+// The window system takes the activation from every window of the program,
+// as when the user turns to another program.
+void deactivateThrough();
+
+}  // namespace quorrel::ui::testing
