@@ -1,0 +1,78 @@
+#include "app/ui/testing/stored_value_check.h"
+
+#include <QWidget>
+#include <cmath>
+
+#include "app/ui/stored_value.h"
+
+namespace quorrel::ui::testing {
+namespace {
+
+QString nameOf(const QWidget* w) {
+  if (!w->accessibleName().isEmpty()) return w->accessibleName();
+  if (!w->objectName().isEmpty()) return w->objectName();
+  return QString::fromLatin1(w->metaObject()->className());
+}
+
+QString pathOf(const QWidget* w, const QWidget* root) {
+  QStringList names;
+  for (const QWidget* at = w; at; at = at->parentWidget()) {
+    if (!at->accessibleName().isEmpty() || at == w) names.prepend(nameOf(at));
+    if (at == root) break;
+  }
+  return names.join(QStringLiteral(" > "));
+}
+
+bool agree(const QString& shown, const QString& stored) {
+  if (shown == stored) return true;
+  // Numbers as numbers, grouping commas left out.
+  QString a = shown.trimmed();
+  QString b = stored.trimmed();
+  a.remove(QLatin1Char(','));
+  b.remove(QLatin1Char(','));
+  bool okA = false;
+  bool okB = false;
+  const double x = a.toDouble(&okA);
+  const double y = b.toDouble(&okB);
+  return okA && okB && std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+}
+
+template <class F>
+void eachTagged(QWidget* root, F&& f) {
+  if (!root || !root->isVisible()) return;
+  QList<QWidget*> all = root->findChildren<QWidget*>();
+  all.prepend(root);
+  for (QWidget* w : all) {
+    if (!w->isVisibleTo(root->window()) || !w->isVisible()) continue;
+    if (const StoredValueTag* tag = storedValueTag(w)) f(w, *tag);
+  }
+}
+
+}  // namespace
+
+std::vector<StaleValue> checkStoredValues(QWidget* root, const QWidget* typing) {
+  std::vector<StaleValue> out;
+  eachTagged(root, [&](QWidget* w, const StoredValueTag& tag) {
+    if (w == typing && w->hasFocus()) return;
+    const QString shown = shownText(w);
+    const QString stored = tag.expected();
+    if (!agree(shown, stored)) out.push_back({pathOf(w, root), tag.what(), shown, stored});
+  });
+  return out;
+}
+
+int countStoredValues(QWidget* root) {
+  int n = 0;
+  eachTagged(root, [&](QWidget*, const StoredValueTag&) { ++n; });
+  return n;
+}
+
+QStringList describeAll(const QString& state, const std::vector<StaleValue>& stale) {
+  QStringList lines;
+  for (const StaleValue& s : stale)
+    lines << QStringLiteral("%1: %2 (%3) shows \"%4\" while \"%5\" is stored")
+                 .arg(state, s.where, s.what, s.shown, s.stored);
+  return lines;
+}
+
+}  // namespace quorrel::ui::testing
