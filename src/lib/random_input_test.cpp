@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -90,7 +91,9 @@ class RandomUser {
   }
 
  private:
-  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  // One draw of the engine for each choice, whatever its range, so a window
+  // that offers another number of targets does not shift every later draw.
+  int below(int n) { return n > 0 ? static_cast<int>((static_cast<std::uint64_t>(rng_()) * n) >> 32) : 0; }
 
   QWindow* activeWindow() {
     QWidget* popup = QApplication::activePopupWidget();
@@ -105,6 +108,13 @@ class RandomUser {
     QWidget* w = nullptr;
     if (!all.empty() && below(8) != 0) w = all[static_cast<std::size_t>(below(static_cast<int>(all.size())))];
     if (!w) w = &road_.window();
+    aimed_ = QStringLiteral("%1 of %2: %3 \"%4\" %5x%6 %7")
+                 .arg(w->metaObject()->className())
+                 .arg(all.size())
+                 .arg(w->accessibleName(), w->objectName())
+                 .arg(w->width())
+                 .arg(w->height())
+                 .arg(w->parentWidget() ? w->parentWidget()->metaObject()->className() : "");
     const QPoint local(below(w->width()), below(w->height()));
     QWidget* top = w->window();
     return {top->windowHandle(), w->mapTo(top, local)};
@@ -112,7 +122,8 @@ class RandomUser {
 
   void trace(int index, const char* what, QPoint at = {}) {
     if (!std::getenv("QUORREL_RANDOM_TRACE")) return;
-    std::fprintf(stderr, "%d %s at %d,%d\n", index, what, at.x(), at.y());
+    std::fprintf(stderr, "%d %s at %d,%d %s\n", index, what, at.x(), at.y(), qPrintable(aimed_));
+    aimed_.clear();
   }
 
   void aimedClick(int index) {
@@ -178,12 +189,18 @@ class RandomUser {
       k = below(2) ? Qt::Key_Z : Qt::Key_Y;
       mods = Qt::ControlModifier;
     }
+    aimed_ = QStringLiteral("%1 %2 on %3")
+                 .arg(int(k), 0, 16)
+                 .arg(int(mods), 0, 16)
+                 .arg(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                  : "none");
     trace(index, "key");
     QTest::keyClick(window, k, mods);
   }
 
   RoadDriver& road_;
   std::mt19937 rng_;
+  QString aimed_;
 };
 
 // A round of input is checked when its undo steps all lie above the count it
@@ -243,13 +260,16 @@ class RoundCheck {
 
 // Closes what holds an input in a loop of its own (the scroll bar's and the
 // spin box's context menus run one), as the user's Escape would; a file
-// dialog so held is counted, since the choosers must all be the test's.
+// dialog so held is counted, since the choosers must all be the test's. Only
+// an input that runs an event loop of its own is so ended: a popup that an
+// input merely opens stays open for the next input, whenever the timer
+// comes round, so the run goes the same way each time.
 class ModalGuard {
  public:
   ModalGuard() {
     timer_.setInterval(100);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (!acting_) return;
+      if (!acting_ || QThread::currentThread()->loopLevel() <= loopLevel_) return;
       if (QWidget* modal = QApplication::activeModalWidget()) {
         if (qobject_cast<QFileDialog*>(modal)) ++fileDialogs_;
         modal->close();
@@ -262,6 +282,7 @@ class ModalGuard {
   // Runs one input; what it opens and waits on is closed.
   template <class F>
   void run(F input) {
+    loopLevel_ = QThread::currentThread()->loopLevel();
     acting_ = true;
     input();
     acting_ = false;
@@ -271,6 +292,7 @@ class ModalGuard {
  private:
   QTimer timer_;
   bool acting_ = false;
+  int loopLevel_ = 0;
   int fileDialogs_ = 0;
 };
 
@@ -278,11 +300,15 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
   const unsigned seed = static_cast<unsigned>(envNumber("QUORREL_RANDOM_SEED", 20240611));
   const int events = envNumber("QUORREL_RANDOM_EVENTS", 3000);
   constexpr int kRound = 100;
+  constexpr std::int64_t kInputMs = 300;
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  RoadDriver road(dir.path());
+  // The store's clock moves a fixed step per input, so quick edits join
+  // into undo steps the same way however fast the run goes.
+  std::int64_t now = 0;
+  RoadDriver road(dir.path(), 1280, 800, [&now] { return now; });
   const QString fixtures = QStringLiteral(QUORREL_FIXTURES_DIR "/");
   ASSERT_TRUE(road.openPrints({fixtures + testing::kGripperPrint}));
   ASSERT_EQ(testing::scaleGripper(road), "");
@@ -306,6 +332,7 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
   ModalGuard guard;
   for (int i = 0; i < events; ++i) {
     if (i % kRound == 0) check.start();
+    now += kInputMs;
     guard.run([&] { user.act(i); });
     ASSERT_EQ(guard.fileDialogs(), 0) << "a file dialog of the system opened at input " << i;
     RoadDriver::settle();

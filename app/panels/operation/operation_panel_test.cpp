@@ -25,9 +25,6 @@
 #include "app/ui/popups.h"
 #include "app/ui/testing/widget_testing.h"
 
-// Names in failure messages as text rather than bytes.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace quorrel::panels::operation {
 namespace {
 

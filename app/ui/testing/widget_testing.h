@@ -8,17 +8,46 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QList>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+#include <ostream>
 #include <utility>
 
 #include "app/store/store_hub.h"
 #include "app/store/store_test_fixture.h"
 #include "app/ui/testing/window_input.h"
+
+// Failure messages name texts and enums as a reader knows them, not as
+// bytes and numbers. Each printer sits in its type's namespace, where
+// GoogleTest looks for it.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+QT_BEGIN_NAMESPACE
+namespace Qt {
+// Qt's own enums and flags (keys, buttons, focus reasons, alignments).
+template <class E>
+requires(bool(QtPrivate::IsQEnumHelper<E>::Value)) void PrintTo(const E& value, std::ostream* os) {
+  const QMetaEnum meta = QMetaEnum::fromType<E>();
+  const QByteArray name = meta.isFlag() ? meta.valueToKeys(static_cast<int>(value))
+                                        : QByteArray(meta.valueToKey(static_cast<int>(value)));
+  *os << (name.isEmpty() ? QByteArray::number(static_cast<int>(value)) : name).constData();
+}
+}  // namespace Qt
+QT_END_NAMESPACE
+
+namespace quorrel::store {
+inline void PrintTo(Mode mode, std::ostream* os) { *os << modeName(mode); }
+inline void PrintTo(BottomTab tab, std::ostream* os) { *os << (tab == BottomTab::Ops ? "Ops" : "Quote"); }
+}  // namespace quorrel::store
+
+namespace quorrel::records {
+inline void PrintTo(Units units, std::ostream* os) { *os << unitsName(units); }
+}  // namespace quorrel::records
 
 namespace quorrel::ui::testing {
 
