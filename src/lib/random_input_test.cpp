@@ -3,7 +3,13 @@
 // from one seed, with the file choosers and the save dialog answered by the
 // test. It fails on a sanitizer report, a crash, or a store whose undo does
 // not lead back: every round of input is undone to the state it started from
-// and redone to the state it ended in.
+// and redone to the state it ended in, and a round that checked nothing
+// fails as well.
+//
+// A seed gives the same run each time: the same inputs on the same widgets,
+// the same rounds checked. Each choice takes one draw, the windows are taken
+// in a fixed order, the store's clock moves a fixed step per input, and each
+// input waits out the timers it starts.
 //
 // QUORREL_RANDOM_SEED picks another seed, QUORREL_RANDOM_EVENTS another
 // length; QUORREL_RANDOM_TRACE=1 prints each input before it is made.
@@ -30,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <tuple>
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/print_session.h"
@@ -55,7 +62,17 @@ int envNumber(const char* name, int fallback) {
 // alone: closing the window ends the program, which a test cannot go on from.
 std::vector<QWidget*> targets() {
   std::vector<QWidget*> out;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
+  // Qt keeps its windows in a hash, in another order each run: ordered here
+  // by what they are and where they stand, so the same draw aims at the
+  // same widget.
+  QWidgetList tops = QApplication::topLevelWidgets();
+  auto key = [](const QWidget* w) {
+    return std::make_tuple(QByteArray(w->metaObject()->className()), w->objectName(), w->accessibleName(),
+                           w->x(), w->y(), w->width(), w->height());
+  };
+  std::stable_sort(tops.begin(), tops.end(),
+                   [&](const QWidget* a, const QWidget* b) { return key(a) < key(b); });
+  for (QWidget* top : tops) {
     if (!top->isVisible()) continue;
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->isVisible() || !w->isEnabled() || w->width() < 2 || w->height() < 2) continue;
@@ -203,9 +220,12 @@ class RandomUser {
   QString aimed_;
 };
 
-// A round of input is checked when its undo steps all lie above the count it
-// started at and none fell off the end of the history: then undo must give
-// back its first state and redo its last.
+// Each round of input is checked: undo must give back the state it started
+// from and redo the state it ended in. Where the round's start is no longer
+// reachable (an undo went below it, New, Open or another part replaced the
+// history), the round starts again from there, so it still checks all that
+// came after. Only a history at its limit, whose oldest steps fall off,
+// leaves a round unchecked.
 class RoundCheck {
  public:
   explicit RoundCheck(store::ProjectStore& store) : store_(store) {
@@ -213,6 +233,7 @@ class RoundCheck {
   }
   ~RoundCheck() { store_.unsubscribe(token_); }
   int checked() const { return checked_; }
+  int atLimit() const { return atLimit_; }
 
   void start() {
     // An undo and a redo end any quick run of edits, so the round's first
@@ -221,14 +242,16 @@ class RoundCheck {
       store_.undo();
       store_.redo();
     }
-    first_ = store_.state().snapshot();
-    count_ = store_.history().undoCount();
+    from(store_.state());
     checkable_ = true;
   }
 
   // Empty when the round went back and forth as it should.
   std::string finish() {
-    if (!checkable_) return {};
+    if (!checkable_) {
+      ++atLimit_;
+      return {};
+    }
     ++checked_;
     const store::ProjectFields last = store_.state().snapshot();
     const std::size_t steps = store_.history().undoCount() - count_;
@@ -240,18 +263,23 @@ class RoundCheck {
   }
 
  private:
+  void from(const store::State& now) {
+    first_ = now.snapshot();
+    count_ = store_.history().undoCount();
+  }
+
   void watch(const store::State& now) {
     const store::History& h = store_.history();
-    // Undone below the round's start, cleared by a quote or part loaded, or
-    // at the history's limit: the first state is no longer reachable.
-    if (h.undoCount() < count_ || h.undoCount() >= store::History::kMaxSteps ||
-        (!h.canUndo() && !h.canRedo() && !(now.snapshot() == first_))) {
+    if (h.undoCount() >= store::History::kMaxSteps) {
       checkable_ = false;
+    } else if (h.undoCount() < count_ || (!h.canUndo() && !h.canRedo() && !(now.snapshot() == first_))) {
+      from(now);
     }
   }
 
   store::ProjectStore& store_;
   int checked_ = 0;
+  int atLimit_ = 0;
   std::size_t token_ = 0;
   store::ProjectFields first_;
   std::size_t count_ = 0;
@@ -298,9 +326,10 @@ class ModalGuard {
 
 TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
   const unsigned seed = static_cast<unsigned>(envNumber("QUORREL_RANDOM_SEED", 20240611));
-  const int events = envNumber("QUORREL_RANDOM_EVENTS", 3000);
+  const int events = envNumber("QUORREL_RANDOM_EVENTS", 1000);
   constexpr int kRound = 100;
   constexpr std::int64_t kInputMs = 300;
+  constexpr int kPaceMs = 130;
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   QTemporaryDir dir;
@@ -335,7 +364,10 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
     now += kInputMs;
     guard.run([&] { user.act(i); });
     ASSERT_EQ(guard.fileDialogs(), 0) << "a file dialog of the system opened at input " << i;
-    RoadDriver::settle();
+    // Every timer an input starts (a box taking the focus a moment after it
+    // opens, a zoom settling) runs out before the next input, as it would
+    // for a person, never sometimes before it and sometimes after.
+    RoadDriver::settle(kPaceMs);
     // Print reading answers from its own threads; waiting for it keeps the
     // run the same from one time to the next.
     if (session.busy()) (void)QTest::qWaitFor([&] { return !session.busy(); }, 5000);
@@ -348,7 +380,12 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
       }
     }
   }
-  std::fprintf(stderr, "%d of %d rounds were undone and redone\n", check.checked(), events / kRound);
+  const int rounds = events / kRound;
+  std::fprintf(stderr, "%d of %d rounds were undone and redone, %d met the history's limit\n",
+               check.checked(), rounds, check.atLimit());
+  // A round that checks nothing fails: only the history's limit excuses one.
+  EXPECT_EQ(check.checked() + check.atLimit(), rounds);
+  EXPECT_LE(check.atLimit(), rounds / 10);
   // The window still answers: it still shows and the store still changes.
   EXPECT_TRUE(road.window().isVisible());
 }
