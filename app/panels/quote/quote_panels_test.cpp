@@ -16,8 +16,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/base/text.h"
+#include "app/model/library_file.h"
 #include "app/model/settings.h"
 #include "app/panels/quote/pdf_preview.h"
 #include "app/panels/quote/preview_renderer.h"
@@ -27,7 +29,9 @@
 #include "app/quote/quote_queries.h"
 #include "app/quote/testing/projects.h"
 #include "app/ui/fields.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/tab_order.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 
@@ -118,6 +122,32 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
   // take longer than the delay to get there.
   static bool focusReaches(QWidget* w) {
     return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 5000);
+  }
+  // Scrolled into view as a user would, then clicked.
+  static void clickShown(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+      if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w);
+    }
+    QApplication::processEvents();
+    ui::testing::clickThrough(w);
+  }
+  // What the check finds stale, with the widget with the focus included.
+  static std::string staleIn(QWidget* root, const QString& state) {
+    return ui::testing::describeAll(state, ui::testing::checkStoredValues(root)).join("\n").toStdString();
+  }
+  // A timed project with its own quote.
+  static records::Project quoted(const std::string& customer, const std::string& partNo,
+                                 double materialCost) {
+    using namespace quorrel::quote::testing;
+    records::Project p = projectOf({setupOf("s1", {drillLayer("l1", 4)}, std::nullopt)});
+    records::QuoteSettings q = records::defaultQuoteSettings();
+    q.customer = customer;
+    q.partNo = partNo;
+    q.materialCost = materialCost;
+    q.shipping = "Customer pickup";
+    q.lots = {5, 50};
+    p.quote = records::makeRef(std::move(q));
+    return p;
   }
 
   // The services outlive the window whose views use them.
@@ -268,7 +298,7 @@ TEST_F(QuotePanels, TabMovesOnFromTheNotesAndTheTermsAndNeverTypesATab) {
 }
 
 TEST_F(QuotePanels, TabFollowsTheDrawnOrderWithTheRateCellsBeforeTheSendButton) {
-  loadTimed(std::nullopt);
+  using namespace quorrel::quote::testing;
   ASSERT_TRUE(ui::testing::showActive(&window));
   // The stops as drawn, looked up afresh: entering an empty field can fill
   // it, and the check list is drawn again then.
@@ -279,26 +309,47 @@ TEST_F(QuotePanels, TabFollowsTheDrawnOrderWithTheRateCellsBeforeTheSendButton) 
     }
     return stops;
   };
-  const QList<QWidget*> stops = shown();
-  auto* rate = find("Setup s1 shop rate per hour");
-  auto* send = find("Review quote");
-  ASSERT_TRUE(stops.contains(rate) && stops.contains(send));
-  EXPECT_LT(stops.indexOf(rate), stops.indexOf(send));
-  stops.front()->setFocus(Qt::TabFocusReason);
-  // Round the panel once; a Tab order that loops back gives up after that.
-  int steps = 0;
-  for (; steps <= stops.size(); ++steps) {
-    const QList<QWidget*> now = shown();
-    const qsizetype at = now.indexOf(QApplication::focusWidget());
-    ASSERT_GE(at, 0) << steps;
-    if (at + 1 == now.size()) break;
-    QPointer<QWidget> next = now[at + 1];
-    ui::testing::keyThrough(panel, Qt::Key_Tab);
-    ASSERT_TRUE(next);
-    EXPECT_EQ(QApplication::focusWidget(), next.data())
-        << "after " << now[at]->accessibleName().toStdString();
+  struct State {
+    const char* name;
+    const char* send;
+    std::function<void()> make;
+  };
+  const State states[] = {
+      {"before the review", "Review quote", [&] { loadTimed(std::nullopt); }},
+      // Rows made again for other setups, a link in the check list, the prices shown.
+      {"reviewed", "Preview customer PDF",
+       [&] {
+         s().loadProject(projectOf({setupOf("s1", {drillLayer("l1", 4), drillLayer("l2", 0)}),
+                                    setupOf("s2", {drillLayer("l3", 2)})}),
+                         false);
+         confirm();
+       }},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    state.make();
+    QApplication::processEvents();
+    const QList<QWidget*> stops = shown();
+    auto* rate = find("Setup s1 shop rate per hour");
+    auto* send = find(state.send);
+    ASSERT_TRUE(stops.contains(rate) && stops.contains(send));
+    EXPECT_LT(stops.indexOf(rate), stops.indexOf(send));
+    stops.front()->setFocus(Qt::TabFocusReason);
+    // Round the panel once; a Tab order that loops back gives up after that.
+    int steps = 0;
+    for (; steps <= stops.size(); ++steps) {
+      const QList<QWidget*> now = shown();
+      const qsizetype at = now.indexOf(QApplication::focusWidget());
+      ASSERT_GE(at, 0) << steps;
+      if (at + 1 == now.size()) break;
+      QPointer<QWidget> next = now[at + 1];
+      ui::testing::keyThrough(panel, Qt::Key_Tab);
+      ASSERT_TRUE(next);
+      EXPECT_EQ(QApplication::focusWidget(), next.data())
+          << "after " << now[at]->accessibleName().toStdString();
+    }
+    EXPECT_EQ(steps + 1, stops.size());
   }
-  EXPECT_EQ(steps + 1, stops.size());
 }
 
 TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
@@ -465,6 +516,145 @@ TEST_F(QuotePanels, BothDocumentsSaveAndReadBackWithTheirPrices) {
     }
     EXPECT_NE(text.find(price), std::string::npos) << price;
   }
+}
+
+// Every value box, drop-down and tick of the tab says what it shows, and
+// after a change that did not come from typing in it shows what is stored,
+// also while it has the focus; a box being typed in keeps the typed text
+// until the focus leaves.
+TEST_F(QuotePanels, EveryFieldShowsWhatIsStoredAfterAChangeFromElsewhereTheFocusedOneIncluded) {
+  using namespace ui::testing;
+  model::saveCompanyName(settings, "Old Co");
+  model::saveTerms(settings, "Net 30.");
+  ASSERT_TRUE(showActive(&window));
+  const auto other = [] {
+    records::Part part;
+    part.id = "p2";
+    part.project = records::makeRef(quoted("Zenith", "Z-9", 9));
+    return part;
+  };
+  struct Change {
+    const char* name;
+    const char* focus;
+    const char* shows;             // in the focused field after the change
+    std::function<void()> before;  // after the quote is loaded, before the focus
+    std::function<void()> act;
+  };
+  const Change changes[] = {
+      {"a library imported",
+       "Terms and conditions, kept for every quote",
+       "Net 45.",
+       {},
+       [&] {
+         model::LibraryFile library;
+         library.company = "Bolt Works";
+         library.terms = "Net 45.";
+         library.rates = {{"shop", 77}};
+         s().importLibrary(library);
+       }},
+      {"New", "Shipping", "", {}, [&] { s().newQuote(); }},
+      {"Open", "Customer", "Zenith", {}, [&] { s().loadProject(quoted("Zenith", "Z-9", 9), false); }},
+      {"undo", "Material cost per part", "4",
+       [&] { s().setQuote([](records::QuoteSettings& q) { q.materialCost = 7; }); }, [&] { s().undo(); }},
+      {"another part", "Part number", "Z-9",
+       [&] {
+         auto parts = *st().parts;
+         parts.push_back(other());
+         s().setParts(parts, st().activePartId);
+       },
+       [&] {
+         s().stashPart(nullptr, std::nullopt);
+         s().setParts(*st().parts, "p2");
+         s().loadProject(*other().project, false);
+       }},
+      {"units switched", "Lot sizes", "5, 50", {}, [&] { s().setUnits(records::Units::Mm); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    s().loadProject(quoted("Acme", "A-1", 4), false);
+    if (c.before) c.before();
+    QWidget* field = find(c.focus);
+    clickShown(field);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    c.act();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(ui::shownText(field).toStdString(), c.shows);
+    EXPECT_EQ(staleIn(&window, c.name), "");
+  }
+
+  // Every value widget of the tab is looked at.
+  for (QWidget* w : panel->findChildren<QWidget*>()) {
+    const bool value = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                       qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w);
+    if (value && w->isVisible()) {
+      EXPECT_TRUE(ui::storedValueTag(w)) << w->accessibleName().toStdString();
+    }
+  }
+
+  // Typed text stays while it is typed, the number it reads as is stored.
+  auto* cost = find<QLineEdit>("Material cost per part");
+  clickShown(cost);
+  keyThrough(cost, Qt::Key_A, Qt::ControlModifier);
+  typeThrough(cost, "3.");
+  EXPECT_EQ(cost->text(), "3.");
+  EXPECT_EQ(st().quote->materialCost, 3);
+  EXPECT_TRUE(checkStoredValues(&window, cost).empty());
+  keyThrough(cost, Qt::Key_Tab);
+  EXPECT_EQ(cost->text(), "3");
+}
+
+// The saved terms in the box are the imported ones, so a key typed there
+// adds to them rather than writing the old terms back.
+TEST_F(QuotePanels, TermsTypedAfterAnImportAddToTheImportedTerms) {
+  using namespace ui::testing;
+  model::saveTerms(settings, "Net 30.");
+  s().newQuote();
+  ASSERT_TRUE(showActive(&window));
+  model::LibraryFile library;
+  library.terms = "Net 45.";
+  library.company = "Bolt Works";
+  s().importLibrary(library);
+  auto* terms = find<QPlainTextEdit>("Terms and conditions, kept for every quote");
+  EXPECT_EQ(terms->toPlainText(), "Net 45.");
+  EXPECT_EQ(find<QLineEdit>("Company")->text(), "Bolt Works");
+  clickShown(terms);
+  keyThrough(terms, Qt::Key_End, Qt::ControlModifier);
+  typeThrough(terms, ".");
+  EXPECT_EQ(model::loadTerms(settings), "Net 45..");
+}
+
+// The shipping suggestions open and move with the arrow keys; Down in an
+// empty box offers the whole list.
+TEST_F(QuotePanels, TheShippingSuggestionsTakeDownAndUp) {
+  using namespace ui::testing;
+  ASSERT_TRUE(showActive(&window));
+  auto* shipping = find<QLineEdit>("Shipping");
+  clickShown(shipping);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
+  keyThrough(shipping, Qt::Key_Backspace);
+  ASSERT_EQ(shipping->text(), "");
+  EXPECT_EQ(st().quote->shipping, "");
+  QAbstractItemView* list = shipping->completer()->popup();
+  keyThrough(shipping, Qt::Key_Down);
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_EQ(list->model()->rowCount(), 6);
+  keyThrough(shipping, Qt::Key_Down);
+  keyThrough(shipping, Qt::Key_Down);
+  EXPECT_EQ(shipping->text(), "FOB Destination");
+  keyThrough(shipping, Qt::Key_Up);
+  EXPECT_EQ(shipping->text(), "FOB Origin");
+  EXPECT_EQ(st().quote->shipping, "FOB Origin");
+  keyThrough(shipping, Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(st().quote->shipping, "FOB Origin");
+
+  // Typed, the list keeps to the terms that start so, and the keys move in it.
+  keyThrough(shipping, Qt::Key_A, Qt::ControlModifier);
+  typeThrough(shipping, "f");
+  ASSERT_TRUE(list->isVisible());
+  keyThrough(shipping, Qt::Key_Up);
+  EXPECT_EQ(shipping->text(), "Freight collect");
+  EXPECT_EQ(st().quote->shipping, "Freight collect");
 }
 
 class Preview : public QuotePanels {
