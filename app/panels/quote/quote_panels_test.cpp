@@ -810,5 +810,163 @@ TEST_F(Review, CellsStoreOverridesAndEscapeClosesFromAField) {
   EXPECT_FALSE(review->isOpen());
 }
 
+// Opened in one unit and reopened in the other, the review's headings, cells
+// and typed chip loads are in the units now shown.
+TEST_F(Review, HeadingsCellsAndTypedChipLoadsFollowTheUnits) {
+  using namespace ui::testing;
+  struct Case {
+    records::Units first;
+    records::Units then;
+    const char* feedHead;
+    const char* chipHead;
+    const char* typed;
+    double stored;  // inches per revolution
+  };
+  for (const Case c :
+       {Case{records::Units::Mm, records::Units::In, "Feed, in/min", "Per tooth or rev, in", "0.011", 0.011},
+        Case{records::Units::In, records::Units::Mm, "Feed, mm/min", "Per tooth or rev, mm", "0.25",
+             0.25 / 25.4}}) {
+    SCOPED_TRACE(c.feedHead);
+    loadTimed();
+    s().setUnits(c.first);
+    ASSERT_TRUE(showActive(&window));
+    s().setReviewOpen(true);
+    s().setReviewOpen(false);
+    s().setUnits(c.then);
+    s().setReviewOpen(true);
+    QApplication::processEvents();
+    QStringList heads;
+    for (QLabel* l : review->findChildren<QLabel*>()) {
+      if (l->isVisible()) heads << l->text().remove(QChar(0x2060));  // the unit's word joiner
+    }
+    EXPECT_TRUE(heads.contains(c.feedHead)) << heads.join(" | ").toStdString();
+    EXPECT_TRUE(heads.contains(c.chipHead)) << heads.join(" | ").toStdString();
+    EXPECT_EQ(staleIn(review, "units switched"), "");
+    QLineEdit* chip = cell("Drill l1 feed per revolution");
+    ASSERT_TRUE(chip);
+    clickShown(chip);
+    keyThrough(chip, Qt::Key_A, Qt::ControlModifier);
+    typeThrough(chip, c.typed);
+    const auto stored = (*(*st().setups)[0]->layers)[0]->chipLoadOverride;
+    ASSERT_TRUE(stored);
+    EXPECT_NEAR(*stored, c.stored, 1e-12);
+    s().setReviewOpen(false);
+  }
+}
+
+// The material drop-down of a part lists the working table as it is now,
+// after the library changed it while the review was closed.
+TEST_F(Review, TheMaterialListFollowsTheMaterialsTable) {
+  loadTimed();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  s().setReviewOpen(true);
+  s().setReviewOpen(false);
+  std::vector<records::Material> rows = *materials.rows();
+  const std::string id = st().materialId;
+  for (records::Material& m : rows) {
+    if (m.id == id) m.name = "Shop alloy";
+  }
+  records::Material extra = rows.front();
+  extra.id = "extra";
+  extra.name = "Extra alloy";
+  rows.push_back(extra);
+  s().applyMaterials(rows);
+  s().setReviewOpen(true);
+  QApplication::processEvents();
+  auto* list = findByAccessibleName<QComboBox>(review, "Part 1 material");
+  ASSERT_TRUE(list);
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+  QStringList want;
+  for (const records::Material& m : rows) want << QString::fromStdString(m.name);
+  EXPECT_EQ(names.join(", ").toStdString(), want.join(", ").toStdString());
+  EXPECT_EQ(list->currentText().toStdString(), "Shop alloy");
+  EXPECT_EQ(staleIn(review, "materials edited"), "");
+}
+
+// Tab walks the review as it is drawn: the top bar, each part's cells, the
+// tick, the prices and their buttons, and round again; a cell out of sight
+// is scrolled into view.
+TEST_F(Review, TabGoesAsDrawnAndReachesEveryControl) {
+  using namespace quorrel::quote::testing;
+  s().loadProject(projectOf({setupOf("s1", {drillLayer("l1", 4), drillLayer("l2", 2)}),
+                             setupOf("s2", {drillLayer("l3", 4)})}),
+                  false);
+  confirm();
+  window.resize(1280, 400);  // the review scrolls
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  s().setReviewOpen(true);
+  QApplication::processEvents();
+  QList<QWidget*> stops;
+  for (QWidget* w : ui::tabStops(review)) {
+    if (w->isVisible() && w->isEnabled()) stops << w;
+  }
+  ASSERT_GT(stops.size(), 20);
+  EXPECT_EQ(stops.front()->accessibleName(), "Close");
+  EXPECT_LT(stops.indexOf(cell("Setup s2 cycle time override percent")), stops.indexOf(review->tick()));
+  auto* area = review->findChild<QScrollArea*>();
+  ASSERT_TRUE(area);
+  stops.front()->setFocus(Qt::TabFocusReason);
+  for (qsizetype i = 1; i <= stops.size(); ++i) {
+    QWidget* next = stops[i % stops.size()];
+    ui::testing::keyThrough(review, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), next)
+        << "after " << stops[i - 1]->accessibleName().toStdString() << ", step " << i;
+    if (next != area && area->isAncestorOf(next)) {
+      const QRect seen(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+      EXPECT_TRUE(seen.contains(QRect(next->mapToGlobal(QPoint(0, 0)), next->size())))
+          << next->accessibleName().toStdString();
+    }
+  }
+  ui::testing::keyThrough(review, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), stops.back());
+}
+
+// From the last cell, Tab goes on to the tick, which shows the keyboard's
+// ring; Space ticks it and the review stays open.
+TEST_F(Review, SpaceOnTheTickTicksItAndTheReviewStaysOpen) {
+  using namespace ui::testing;
+  ui::applyTheme(*qApp);
+  loadTimed();
+  ASSERT_TRUE(showActive(&window));
+  s().setReviewOpen(true);
+  QApplication::processEvents();
+  QLineEdit* last = cell("Setup s1 cycle time override percent");
+  clickShown(last);
+  keyThrough(last, Qt::Key_Tab);
+  QCheckBox* tick = review->tick();
+  ASSERT_EQ(QApplication::focusWidget(), tick);
+
+  // A 2 px ring in the focus colour round the tick, which is gone without the focus.
+  const auto ring = [&] {
+    QApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    const QRect r(tick->mapTo(&window, QPoint(0, 0)), tick->size());
+    const QColor want = ui::color(ui::Token::Layout);
+    int hits = 0;
+    for (const QPoint p : {QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.top() + 1),
+                           QPoint(r.center().x(), r.bottom()), QPoint(r.center().x(), r.bottom() - 1),
+                           QPoint(r.left(), r.center().y()), QPoint(r.left() + 1, r.center().y()),
+                           QPoint(r.right(), r.center().y()), QPoint(r.right() - 1, r.center().y())}) {
+      if (QColor(image.pixel(p)) == want) ++hits;
+    }
+    return hits;
+  };
+  EXPECT_EQ(ring(), 8);
+  if (!qEnvironmentVariableIsEmpty("QUORREL_SHOTS"))
+    window.grab().save(qEnvironmentVariable("QUORREL_SHOTS") + "/review-tick.png");
+
+  keyThrough(tick, Qt::Key_Space);
+  EXPECT_TRUE(st().reviewOpen);
+  EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
+  EXPECT_EQ(QApplication::focusWidget(), tick);
+  keyThrough(tick, Qt::Key_Space);
+  EXPECT_TRUE(st().reviewOpen);
+  EXPECT_FALSE(queries.quoteReviewStatus().confirmed);
+
+  clickShown(last);
+  EXPECT_EQ(ring(), 0);
+}
+
 }  // namespace
 }  // namespace quorrel::panels::quote
