@@ -808,7 +808,14 @@ void QuotePanel::refreshSetups() {
   std::vector<std::string> ids;
   for (const auto& r : rows) ids.push_back(r.setupId);
   if (ids != setupIds_) {
+    // The column of the cell with the keyboard, if one is going: the focus
+    // goes on to the same cell of the first new row.
+    int focusedColumn = -1;
     for (SetupRow& row : setupRows_) {
+      const QWidget* cells[] = {row.load, row.hours, row.rate};
+      for (int c = 0; c < 3; ++c) {
+        if (cells[c]->hasFocus()) focusedColumn = c;
+      }
       for (QWidget* w :
            std::initializer_list<QWidget*>{row.name, row.cycle, row.load, row.hours, row.tools, row.rate})
         delete w;
@@ -892,6 +899,14 @@ void QuotePanel::refreshSetups() {
     QList<QWidget*> made;
     for (const SetupRow& row : setupRows_) made << row.load << row.hours << row.rate;
     if (!made.isEmpty()) ui::fitTabOrder(this, made);
+    if (focusedColumn >= 0) {
+      QWidget* next = material_;
+      if (!setupRows_.empty()) {
+        const SetupRow& first = setupRows_.front();
+        next = focusedColumn == 0 ? first.load : focusedColumn == 1 ? first.hours : first.rate;
+      }
+      next->setFocus(Qt::OtherFocusReason);
+    }
   }
   for (std::size_t i = 0; i < rows.size() && i < setupRows_.size(); ++i) {
     const SetupRateRow& r = rows[i];

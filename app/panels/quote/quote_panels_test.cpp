@@ -582,6 +582,17 @@ TEST_F(QuotePanels, EveryFieldShowsWhatIsStoredAfterAChangeFromElsewhereTheFocus
     EXPECT_EQ(staleIn(&window, c.name), "");
   }
 
+  // A row made again under the keyboard hands the focus to its successor.
+  s().loadProject(quoted("Acme", "A-1", 4), false);
+  clickShown(find("Setup s1 shop rate per hour"));
+  s().newQuote();
+  QApplication::processEvents();  // the new row shows on the next turn
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus);
+  EXPECT_TRUE(focus->accessibleName().endsWith(" shop rate per hour"))
+      << focus->accessibleName().toStdString();
+  EXPECT_TRUE(panel->isAncestorOf(focus));
+
   // Every value widget of the tab is looked at.
   for (QWidget* w : panel->findChildren<QWidget*>()) {
     const bool value = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
@@ -966,6 +977,65 @@ TEST_F(Review, SpaceOnTheTickTicksItAndTheReviewStaysOpen) {
 
   clickShown(last);
   EXPECT_EQ(ring(), 0);
+}
+
+// With the keyboard in a cell, a change from elsewhere still reaches every
+// cell of the review, the focused one included, and the focus stays in the
+// review.
+TEST_F(Review, EveryCellShowsWhatIsStoredAfterAChangeFromElsewhereTheFocusedOneIncluded) {
+  using namespace ui::testing;
+  ASSERT_TRUE(showActive(&window));
+  struct Change {
+    const char* name;
+    const char* focus;
+    std::function<void()> before;
+    std::function<void()> act;
+  };
+  const Change changes[] = {
+      {"a library imported",
+       "Setup s1 load and unload seconds",
+       {},
+       [&] {
+         model::LibraryFile library;
+         library.rates = {{"shop", 77}};
+         s().importLibrary(library);
+       }},
+      {"New", "Setup s1 load and unload seconds", {}, [&] { s().newQuote(); }},
+      {"Open",
+       "Setup s1 load and unload seconds",
+       {},
+       [&] {
+         records::Project p = quoted("Zenith", "Z-9", 9);
+         records::Setup setup = *(*p.setups)[0];
+         setup.loadUnloadSec = 45;
+         p.setups = records::makeRef(records::SetupList{records::makeRef(std::move(setup))});
+         s().loadProject(p, false);
+       }},
+      {"undo", "Setup s1 load and unload seconds",
+       [&] {
+         store::SetupQuotePatch patch;
+         patch.loadUnloadSec = 50;
+         s().patchSetupQuote("s1", patch);
+       },
+       [&] { s().undo(); }},
+      {"units switched", "Drill l1 feed per revolution", {}, [&] { s().setUnits(records::Units::Mm); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    s().loadProject(quoted("Acme", "A-1", 4), false);
+    if (c.before) c.before();
+    s().setReviewOpen(true);
+    QApplication::processEvents();
+    QLineEdit* field = cell(c.focus);
+    ASSERT_TRUE(field);
+    clickShown(field);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    c.act();
+    QApplication::processEvents();
+    EXPECT_EQ(staleIn(review, c.name), "");
+    EXPECT_TRUE(review->isAncestorOf(QApplication::focusWidget()));
+    s().setReviewOpen(false);
+  }
 }
 
 }  // namespace

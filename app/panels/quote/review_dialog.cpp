@@ -80,14 +80,6 @@ void clearLayout(QLayout* layout) {
   }
 }
 
-// How a refresh writes a cell: over the focus too when the stored values
-// changed under the review, but never into the cell being typed in.
-struct FillMode {
-  bool under = false;
-  const QWidget* typing = nullptr;
-  bool over(const QWidget* w) const { return under && w != typing; }
-};
-
 const quorrel::quote::QuoteSetupData* setupIn(const quorrel::quote::QuoteData& d, const std::string& id,
                                               const quorrel::quote::QuoteRow** row = nullptr) {
   for (std::size_t i = 0; i < d.setups.size(); ++i) {
@@ -152,7 +144,7 @@ class ReviewPartSection : public QFrame {
 
   // True when the section's widgets were made anew.
   bool update(const quorrel::quote::QuoteData& d, const std::string& label,
-              const tooling::MaterialTable& materials, const FillMode& mode, EditFn edit, ReviewLive live) {
+              const tooling::MaterialTable& materials, bool under, EditFn edit, ReviewLive live) {
     edit_ = std::move(edit);
     live_ = std::move(live);
     setAccessibleName(qs("Part " + label));
@@ -163,9 +155,15 @@ class ReviewPartSection : public QFrame {
         shape += op.layerId + (op.feedMode == records::FeedMode::Pitch ? "p" : "") + ",";
     }
     lastShape_ = shape;
-    const bool rebuild = shape != shape_ && !holdsFocus(this);
+    // A change from elsewhere (New, Open, undo, another part) rebuilds it
+    // under the keyboard too; the focus then goes to the cell of the same
+    // name, else to the scrolling sheet, never where Qt would let it fall.
+    const bool keyboardIn = holdsFocus(this);
+    const bool rebuild = shape != shape_ && (!keyboardIn || under);
+    const QString focused = rebuild && keyboardIn ? QApplication::focusWidget()->accessibleName() : QString();
     if (rebuild) build(d, label, materials, shape);
-    fill(d, materials, mode);
+    fill(d, materials, under);
+    if (rebuild && keyboardIn) placeFocus(focused);
     return rebuild;
   }
 
@@ -203,6 +201,22 @@ class ReviewPartSection : public QFrame {
   };
 
   model::DisplayUnit chipUnit() const { return model::unitOf(model::QuantityKind::Chip, live_.units()); }
+
+  void placeFocus(const QString& name) {
+    for (QWidget* w : findChildren<QWidget*>()) {
+      if (!name.isEmpty() && w->accessibleName() == name && w->isVisibleTo(this) &&
+          (w->focusPolicy() & Qt::TabFocus)) {
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+      if (auto* area = qobject_cast<QScrollArea*>(p)) {
+        area->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+  }
 
   void setupEdit(const std::string& id, store::SetupQuotePatch p) { edit_(ReviewSetupEdit{id, p}); }
 
@@ -459,8 +473,7 @@ class ReviewPartSection : public QFrame {
     col_->addLayout(last);
   }
 
-  void fill(const quorrel::quote::QuoteData& d, const tooling::MaterialTable& materials,
-            const FillMode& mode) {
+  void fill(const quorrel::quote::QuoteData& d, const tooling::MaterialTable& materials, bool under) {
     description_->setText(qs(d.description));
     if (!material_->view()->isVisible()) {
       // Listed again whenever the table changed: an edit or an import may rename a row.
@@ -479,10 +492,9 @@ class ReviewPartSection : public QFrame {
       if (!found) continue;
       const quorrel::quote::QuoteSetupData& s = *found;
       if (row) {
-        showNumber(sc.rate, row->rate > 0 ? std::optional<double>(row->rate) : std::nullopt,
-                   mode.over(sc.rate));
-        showNumber(sc.hours, row->setupHours, mode.over(sc.hours));
-        showNumber(sc.load, row->loadSec, mode.over(sc.load));
+        showNumber(sc.rate, row->rate > 0 ? std::optional<double>(row->rate) : std::nullopt, under);
+        showNumber(sc.hours, row->setupHours, under);
+        showNumber(sc.load, row->loadSec, under);
       }
       sc.feedHead->setText(feedHeading(d));
       sc.chipHead->setText(chipHeading(unit));
@@ -493,16 +505,16 @@ class ReviewPartSection : public QFrame {
         oc.defaultSfm = op.defaultSfm;
         oc.defaultFeedPer = op.defaultFeedPer;
         showNumber(oc.speed, op.sfm > 0 ? std::optional<double>(base::roundHalfUp(op.sfm)) : std::nullopt,
-                   mode.over(oc.speed));
+                   under);
         oc.rpm->setText(qs(op.rpm));
         oc.feed->setText(qs(op.feed));
-        if (oc.chip) showNumber(oc.chip, chipShown(op.feedPer, unit), mode.over(oc.chip));
+        if (oc.chip) showNumber(oc.chip, chipShown(op.feedPer, unit), under);
         if (oc.chipText) oc.chipText->setText(pitchText(op, unit));
         const char* word = op.feedMode == records::FeedMode::Pitch ? "pitch"
                            : op.feedMode == records::FeedMode::Ipr ? "rev"
                                                                    : "tooth";
         oc.chipWord->setText(op.feedPer > 0 ? QString::fromUtf8(word) : QString());
-        showNumber(oc.pct, op.feedPct, mode.over(oc.pct));
+        showNumber(oc.pct, op.feedPct, under);
         oc.work->setText(qs(op.work));
         oc.time->setText(qs(tooling::formatMinSec(op.cutSec + op.rapidSec)));
       }
@@ -511,7 +523,7 @@ class ReviewPartSection : public QFrame {
         sc.changeTime->setText(qs(tooling::formatMinSec(s.toolChangeSec)));
       }
       sc.worked->setText(qs(tooling::formatMinSec(s.timedSec)));
-      showNumber(sc.adjust, s.adjustPct, mode.over(sc.adjust));
+      showNumber(sc.adjust, s.adjustPct, under);
       const bool adjusted = s.adjustPct != 100;
       sc.used->setText(
           QStringLiteral("Cycle used <b>%1</b>").arg(qs(tooling::formatMinSec(s.totalSec)).toHtmlEscaped()));
@@ -587,7 +599,7 @@ class ReviewPriceBlock : public QFrame {
                     quoteText([](const records::QuoteSettings& q) { return qs(lotsText(q.lots)); }));
   }
 
-  void update(const quorrel::quote::QuoteData& d, const std::string& label, const FillMode& mode, EditFn edit,
+  void update(const quorrel::quote::QuoteData& d, const std::string& label, bool under, EditFn edit,
               ReviewLive live) {
     edit_ = std::move(edit);
     live_ = std::move(live);
@@ -595,9 +607,9 @@ class ReviewPriceBlock : public QFrame {
     cost_->setAccessibleName(qs(label + " material cost per part"));
     margin_->setAccessibleName(qs(label + " margin percent"));
     lots_->setAccessibleName(qs(label + " lot sizes"));
-    showNumber(cost_, d.quote.materialCost, mode.over(cost_));
-    showNumber(margin_, d.quote.marginPct, mode.over(margin_));
-    showText(lots_, qs(lotsText(d.quote.lots)), mode.over(lots_));
+    showNumber(cost_, d.quote.materialCost, under);
+    showNumber(margin_, d.quote.marginPct, under);
+    showText(lots_, qs(lotsText(d.quote.lots)), under);
     clearLayout(grid_);
     const QString cellStyle =
         QStringLiteral("padding: 2px 8px; border-bottom: 1px solid %1;").arg(ui::hex(ui::Token::Rule));
@@ -837,11 +849,13 @@ void ReviewDialog::refresh(bool fromStore) {
   pending_ = false;
   const store::State& st = hub_.state();
   const store::State& was = hub_.before();
-  FillMode mode;
-  mode.typing = typing_;
-  mode.under = fromStore && (was.quote != st.quote || was.setups != st.setups || was.parts != st.parts ||
-                             was.activePartId != st.activePartId || was.libraryRev != st.libraryRev ||
-                             was.units != st.units || was.materialId != st.materialId);
+  // The stored values changed under the review, not by a keystroke of a
+  // cell: cells with the focus show them too, and a section is made again
+  // with the keyboard in it.
+  const bool under = fromStore && !typing_ &&
+                     (was.quote != st.quote || was.setups != st.setups || was.parts != st.parts ||
+                      was.activePartId != st.activePartId || was.libraryRev != st.libraryRev ||
+                      was.units != st.units || was.materialId != st.materialId);
   header_->setText(qs(reviewHeaderLine(*st.quote)));
   const quorrel::quote::QuoteContext context = contextNow();
   const auto parts = queries_.collectQuoteParts(std::nullopt, context);
@@ -891,7 +905,7 @@ void ReviewDialog::refresh(bool fromStore) {
     const auto section = sectionById_.find(p.id);
     if (auto* s = section == sectionById_.end() ? nullptr : section->second.data()) {
       const bool rebuilt = s->update(
-          p.data, labelOf(p), materials_, mode, [this, partId](const ReviewEdit& e) { edit(partId, e); },
+          p.data, labelOf(p), materials_, under, [this, partId](const ReviewEdit& e) { edit(partId, e); },
           liveOf(partId));
       if (rebuilt && !made.contains(s)) made << s;
     }
@@ -913,7 +927,7 @@ void ReviewDialog::refresh(bool fromStore) {
       const auto block = priceById_.find(p.id);
       if (auto* b = block == priceById_.end() ? nullptr : block->second.data()) {
         b->update(
-            p.data, labelOf(p), mode, [this, partId](const ReviewEdit& e) { edit(partId, e); },
+            p.data, labelOf(p), under, [this, partId](const ReviewEdit& e) { edit(partId, e); },
             liveOf(partId));
       }
     }
