@@ -859,32 +859,19 @@ void QuotePanel::refreshSetups() {
       row.rate->setOnChange(
           patch(row.rate, [](store::SetupQuotePatch& p, std::optional<double> v) { p.hourlyRate = v; }));
       // Each cell reads its row anew from the store.
-      const auto rowNow = [this, id]() -> std::optional<SetupRateRow> {
-        for (SetupRateRow& r : rateRowsNow()) {
-          if (r.setupId == id) return std::move(r);
-        }
-        return std::nullopt;
+      const auto tag = [this, id](QWidget* w, const char* what, QString (*text)(const SetupRateRow&)) {
+        ui::showsStored(w, QString::fromUtf8(what), [this, id, text] {
+          for (const SetupRateRow& r : rateRowsNow()) {
+            if (r.setupId == id) return text(r);
+          }
+          return QString();
+        });
       };
-      ui::showsStored(row.load, "setup.loadUnloadSec", [rowNow] {
-        const auto r = rowNow();
-        return r ? numberText(r->loadSec) : QString();
-      });
-      ui::showsStored(row.hours, "setup.setupHours", [rowNow] {
-        const auto r = rowNow();
-        return r ? numberText(r->setupHours) : QString();
-      });
-      ui::showsStored(row.rate, "setup.machine.hourlyRate", [rowNow] {
-        const auto r = rowNow();
-        return numberText(r ? r->rate : std::nullopt);
-      });
-      ui::showsStored(row.cycle, "setup.cycle", [rowNow] {
-        const auto r = rowNow();
-        return r ? qs(r->cycle) : QString();
-      });
-      ui::showsStored(row.tools, "setup.tools", [rowNow] {
-        const auto r = rowNow();
-        return r ? qs(r->tools) : QString();
-      });
+      tag(row.load, "setup.loadUnloadSec", [](const SetupRateRow& r) { return numberText(r.loadSec); });
+      tag(row.hours, "setup.setupHours", [](const SetupRateRow& r) { return numberText(r.setupHours); });
+      tag(row.rate, "setup.machine.hourlyRate", [](const SetupRateRow& r) { return numberText(r.rate); });
+      tag(row.cycle, "setup.cycle", [](const SetupRateRow& r) { return qs(r.cycle); });
+      tag(row.tools, "setup.tools", [](const SetupRateRow& r) { return qs(r.tools); });
       watchGap(row.rate, GapKey::Rate);
       const int r = static_cast<int>(i) + 1;
       setupGrid_->addWidget(row.name, r, 0);
