@@ -1162,5 +1162,49 @@ TEST(LibraryDialogWidget, FeedFieldsInPercentForm) {
   EXPECT_DOUBLE_EQ(*f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia, 2);
 }
 
+// The material list's highlight is the shown material, however it moves:
+// the arrows, Home and End move both, a Ctrl+click leaves it on, and the
+// speed typed next goes into the highlighted material.
+TEST(LibraryDialogWidget, TheKeysMoveTheHighlightAndTheShownMaterialTogether) {
+  LibraryFixture f;
+  auto* list = findByAccessibleName<QListWidget>(f.dialog, "Materials");
+  auto* name = findByAccessibleName<QLineEdit>(f.dialog, "Material name");
+  ASSERT_TRUE(list && name);
+  ui::testing::clickThrough(list->viewport(), list->visualItemRect(list->item(0)).center());
+  const int last = list->count() - 1;
+  auto expectOneRow = [&](int row) {
+    EXPECT_EQ(list->currentRow(), row);
+    EXPECT_EQ(static_cast<int>(f.dialog->editor().shown()), row);
+    const QList<QListWidgetItem*> lit = list->selectedItems();
+    EXPECT_TRUE(lit.size() == 1 && lit.front() == list->item(row));
+    EXPECT_EQ(name->text().toStdString(), f.dialog->editor().rows()[static_cast<std::size_t>(row)].name);
+    const auto stale = ui::testing::checkStoredValues(f.dialog);
+    EXPECT_TRUE(stale.empty())
+        << ui::testing::describeAll("row " + QString::number(row), stale).join("\n").toStdString();
+  };
+  struct Step {
+    Qt::Key key;
+    int row;
+  };
+  for (const Step& step : {Step{Qt::Key_Down, 1}, Step{Qt::Key_Down, 2}, Step{Qt::Key_Up, 1},
+                           Step{Qt::Key_End, last}, Step{Qt::Key_Home, 0}, Step{Qt::Key_Down, 1}}) {
+    ui::testing::keyThrough(list, step.key);
+    SCOPED_TRACE(step.row);
+    expectOneRow(step.row);
+  }
+  ui::testing::clickThrough(list->viewport(), list->visualItemRect(list->item(1)).center(), Qt::LeftButton,
+                            Qt::ControlModifier);
+  expectOneRow(1);
+
+  const double first = f.dialog->editor().rows()[0].cutting.facemill.sfm;
+  auto* speed = findByAccessibleName<QLineEdit>(f.dialog, "Cutting speed");  // face milling's, the first
+  ASSERT_TRUE(speed);
+  ui::testing::clickThrough(speed);
+  ui::testing::keyThrough(speed, Qt::Key_A, Qt::ControlModifier);
+  ui::testing::typeThrough(speed, "321");
+  EXPECT_EQ(f.dialog->editor().rows()[1].cutting.facemill.sfm, 321);
+  EXPECT_EQ(f.dialog->editor().rows()[0].cutting.facemill.sfm, first);
+}
+
 }  // namespace
 }  // namespace quorrel::panels::setup
