@@ -965,6 +965,40 @@ TEST(OperationsTableWidget, TabWalksTheRowsInTheirDrawnOrder) {
   }
 }
 
+// Every box and line of the table that shows a stored value shows what is
+// stored after each change: by the store, undone, redone, in other units,
+// another layer chosen, a new quote.
+TEST(OperationsTableWidget, ShowsWhatIsStoredAfterEachChange) {
+  NamedTableFixture f(4);
+  TableWindow w(f.h());
+  ASSERT_TRUE(ui::testing::showActive(&w.window));
+  EXPECT_GE(ui::testing::countStoredValues(&w.window), 9);  // 5 names, 2 headings, a percent, the checks
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a layer renamed",
+       [&] { f.s().patchLayer(f.layer(0, 1)->id, [](records::Layer& l) { l.name = "Bore"; }); }},
+      {"a setup renamed", [&] { f.s().renameSetup(f.setup(1)->id, "Second op"); }},
+      {"the percent set",
+       [&] {
+         store::SetupQuotePatch patch;
+         patch.cycleAdjustPct = 120;
+         f.s().patchSetupQuote(f.setup(1)->id, patch);
+       }},
+      {"undo", [&] { f.s().undo(); }},
+      {"undo again", [&] { f.s().undo(); }},
+      {"redo", [&] { f.s().redo(); }},
+      {"millimetres", [&] { f.s().setUnits(records::Units::Mm); }},
+      {"another layer chosen", [&] { f.s().selectLayer(f.layer(0, 3)->id); }},
+      {"a layer moved", [&] { f.s().moveLayer(f.layer(0, 3)->id, -1); }},
+      {"a new quote", [&] { f.s().newQuote(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    QApplication::processEvents();
+    const auto stale = ui::testing::checkStoredValues(&w.window);
+    EXPECT_TRUE(stale.empty()) << ui::testing::describeAll(what, stale).join("\n").toStdString();
+  }
+}
+
 // Alt+Up and Alt+Down in a row run its layer earlier or later, as its
 // arrows do and within its setup; the focus stays in the row's box for the
 // next press, and the arrows' titles give the keys.
