@@ -439,7 +439,7 @@ void OperationsTable::refresh() {
   updateRows();
   placeRowWidgets();
   refreshChecks();
-  chainTabs();
+  if (unchained_) chainTabs();
   remaking_ = false;
   placeFocus(held);
 }
@@ -663,6 +663,7 @@ void OperationsTable::makeRowWidgets(int i, const OpsRow& r) {
       return;
   }
   withWidgets_.insert(i);
+  unchained_ = true;
   showRowWidgets(i, r);
 }
 
@@ -715,7 +716,6 @@ void OperationsTable::placeRowWidgets() {
   // Rows gone out of view give their widgets back, but not the one being
   // typed in.
   QWidget* focus = QApplication::focusWidget();
-  bool made = false;
   for (auto it = withWidgets_.begin(); it != withWidgets_.end();) {
     const int i = *it;
     if (wanted(i)) {
@@ -736,19 +736,13 @@ void OperationsTable::placeRowWidgets() {
     it = withWidgets_.erase(it);
   }
   for (int i : {firstControl, lastControl}) {
-    if (i >= 0 && i < count && !withWidgets_.count(i)) {
-      makeRowWidgets(i, rows[static_cast<std::size_t>(i)]);
-      made = true;
-    }
+    if (i >= 0 && i < count && !withWidgets_.count(i)) makeRowWidgets(i, rows[static_cast<std::size_t>(i)]);
   }
   for (int i = first; i <= last; ++i) {
-    if (!withWidgets_.count(i)) {
-      makeRowWidgets(i, rows[static_cast<std::size_t>(i)]);
-      made = true;
-    }
+    if (!withWidgets_.count(i)) makeRowWidgets(i, rows[static_cast<std::size_t>(i)]);
   }
   // A refresh chains the rows once it is done.
-  if (made && !remaking_) chainTabs();
+  if (unchained_ && !remaking_) chainTabs();
 }
 
 CheckListView OperationsTable::checksNow() const {
@@ -959,7 +953,7 @@ QWidget* OperationsTable::controlOf(int row, bool make) {
 }
 
 void OperationsTable::chainTabs() {
-  chainPending_ = false;
+  unchained_ = false;
   QList<QWidget*> stops;
   for (int i : withWidgets_) {
     if (QWidget* c = controlOf(i, false)) stops << c;
@@ -1028,12 +1022,12 @@ bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
   }
   // A link made as the check list scrolls into view takes its Tab place
   // once it is whole.
-  if (watched == checkLines_ && event->type() == QEvent::ChildAdded && !chainPending_) {
-    chainPending_ = true;
+  if (watched == checkLines_ && event->type() == QEvent::ChildAdded && !unchained_) {
+    unchained_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-          if (chainPending_) chainTabs();
+          if (unchained_) chainTabs();
         },
         Qt::QueuedConnection);
   }

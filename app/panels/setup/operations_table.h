@@ -124,7 +124,8 @@ class OperationsTable : public QWidget {
   // The rows are being made again: Qt hands the focus of a row that goes to
   // another control, and that focus selects no layer.
   bool remaking_ = false;
-  bool chainPending_ = false;
+  // Controls were made since the Tab chain was last put in order.
+  bool unchained_ = false;
   // The check list's row, made again with the rows.
   QWidget* checks_ = nullptr;
   QLabel* checkHeading_ = nullptr;
