@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -431,6 +433,7 @@ void OperationsTable::refresh() {
     QStringList headings;
     for (std::size_t c = 0; c < kOpsColumnCount; ++c) headings << qs(columnHeading(c, units_));
     model_->setHeadings(headings);
+    applyWidths();
     for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
       grips_[c]->setAccessibleName(QString("%1 column width").arg(operationsTableColumns[c].heading));
     }
@@ -790,7 +793,14 @@ void OperationsTable::applyWidths() {
   // The room for the columns: the panel less the Time column's rule and the
   // scroll bar beside it.
   const int room = width() - 1 - frozen_->verticalScrollBar()->sizeHint().width();
-  shown_ = fittedWidths(zoomedWidths(widths_, scale_.factor()), room);
+  std::array<int, kOpsColumnCount> zoomed = zoomedWidths(widths_, scale_.factor());
+  // A column the user has not sized is never narrower than its heading
+  // (a feed in mm/min takes more room than the default gives in some fonts);
+  // a header clips rather than cuts with "…".
+  for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
+    if (!stored_.contains(operationsTableColumns[c].key)) zoomed[c] = std::max(zoomed[c], headingWidth(c));
+  }
+  shown_ = fittedWidths(zoomed, room);
   for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
     if (c == kTimeColumn) {
       if (frozen_->columnWidth(static_cast<int>(c)) != shown_[c])
@@ -802,6 +812,18 @@ void OperationsTable::applyWidths() {
   placeFrozen();
   placeGrips();
   placeChecks();
+}
+
+int OperationsTable::headingWidth(std::size_t column) const {
+  QHeaderView* header = column == kTimeColumn ? frozen_->horizontalHeader() : table_->horizontalHeader();
+  const QString text =
+      model_->headerData(static_cast<int>(column), Qt::Horizontal, Qt::DisplayRole).toString();
+  // The section's padding and rule, as the header's style draws them.
+  QStyleOptionHeader opt;
+  opt.initFrom(header);
+  opt.rect = QRect(0, 0, 1000, header->height());
+  const int padding = 1000 - header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+  return header->fontMetrics().horizontalAdvance(text) + padding;
 }
 
 void OperationsTable::placeFrozen() {

@@ -62,6 +62,8 @@ class OperationsTable : public QWidget {
   void makeRowWidgets(int row, const OpsRow& r);
   void showRowWidgets(int row, const OpsRow& r);
   void placeRowWidgets();
+  // The width a column needs to show its heading whole, in screen pixels.
+  int headingWidth(std::size_t column) const;
   void applyWidths();
   void placeFrozen();
   void placeGrips();
