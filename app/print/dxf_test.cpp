@@ -227,6 +227,12 @@ std::string manyLines(std::size_t count) {
   return text + "0\nENDSEC\n0\nEOF\n";
 }
 
+// Circles count one point each, so only the shape limit holds them.
+std::string manyCircles(std::size_t count) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (std::size_t i = 0; i < count; ++i) text += "0\nCIRCLE\n10\n0\n20\n" + std::to_string(i) + "\n40\n1\n";
+  return text + "0\nENDSEC\n0\nEOF\n";
+}
 
 // Beyond the limits a drawing gives no shapes and says it is too large; at
 // them it is read.
@@ -241,6 +247,8 @@ TEST(ReadDxf, DrawingsBeyondTheLimitsAreRefusedWhole) {
       {"bulged outline", circlePolyline(bulged, 1000, "1"), true},
       {"lines at the limit", manyLines(kDxfMaxShapes), false},
       {"one line more", manyLines(kDxfMaxShapes + 1), true},
+      {"circles at the limit", manyCircles(kDxfMaxShapes), false},
+      {"one circle more", manyCircles(kDxfMaxShapes + 1), true},
       {"points at the limit", zigzag(kDxfMaxPoints), false},
       {"one point more", zigzag(kDxfMaxPoints + 1), true},
       {"a file too long", std::string(kDxfMaxBytes + 1, '\n'), true},
