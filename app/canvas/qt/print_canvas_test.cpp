@@ -419,6 +419,38 @@ std::string staleValues(QWidget* root) {
   return ui::testing::describeAll("", ui::testing::checkStoredValues(root)).join('\n').toStdString();
 }
 
+TEST_F(PrintCanvasTest, TheDepthQuestionCountsEveryHolePicked) {
+  f.openCalibratedPrint();
+  f.s().setToolType(records::ToolType::Drill);
+  f.s().setMode(store::Mode::Draw);
+  for (const double x : {100, 150, 200, 250}) clickPage({x, 150}, Qt::AltModifier);
+  ui::testing::keyThrough(canvas, Qt::Key_Return);
+  auto* form = child("DepthForm");
+  ASSERT_TRUE(form && form->isVisible());
+  const auto title = [&] {
+    for (auto* l : form->findChildren<QLabel*>()) {
+      if (l->text().contains("picked")) return l->text().toStdString();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(title(), "4 picked. How deep, to the drill tip?");
+  // A fifth hole picked while the question is open, and one taken off.
+  clickPage({450, 420}, Qt::AltModifier);
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(title(), "5 picked. How deep, to the drill tip?");
+  EXPECT_EQ(staleValues(window.get()), "");
+  clickPage({100, 150});
+  EXPECT_EQ(title(), "4 picked. How deep, to the drill tip?");
+  // The unit follows the display units while the form waits.
+  f.s().setUnits(records::Units::Mm);
+  EXPECT_EQ(staleValues(window.get()), "");
+  // A decimal comma is read as one.
+  ui::testing::typeThrough(child<QLineEdit>("DepthValue"), "6,35");
+  ui::testing::keyThrough(canvas, Qt::Key_Return);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_NEAR(f.active()->holeDepth, 0.25, 1e-12);
+}
+
 TEST_F(PrintCanvasTest, AScaleTypedWithADecimalCommaIsReadOrExplained) {
   f.s().setUnits(records::Units::Mm);
   f.s().setMode(store::Mode::Calibrate);
