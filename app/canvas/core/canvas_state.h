@@ -70,6 +70,8 @@ struct ScaleDialogState {
   std::optional<int> circleCount;  // none for two clicked points
   std::optional<std::pair<Point, Point>> viewBox;
   bool isShort = false;
+  // The text Enter was last pressed on and refused.
+  std::optional<std::string> refusedText;
 };
 
 struct StockPick {

@@ -105,6 +105,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void makeScaleDialog();
   void refreshMethodGroup();
   void refreshScaleDialog();
+  // The scale dialog's button, tooltip and problem for the text in its field.
+  void showScaleEntry();
   // print_canvas_suggestion.cpp
   void makeSuggestion();
   void refreshSuggestion();
@@ -186,6 +188,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QLabel* scaleFieldLabel_ = nullptr;
   QLineEdit* scaleValue_ = nullptr;
   QLabel* scaleUnit_ = nullptr;
+  QLabel* scaleProblem_ = nullptr;
   QPushButton* scaleSet_ = nullptr;
   bool scaleDialogShown_ = false;
   // Suggestion box.
