@@ -15,6 +15,7 @@
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::panels::setup {
@@ -59,6 +60,23 @@ void setText(QPushButton* b, const QString& t) {
   if (b->text() != t) b->setText(t);
 }
 
+// "Working in {setup}." over the active setup.
+ui::Spans workingSpans(const store::State& s) {
+  const records::Ref<records::Setup> setup = store::activeSetup(s);
+  return {{"Working in ", false, ""},
+          {setup ? setup->name : std::string(), true, ""},
+          {s.setups->size() > 1 ? ". Click a layer below to switch setups." : ".", false, ""}};
+}
+
+// The size of a shaped lathe stock, when it has one.
+QString shapedStockText(const store::State& s) {
+  const LeftFacts f = leftFacts(s);
+  if (!f.shaped || !f.bar) return {};
+  const model::DisplayUnit& len = model::unitOf(model::QuantityKind::Length, s.units);
+  return QString("Shaped stock: %1 %2 largest diameter, %3 %2 long")
+      .arg(qs(model::formatIn(2 * f.bar->r, len)), qs(len.label), qs(model::formatIn(f.bar->len, len)));
+}
+
 QString tagColor(Tag tag) {
   if (tag == Tag::Done) return ui::hex(ui::Token::Stock);
   if (tag == Tag::ToDo) return ui::hex(ui::Token::Warn);
@@ -91,6 +109,22 @@ LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
     s->buildOnFirstOpen([this, s, k] { buildBody(k, s); });
   }
   column->addStretch(1);
+  // Each heading's summary sums up a stored value or a count.
+  struct Stored {
+    Section key;
+    Summary SectionSummaries::*field;
+    const char* what;
+  };
+  const Stored stored[] = {{Section::Scale, &SectionSummaries::scale, "page.calibration"},
+                           {Section::Setup, &SectionSummaries::setup, "project.material"},
+                           {Section::Center, &SectionSummaries::center, "setup.centerline"},
+                           {Section::Stock, &SectionSummaries::stock, "setup.stock"},
+                           {Section::Ops, &SectionSummaries::ops, "layers.count"}};
+  for (const Stored& st : stored) {
+    ui::showsStored(sections_[st.key]->summary(), st.what, [this, field = st.field] {
+      return qs((sectionSummaries(hub_.state(), materialsOf(hub_)).*field).text);
+    });
+  }
 
   const store::State& s = hub_.state();
   open_ = initSections(currentStep(s), s.mode, activeCycleIsGrooveOrCutoff(s));
@@ -109,6 +143,7 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
     case Section::Setup:
       working_ = new ui::RichLine;
       working_->setWordWrap(true);
+      ui::showsStored(working_, "setup.name", [this] { return ui::spansToHtml(workingSpans(hub_.state())); });
       body->addWidget(working_);
       body->addWidget(new MaterialMachinePanel(hub_));
       break;
@@ -150,6 +185,7 @@ void LeftPanel::buildScale(QVBoxLayout* body) {
   noPrint_->setWordWrap(true);
   body->addWidget(noPrint_);
   pdfName_ = new ui::ElidedLabel;
+  ui::showsStored(pdfName_, "project.pdfName", [this] { return qs(hub_.state().pdfName.value_or("")); });
   body->addWidget(pdfName_);
   pages_ = new QWidget;
   new ui::FlowLayout(pages_, 3, 3);
@@ -171,6 +207,10 @@ void LeftPanel::buildCenter(QVBoxLayout* body) {
   setCenter_ = new ui::ModeToggleButton(hub_, Mode::LatheCenter, "Set centerline");
   body->addWidget(row({setCenter_}));
   centerPage_ = ui::makeLabel({}, "note");
+  ui::showsStored(centerPage_, "setup.centerline.page", [this] {
+    const LeftFacts f = leftFacts(hub_.state());
+    return f.centerline ? QString("Set on page %1.").arg(f.centerline->page) : QString();
+  });
   body->addWidget(centerPage_);
   spindle_ = new ui::SegmentedGroup({{"main", "Main"}, {"sub", "Sub"}});
   spindle_->button("main")->setToolTip(
@@ -187,6 +227,8 @@ void LeftPanel::buildCenter(QVBoxLayout* body) {
 
 void LeftPanel::buildStock(QVBoxLayout* body) {
   showStock_ = new ui::PlainButton("Hide stock");
+  ui::showsStored(showStock_, "project.showStock",
+                  [this] { return QString(hub_.state().showStock ? "Hide stock" : "Show stock"); });
   connect(showStock_, &QPushButton::clicked, this,
           [this] { hub_.store().setShowStock(!hub_.state().showStock); });
   body->addWidget(row({showStock_}, true));
@@ -234,6 +276,14 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
     if (auto box = barStockFor(leftFacts(hub_.state()), std::nullopt, v.value_or(0)))
       hub_.store().setBarStock(*box);
   });
+  ui::showsStored(diameter_->box(), "layer.lathe.stock.diameter", [this] {
+    const auto bar = barFields(leftFacts(hub_.state()));
+    return bar ? lengthText(bar->diameter, hub_.state().units) : QString();
+  });
+  ui::showsStored(length_->box(), "layer.lathe.stock.length", [this] {
+    const auto bar = barFields(leftFacts(hub_.state()));
+    return bar ? lengthText(bar->length, hub_.state().units) : QString();
+  });
   lathe->addWidget(diameter_);
   lathe->addWidget(length_);
   flip_ = new ui::PlainButton("Flip end for end");
@@ -245,6 +295,7 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
   connect(deleteStock_, &QPushButton::clicked, this, [this] { hub_.store().deleteLatheStock(); });
   lathe->addWidget(row({flip_, deleteStock_}));
   shapedText_ = new ui::NoteLabel;
+  ui::showsStored(shapedText_, "layer.lathe.stockOutline", [this] { return shapedStockText(hub_.state()); });
   coredText_ = new ui::NoteLabel("With a cored hole, which ID rough layers start from.");
   noCenterline_ = new ui::WarnLabel("Set the centerline first. The stock is drawn from it.");
   lathe->addWidget(shapedText_);
@@ -323,12 +374,7 @@ void LeftPanel::refreshBodies() {
   const store::State& s = hub_.state();
   const LeftFacts f = leftFacts(s);
   if (noPrint_) refreshScale(s, f);
-  const records::Ref<records::Setup> setup = store::activeSetup(s);
-  if (working_) {
-    working_->setSpans({{"Working in ", false, ""},
-                        {setup ? setup->name : std::string(), true, ""},
-                        {s.setups->size() > 1 ? ". Click a layer below to switch setups." : ".", false, ""}});
-  }
+  if (working_) working_->setSpans(workingSpans(s));
   if (setCenter_) refreshCenter(s, f);
   if (showStock_) refreshStock(s, f);
 }
@@ -410,6 +456,16 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
       const std::string id = v.id;
       connect(del, &QPushButton::clicked, this, [this, id] { hub_.store().deleteView(id); });
       auto* text = ui::makeLabel(QString("View %1: %2").arg(n).arg(qs(scaleRatioText(v.ppi))));
+      ui::showsStored(text, "view.ppi", [this, id] {
+        const store::State& st = hub_.state();
+        int at = 0;
+        for (const auto& view : *st.views) {
+          if (view.page != st.page) continue;
+          ++at;
+          if (view.id == id) return QString("View %1: %2").arg(at).arg(qs(scaleRatioText(view.ppi)));
+        }
+        return QString();
+      });
       viewsLayout_->addWidget(row({text, del}));
     }
   }
@@ -457,6 +513,10 @@ void LeftPanel::refreshStock(const store::State& s, const LeftFacts& f) {
   diameter_->setVisible(bar.has_value());
   length_->setVisible(bar.has_value());
   if (bar) {
+    // The bar of another setup: nothing typed for the last one stays.
+    const QString record = f.stockLayer ? qs(f.stockLayer->id) : QString();
+    diameter_->setRecord(record);
+    length_->setRecord(record);
     diameter_->setDisplayUnit(len);
     length_->setDisplayUnit(len);
     diameter_->setValue(bar->diameter);
@@ -466,12 +526,7 @@ void LeftPanel::refreshStock(const store::State& s, const LeftFacts& f) {
   flip_->setVisible(f.flippable);
   const bool shapedBar = f.shaped && f.bar;
   shapedText_->setVisible(shapedBar);
-  if (shapedBar) {
-    const QString unit = qs(len.label);
-    shapedText_->setText(
-        QString("Shaped stock: %1 %2 largest diameter, %3 %2 long")
-            .arg(qs(model::formatIn(2 * f.bar->r, len)), unit, qs(model::formatIn(f.bar->len, len))));
-  }
+  if (shapedBar) shapedText_->setText(shapedStockText(s));
   coredText_->setVisible(shapedBar && f.cored);
   noCenterline_->setVisible(!f.centerline);
 }
