@@ -1,8 +1,10 @@
 #include "app/panels/setup/left_panel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "app/model/units.h"
@@ -16,6 +18,7 @@
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
 #include "app/ui/stored_value.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::panels::setup {
@@ -86,6 +89,15 @@ QString tagColor(Tag tag) {
 
 LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(184, parent), hub_(hub) {
   setAccessibleName("Left panel");
+  // The panel is no stop of its own: Tab goes from control to control, and
+  // the panel scrolls to show the one with the focus.
+  setFocusPolicy(Qt::NoFocus);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    // Not under a click: the pressed control is in view, and must not move
+    // away from the pointer.
+    if (now && content()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
+      ensureWidgetVisible(now, 0, px(8));
+  });
   auto* column = new QVBoxLayout(content());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -103,6 +115,7 @@ LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
       open_ = toggleSection(open_, k);
       if (k == Section::Stock && !wasOpen && stockPanel_) stockPanel_->resetOffset();
       applyOpen();
+      fitTabChain();
     });
     // A section's body is made when it first opens; most start closed.
     s->setOpen(false);
@@ -368,6 +381,67 @@ void LeftPanel::refresh() {
   sections_[Section::Center]->setVisible(f.lathe);
 
   refreshBodies();
+  fitTabChain();
+}
+
+namespace {
+bool takesTab(const QWidget* w) {
+  return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+}  // namespace
+
+void LeftPanel::fitTabChain() {
+  const QList<QWidget*> stops = ui::tabStops(content());
+  const QSet<const QWidget*> isStop(stops.begin(), stops.end());
+  QWidget* after = this;
+  for (QWidget* w : stops) {
+    // The next stop in the chain now; only one out of place is moved.
+    QWidget* next = after->nextInFocusChain();
+    for (int guard = 0; next && next != after && !isStop.contains(next) && guard < 100000; ++guard)
+      next = next->nextInFocusChain();
+    if (next != w) QWidget::setTabOrder(after, w);
+    after = w;
+  }
+}
+
+bool LeftPanel::focusNextPrevChild(bool next) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && content()->isAncestorOf(focus)) {
+    // Qt hands the focus of a widget that is hidden or disabled on to the
+    // next in the window's chain, which may lie in another view (a layer's
+    // box there would choose its layer): it stays in the drawn order here.
+    if (!focus->isVisible() || !focus->isEnabled()) {
+      placeFocusAfter(focus);
+      return true;
+    }
+    fitTabChain();
+  }
+  return ui::ScaledPanel::focusNextPrevChild(next);
+}
+
+void LeftPanel::placeFocusAfter(QWidget* gone) {
+  const QList<QWidget*> stops = ui::tabStops(content());
+  auto inGone = [gone](const QWidget* w) { return w == gone || gone->isAncestorOf(w); };
+  qsizetype at = 0;
+  while (at < stops.size() && !inGone(stops[at])) ++at;
+  for (qsizetype i = at; i < stops.size(); ++i) {
+    if (!inGone(stops[i]) && takesTab(stops[i])) {
+      stops[i]->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  for (qsizetype i = at - 1; i >= 0; --i) {
+    if (takesTab(stops[i])) {
+      stops[i]->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  if (QWidget* focus = QApplication::focusWidget(); focus && inGone(focus)) focus->clearFocus();
+}
+
+void LeftPanel::handFocusOn(QWidget* going) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == going || going->isAncestorOf(focus))) placeFocusAfter(going);
 }
 
 void LeftPanel::refreshBodies() {
@@ -393,6 +467,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   const int pages = f.printOpen && s.pageCount > 1 ? s.pageCount : 0;
   auto* flow = static_cast<ui::FlowLayout*>(pages_->layout());
   if (pages != pageButtons_) {
+    handFocusOn(pages_);
     while (QLayoutItem* item = flow->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -443,6 +518,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   if (shownViews_ != s.views || shownViewsPage_ != s.page) {
     shownViews_ = s.views;
     shownViewsPage_ = s.page;
+    handFocusOn(viewsBox_);
     while (QLayoutItem* item = viewsLayout_->takeAt(0)) {
       delete item->widget();
       delete item;

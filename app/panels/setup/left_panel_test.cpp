@@ -1,17 +1,21 @@
 // The left panel in a window, driven through the window as a user drives
 // it: its boxes show what is stored once the focus leaves them or the
-// record changes.
+// record changes, the focus stays in the drawn order when a control goes
+// away, and Tab walks the panel as it is drawn.
 #include "app/panels/setup/left_panel.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <functional>
 
 #include "app/geometry/sketch_geometry.h"
+#include "app/panels/setup/operations_table.h"
 #include "app/panels/setup/setup_list.h"
 #include "app/panels/setup/stock_panel.h"
 #include "app/store/store_selectors.h"
@@ -33,6 +37,13 @@ QPushButton* visibleButton(QWidget* root, const QString& text) {
     if (b->text() == text && b->isVisible()) return b;
   }
   return nullptr;
+}
+
+QString nameOf(const QWidget* w) {
+  if (!w) return "nothing";
+  if (!w->accessibleName().isEmpty()) return w->accessibleName();
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  return w->metaObject()->className();
 }
 
 // Clicks into a box, selects what it holds and types over it.
@@ -158,6 +169,195 @@ TEST(LeftPanelValues, TheOffsetBoxShowsTheDistanceTheCopyIsMadeWith) {
   const geometry::ShapeDims copy = geometry::shapeDims(*f.st().sketch->back());
   EXPECT_NEAR(*copy.width, (50.8 - 6) / 25.4 * 72, 1e-6);
   EXPECT_NEAR(*copy.height, (25.4 - 6) / 25.4 * 72, 1e-6);
+}
+
+// The left panel beside the operations table, whose description boxes
+// choose their layer when they take the focus.
+struct PanelAndTable : StoreHubFixture {
+  QWidget window;
+  LeftPanel* panel = nullptr;
+  OperationsTable* table = nullptr;
+
+  void show() {
+    auto* row = new QHBoxLayout(&window);
+    panel = new LeftPanel(h());
+    panel->setFixedWidth(184);
+    table = new OperationsTable(h());
+    row->addWidget(panel);
+    row->addWidget(table);
+    window.resize(1200, 1400);
+    ASSERT_TRUE(ui::testing::showActive(&window));
+  }
+  void press(QWidget* w) { clickInView(*panel, w); }
+};
+
+// A control that a change hides, disables or deletes under the focus hands
+// the focus on to the control drawn after it in the panel: never to
+// whatever Qt's chain holds next, such as another view's box.
+TEST(LeftPanelFocus, GoesToTheControlDrawnAfterTheOneThatWentAway) {
+  struct Case {
+    const char* what;
+    std::function<void(PanelAndTable&)> setUp;
+    std::function<QWidget*(PanelAndTable&)> control;              // pressed
+    std::function<bool(PanelAndTable&, QWidget*)> expectedFocus;  // where the focus must be
+    // The layer the press chose; none: the one chosen before it.
+    std::function<std::string(PanelAndTable&)> chosenLayer = nullptr;
+  };
+  auto isHeader = [](Section s) {
+    return [s](PanelAndTable& f, QWidget* w) { return w == f.panel->section(s)->header(); };
+  };
+  const Case cases[] = {
+      {"a section closes: page 2 back to page 1 closes Scale",
+       [](PanelAndTable& f) {
+         f.s().setPage(2);
+         f.s().addLayer(f.setup()->id);
+       },
+       [](PanelAndTable& f) { return findByAccessibleName<QPushButton>(f.panel, "Page 1"); },
+       isHeader(Section::Setup)},
+      {"Copy",
+       [](PanelAndTable& f) {
+         f.s().addLayer(f.setup()->id);
+         f.s().selectLayer(f.layer(0, 0)->id);
+       },
+       [](PanelAndTable& f) { return visibleButton(f.panel->section(Section::Ops), "Copy"); },
+       // The copy, drawn under its original, is chosen; its row is next.
+       [](PanelAndTable& f, QWidget* w) {
+         return w->objectName() == "layerPick" &&
+                w->accessibleName() == QString::fromStdString(f.layer(0, 1)->name) &&
+                f.layer(0, 1)->id == store::activeLayer(f.st())->id;
+       },
+       [](PanelAndTable& f) { return f.layer(0, 1)->id; }},
+      {"a layer deleted",
+       [](PanelAndTable& f) {
+         f.s().addLayer(f.setup()->id);
+         f.s().addLayer(f.setup()->id);
+         f.s().selectLayer(f.layer(0, 0)->id);
+       },
+       [](PanelAndTable& f) { return visibleButton(f.panel->section(Section::Ops), "Delete"); },
+       // The row drawn next is now the first; its layer is chosen.
+       [](PanelAndTable& f, QWidget* w) {
+         return w->objectName() == "layerPick" &&
+                w->accessibleName() == QString::fromStdString(f.layer(0, 0)->name) &&
+                w->mapTo(f.panel, QPoint()).y() <
+                    visibleButton(f.panel, "Copy")->mapTo(f.panel, QPoint()).y();
+       },
+       [](PanelAndTable& f) { return f.layer(0, 0)->id; }},
+      {"a stock shape deleted",
+       [](PanelAndTable& f) {
+         f.s().addSketch(1, store::testing::boxShape({72, 72}, {216, 144}));
+         f.s().addLayer(f.setup()->id);
+       },
+       [](PanelAndTable& f) {
+         openSection(*f.panel, Section::Stock);
+         return visibleButton(f.panel->findChild<StockSketchPanel*>(), "Delete");
+       },
+       isHeader(Section::Ops)},
+      {"a machine removed from the saved ones",
+       [](PanelAndTable& f) {
+         f.s().addLayer(f.setup()->id);
+         f.s().saveMachine();
+       },
+       [](PanelAndTable& f) {
+         openSection(*f.panel, Section::Setup);
+         clickInView(*f.panel, f.panel->findChild<MaterialMachinePanel*>()->machineBlock()->header());
+         return visibleButton(f.panel, "Remove from saved");
+       },
+       isHeader(Section::Stock)},
+      {"a detail view's scale deleted",
+       [](PanelAndTable& f) {
+         f.s().addView(1, {300, 200}, {500, 400}, {300, 300}, {336, 300}, 1);
+         f.s().addLayer(f.setup()->id);
+       },
+       [](PanelAndTable& f) {
+         openSection(*f.panel, Section::Scale);
+         return findByAccessibleName<QPushButton>(f.panel, "Delete view scale 1");
+       },
+       isHeader(Section::Setup)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PanelAndTable f;
+    f.openCalibratedPrint();
+    c.setUp(f);
+    f.show();
+    QWidget* control = c.control(f);
+    ASSERT_TRUE(control && control->isVisible());
+    const std::string before = store::activeLayer(f.st())->id;
+    f.press(control);  // the control may be gone now
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(f.panel->isAncestorOf(focus)) << nameOf(focus).toStdString();
+    EXPECT_TRUE(focus->isVisible() && focus->isEnabled());
+    EXPECT_TRUE(c.expectedFocus(f, focus)) << nameOf(focus).toStdString();
+    EXPECT_EQ(store::activeLayer(f.st())->id, c.chosenLayer ? c.chosenLayer(f) : before);
+  }
+}
+
+// Tab walks the panel's controls in the order they are drawn, top to
+// bottom and left to right, each once, those of setups and sections made
+// late included, and the panel scrolls to show each.
+TEST(LeftPanelTab, WalksTheControlsAsDrawnAndScrollsToEach) {
+  StoreHubFixture f;
+  f.openCalibratedPrint();
+  f.s().addLayer(f.setup()->id);
+  f.s().setUnits(records::Units::Mm);
+  LeftPanel panel(f.h());
+  panel.resize(184, 420);
+  ASSERT_TRUE(ui::testing::showActive(&panel));
+  // Made after the panel: two more setups, and the sections opened.
+  f.s().addSetup(records::MachineType::Mill);
+  f.s().addSetup(records::MachineType::Lathe);
+  f.s().selectLayer(f.layer(0, 0)->id);
+  for (Section s : {Section::Ops, Section::More, Section::Setup, Section::Scale}) openSection(panel, s);
+  QApplication::processEvents();
+
+  QWidget* first = panel.section(Section::Scale)->header();
+  clickInView(panel, first);  // closes it
+  clickInView(panel, first);
+  QList<QWidget*> walked{first};
+  for (int i = 0; i < 400; ++i) {
+    keyThrough(&panel, Qt::Key_Tab);
+    QWidget* w = QApplication::focusWidget();
+    if (!w || w == first || walked.contains(w)) break;
+    walked << w;
+  }
+  QSet<QWidget*> controls;
+  for (QWidget* w : panel.content()->findChildren<QWidget*>()) {
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) controls.insert(w);
+  }
+  QStringList missed;
+  for (QWidget* w : controls) {
+    if (!walked.contains(w)) missed << nameOf(w);
+  }
+  EXPECT_TRUE(missed.isEmpty()) << "not reached: " << missed.join(", ").toStdString();
+  QStringList setups;
+  for (int i = 0; i < walked.size(); ++i) {
+    QWidget* w = walked[i];
+    SCOPED_TRACE(nameOf(w).toStdString());
+    EXPECT_TRUE(controls.contains(w));
+    if (w->accessibleName() == "Setup name") setups << qobject_cast<QLineEdit*>(w)->text();
+    if (i > 0) {
+      const QPoint a = walked[i - 1]->mapTo(panel.content(), QPoint());
+      const QPoint b = w->mapTo(panel.content(), QPoint());
+      EXPECT_TRUE(b.y() > a.y() || (b.y() == a.y() && b.x() > a.x()))
+          << "after " << nameOf(walked[i - 1]).toStdString();
+    }
+  }
+  EXPECT_EQ(setups.join(", ").toStdString(), "Setup 1, Setup 2, Setup 3");
+  EXPECT_EQ(nameOf(walked.back()).toStdString(), "Add lathe setup");
+
+  // Each control was in view when it had the focus: walked again, looked at.
+  clickInView(panel, first);  // closed: the walk is shorter
+  ASSERT_TRUE(first->hasFocus());
+  for (int i = 0; i < 200 && QApplication::focusWidget() != visibleButton(&panel, "Add lathe setup"); ++i) {
+    keyThrough(&panel, Qt::Key_Tab);
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_TRUE(w && panel.isAncestorOf(w));
+    const QRect shown(w->mapTo(panel.viewport(), QPoint()), w->size());
+    EXPECT_TRUE(panel.viewport()->rect().contains(shown)) << nameOf(w).toStdString();
+  }
 }
 
 }  // namespace
