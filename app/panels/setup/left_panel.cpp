@@ -115,7 +115,7 @@ LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
       open_ = toggleSection(open_, k);
       if (k == Section::Stock && !wasOpen && stockPanel_) stockPanel_->resetOffset();
       applyOpen();
-      fitTabChain();
+      if (made_) fitTabChain();
     });
     // A section's body is made when it first opens; most start closed.
     s->setOpen(false);
@@ -184,6 +184,7 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
     }
   }
   section->addWidget(box);
+  made_ = true;
   // A body made after the panel's refresh shows the store at once.
   if (refreshed_) refreshBodies();
 }
@@ -381,7 +382,7 @@ void LeftPanel::refresh() {
   sections_[Section::Center]->setVisible(f.lathe);
 
   refreshBodies();
-  fitTabChain();
+  if (made_) fitTabChain();
 }
 
 namespace {
@@ -391,6 +392,7 @@ bool takesTab(const QWidget* w) {
 }  // namespace
 
 void LeftPanel::fitTabChain() {
+  made_ = false;
   const QList<QWidget*> stops = ui::tabStops(content());
   const QSet<const QWidget*> isStop(stops.begin(), stops.end());
   QWidget* after = this;
@@ -487,6 +489,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
       flow->addWidget(b);
     }
     pageButtons_ = pages;
+    made_ = true;
   }
   for (int i = 0; i < flow->count(); ++i) {
     auto* b = qobject_cast<QPushButton*>(flow->itemAt(i)->widget());
@@ -543,6 +546,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
         return QString();
       });
       viewsLayout_->addWidget(row({text, del}));
+      made_ = true;
     }
   }
   viewsBox_->setVisible(f.printOpen);

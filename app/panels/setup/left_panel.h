@@ -48,7 +48,8 @@ class LeftPanel : public ui::ScaledPanel {
 
  private:
   // The panel's Tab chain in the order it is drawn, in one run right after
-  // the panel, however late its controls were made.
+  // the panel, however late its controls were made. Run after the panel
+  // made controls, and before each Tab; the setups list fits its own.
   void fitTabChain();
   // Puts the focus on the first control drawn after `gone` (not inside it)
   // that can take it; else on the last one drawn before it.
@@ -73,6 +74,7 @@ class LeftPanel : public ui::ScaledPanel {
   OpenSections open_;
   std::string lastSetupId_;
   bool refreshed_ = false;
+  bool made_ = true;  // controls made since the Tab chain was last fitted
 
   // Scale.
   QLabel* noPrint_ = nullptr;

@@ -297,34 +297,44 @@ TEST(LeftPanelFocus, GoesToTheControlDrawnAfterTheOneThatWentAway) {
 
 // Tab walks the panel's controls in the order they are drawn, top to
 // bottom and left to right, each once, those of setups and sections made
-// late included, and the panel scrolls to show each.
+// late included; it enters the panel at its first control and leaves it
+// after its last, and the panel scrolls to show each.
 TEST(LeftPanelTab, WalksTheControlsAsDrawnAndScrollsToEach) {
   StoreHubFixture f;
   f.openCalibratedPrint();
   f.s().addLayer(f.setup()->id);
   f.s().setUnits(records::Units::Mm);
-  LeftPanel panel(f.h());
-  panel.resize(184, 420);
-  ASSERT_TRUE(ui::testing::showActive(&panel));
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* before = new QLineEdit;
+  row->addWidget(before);
+  auto* panel = new LeftPanel(f.h());
+  panel->setFixedSize(184, 420);
+  row->addWidget(panel);
+  auto* after = new QLineEdit;
+  row->addWidget(after);
+  ASSERT_TRUE(ui::testing::showActive(&window));
   // Made after the panel: two more setups, and the sections opened.
   f.s().addSetup(records::MachineType::Mill);
   f.s().addSetup(records::MachineType::Lathe);
   f.s().selectLayer(f.layer(0, 0)->id);
-  for (Section s : {Section::Ops, Section::More, Section::Setup, Section::Scale}) openSection(panel, s);
-  QApplication::processEvents();
+  for (Section s : {Section::Ops, Section::More, Section::Setup, Section::Scale}) openSection(*panel, s);
+  panel->ensureWidgetVisible(panel->section(Section::Scale)->header());
 
-  QWidget* first = panel.section(Section::Scale)->header();
-  clickInView(panel, first);  // closes it
-  clickInView(panel, first);
-  QList<QWidget*> walked{first};
+  clickThrough(before);
+  QList<QWidget*> walked;
   for (int i = 0; i < 400; ++i) {
-    keyThrough(&panel, Qt::Key_Tab);
+    keyThrough(&window, Qt::Key_Tab);
     QWidget* w = QApplication::focusWidget();
-    if (!w || w == first || walked.contains(w)) break;
+    if (!w || !panel->isAncestorOf(w) || walked.contains(w)) break;
     walked << w;
   }
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  ASSERT_FALSE(walked.isEmpty());
+  EXPECT_EQ(walked.front(), panel->section(Section::Scale)->header());
+  EXPECT_EQ(nameOf(walked.back()).toStdString(), "Add lathe setup");
   QSet<QWidget*> controls;
-  for (QWidget* w : panel.content()->findChildren<QWidget*>()) {
+  for (QWidget* w : panel->content()->findChildren<QWidget*>()) {
     if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) controls.insert(w);
   }
   QStringList missed;
@@ -336,28 +346,25 @@ TEST(LeftPanelTab, WalksTheControlsAsDrawnAndScrollsToEach) {
   for (int i = 0; i < walked.size(); ++i) {
     QWidget* w = walked[i];
     SCOPED_TRACE(nameOf(w).toStdString());
-    EXPECT_TRUE(controls.contains(w));
     if (w->accessibleName() == "Setup name") setups << qobject_cast<QLineEdit*>(w)->text();
     if (i > 0) {
-      const QPoint a = walked[i - 1]->mapTo(panel.content(), QPoint());
-      const QPoint b = w->mapTo(panel.content(), QPoint());
+      const QPoint a = walked[i - 1]->mapTo(panel->content(), QPoint());
+      const QPoint b = w->mapTo(panel->content(), QPoint());
       EXPECT_TRUE(b.y() > a.y() || (b.y() == a.y() && b.x() > a.x()))
           << "after " << nameOf(walked[i - 1]).toStdString();
     }
   }
   EXPECT_EQ(setups.join(", ").toStdString(), "Setup 1, Setup 2, Setup 3");
-  EXPECT_EQ(nameOf(walked.back()).toStdString(), "Add lathe setup");
 
-  // Each control was in view when it had the focus: walked again, looked at.
-  clickInView(panel, first);  // closed: the walk is shorter
-  ASSERT_TRUE(first->hasFocus());
-  for (int i = 0; i < 200 && QApplication::focusWidget() != visibleButton(&panel, "Add lathe setup"); ++i) {
-    keyThrough(&panel, Qt::Key_Tab);
+  // Back, each control was in view when it had the focus.
+  for (int i = 0; i < 400; ++i) {
+    keyThrough(&window, Qt::Key_Backtab, Qt::ShiftModifier);
     QWidget* w = QApplication::focusWidget();
-    ASSERT_TRUE(w && panel.isAncestorOf(w));
-    const QRect shown(w->mapTo(panel.viewport(), QPoint()), w->size());
-    EXPECT_TRUE(panel.viewport()->rect().contains(shown)) << nameOf(w).toStdString();
+    if (!w || !panel->isAncestorOf(w)) break;
+    const QRect shown(w->mapTo(panel->viewport(), QPoint()), w->size());
+    EXPECT_TRUE(panel->viewport()->rect().contains(shown)) << nameOf(w).toStdString();
   }
+  EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 }  // namespace

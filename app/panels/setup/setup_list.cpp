@@ -373,6 +373,8 @@ void SetupList::refresh() {
     keys.emplace(setup->id, std::move(key));
   }
   shown_ = std::move(keys);
+  // Cards made late take their Tab places where they are drawn.
+  if (!made.empty()) ui::fitTabOrder(this, {made.begin(), made.end()});
 }
 
 MaterialMachinePanel::MaterialMachinePanel(store::StoreHub& hub, QWidget* parent)

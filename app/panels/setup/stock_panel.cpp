@@ -101,7 +101,7 @@ StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)
       hub_.store().replaceSketch(view_.selected->id,
                                  geometry::setShapeDims(*view_.selected, dimsWith(key, *v * view_.scale)));
     });
-    ui::showsStored(f->box(), QString("sketch.") + spec.label, [this, key] {
+    ui::showsStored(f->box(), QString("sketch.size.") + spec.label, [this, key] {
       const store::State& s = hub_.state();
       for (const SizeFieldView& size : stockPanelView(s).sizes) {
         if (size.key == key) return lengthText(size.value, s.units);
