@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <utility>
 
+#include "app/ui/elided_label.h"
+
 namespace quorrel::ui {
 
 StoredValueTag::StoredValueTag(QWidget* widget, QString what, std::function<QString()> expected)
@@ -35,6 +37,7 @@ QString shownText(const QWidget* w) {
     return button->text();
   }
   if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  if (auto* elided = qobject_cast<const ElidedLabel*>(w)) return elided->text();
   return {};
 }
 
