@@ -4,19 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <functional>
 #include <ostream>
 
 #include "app/model/quote_file.h"
 #include "app/panels/operation/operation_bar.h"
+#include "app/panels/operation/panel_kit.h"
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/panels/operation/tool_section.h"
 #include "app/store/store_selectors.h"
@@ -31,8 +35,58 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace quorrel::panels::operation {
 namespace {
 
+using ui::testing::clickThrough;
 using ui::testing::findByAccessibleName;
+using ui::testing::keyThrough;
 using ui::testing::typeInto;
+using ui::testing::typeThrough;
+
+// What a user hears for a widget: its accessible name, else a button's text.
+QString spokenName(const QWidget* w) {
+  if (!w) return "(none)";
+  if (!w->accessibleName().isEmpty()) return w->accessibleName();
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  return w->metaObject()->className();
+}
+
+// The shown widget under `root` that a user hears by this name.
+template <class T = QWidget>
+T* shownNamed(QWidget* root, const QString& name) {
+  for (T* w : root->findChildren<T*>()) {
+    if (w->isVisible() && spokenName(w) == name) return w;
+  }
+  return nullptr;
+}
+
+// Where the focus goes, by name, on each of `count` presses of Tab (or
+// Shift+Tab) from `from`, pressed through the window.
+QStringList tabWalk(QWidget* from, int count, Qt::KeyboardModifiers mods = {}) {
+  from->setFocus(Qt::TabFocusReason);
+  QStringList heard;
+  for (int i = 0; i < count; ++i) {
+    keyThrough(from, Qt::Key_Tab, mods);
+    heard << spokenName(QApplication::focusWidget());
+  }
+  return heard;
+}
+
+// Every option of a drop-down opened with a click is in sight whole, and
+// nothing scrolls.
+void expectWholeList(QComboBox* box) {
+  clickThrough(box);
+  QWidget* list = QApplication::activePopupWidget();
+  ASSERT_TRUE(list && list->isAncestorOf(box->view())) << spokenName(box).toStdString();
+  QAbstractItemView* view = box->view();
+  for (int i = 0; i < box->count(); ++i) {
+    const QRect row = view->visualRect(box->model()->index(i, box->modelColumn()));
+    EXPECT_TRUE(row.top() >= 0 && row.bottom() < view->viewport()->height())
+        << spokenName(box).toStdString() << ": " << box->itemText(i).toStdString() << " at " << row.top()
+        << ".." << row.bottom() << " in a list " << view->viewport()->height() << " px tall";
+  }
+  EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << spokenName(box).toStdString();
+  keyThrough(view, Qt::Key_Escape);
+  EXPECT_FALSE(list->isVisible());
+}
 
 struct PanelWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
   PanelWidgetTest() {
@@ -183,12 +237,61 @@ TEST_F(PanelWidgetTest, LatheLayerShowsItsCyclePageAndTakesTheSpindleLimit) {
   EXPECT_FALSE(box("Threads per inch")->isVisible());
 }
 
-// What a user hears for a widget: its accessible name, else a button's text.
-QString spokenName(const QWidget* w) {
-  if (!w) return "(none)";
-  if (!w->accessibleName().isEmpty()) return w->accessibleName();
-  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-  return w->metaObject()->className();
+TEST_F(PanelWidgetTest, TheToolListLetsGoOfTheKeysWhenTheFocusLeavesItsBox) {
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  ToolSection* tool = panel->toolSection();
+  QLineEdit* name = tool->nameBox();
+  QLineEdit* diameter = box("Diameter");
+
+  // Tab out of the box: the list closes over the next field, which has the keys.
+  clickThrough(name);
+  ASSERT_TRUE(tool->toolList()->isVisible());
+  keyThrough(name, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+  EXPECT_FALSE(tool->toolList()->isVisible());
+
+  // Escape closes it and leaves the box as it was.
+  clickThrough(name);
+  ASSERT_TRUE(tool->toolList()->isVisible());
+  keyThrough(name, Qt::Key_Escape);
+  EXPECT_FALSE(tool->toolList()->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), name);
+  EXPECT_EQ(active()->tool.id, "drill:f16");
+
+  // The "▾" button opens it with the keys in the box, wherever they were.
+  diameter->setFocus();
+  clickThrough(findByAccessibleName<QToolButton>(panel.get(), "Show the tool list"));
+  EXPECT_TRUE(tool->toolList()->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), name);
+
+  // A pick, by the keys or a click, hands the keys to the field after the box.
+  keyThrough(name, Qt::Key_Down);
+  keyThrough(name, Qt::Key_Down);
+  const QString second = tool->toolList()->list()->item(1)->text();
+  keyThrough(name, Qt::Key_Return);
+  EXPECT_EQ(qs(active()->tool.name), second);
+  EXPECT_FALSE(tool->toolList()->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+
+  clickThrough(name);
+  QListWidget* rows = tool->toolList()->list();
+  const QString third = rows->item(2)->text();
+  clickThrough(rows->viewport(), rows->visualItemRect(rows->item(2)).center());
+  EXPECT_EQ(qs(active()->tool.name), third);
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+}
+
+TEST_F(PanelWidgetTest, DropDownsOpenWithEveryOptionInSight) {
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  for (const char* name : {"Drill cycle", "Tool type"})
+    expectWholeList(shownNamed<QComboBox>(panel.get(), name));
+  s().addOperation("contour");
+  clickThrough(shownNamed(panel.get(), "Entry and leads"));
+  for (const char* name : {"Cut", "Entry at each depth"})
+    expectWholeList(shownNamed<QComboBox>(panel.get(), name));
+  s().useMachineType(records::MachineType::Lathe);
+  s().addOperation("l-od");
+  expectWholeList(shownNamed<QComboBox>(panel.get(), "Cycle"));
 }
 
 // Blocks made after the panel was shown appear with the change that shows
@@ -264,14 +367,24 @@ TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
   }
 }
 
+// The bar at the top of a window of a desktop's size, over a box made after
+// it that stands for the rest of the window.
 struct BarWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
   BarWidgetTest() {
     openCalibratedPrint();
-    bar = std::make_unique<OperationBar>(h());
-    bar->resize(900, 40);
-    ui::testing::showActive(bar.get());
+    auto* col = new QVBoxLayout(&window);
+    bar = new OperationBar(h(), &window);
+    col->addWidget(bar);
+    after = new QLineEdit(&window);
+    after->setAccessibleName("After the bar");
+    col->addWidget(after);
+    col->addStretch(1);
+    window.resize(1000, 700);
+    ui::testing::showActive(&window);
   }
-  std::unique_ptr<OperationBar> bar;
+  QWidget window;
+  OperationBar* bar;
+  QLineEdit* after;
 };
 
 TEST_F(BarWidgetTest, DrillPickerTakesATypedSizeAndAddsTheLayer) {
@@ -320,6 +433,84 @@ TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {
   EXPECT_FALSE(pocket->isVisible());
   QApplication::processEvents();
   EXPECT_EQ(bar->button("l-face")->geometry().left(), 0);
+}
+
+TEST_F(BarWidgetTest, TabMeetsTheAddButtonsWhereTheyAreDrawnAfterTheMachineChanges) {
+  QPushButton* lathe = shownNamed<QPushButton>(bar, "Lathe");
+  ASSERT_TRUE(lathe);
+  clickThrough(lathe);
+  ASSERT_TRUE(bar->button("l-face"));
+  EXPECT_EQ(tabWalk(lathe, 8), (QStringList{"Face", "Turn OD", "Drill", "Bore", "Groove", "Thread", "Cut off",
+                                            "After the bar"}));
+  clickThrough(shownNamed<QPushButton>(bar, "Mill"));
+  ASSERT_TRUE(bar->button("pocket"));
+  EXPECT_EQ(tabWalk(lathe, 10), (QStringList{"Face", "Contour", "Pocket", "Drill", "Tapped hole", "More ▾",
+                                             "Ream", "Countersink", "Port", "After the bar"}));
+  EXPECT_EQ(tabWalk(after, 2, Qt::ShiftModifier), (QStringList{"Port", "Countersink"}));
+}
+
+TEST_F(BarWidgetTest, DownAndUpMoveThePickersChoiceAndEnterTakesIt) {
+  clickThrough(bar->button("drill"));
+  ToolSizePicker* picker = bar->picker();
+  ASSERT_TRUE(picker);
+  QLineEdit* search = picker->searchBox();
+  ASSERT_EQ(QApplication::focusWidget(), search);
+  typeThrough(search, "1/4");
+  QListWidget* results = picker->results();
+  ASSERT_GE(results->count(), 3);
+  const QString second = results->item(1)->text();
+  for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) keyThrough(search, key);
+  // The row Enter takes is the one marked.
+  EXPECT_EQ(results->item(1)->text(), second + "    Enter");
+  EXPECT_FALSE(results->item(0)->text().endsWith("Enter"));
+  keyThrough(search, Qt::Key_Return);
+  EXPECT_EQ(active()->op, "drill");
+  EXPECT_EQ(qs(active()->tool.name), second);
+}
+
+TEST_F(BarWidgetTest, TheTappedHolePickerShowsEveryCommonSizeAndTheLastOneUnderThem) {
+  const auto tapped = std::string(kTappedHoleKind);
+  clickThrough(bar->button(tapped));
+  ASSERT_TRUE(bar->picker());
+  QPushButton* quarter = shownNamed<QPushButton>(bar->picker(), "1/4-20");
+  ASSERT_TRUE(quarter);
+  clickThrough(quarter);
+  ASSERT_EQ(active()->tool.type, records::ToolType::Tap);
+
+  clickThrough(bar->button(tapped));
+  ToolSizePicker* picker = bar->picker();
+  ASSERT_TRUE(picker);
+  // The picker's rows: its title, the sizes, "Same as last time" and the box.
+  QList<QWidget*> rows{picker->searchBox()};
+  int sizes = 0;
+  QWidget* same = nullptr;
+  for (QWidget* w : picker->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+      rows << b;
+      if (b->accessibleName().startsWith("Same as last time: "))
+        same = b;
+      else
+        ++sizes;
+    } else if (auto* l = qobject_cast<QLabel*>(w); l && l->text() == "Tapped hole: which size?") {
+      rows << l;
+    }
+  }
+  EXPECT_EQ(sizes, 13);
+  ASSERT_TRUE(same);
+  const QRect inside = picker->contentsRect();
+  for (QWidget* a : rows) {
+    const QRect ra(a->mapTo(picker, QPoint(0, 0)), a->size());
+    EXPECT_TRUE(inside.contains(ra)) << spokenName(a).toStdString() << " at " << ra.top() << ".."
+                                     << ra.bottom() << " in a picker " << picker->height() << " px tall";
+    for (QWidget* b : rows) {
+      const QRect rb(b->mapTo(picker, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(a == b || !ra.intersects(rb))
+          << spokenName(a).toStdString() << " covers " << spokenName(b).toStdString();
+    }
+  }
+  // Within the window.
+  EXPECT_LE(picker->frameGeometry().bottom(), window.frameGeometry().bottom());
 }
 
 }  // namespace

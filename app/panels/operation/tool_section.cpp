@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,6 +26,17 @@ using records::ToolType;
 namespace {
 
 QString typeValue(ToolType t) { return qs(records::toolTypeName(t)); }
+
+// The widget Tab goes to from `from` within its window, or null.
+QWidget* nextTabStop(QWidget* from) {
+  QWidget* w = from->nextInFocusChain();
+  for (int guard = 0; w && w != from && guard < 100000; ++guard, w = w->nextInFocusChain()) {
+    if (w->window() == from->window() && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+        w->isEnabled() && !w->focusProxy())
+      return w;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -69,6 +81,9 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     search_.clear();
     if (list_ && list_->isVisible()) {
       list_->hide();
+    } else if (!name_->hasFocus()) {
+      // The keys go where the list is: into the box, which opens it.
+      name_->setFocus(Qt::MouseFocusReason);
     } else {
       openList();
     }
@@ -234,23 +249,24 @@ void ToolSection::pickRow(int row) {
   const records::Tool tool = entries_[static_cast<std::size_t>(row)].tool;
   if (list_) list_->hide();
   search_.clear();
-  name_->clearFocus();
   hub_.store().pickTool(tool);
+  // On to the field after the box, as Tab would go, among the fields the
+  // picked tool shows; a focus cleared would start the next Tab from the
+  // top of the window.
+  if (QWidget* next = nextTabStop(name_)) next->setFocus(Qt::TabFocusReason);
 }
 
 bool ToolSection::eventFilter(QObject* watched, QEvent* event) {
   if (watched == name_) {
-    if (event->type() == QEvent::FocusIn) {
-      // The whole list of the type shows, whatever name the box holds.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
+      // The whole list of the type shows, whatever name the box holds; not
+      // when the window comes back to the front with the box focused.
       search_.clear();
       openList();
     } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       const bool open = list_ && list_->isVisible();
-      if (key->key() == Qt::Key_Escape && open) {
-        list_->hide();
-        return true;
-      }
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && open) {
         // The row highlighted with the arrow keys, else the one match.
         if (!list_->pickCurrent() && enterPick(entries_)) pickRow(0);
