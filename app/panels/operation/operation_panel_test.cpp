@@ -27,6 +27,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
 #include "app/ui/popups.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/testing/widget_testing.h"
 
 // Names in failure messages as text rather than bytes.
@@ -292,6 +293,61 @@ TEST_F(PanelWidgetTest, DropDownsOpenWithEveryOptionInSight) {
   s().useMachineType(records::MachineType::Lathe);
   s().addOperation("l-od");
   expectWholeList(shownNamed<QComboBox>(panel.get(), "Cycle"));
+}
+
+// Tab from the panel's first stop goes through every control it shows, in
+// the order they are drawn, and comes round to the first again.
+TEST_F(PanelWidgetTest, TabReachesEveryShownControlInTheOrderDrawn) {
+  auto openFolds = [this] {
+    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
+      if (fold->isVisible() && !fold->isOpen()) {
+        panel->ensureWidgetVisible(fold->header());
+        clickThrough(fold->header());
+      }
+    }
+  };
+  struct Case {
+    const char* layer;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"drill", [&] { s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16")); }},
+      {"tapped hole", [&] { s().addTappedHole(); }},
+      {"contour with a path",
+       [&] {
+         s().addOperation("contour");
+         s().addFeature(testing::freehand("a", {{0, 0}, {72, 0}}));
+       }},
+      {"face", [&] { s().addOperation("face"); }},
+      {"lathe rough",
+       [&] {
+         s().useMachineType(records::MachineType::Lathe);
+         s().addOperation("l-od");
+       }},
+      {"lathe thread", [&] { s().addOperation("l-thread"); }},
+      {"lathe groove", [&] { s().addOperation("l-groove"); }},
+      {"lathe drill", [&] { s().addOperation("l-drill"); }},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    openFolds();
+    QList<QWidget*> drawn;
+    for (QWidget* w : ui::tabStops(panel.get())) {
+      if (w->isVisible() && w->isEnabled()) drawn << w;
+    }
+    ASSERT_GT(drawn.size(), 5) << c.layer;
+    // Every control shown is among them, but the "▾" that does what focusing its box does.
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+      const bool control =
+          qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+      if (control && w->isVisible() && w->isEnabled() && spokenName(w) != "Show the tool list") {
+        EXPECT_TRUE(drawn.contains(w)) << c.layer << ": " << spokenName(w).toStdString();
+      }
+    }
+    QStringList expected;
+    for (qsizetype i = 1; i <= drawn.size(); ++i) expected << spokenName(drawn[i % drawn.size()]);
+    EXPECT_EQ(tabWalk(drawn.front(), static_cast<int>(drawn.size())), expected) << c.layer;
+  }
 }
 
 // Blocks made after the panel was shown appear with the change that shows
