@@ -28,6 +28,7 @@
 #include "app/ui/disclosure.h"
 #include "app/ui/popups.h"
 #include "app/ui/tab_order.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 
 // Names in failure messages as text rather than bytes.
@@ -347,6 +348,72 @@ TEST_F(PanelWidgetTest, TabReachesEveryShownControlInTheOrderDrawn) {
     QStringList expected;
     for (qsizetype i = 1; i <= drawn.size(); ++i) expected << spokenName(drawn[i % drawn.size()]);
     EXPECT_EQ(tabWalk(drawn.front(), static_cast<int>(drawn.size())), expected) << c.layer;
+  }
+}
+
+// Each value widget of the panel shows what is stored after each change that
+// reaches it from outside: units, undo and redo, another layer, another tool,
+// another setup; a box being typed in waits until its focus leaves.
+TEST_F(PanelWidgetTest, EveryValueShownIsTheOneStoredAfterEachChange) {
+  s().addOperation("pocket");
+  s().addFeature(testing::freehand("a", {{0, 0}, {72, 0}, {72, 72}, {0, 72}, {0, 0}}));
+  records::Feature drawn = testing::freehand("b", {{100, 100}, {172, 100}, {172, 136}, {100, 136}, {100, 100}});
+  drawn.shape = store::testing::boxShape({100, 100}, {172, 136});
+  s().addFeature(drawn);
+  const std::string pocket = active()->id;
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  const std::string drill = active()->id;
+  ASSERT_NE(drill, pocket);
+  s().updateLayer([](records::Layer& l) {
+    l.holeDepth = 0.5;
+    l.drillCycle = records::DrillCycle::G83;
+    l.sfmOverride = 240;
+  });
+  auto openFolds = [this] {
+    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
+      if (fold->isVisible() && !fold->isOpen()) {
+        panel->ensureWidgetVisible(fold->header());
+        clickThrough(fold->header());
+      }
+    }
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool typing = false;  // the focused box is being typed in
+  };
+  const Step steps[] = {
+      {"as built", [] {}},
+      {"units switched to mm", [&] { s().setUnits(records::Units::Mm); }},
+      {"a depth typed",
+       [&] {
+         clickThrough(box("Depth to drill tip"));
+         typeThrough(box("Depth to drill tip"), "9");
+       },
+       true},
+      {"undo", [&] { s().undo(); }},
+      {"another layer", [&] { s().selectLayer(pocket); }},
+      {"another tool", [&] { s().pickTool(testing::PanelFixture::catalogTool("chamfermill:0.25")); }},
+      {"undo", [&] { s().undo(); }},
+      {"redo", [&] { s().redo(); }},
+      {"units switched back to inches", [&] { s().setUnits(records::Units::In); }},
+      {"the drill again", [&] { s().selectLayer(drill); }},
+      {"a lathe setup",
+       [&] {
+         s().useMachineType(records::MachineType::Lathe);
+         s().addOperation("l-od");
+       }},
+      {"a thread", [&] { s().addOperation("l-thread"); }},
+      {"undo", [&] { s().undo(); }},
+      {"the mill setup again", [&] { s().selectLayer(pocket); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    openFolds();
+    const auto stale =
+        ui::testing::checkStoredValues(panel.get(), step.typing ? QApplication::focusWidget() : nullptr);
+    EXPECT_TRUE(stale.empty()) << ui::testing::describeAll(step.what, stale).join("\n").toStdString();
+    EXPECT_GE(ui::testing::countStoredValues(panel.get()), 10) << step.what;
   }
 }
 
