@@ -98,6 +98,16 @@ struct PanelWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
     ui::testing::showActive(panel.get());
   }
 
+  // Opens every closed fold the panel shows, with a click on its title.
+  void openFolds() {
+    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
+      if (fold->isVisible() && !fold->isOpen()) {
+        panel->ensureWidgetVisible(fold->header());
+        clickThrough(fold->header());
+      }
+    }
+  }
+
   QLineEdit* box(const QString& name) {
     auto* w = findByAccessibleName<QLineEdit>(panel.get(), name);
     EXPECT_TRUE(w) << name.toStdString();
@@ -299,14 +309,6 @@ TEST_F(PanelWidgetTest, DropDownsOpenWithEveryOptionInSight) {
 // Tab from the panel's first stop goes through every control it shows, in
 // the order they are drawn, and comes round to the first again.
 TEST_F(PanelWidgetTest, TabReachesEveryShownControlInTheOrderDrawn) {
-  auto openFolds = [this] {
-    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
-      if (fold->isVisible() && !fold->isOpen()) {
-        panel->ensureWidgetVisible(fold->header());
-        clickThrough(fold->header());
-      }
-    }
-  };
   struct Case {
     const char* layer;
     std::function<void()> make;
@@ -357,7 +359,8 @@ TEST_F(PanelWidgetTest, TabReachesEveryShownControlInTheOrderDrawn) {
 TEST_F(PanelWidgetTest, EveryValueShownIsTheOneStoredAfterEachChange) {
   s().addOperation("pocket");
   s().addFeature(testing::freehand("a", {{0, 0}, {72, 0}, {72, 72}, {0, 72}, {0, 0}}));
-  records::Feature drawn = testing::freehand("b", {{100, 100}, {172, 100}, {172, 136}, {100, 136}, {100, 100}});
+  records::Feature drawn =
+      testing::freehand("b", {{100, 100}, {172, 100}, {172, 136}, {100, 136}, {100, 100}});
   drawn.shape = store::testing::boxShape({100, 100}, {172, 136});
   s().addFeature(drawn);
   const std::string pocket = active()->id;
@@ -369,14 +372,6 @@ TEST_F(PanelWidgetTest, EveryValueShownIsTheOneStoredAfterEachChange) {
     l.drillCycle = records::DrillCycle::G83;
     l.sfmOverride = 240;
   });
-  auto openFolds = [this] {
-    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
-      if (fold->isVisible() && !fold->isOpen()) {
-        panel->ensureWidgetVisible(fold->header());
-        clickThrough(fold->header());
-      }
-    }
-  };
   struct Step {
     const char* what;
     std::function<void()> change;
@@ -427,11 +422,6 @@ TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
     }
     return nullptr;
   };
-  auto openFolds = [this] {
-    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
-      if (fold->isVisible() && !fold->isOpen()) QTest::mouseClick(fold->header(), Qt::LeftButton);
-    }
-  };
   struct Step {
     std::function<void()> change;
     QString from;
@@ -445,7 +435,7 @@ TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
        {"Tool type"}},
       {{}, "Tool type", Qt::Key_Backtab, {"Number of holes"}},
       {{}, "Save tool", Qt::Key_Tab, {"Depth to drill tip", "Drill cycle", "Speeds and feeds"}},
-      {openFolds,
+      {[&] { openFolds(); },
        "Speeds and feeds",
        Qt::Key_Tab,
        {"Surface speed", "Feed per revolution", "Feed override", "Shown in the operations list"}},
