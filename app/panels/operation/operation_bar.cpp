@@ -179,6 +179,10 @@ OperationBar::OperationBar(store::StoreHub& hub, QWidget* parent) : ui::Scaled<Q
   machine_->setOnChange([this](const QString& v) {
     hub_.store().useMachineType(v == "lathe" ? records::MachineType::Lathe : records::MachineType::Mill);
   });
+  for (const auto type : {records::MachineType::Mill, records::MachineType::Lathe}) {
+    showsTick(machine_->button(type == records::MachineType::Lathe ? "lathe" : "mill"), "setup.machine.type",
+              [this, type] { return operationBarVM(hub_.state()).type == type; });
+  }
   flow->addWidget(machine_);
   flow->addWidget(ui::makeLabel("Add:", "soft"));
   buttonsBox_ = new QWidget;

@@ -546,6 +546,14 @@ TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {
   EXPECT_FALSE(pocket->isVisible());
   QApplication::processEvents();
   EXPECT_EQ(bar->button("l-face")->geometry().left(), 0);
+
+  // The machine switch shows the setup's machine, after an undo too.
+  for (const char* step : {"lathe", "undo"}) {
+    if (std::string_view(step) == "undo") s().undo();
+    const auto stale = ui::testing::checkStoredValues(bar);
+    EXPECT_TRUE(stale.empty()) << ui::testing::describeAll(step, stale).join("\n").toStdString();
+    EXPECT_EQ(ui::testing::countStoredValues(bar), 2) << step;
+  }
 }
 
 TEST_F(BarWidgetTest, TabMeetsTheAddButtonsWhereTheyAreDrawnAfterTheMachineChanges) {
