@@ -13,6 +13,7 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
+#include "app/ui/popups.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
@@ -389,6 +390,11 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(6);
   connect(this, &QComboBox::currentTextChanged, this, [this] { updateTip(); });
+}
+
+void ComboBox::showPopup() {
+  QComboBox::showPopup();
+  fitDropDownList(this);
 }
 
 QRect ComboBox::textRoom() const {

@@ -149,12 +149,14 @@ class TextField : public QWidget {
 
 // A drop-down that may be narrower than its longest option: it asks for
 // little width, cuts its shown text with "…" to the room it has, and then
-// gives the whole text as its tooltip.
+// gives the whole text as its tooltip. Its open list is as tall as its
+// options, within the window.
 class ComboBox : public QComboBox {
   Q_OBJECT
 
  public:
   explicit ComboBox(QWidget* parent = nullptr);
+  void showPopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
