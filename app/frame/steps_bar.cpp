@@ -16,6 +16,7 @@
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/elided_label.h"
+#include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
@@ -228,7 +229,7 @@ SetupAskBox::SetupAskBox(store::StoreHub& hub, QWidget* canvas)
   QLabel* first = ui::makeLabel(QStringLiteral("1. What is it made of?"), "heading", this);
   head->addWidget(first, 1);
   col->addLayout(head);
-  material_ = new QComboBox(this);
+  material_ = new ui::DropDown(this);
   material_->setAccessibleName("Material");
   col->addWidget(material_);
   found_ = ui::makeLabel({}, nullptr, this);

@@ -386,16 +386,17 @@ void TextField::setValue(const QString& value) {
 
 void TextField::setPlaceholder(const QString& placeholder) { box_->setPlaceholderText(placeholder); }
 
-ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
+void DropDown::showPopup() {
+  QComboBox::showPopup();
+  fitDropDownList(this);
+}
+
+ComboBox::ComboBox(QWidget* parent) : DropDown(parent) {
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(6);
   connect(this, &QComboBox::currentTextChanged, this, [this] { updateTip(); });
 }
 
-void ComboBox::showPopup() {
-  QComboBox::showPopup();
-  fitDropDownList(this);
-}
 
 QRect ComboBox::textRoom() const {
   QStyleOptionComboBox opt;

@@ -147,16 +147,25 @@ class TextField : public QWidget {
   QLineEdit* box_;
 };
 
+// A drop-down whose open list is as tall as its options, within the window;
+// it asks for the width of its longest option, as Qt's own does.
+class DropDown : public QComboBox {
+  Q_OBJECT
+
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override;
+};
+
 // A drop-down that may be narrower than its longest option: it asks for
 // little width, cuts its shown text with "…" to the room it has, and then
 // gives the whole text as its tooltip. Its open list is as tall as its
 // options, within the window.
-class ComboBox : public QComboBox {
+class ComboBox : public DropDown {
   Q_OBJECT
 
  public:
   explicit ComboBox(QWidget* parent = nullptr);
-  void showPopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

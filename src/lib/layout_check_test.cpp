@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -172,7 +174,32 @@ class LayoutLook : public ::testing::Test {
       shoot(name);
     }
     apply(Look{});
+    dropDowns(state);
     changes(state);
+  }
+
+  // Every drop-down in sight opens with all its options in sight, or as tall
+  // as the window lets it.
+  void dropDowns(const QString& state) {
+    for (QComboBox* box : window_->findChildren<QComboBox*>()) {
+      if (!box->isVisible() || !box->isEnabled() || box->count() < 2) continue;
+      box->showPopup();
+      RoadDriver::settle();
+      QAbstractItemView* view = box->view();
+      QWidget* list = view->window();
+      int rows = 0;
+      for (int i = 0; i < box->count(); ++i)
+        rows += view->visualRect(box->model()->index(i, box->modelColumn())).height();
+      const bool whole = view->viewport()->height() >= rows;
+      if (!whole && list->height() < window_->height() - 40) {
+        faults_ << QStringLiteral("[%1] the drop-down \"%2\" opens %3 px tall for %4 px of options")
+                       .arg(state, box->accessibleName().isEmpty() ? box->currentText() : box->accessibleName())
+                       .arg(list->height())
+                       .arg(rows);
+      }
+      box->hidePopup();
+      RoadDriver::settle();
+    }
   }
 
   // Every value widget in sight against what is stored.

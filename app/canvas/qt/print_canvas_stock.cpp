@@ -17,6 +17,7 @@
 #include "app/model/units.h"
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
+#include "app/ui/fields.h"
 #include "app/ui/focus_and_select.h"
 #include "app/ui/theme.h"
 
@@ -44,7 +45,7 @@ void PrintCanvas::makeDimDialog() {
   dimDistanceBox_ = new QFrame(dimDialog_);
   auto* dl = new QVBoxLayout(dimDistanceBox_);
   dl->setContentsMargins(0, 0, 0, 0);
-  dimAxis_ = new QComboBox(dimDistanceBox_);
+  dimAxis_ = new ui::DropDown(dimDistanceBox_);
   dimAxis_->addItems({"Across (horizontal)", "Up and down (vertical)", "Point to point"});
   dimDistance_ = new QLineEdit(dimDistanceBox_);
   dimDistance_->setObjectName("StockDistance");

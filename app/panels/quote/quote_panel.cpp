@@ -273,7 +273,7 @@ QWidget* QuotePanel::buildLeft() {
   int row = 0;
   grid->addWidget(muted(QStringLiteral("Material")), row++, 0, 1, 2);
   auto* materialRow = new QHBoxLayout;
-  material_ = new QComboBox(left);
+  material_ = new ui::DropDown(left);
   material_->setAccessibleName("Material");
   // A long material name must not widen the block.
   material_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -251,7 +251,7 @@ class ReviewPartSection : public QFrame {
     description_ = softLabel({}, this);
     head->addWidget(description_, 1);
     head->addWidget(softLabel(QStringLiteral("Material"), this));
-    material_ = new QComboBox(this);
+    material_ = new ui::DropDown(this);
     material_->setAccessibleName(qs(label + " material"));
     materialsRev_.reset();
     QObject::connect(material_, qOverload<int>(&QComboBox::activated), this, [this](int i) {

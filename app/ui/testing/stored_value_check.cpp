@@ -1,5 +1,7 @@
 #include "app/ui/testing/stored_value_check.h"
 
+#include <QAbstractButton>
+#include <QTextDocument>
 #include <QWidget>
 #include <cmath>
 
@@ -23,7 +25,17 @@ QString pathOf(const QWidget* w, const QWidget* root) {
   return names.join(QStringLiteral(" > "));
 }
 
-bool agree(const QString& shown, const QString& stored) {
+// Markup as the plain text a user reads.
+QString readable(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  QTextDocument doc;
+  doc.setHtml(text);
+  return doc.toPlainText();
+}
+
+bool agree(const QString& shownText, const QString& storedText) {
+  const QString shown = readable(shownText);
+  const QString stored = readable(storedText);
   if (shown == stored) return true;
   // Numbers as numbers, grouping commas left out.
   QString a = shown.trimmed();
@@ -56,7 +68,11 @@ std::vector<StaleValue> checkStoredValues(QWidget* root, const QWidget* typing) 
     if (w == typing && w->hasFocus()) return;
     const QString shown = shownText(w);
     const QString stored = tag.expected();
-    if (!agree(shown, stored)) out.push_back({pathOf(w, root), tag.what(), shown, stored});
+    // A button of the kit tells its state by its look or by its text
+    // ("Hide" and "Show"): either reading may be the stored one.
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!agree(shown, stored) && !(button && agree(button->text(), stored)))
+      out.push_back({pathOf(w, root), tag.what(), shown, stored});
   });
   return out;
 }
