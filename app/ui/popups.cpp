@@ -9,6 +9,7 @@
 
 #include "app/ui/scaled_panel.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::ui {
 
@@ -49,9 +50,7 @@ DropList::DropList(QWidget* anchor)
   });
 }
 
-DropList::~DropList() {
-  if (filtering_) qApp->removeEventFilter(this);
-}
+DropList::~DropList() { dropMannerRules(this); }
 
 void DropList::setItems(const QStringList& items) {
   if (items == this->items()) return;
@@ -107,7 +106,11 @@ void DropList::openUnder() {
   raise();
   if (!filtering_) {
     filtering_ = true;
-    qApp->installEventFilter(this);
+    addMannerRule(this, MannerStage::Watch, {QEvent::MouseButtonPress, QEvent::Move, QEvent::Resize},
+                  [this](QObject* watched, QEvent* event) {
+                    watch(watched, event);
+                    return false;
+                  });
   }
 }
 
@@ -136,7 +139,7 @@ bool DropList::isInside(QWidget* w) const {
   return false;
 }
 
-bool DropList::eventFilter(QObject* watched, QEvent* event) {
+void DropList::watch(QObject* watched, QEvent* event) {
   const auto type = event->type();
   if (type == QEvent::MouseButtonPress && watched->isWidgetType() &&
       !isInside(static_cast<QWidget*>(watched))) {
@@ -145,7 +148,6 @@ bool DropList::eventFilter(QObject* watched, QEvent* event) {
              (watched == anchor_ || static_cast<QWidget*>(watched)->isAncestorOf(anchor_))) {
     follow();
   }
-  return false;
 }
 
 void DropList::follow() {
@@ -166,7 +168,7 @@ void DropList::hideEvent(QHideEvent* event) {
   QFrame::hideEvent(event);
   if (filtering_) {
     filtering_ = false;
-    qApp->removeEventFilter(this);
+    dropMannerRules(this);
   }
 }
 

@@ -42,10 +42,11 @@ class DropList : public QFrame {
   void picked(const QString& item);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Closes on a press outside, follows the box as it moves.
+  void watch(QObject* watched, QEvent* event);
   bool isInside(QWidget* w) const;
   void follow();
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -269,6 +270,37 @@ TEST_F(WindowKeys, NoKeyReachesTheWindowBehindTheReview) {
   keyThrough(&road->window(), Qt::Key_Escape);
   EXPECT_FALSE(st().reviewOpen);
   EXPECT_EQ(st().mode, store::Mode::Calibrate);
+}
+
+// The wheel scrolls the panel over a drop-down whose value was just picked
+// with the mouse, and never changes it.
+TEST_F(WindowKeys, TheWheelNeverChangesAValuePickedWithTheMouse) {
+  scalePage();
+  ASSERT_TRUE(road->click("Contour"));
+  auto* type = findByAccessibleName<QComboBox>(&road->window(), "Tool type");
+  ASSERT_TRUE(type && type->isVisible());
+  road->scrollIntoView(type);
+  clickThrough(type);
+  QAbstractItemView* list = type->view();
+  ASSERT_TRUE(list->isVisible());
+  const int row = type->findText("End mill");
+  ASSERT_GE(row, 0);
+  clickThrough(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+  ASSERT_EQ(type->currentText(), "End mill");
+  ASSERT_EQ(focus(), type);
+  const records::Tool tool = store::activeLayer(st())->tool;
+  QScrollArea* area = nullptr;
+  for (QWidget* p = type->parentWidget(); p && !area; p = p->parentWidget())
+    area = qobject_cast<QScrollArea*>(p);
+  ASSERT_TRUE(area);
+  const int scrolled = area->verticalScrollBar()->value();
+  wheelThrough(type, type->rect().center(), -5);
+  EXPECT_EQ(type->currentText(), "End mill");
+  EXPECT_EQ(store::activeLayer(st())->tool.type, tool.type);
+  EXPECT_EQ(store::activeLayer(st())->tool.name, tool.name);
+  if (area->verticalScrollBar()->maximum() > scrolled) {
+    EXPECT_GT(area->verticalScrollBar()->value(), scrolled);
+  }
 }
 
 }  // namespace

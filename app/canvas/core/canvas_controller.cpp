@@ -540,7 +540,6 @@ bool CanvasController::key(const KeyEvent& e, FocusKind focus) {
     return false;
   }
   if (focus == FocusKind::Editable) return false;
-  if (focus == FocusKind::Button && (e.key == Key::Space || e.key == Key::Enter)) return false;
   bool taken = false;
   if (e.key == Key::Space) {
     s_.spaceHeld = true;
