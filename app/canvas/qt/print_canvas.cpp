@@ -1,5 +1,6 @@
 #include "app/canvas/qt/print_canvas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -113,6 +114,18 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
                       if (watched == window()) controller_->keysLost();
                       return false;
                     });
+  // A tool button keeps no focus from a click: one clicked while a form over
+  // the print has the keys takes them out of the form, as a button that
+  // took the focus would, and they come to the print.
+  ui::addMannerRule(this, ui::MannerStage::Watch, {QEvent::MouseButtonPress},
+                    [this](QObject* watched, QEvent*) {
+                      auto* b = qobject_cast<QAbstractButton*>(watched);
+                      if (!b || b->window() != window() || (b->focusPolicy() & Qt::ClickFocus) || keepsFocus(b))
+                        return false;
+                      QWidget* focus = QApplication::focusWidget();
+                      if (focus && isAncestorOf(focus) && keepsFocus(focus)) setFocus(Qt::MouseFocusReason);
+                      return false;
+                    });
   refreshChildren();
 }
 
@@ -199,7 +212,12 @@ void PrintCanvas::adopt(QWidget* box) {
     QWidget::setTabOrder(after, w);
     after = w;
   }
-  // Seen closing, to hand on the keys it held.
+  // A box of tools is a toolbar: a click on one of its buttons leaves the
+  // keys where they were, so Space still pans the print. Tab reaches them.
+  if (!box->property(kKeepsFocus).toBool()) {
+    for (auto* b : box->findChildren<QAbstractButton*>()) b->setFocusPolicy(Qt::TabFocus);
+  }
+  // Seen closing, to hand on the keys it held, and clicked.
   box->installEventFilter(this);
   // Styled now, as it would have been with the canvas: its size is measured
   // before it first shows.
@@ -428,6 +446,17 @@ bool PrintCanvas::eventFilter(QObject* watched, QEvent* event) {
       // whatever field comes next in the window.
       if (isVisible() && box->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
       return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      // A click on a box, beside its buttons, is the box's: not a click on
+      // the print under it. The wheel button still pans from anywhere; a
+      // box the user can drag takes its presses itself.
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton ||
+          qobject_cast<ui::DragToMove*>(box))
+        return false;
+      event->accept();
+      return true;
     default:
       return false;
   }
