@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,8 +24,10 @@
 #include "app/panels/setup/left_panel.h"
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
+#include "app/ui/buttons.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
@@ -417,6 +420,45 @@ TEST_F(WindowKeys, TheWheelNeverChangesAValuePickedWithTheMouse) {
   if (area->verticalScrollBar()->maximum() > scrolled) {
     EXPECT_GT(area->verticalScrollBar()->value(), scrolled);
   }
+}
+
+// The focus reached by Tab shows a ring of the accent colour outside the
+// control, set apart from it: on the navy face of a pressed toggle and on
+// the review's tick too.
+TEST_F(WindowKeys, TheKeyboardFocusRingShowsOnNavyControls) {
+  const QColor navy = ui::color(ui::Token::Layout);
+  // Something timed at a rate, so the review's tick can be ticked.
+  scalePage();
+  store().applyWelcomeRate(95);
+  ASSERT_TRUE(road->click("Drill"));
+  ASSERT_TRUE(road->typeHere("6.6", true));
+  const auto hole = facts::holeOfCount(road->page(), rim, 4);
+  ASSERT_TRUE(hole);
+  clickPrint({hole->c.x + hole->r, hole->c.y});
+  keyThrough(&canvas(), Qt::Key_Return);
+  ASSERT_TRUE(road->typeHere("0.5", true));
+
+  QPushButton* inch = button("Inch");
+  ASSERT_TRUE(inch && ui::hasPressedLook(inch));
+  QPushButton* metric = button("Metric");
+  metric->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(tabTo(inch, 4, Qt::ShiftModifier));
+  shot(&road->window(), "ring-inch");
+  RingLook look = lookAround(inch, navy);
+  EXPECT_TRUE(look.ring);
+  EXPECT_TRUE(look.gap);
+
+  store().setReviewOpen(true);
+  QApplication::processEvents();
+  auto* tick = findByAccessibleName<QCheckBox>(&road->window(), "These times and settings look right to me.");
+  ASSERT_TRUE(tick && tick->isVisible());
+  ASSERT_TRUE(tabTo(tick, 200));
+  keyThrough(tick, Qt::Key_Space);
+  ASSERT_TRUE(tick->isChecked());
+  shot(&road->window(), "ring-tick");
+  look = lookAround(tick, navy);
+  EXPECT_TRUE(look.ring);
+  EXPECT_TRUE(look.gap);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/canvas/qt/typed_size_box.h"
 #include "app/quote/quote_data.h"
 #include "app/ui/drag_to_move.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/overlay.h"
 #include "app/ui/theme.h"
 #include "app/ui/window_manners.h"
@@ -96,6 +97,8 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
   // of a form over the print. The press gives it where it may; Tab reaches
   // it as it reaches the boxes over it.
   setFocusPolicy(Qt::TabFocus);
+  // Its ring is drawn inside: the view fills its place to the edges.
+  setProperty(ui::kOwnFocusMark, true);
   setContextMenuPolicy(Qt::PreventContextMenu);
   setMinimumSize(200, 150);
   controller_ =
