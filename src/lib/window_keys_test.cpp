@@ -342,14 +342,20 @@ TEST_F(WindowKeys, AClickOnABoxOverThePrintStaysInTheBox) {
   const auto besideButtons = [](QWidget* box) { return QPoint(3, box->height() / 2); };
   // The scale method group and the scale badge, while the page waits for
   // its scale: a click on the print there would be its first point.
+  // Each case starts with no point: a point taken is dropped again.
+  const auto dropPoint = [&] {
+    if (!local().clicks.empty()) keyThrough(&canvas(), Qt::Key_Escape);
+  };
   QWidget* method = canvas().findChild<QWidget*>("ScaleMethodGroup");
   ASSERT_TRUE(method && method->isVisible());
   clickThrough(method, besideButtons(method));
   EXPECT_TRUE(local().clicks.empty());
+  dropPoint();
   auto* badge = canvas().findChild<QWidget*>("ScaleBadge");
   ASSERT_TRUE(badge && badge->isVisible());
   clickThrough(badge, QPoint(10, badge->height() / 2));
   EXPECT_TRUE(local().clicks.empty());
+  dropPoint();
   EXPECT_EQ(st().mode, store::Mode::Calibrate);
 
   // The profile toolbar, tracing with Line: a click on the print is a corner.
