@@ -13,6 +13,7 @@
 
 #include "app/ui/scaled_panel.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::ui {
 
@@ -61,9 +62,7 @@ DropList::DropList(QWidget* anchor)
   });
 }
 
-DropList::~DropList() {
-  if (filtering_) qApp->removeEventFilter(this);
-}
+DropList::~DropList() { dropMannerRules(this); }
 
 void DropList::setItems(const QStringList& items) {
   if (items == this->items()) return;
@@ -119,7 +118,13 @@ void DropList::openUnder() {
   raise();
   if (!filtering_) {
     filtering_ = true;
-    qApp->installEventFilter(this);
+    addMannerRule(this, MannerStage::Watch,
+                  {QEvent::MouseButtonPress, QEvent::Move, QEvent::Resize, QEvent::FocusOut},
+                  [this](QObject* watched, QEvent* event) { return watch(watched, event); });
+    // Before the views' keys: Escape is the list's while it is open, wherever
+    // the focus is in its window.
+    addMannerRule(this, MannerStage::Gate, {QEvent::KeyPress, QEvent::ShortcutOverride},
+                  [this](QObject* watched, QEvent* event) { return watch(watched, event); });
   }
 }
 
@@ -148,7 +153,7 @@ bool DropList::isInside(const QWidget* w) const {
   return false;
 }
 
-bool DropList::eventFilter(QObject* watched, QEvent* event) {
+bool DropList::watch(QObject* watched, QEvent* event) {
   const auto type = event->type();
   auto* w = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
   if (type == QEvent::MouseButtonPress && w && !isInside(w)) {
@@ -198,7 +203,7 @@ void DropList::hideEvent(QHideEvent* event) {
   QFrame::hideEvent(event);
   if (filtering_) {
     filtering_ = false;
-    qApp->removeEventFilter(this);
+    dropMannerRules(this);
   }
 }
 

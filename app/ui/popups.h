@@ -44,11 +44,14 @@ class DropList : public QFrame {
   void picked(const QString& item);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Closes on a press outside or when the keys go elsewhere, closes on
+  // Escape and takes it, follows the box as it moves. True: the event is
+  // taken.
+  bool watch(QObject* watched, QEvent* event);
   bool isInside(const QWidget* w) const;
   void follow();
 

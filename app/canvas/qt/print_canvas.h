@@ -87,6 +87,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void refreshChildren();
   void placeColumn();
   FocusKind focusKind() const;
+  // The print's rule among the window's key rules.
+  bool windowKey(QObject* watched, QEvent* event);
   void paintFocus(QPainter& p);
   bool keepsFocus(QWidget* w) const;
 

@@ -18,9 +18,9 @@
 #include "app/tooling/catalog.h"
 #include "app/ui/buttons.h"
 #include "app/ui/flow_layout.h"
-#include "app/ui/input_manners.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::panels::operation {
 

@@ -6,6 +6,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QLineEdit>
 #include <QList>
 #include <QMetaEnum>
@@ -143,6 +145,41 @@ inline void keyThrough(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {})
 inline void typeThrough(QWidget* w, const QString& text) {
   for (const QChar ch : text) QTest::keyClick(w->window()->windowHandle(), ch.toLatin1());
   QApplication::processEvents();
+}
+
+// How the pixels round `control` look in a grab of its window, at the middle
+// of each side: `ring` when the pixels 2 and 3 px outside it are all of
+// `colour`, `gap` when none of those 1 px outside it is.
+struct RingLook {
+  bool ring = true;
+  bool gap = true;
+};
+
+inline RingLook lookAround(QWidget* control, const QColor& colour) {
+  QWidget* window = control->window();
+  const QImage img = window->grab().toImage();
+  const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
+  RingLook look;
+  for (int out = 1; out <= 3; ++out) {
+    for (const QPoint p : {QPoint(r.left() - out, r.center().y()), QPoint(r.right() + out, r.center().y()),
+                           QPoint(r.center().x(), r.top() - out), QPoint(r.center().x(), r.bottom() + out)}) {
+      const bool same = img.valid(p) && img.pixel(p) == colour.rgb();
+      if (out == 1) {
+        look.gap = look.gap && !same;
+      } else {
+        look.ring = look.ring && same;
+      }
+    }
+  }
+  return look;
+}
+
+// Tab pressed until `target` has the focus, at most `most` times; true when
+// it came.
+inline bool tabTo(QWidget* target, int most = 400, Qt::KeyboardModifiers mods = {}) {
+  for (int i = 0; i < most && QApplication::focusWidget() != target; ++i)
+    keyThrough(target, Qt::Key_Tab, mods);
+  return QApplication::focusWidget() == target;
 }
 
 // A store over in-memory services with its hub.
