@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -181,10 +182,19 @@ class LayoutLook : public ::testing::Test {
   // Every drop-down in sight opens with all its options in sight, or as tall
   // as the window lets it.
   void dropDowns(const QString& state) {
-    for (QComboBox* box : window_->findChildren<QComboBox*>()) {
-      if (!box->isVisible() || !box->isEnabled() || box->count() < 2) continue;
-      box->showPopup();
+    QList<QPointer<QComboBox>> boxes;
+    for (QComboBox* box : window_->findChildren<QComboBox*>()) boxes << box;
+    for (const QPointer<QComboBox>& box : boxes) {
+      if (!box || !box->isVisible() || !box->isEnabled() || box->count() < 2) continue;
+      // Opened as a user can: scrolled into sight, and not under a box
+      // that covers the window.
+      if (road_) road_->scrollIntoView(box);
+      const QWidget* top = box->window();
+      const QWidget* under = top->childAt(box->mapTo(top, box->rect().center()));
+      if (under != box && !box->isAncestorOf(under)) continue;
+      ui::testing::clickThrough(box);
       RoadDriver::settle();
+      if (!box->view()->window()->isVisible()) continue;
       QAbstractItemView* view = box->view();
       QWidget* list = view->window();
       int rows = 0;
@@ -193,11 +203,12 @@ class LayoutLook : public ::testing::Test {
       const bool whole = view->viewport()->height() >= rows;
       if (!whole && list->height() < window_->height() - 40) {
         faults_ << QStringLiteral("[%1] the drop-down \"%2\" opens %3 px tall for %4 px of options")
-                       .arg(state, box->accessibleName().isEmpty() ? box->currentText() : box->accessibleName())
+                       .arg(state,
+                            box->accessibleName().isEmpty() ? box->currentText() : box->accessibleName())
                        .arg(list->height())
                        .arg(rows);
       }
-      box->hidePopup();
+      if (box) box->hidePopup();
       RoadDriver::settle();
     }
   }

@@ -202,6 +202,9 @@ TEST(LeftPanelFocus, GoesToTheControlDrawnAfterTheOneThatWentAway) {
     std::function<bool(PanelAndTable&, QWidget*)> expectedFocus;  // where the focus must be
     // The layer the press chose; none: the one chosen before it.
     std::function<std::string(PanelAndTable&)> chosenLayer = nullptr;
+    // Pressed with Space once Tab has reached it: a toggle takes no focus
+    // from a click.
+    bool byKeys = false;
   };
   auto isHeader = [](Section s) {
     return [s](PanelAndTable& f, QWidget* w) { return w == f.panel->section(s)->header(); };
@@ -213,7 +216,7 @@ TEST(LeftPanelFocus, GoesToTheControlDrawnAfterTheOneThatWentAway) {
          f.s().addLayer(f.setup()->id);
        },
        [](PanelAndTable& f) { return findByAccessibleName<QPushButton>(f.panel, "Page 1"); },
-       isHeader(Section::Setup)},
+       isHeader(Section::Setup), nullptr, true},
       {"Copy",
        [](PanelAndTable& f) {
          f.s().addLayer(f.setup()->id);
@@ -283,7 +286,12 @@ TEST(LeftPanelFocus, GoesToTheControlDrawnAfterTheOneThatWentAway) {
     QWidget* control = c.control(f);
     ASSERT_TRUE(control && control->isVisible());
     const std::string before = store::activeLayer(f.st())->id;
-    f.press(control);  // the control may be gone now
+    if (c.byKeys) {
+      control->setFocus(Qt::TabFocusReason);
+      ui::testing::keyThrough(control, Qt::Key_Space);  // the control may be gone now
+    } else {
+      f.press(control);  // the control may be gone now
+    }
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget* focus = QApplication::focusWidget();
