@@ -397,7 +397,6 @@ ComboBox::ComboBox(QWidget* parent) : DropDown(parent) {
   connect(this, &QComboBox::currentTextChanged, this, [this] { updateTip(); });
 }
 
-
 QRect ComboBox::textRoom() const {
   QStyleOptionComboBox opt;
   initStyleOption(&opt);
