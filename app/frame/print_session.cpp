@@ -56,6 +56,7 @@ PrintSession::~PrintSession() {
   *alive_ = false;
   store_.unsubscribe(storeToken_);
   if (document_) service_.closeDocument(*document_);
+  if (trying_) service_.closeDocument(*trying_);
 }
 
 bool PrintSession::renderIsCurrent() const {
@@ -105,7 +106,7 @@ void PrintSession::cancelQuestion() {
 void PrintSession::dropDocument() {
   if (document_) service_.closeDocument(*document_);
   document_.reset();
-  rendered_.reset();
+  // The last drawn page stays shown until the next one is drawn.
   renderedFor_.reset();
   requestedFor_.reset();
   // A render still on its way is stale now and must not leave busy set.
@@ -119,9 +120,24 @@ void PrintSession::adoptDocument(int document, Blob bytes) {
   bytes_ = std::move(bytes);
 }
 
+void PrintSession::overtakeOpens() {
+  ++printEpoch_;
+  // The open under way is over for the window at once, and the print it
+  // tries is let go: its drawing stops where it can, and nothing waits for
+  // it to answer.
+  if (openUnderWay_ && *openUnderWay_) {
+    *openUnderWay_ = false;
+    --opening_;
+  }
+  openUnderWay_.reset();
+  if (trying_) service_.closeDocument(*trying_);
+  trying_.reset();
+}
+
 void PrintSession::clearPrint() {
-  ++printEpoch_;  // an open or load under way is nobody's now
+  overtakeOpens();  // an open or load under way is nobody's now
   dropDocument();
+  rendered_.reset();
   bytes_.reset();
   store_.setPrintFacts(nullptr);
   notify();
@@ -294,28 +310,33 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
 
 void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<ReadyPrint>)> done) {
   error_.reset();
-  ++opening_;
-  notify();
   // The print goes to the part it was opened for, and only while no other
   // open, part load or new quote came after it: else its bytes and its
   // document would land in another part.
-  const std::uint64_t epoch = ++printEpoch_;
+  overtakeOpens();
+  const std::uint64_t epoch = printEpoch_;
   const std::string partId = store_.state().activePartId;
   const auto overtaken = [this, epoch, partId] {
     return epoch != printEpoch_ || store_.state().activePartId != partId;
   };
+  ++opening_;
+  auto underWay = std::make_shared<bool>(true);
+  openUnderWay_ = underWay;
+  notify();
+  const auto end = [this, underWay] {
+    if (*underWay) --opening_;
+    *underWay = false;
+    if (openUnderWay_ == underWay) openUnderWay_.reset();
+    notify();
+  };
   const bool picture = print::isPictureFile(file.name, file.mediaType);
   const std::string name = file.name;
-  auto finish = [this, done](std::shared_ptr<ReadyPrint> ready) {
-    --opening_;
-    notify();
+  auto finish = [end, done](std::shared_ptr<ReadyPrint> ready) {
+    end();
     done(std::move(ready));
   };
   // An overtaken open ends without a word; a run of several files stops.
-  auto drop = [this] {
-    --opening_;
-    notify();
-  };
+  auto drop = [end] { end(); };
   auto fail = [this, name, picture, finish] {
     error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
     finish(nullptr);
@@ -333,13 +354,18 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
                          return;
                        }
                        // A document that opens but whose first page cannot be
-                       // drawn is refused like one that does not open.
+                       // drawn in its budget is refused like one that does not
+                       // open.
                        const int document = opened->document, pages = opened->pageCount;
+                       trying_ = document;
                        service_.renderPage(
                            document, 1,
                            guarded(alive_, [=, this](std::optional<PrintService::Rendered> first) {
+                             const bool tried = trying_ == document;
+                             if (tried) trying_.reset();
                              if (overtaken() || !first || !first->page) {
-                               service_.closeDocument(document);
+                               // An overtaken trial was closed when it was overtaken.
+                               if (tried) service_.closeDocument(document);
                                overtaken() ? drop() : fail();
                                return;
                              }
@@ -418,7 +444,8 @@ void PrintSession::loadPart(const Part& part, std::function<void()> done) {
     if (done) done();
     return;
   }
-  const std::uint64_t generation = ++printEpoch_;
+  overtakeOpens();
+  const std::uint64_t generation = printEpoch_;
   dropDocument();
   // The bytes change with the project, so a stash while the document is
   // still opening keeps this part's own print.
@@ -623,7 +650,7 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
   const auto& pdfName = parts.front().project->pdfName;
   if (parts.size() == 1 && !parts.front().bytes && printOpen() && pdfName && pdfName == s.pdfName) {
     // The file was saved without its print and that very print is open.
-    ++printEpoch_;
+    overtakeOpens();
     Part part = parts.front();
     store_.loadProject(*part.project, true);
     part.bytes = bytes_;

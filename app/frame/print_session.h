@@ -9,7 +9,9 @@
 //
 // For later views (the print canvas above all), the session is the print's
 // state: `rendered()` is the page as last rendered (kept until a newer render
-// of the current document and page succeeds, null without a print), `busy()`
+// of the current document and page succeeds, also while another part's print
+// opens; null once the print is closed), `renderIsCurrent()` whether it is
+// the page of the open document and the store's page, `busy()`
 // is true while a print opens, a part loads or a page renders, and the
 // listeners are told after each change of any of these. The page number
 // itself is the store's `page`.
@@ -156,6 +158,9 @@ class PrintSession {
   void readPrint(InFile file, std::function<void(std::shared_ptr<ReadyPrint>)> done);
   void showPrint(ReadyPrint& ready, bool keepWork);
   void loadPart(const records::Part& part, std::function<void()> done);
+  // Counts another open, part load or closing of the print, which overtakes
+  // every open under way.
+  void overtakeOpens();
   void adoptDocument(int document, Blob bytes);
   void dropDocument();
   void maybeRender();
@@ -185,6 +190,10 @@ class PrintSession {
   // Counts the opens, part loads and closings of the print: a completion
   // that sees another number was overtaken.
   std::uint64_t printEpoch_ = 0;
+  // The open under way (false once over), and the document whose first page
+  // it draws.
+  std::shared_ptr<bool> openUnderWay_;
+  std::optional<int> trying_;
 
   std::optional<std::string> error_;
   std::optional<ChoiceRequest> question_;

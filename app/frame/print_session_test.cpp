@@ -106,6 +106,24 @@ TEST_F(SessionTest, APrintThatCannotBeDrawnReplacesNothing) {
   EXPECT_EQ(service.closed, (std::vector<int>{2, 3})) << "each refused document is closed";
 }
 
+// A newer open lets go of the print the older one tries at once: the older
+// is over for the window, and its late answer changes nothing.
+TEST_F(SessionTest, ANewerOpenLetsGoOfThePrintBeingTried) {
+  session->openPrintFile(pdf("slow.pdf"));
+  service.finishOpen();
+  ASSERT_EQ(service.renders.size(), 1u);
+  session->openPrintFile(pdf("next.pdf"));
+  EXPECT_EQ(service.closed, (std::vector<int>{1})) << "closed when overtaken";
+  service.finishOpen();
+  service.finishRender();  // the slow print's page, late
+  EXPECT_TRUE(session->busy()) << "the newer print draws still";
+  EXPECT_FALSE(st().pdfName);
+  service.finishRender();
+  EXPECT_EQ(st().pdfName, "next.pdf");
+  EXPECT_FALSE(session->busy());
+  EXPECT_EQ(service.closed, (std::vector<int>{1})) << "closed once";
+}
+
 TEST_F(SessionTest, RenderOvertakenByPageChangeIsIgnored) {
   session->openPrintFile(pdf("a.pdf"));
   service.finishOpen(3);

@@ -97,14 +97,15 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   root_->setView(Place::RightPanel, operation);
 
   // The print canvas fills the canvas place, shows the page the session
-  // rendered for the store's page, and gives the quote its capture.
+  // rendered for the store's page (and the last one drawn until then), and
+  // gives the quote its capture.
   canvas_ = new canvas::PrintCanvas(*p_->store, in(Place::Canvas));
   canvas_->setOnOpen([this] { root_->choosePrints(); });
   root_->setView(Place::Canvas, canvas_);
   canvas_->bindCapture(&p_->capture);
   auto showPage = [this] {
     const auto& session = *p_->session;
-    if (canvas_) canvas_->setPage(session.renderIsCurrent() ? session.rendered() : nullptr);
+    if (canvas_) canvas_->setPage(session.rendered(), session.renderIsCurrent());
   };
   pageToken_ = p_->session->subscribe(showPage);
   showPage();
@@ -198,5 +199,7 @@ frame::PrintSession& AppRoot::session() const { return *p_->session; }
 store::ProjectStore& AppRoot::store() const { return *p_->store; }
 
 store::StoreHub& AppRoot::hub() const { return *p_->hub; }
+
+print::PrintReader& AppRoot::reader() const { return p_->reader; }
 
 }  // namespace quorrel::host

@@ -25,6 +25,10 @@ namespace quorrel::frame {
 class SetupAskBox;
 }
 
+namespace quorrel::print {
+class PrintReader;
+}
+
 namespace quorrel::host {
 
 class AppRoot : public QWidget {
@@ -40,6 +44,8 @@ class AppRoot : public QWidget {
   frame::PrintSession& session() const;
   store::ProjectStore& store() const;
   store::StoreHub& hub() const;
+  // The reader of the prints, whose drawing budget a test may set.
+  print::PrintReader& reader() const;
 
  private:
   // Makes the views that start hidden once the store shows them.

@@ -120,21 +120,27 @@ PrintCanvas::~PrintCanvas() {
   controller_.reset();
 }
 
-void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page) {
-  if (page == render_) return;
-  render_ = std::move(page);
-  if (!render_) {
-    pageImage_.setImage({});
-    controller_->setPage(nullptr);
-    return;
+void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page, bool current) {
+  current = current && page;
+  if (page == render_ && current == current_) return;
+  if (page != render_) {
+    render_ = std::move(page);
+    shownPage_.reset();
+    pageImage_.setImage(render_ ? render_->canvas : QImage());
+    if (render_) {
+      auto shown = std::make_shared<CanvasPage>();
+      shown->width = render_->width;
+      shown->height = render_->height;
+      shown->text = render_->text;
+      shown->lines = render_->lines;
+      shownPage_ = std::move(shown);
+    }
   }
-  auto shown = std::make_shared<CanvasPage>();
-  shown->width = render_->width;
-  shown->height = render_->height;
-  shown->text = render_->text;
-  shown->lines = render_->lines;
-  pageImage_.setImage(render_->canvas);
-  controller_->setPage(std::move(shown));
+  current_ = current;
+  controller_->setPage(current_ ? shownPage_ : nullptr);
+  // The empty state follows whether a page is in sight at all.
+  refreshChildren();
+  update();
 }
 
 // --- children -----------------------------------------------------------------------------------
@@ -270,7 +276,16 @@ void PrintCanvas::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const auto* page = controller_->page();
   if (!page) {
-    p.fillRect(rect(), ui::color(ui::Token::Table));
+    if (shownPage_) {
+      // The last page drawn, alone, where it was, until the current one comes.
+      Prim image;
+      image.kind = Prim::Kind::Image;
+      image.c2 = {shownPage_->width, shownPage_->height};
+      paintScene(p, {image}, controller_->transform(), size(), pageImage_, shownPage_->width,
+                 shownPage_->height, true);
+    } else {
+      p.fillRect(rect(), ui::color(ui::Token::Table));
+    }
     return;
   }
   const Scene scene = builder_.build(*controller_);

@@ -49,8 +49,11 @@ class PrintCanvas : public QWidget, private CanvasUi {
   explicit PrintCanvas(ProjectStore& store, QWidget* parent = nullptr);
   ~PrintCanvas() override;
 
-  // The rendered page to show, or none for the empty state.
-  void setPage(std::shared_ptr<const print::PageRender> page);
+  // The rendered page to show, or none for the empty state. A page that is
+  // not `current` is the last one drawn, kept in sight while the current one
+  // is drawn (or failed to draw): it is shown as it was, and the tools,
+  // which work on the current page, wait.
+  void setPage(std::shared_ptr<const print::PageRender> page, bool current = true);
   // What "Open print" on the empty state does.
   void setOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
 
@@ -136,6 +139,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   PageImage pageImage_;
   SceneCache sceneCache_;
   std::shared_ptr<const print::PageRender> render_;
+  std::shared_ptr<const CanvasPage> shownPage_;
+  bool current_ = false;
   std::function<void()> onOpen_;
   quote::PrintCapture* capture_ = nullptr;
   QTimer messageTimer_;
