@@ -49,6 +49,12 @@ PrintSession::PrintSession(store::ProjectStore& store, PrintService& service, Se
     : store_(store), service_(service), hooks_(std::move(hooks)) {
   storeToken_ = store_.subscribe([this](const State& now, const State& before) {
     if (now.page != before.page) maybeRender();
+    // A print's notice dismissed or replaced on its own part is not shown
+    // again when the part comes back.
+    if (now.notice != before.notice && now.activePartId == before.activePartId && before.notice) {
+      const auto it = printNotices_.find(now.activePartId);
+      if (it != printNotices_.end() && it->second == *before.notice) printNotices_.erase(it);
+    }
   });
 }
 
@@ -57,6 +63,12 @@ PrintSession::~PrintSession() {
   store_.unsubscribe(storeToken_);
   if (document_) service_.closeDocument(*document_);
   if (trying_) service_.closeDocument(*trying_);
+}
+
+std::optional<std::string> PrintSession::printNoticeOf(const std::string& partId) const {
+  const auto it = printNotices_.find(partId);
+  if (it == printNotices_.end()) return std::nullopt;
+  return it->second;
 }
 
 bool PrintSession::renderIsCurrent() const {
@@ -407,10 +419,17 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
   if (ready.overtaken && ready.overtaken()) return;
   ready.shown = true;
   adoptDocument(ready.document, ready.bytes);
+  // What the reader told of the print belongs to its part: it shows with it.
+  const std::string& partId = store_.state().activePartId;
+  if (ready.notice.empty()) {
+    printNotices_.erase(partId);
+  } else {
+    printNotices_[partId] = ready.notice;
+  }
   store_.batch([&] {
     store_.setPdf(ready.name, ready.pageCount, keepWork);
     if (!keepWork) store_.advance();
-    if (!ready.notice.empty()) store_.setNotice(ready.notice);
+    store_.setNotice(printNoticeOf(store_.state().activePartId));
   });
   // The page drawn to try the print is the first page shown.
   const int page = store_.state().page;
@@ -438,7 +457,10 @@ void PrintSession::stashActivePart() {
 // --- parts ---------------------------------------------------------------------
 
 void PrintSession::loadPart(const Part& part, std::function<void()> done) {
-  store_.loadProject(*part.project, false);
+  store_.batch([&] {
+    store_.loadProject(*part.project, false);
+    store_.setNotice(part.bytes ? printNoticeOf(part.id) : std::nullopt);
+  });
   if (!part.bytes) {
     clearPrint();
     if (done) done();
@@ -467,6 +489,7 @@ void PrintSession::loadPart(const Part& part, std::function<void()> done) {
                      if (!opened || opened->pageCount < 1) {
                        if (opened) service_.closeDocument(opened->document);
                        clearPrint();
+                       store_.setNotice(std::nullopt);
                        error_ = kPartPrintError;
                      } else {
                        adoptDocument(opened->document, bytes);
@@ -525,6 +548,7 @@ void PrintSession::addPart() {
     PartList parts = *store_.state().parts;
     parts.push_back(part);
     store_.setParts(std::move(parts), part.id);
+    store_.setNotice(std::nullopt);
   });
   notify();
 }
@@ -548,6 +572,7 @@ void PrintSession::removePart(std::string id) {
                          const State& now = store_.state();
                          const auto at = indexOfPart(*now.parts, id);
                          if (!at || now.parts->size() < 2) return;
+                         printNotices_.erase(id);
                          if (id != now.activePartId) {
                            stashActivePart();
                            PartList parts = *store_.state().parts;
@@ -648,10 +673,13 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
   if (parts.empty()) return;
   const State& s = store_.state();
   const auto& pdfName = parts.front().project->pdfName;
+  const auto openNotice = printNoticeOf(s.activePartId);
+  printNotices_.clear();
   if (parts.size() == 1 && !parts.front().bytes && printOpen() && pdfName && pdfName == s.pdfName) {
     // The file was saved without its print and that very print is open.
     overtakeOpens();
     Part part = parts.front();
+    if (openNotice) printNotices_[part.id] = *openNotice;
     store_.loadProject(*part.project, true);
     part.bytes = bytes_;
     store_.setParts({part}, part.id);
@@ -673,7 +701,11 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
 void PrintSession::newQuoteFlow() {
   auto start = [this] {
     clearPrint();
-    store_.newQuote();
+    printNotices_.clear();
+    store_.batch([&] {
+      store_.newQuote();
+      store_.setNotice(std::nullopt);
+    });
     resetParts();
     store_.clearDirty();
     notify();

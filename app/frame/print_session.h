@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,6 +162,8 @@ class PrintSession {
   // Counts another open, part load or closing of the print, which overtakes
   // every open under way.
   void overtakeOpens();
+  // What the reader told of the part's print (a picture of little detail).
+  std::optional<std::string> printNoticeOf(const std::string& partId) const;
   void adoptDocument(int document, Blob bytes);
   void dropDocument();
   void maybeRender();
@@ -194,6 +197,8 @@ class PrintSession {
   // it draws.
   std::shared_ptr<bool> openUnderWay_;
   std::optional<int> trying_;
+  // Each part's print notice, by part id.
+  std::map<std::string, std::string> printNotices_;
 
   std::optional<std::string> error_;
   std::optional<ChoiceRequest> question_;

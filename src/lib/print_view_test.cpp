@@ -1,5 +1,6 @@
 // The print in the whole window with the real reader: the page in sight
-// while the next one draws, and a print past its drawing budget.
+// while the next one draws, a print past its drawing budget, and the notice
+// of a picture of little detail.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "app/print/pdf/print_reader.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/store/store.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 #include "src/lib/app_root.h"
@@ -200,6 +202,85 @@ TEST(PrintView, APrintPastItsDrawingBudgetIsRefusedAndHoldsNothingUp) {
       [&] { return store.state().pdfName == "next.pdf" && session.renderIsCurrent() && !session.busy(); },
       5000));
   EXPECT_FALSE(shows(errors));
+}
+
+// A small picture in sight as a PNG, written as the chooser gives it.
+records::Blob smallPng() {
+  QImage picture(1200, 800, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
+}
+
+// The notice of a picture of little detail belongs to its part: it goes
+// with a switch to a part of a PDF print, comes back with its own part, and
+// goes with New and with another quote opened.
+TEST(PrintView, TheLowDetailNoticeFollowsItsPart) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  auto* notice = road.window().findChild<frame::MessageBar*>("noticeBar");
+  ASSERT_TRUE(notice);
+  // The notice in sight, "" for none; and what the window shows is what the
+  // quote holds.
+  const auto shownNotice = [&] {
+    const auto stale = ui::testing::checkStoredValues(&road.window());
+    EXPECT_TRUE(stale.empty()) << qPrintable(ui::testing::describeAll("notice", stale).join("\n"));
+    return shows(notice) ? notice->text().toStdString() : std::string();
+  };
+  const std::string lowDetail = frame::kLowDetailNotice;
+  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_EQ(shownNotice(), lowDetail);
+
+  clickThrough(visibleButton(road, "+ Add part"));
+  EXPECT_EQ(shownNotice(), "") << "the new part has no print";
+  openThrough(road, {fileOf("drawing.pdf", "application/pdf", print::testing::onePagePdf(kPlainPage))});
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_EQ(shownNotice(), "");
+
+  for (const bool scan : {true, false, true}) {
+    clickThrough(visibleButton(road, scan ? "scan" : "drawing"));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(shownNotice(), scan ? lowDetail : "") << "on " << (scan ? "scan" : "drawing");
+  }
+
+  // Saved, then New: the quote starts empty and says nothing of the picture.
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  const QString saved = road.lastSaved();
+  ASSERT_FALSE(saved.isEmpty());
+  clickThrough(road.button("New"));
+  QPushButton* start = road.button("Start new quote");
+  ASSERT_TRUE(start);
+  clickThrough(start);
+  EXPECT_EQ(shownNotice(), "");
+
+  // The picture again, then the saved quote opened over it.
+  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_EQ(shownNotice(), lowDetail);
+  auto file = frame::readLocalFile(saved);
+  ASSERT_TRUE(file);
+  openThrough(road, {std::move(*file)}, "Open quote");
+  if (QPushButton* replace = road.button("Open quote", road.window().findChild<QWidget*>("choiceDialog"))) {
+    clickThrough(replace);
+  }
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_EQ(shownNotice(), "");
+
+  // The picture once more on the first part; dismissed there, it stays away
+  // when the part comes back.
+  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_EQ(shownNotice(), lowDetail);
+  clickThrough(visibleButton(road, "Dismiss the notice"));
+  for (const char* tab : {"drawing", "scan"}) {
+    clickThrough(visibleButton(road, tab));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(shownNotice(), "") << "on " << tab;
+  }
 }
 
 }  // namespace
