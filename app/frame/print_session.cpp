@@ -1,6 +1,7 @@
 #include "app/frame/print_session.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/frame/frame_rules.h"
 #include "app/print/print_rules.h"
@@ -446,12 +447,37 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
   if (!rendering_) flushAfterRender();
 }
 
-void PrintSession::stashActivePart() {
+void PrintSession::stashActivePart(bool picture) {
   // Only a picture of the page now shown is this part's picture; while its
   // first render is still on the way the earlier picture (or none) stays.
-  std::optional<records::PrintImage> picture;
-  if (renderIsCurrent() && hooks_.capture) picture = hooks_.capture();
-  store_.stashPart(bytes_, std::move(picture));
+  // Painting every shape takes long: it is done off the window's thread.
+  if (picture && renderIsCurrent() && hooks_.capture) {
+    pictures_[store_.state().activePartId] = {bytes_,
+                                              hooks_.capture(guarded(alive_, [this] { keepPainted(); }))};
+  }
+  store_.stashPart(bytes_, std::nullopt);
+  keepPainted();
+}
+
+void PrintSession::keepPainted() {
+  if (pictures_.empty()) return;
+  PartList parts = *store_.state().parts;
+  bool changed = false;
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    const auto& [id, pending] = *it;
+    if (pending.picture.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    const auto index = indexOfPart(parts, id);
+    // Only while the part still holds the print it shows.
+    if (index && parts[*index].bytes == pending.bytes && pending.picture.get()) {
+      parts[*index].picture = pending.picture.get();
+      changed = true;
+    }
+    it = pictures_.erase(it);
+  }
+  if (changed) store_.setParts(std::move(parts), store_.state().activePartId);
 }
 
 // --- parts ---------------------------------------------------------------------
@@ -619,15 +645,32 @@ void PrintSession::resetParts() {
 // --- the quote file ----------------------------------------------------------------
 
 bool PrintSession::saveQuoteFile() {
-  stashActivePart();
+  // The file carries pictures only for a quote of several parts: a quote of
+  // one is saved without painting one.
+  stashActivePart(store_.state().parts->size() > 1);
   const PartList& parts = *store_.state().parts;
   if (parts.empty() || !hooks_.saveFile) return false;
   const records::Project& first = *parts.front().project;
   const std::string name =
       quoteFileBaseName(parts.size(), first.quote ? first.quote->quoteNo : std::nullopt, first.pdfName) +
       ".qplan";
-  const std::string text = model::writeProjectFile(parts);
-  const ui::SaveResult result = hooks_.saveFile(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+  // The text is made while the name is asked for, with the pictures still
+  // being painted once they are.
+  std::vector<std::pair<std::size_t, PictureFuture>> painting;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto it = pictures_.find(parts[i].id);
+    if (it != pictures_.end() && it->second.bytes == parts[i].bytes)
+      painting.emplace_back(i, it->second.picture);
+  }
+  auto make = [parts = PartList(parts), painting]() mutable {
+    for (auto& [i, picture] : painting) {
+      if (picture.get()) parts[i].picture = picture.get();
+    }
+    const std::string text = model::writeProjectFile(parts);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  const ui::SaveResult result = hooks_.saveFile(name, std::move(make));
+  keepPainted();
   if (result == ui::SaveResult::Failed) {
     setError(std::string(kSaveError));
     return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "app/base/text.h"
 #include "app/frame/frame_rules.h"
 #include "app/frame/testing/fake_print_service.h"
@@ -18,12 +20,16 @@ using testing::pdf;
 
 struct SessionTest : ::testing::Test {
   SessionTest() {
-    hooks.capture = [this] {
+    // Pictures painted at once.
+    hooks.capture = [this](std::function<void()>) {
       ++captures;
-      return records::PrintImage{bytesOf("jpeg"), 10, 10};
+      std::promise<std::optional<records::PrintImage>> painted;
+      painted.set_value(records::PrintImage{bytesOf("jpeg"), 10, 10});
+      return painted.get_future().share();
     };
-    hooks.saveFile = [this](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    hooks.saveFile = [this](const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
       savedName = name;
+      const auto bytes = make();
       savedText.assign(bytes.begin(), bytes.end());
       return saveAnswer;
     };

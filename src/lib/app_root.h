@@ -48,6 +48,9 @@ class AppRoot : public QWidget {
   print::PrintReader& reader() const;
 
  private:
+  // Takes the picture of the print in sight and paints it on a pool thread;
+  // `painted` runs here once it is painted.
+  frame::PictureFuture paintAside(std::function<void()> painted);
   // Makes the views that start hidden once the store shows them.
   void makeShownViews(ui::HostBridge& host);
   // A DXF drawing or a library file through the chooser of the prints.

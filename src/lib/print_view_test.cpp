@@ -1,12 +1,14 @@
 // The print in the whole window with the real reader: the page in sight
-// while the next one draws, a print past its drawing budget, and the notice
-// of a picture of little detail.
+// while the next one draws, a print past its drawing budget, the notice of a
+// picture of little detail, and the picture of the print a save writes.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
+#include "app/model/json_io.h"
 #include "app/print/pdf/print_reader.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/store/store.h"
@@ -280,6 +283,48 @@ TEST(PrintView, TheLowDetailNoticeFollowsItsPart) {
     clickThrough(visibleButton(road, tab));
     ASSERT_TRUE(road.waitForPage());
     EXPECT_EQ(shownNotice(), "") << "on " << tab;
+  }
+}
+
+// The quote file as the last save wrote it.
+model::Json savedFile(RoadDriver& road) {
+  QFile f(road.lastSaved());
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray text = f.readAll();
+  return model::parseJsonText(text.toStdString()).value_or(model::Json());
+}
+
+// The picture of the print goes with a part only for a quote of several
+// parts: a quote of one is saved without painting one; with two, each part
+// is saved with the picture of its print, the one in sight too.
+TEST(PrintView, ASaveMakesThePictureOfThePrintOnlyWhenItIsWritten) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  const auto pdf = [](const std::string& name) {
+    return fileOf(name, "application/pdf", print::testing::onePagePdf(kPlainPage));
+  };
+  openThrough(road, {pdf("first.pdf")});
+  ASSERT_TRUE(road.waitForPage());
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(QFileInfo(road.lastSaved()).fileName(), "first.qplan");
+  EXPECT_TRUE(savedFile(road)["picture"].is_null());
+  EXPECT_FALSE(store.state().parts->front().picture) << "no picture was made";
+
+  clickThrough(visibleButton(road, "+ Add part"));
+  openThrough(road, {pdf("second.pdf")});
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store.state().parts->front().picture.has_value(); }, 10000))
+      << "the part left has its picture once painted";
+  clickThrough(visibleButton(road, "first"));
+  ASSERT_TRUE(road.waitForPage());
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  const model::Json both = savedFile(road);
+  ASSERT_EQ(both["package"].size(), 1u);
+  for (const model::Json& part : {both, both["package"][0]}) {
+    ASSERT_TRUE(part["picture"].is_object()) << part["pdfName"];
+    EXPECT_EQ(part["picture"]["width"], 1275) << part["pdfName"];
+    EXPECT_EQ(part["picture"]["height"], 1650) << part["pdfName"];
   }
 }
 

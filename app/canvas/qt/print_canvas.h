@@ -42,6 +42,7 @@ class DragToMove;
 namespace quorrel::canvas {
 
 class TypedSizeBox;
+struct CaptureShot;
 
 class PrintCanvas : public QWidget, private CanvasUi {
   Q_OBJECT
@@ -63,7 +64,10 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QImage captureImage();
   // The capture over white as a JPEG, for the quote.
   std::optional<records::PrintImage> capturePrintImage();
-  // Offers capturePrintImage to the quote while this view lives.
+  // The same, taken now and painted by the function given, on any thread;
+  // null without a page.
+  std::function<std::optional<records::PrintImage>()> preparePrintImage();
+  // Offers both to the quote while this view lives.
   void bindCapture(quote::PrintCapture* holder);
 
   CanvasController& controller() { return *controller_; }
@@ -92,6 +96,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   FocusKind focusKind() const;
   void paintFocus(QPainter& p);
   bool keepsFocus(QWidget* w) const;
+  // What the capture shows now; null without a page.
+  std::shared_ptr<CaptureShot> takeCapture();
 
   // print_canvas_status.cpp
   void makeInstruction();
