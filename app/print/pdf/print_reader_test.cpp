@@ -161,11 +161,15 @@ TEST(PrintReader, SlowDrawingCostsNoWait) {
   ASSERT_EQ(rendered.size(), 2);
   EXPECT_EQ(rendered[1][0].toULongLong(), second);
 
-  // The first page is drawing still; closing its print and the reader going
-  // away do not wait for it.
+  // The first page, overtaken, was given up: its drawing stops at its next
+  // allocation, and with its print closed and the reader gone, nothing
+  // holds the print.
   reader->closeDocument(tangled.document);
   reader.reset();
-  EXPECT_FALSE(slowBytes.expired());
+  QElapsedTimer waited;
+  waited.start();
+  while (!slowBytes.expired() && waited.elapsed() < 60000) QTest::qWait(20);
+  EXPECT_TRUE(slowBytes.expired());
 }
 
 // A page past its budget answers that it failed at once, and its drawing
