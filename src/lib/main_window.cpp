@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/ui/file_dialogs.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::host {
 
@@ -71,10 +72,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   resize(kRestoredWidth, kRestoredHeight);
   setAcceptDrops(true);
   setMouseTracking(true);
-  qApp->installEventFilter(this);
+  // The edges are the window's frame: they come before the content's rules.
+  ui::addMannerRule(this, ui::MannerStage::Frame, {QEvent::MouseMove, QEvent::MouseButtonPress},
+                    [this](QObject* watched, QEvent* event) { return edgeMouse(watched, event); });
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() { ui::dropMannerRules(this); }
 
 ui::SaveResult MainWindow::saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   return save(name, [&bytes]() -> std::optional<QByteArray> {
@@ -165,9 +168,8 @@ Qt::Edges MainWindow::resizeEdgesAt(const QPoint& pos) const {
   return edges;
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::edgeMouse(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);

@@ -74,11 +74,13 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Asks for the name, then writes what `bytes` gives (nothing: failed).
   ui::SaveResult save(const std::string& name, const std::function<std::optional<QByteArray>()>& bytes);
+  // The pointer over the window's edges: their cursor, and a press there
+  // resizes the window.
+  bool edgeMouse(QObject* watched, QEvent* event);
 
   SaveDialog saveDialog_;
   std::function<bool()> closeGuard_;
