@@ -1,7 +1,9 @@
 // Big quotes in the real window: a quote file of 5,000 layers (50 setups of
 // 100) and one of 50 parts of 20 layers opened with "Open quote" to the
 // first painted frame with every view brought up to date; then one digit
-// typed in a layer's "Total depth" box to the window brought up to date.
+// typed in a layer's "Total depth" box to the window brought up to date;
+// Ctrl+S to the save dialog, for one part and for two; and the window held
+// by a click on the other part's tab.
 //
 // The peak_MiB counter is the whole process's peak resident size so far:
 // run one case per process for its own figure, as bench/road_figures does
@@ -11,12 +13,16 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <optional>
 
+#include "app/frame/print_session.h"
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/testing/widget_testing.h"
@@ -126,5 +132,74 @@ void BM_DepthKeyInBigQuote(benchmark::State& state) {
   state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_DepthKeyInBigQuote)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ctrl+S pressed through the window to the save dialog asking for a name,
+// which is then cancelled, on `parts` parts of one setup of 5,000 layers:
+// every layer shows on the print, so the picture of the print that a quote
+// of several parts carries draws them all.
+void saveKeyToDialog(benchmark::State& state, int parts) {
+  app();
+  QTemporaryDir dir;
+  const QString path = writeQuote(dir, parts, 1, 5000);
+  host::testing::RoadDriver road(dir.path());
+  if (!openToFirstFrame(road, path)) return state.SkipWithError("the quote did not open");
+  QElapsedTimer clock;
+  std::optional<qint64> asked;
+  road.window().setSaveDialog([&](QWidget*, const QString&, const QString&, const QString&) {
+    asked = clock.nsecsElapsed();
+    return QString();  // cancelled: nothing is written
+  });
+  for (auto _ : state) {
+    asked.reset();
+    clock.start();
+    ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+    if (!asked) return state.SkipWithError("Ctrl+S did not ask for a name");
+    state.SetIterationTime(static_cast<double>(*asked) / 1e9);
+    state.PauseTiming();
+    host::testing::RoadDriver::settle(50);
+    state.ResumeTiming();
+  }
+  state.counters["peak_MiB"] = peakMiB();
+}
+
+void BM_SaveKeyToDialog(benchmark::State& state) { saveKeyToDialog(state, 1); }
+BENCHMARK(BM_SaveKeyToDialog)
+    ->Name("BM_SaveKeyToDialog/5000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void BM_SaveKeyToDialogTwoParts(benchmark::State& state) { saveKeyToDialog(state, 2); }
+BENCHMARK(BM_SaveKeyToDialogTwoParts)
+    ->Name("BM_SaveKeyToDialog/2x5000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// A click on the other tab of two parts of one setup of 5,000 layers: the
+// time the window is held before it takes the next event. The other part's
+// print then loads on the reader's threads, outside the time.
+void BM_PartSwitchHoldsTheWindow(benchmark::State& state) {
+  app();
+  QTemporaryDir dir;
+  const QString path = writeQuote(dir, 2, 1, 5000);
+  host::testing::RoadDriver road(dir.path());
+  if (!openToFirstFrame(road, path)) return state.SkipWithError("the quote did not open");
+  const store::ProjectStore& store = road.app().store();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto& parts = *store.state().parts;
+    const auto& other = parts[parts[0].id == store.state().activePartId ? 1 : 0];
+    const QString title = QString::fromStdString(other.project->quote->partNo.value_or(std::string()));
+    QPushButton* tab = road.button(title);
+    if (!tab) tab = road.button("Ready " + title);
+    if (!tab) return state.SkipWithError("no tab for the other part");
+    state.ResumeTiming();
+    ui::testing::clickThrough(tab);
+    state.PauseTiming();
+    if (!road.waitForPage()) return state.SkipWithError("the other part's print did not show");
+    state.ResumeTiming();
+  }
+  state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_PartSwitchHoldsTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

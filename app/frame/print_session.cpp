@@ -1,6 +1,7 @@
 #include "app/frame/print_session.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/frame/frame_rules.h"
 #include "app/print/print_rules.h"
@@ -49,6 +50,12 @@ PrintSession::PrintSession(store::ProjectStore& store, PrintService& service, Se
     : store_(store), service_(service), hooks_(std::move(hooks)) {
   storeToken_ = store_.subscribe([this](const State& now, const State& before) {
     if (now.page != before.page) maybeRender();
+    // A print's notice dismissed or replaced on its own part is not shown
+    // again when the part comes back.
+    if (now.notice != before.notice && now.activePartId == before.activePartId && before.notice) {
+      const auto it = printNotices_.find(now.activePartId);
+      if (it != printNotices_.end() && it->second == *before.notice) printNotices_.erase(it);
+    }
   });
 }
 
@@ -56,6 +63,13 @@ PrintSession::~PrintSession() {
   *alive_ = false;
   store_.unsubscribe(storeToken_);
   if (document_) service_.closeDocument(*document_);
+  if (trying_) service_.closeDocument(*trying_);
+}
+
+std::optional<std::string> PrintSession::printNoticeOf(const std::string& partId) const {
+  const auto it = printNotices_.find(partId);
+  if (it == printNotices_.end()) return std::nullopt;
+  return it->second;
 }
 
 bool PrintSession::renderIsCurrent() const {
@@ -105,7 +119,7 @@ void PrintSession::cancelQuestion() {
 void PrintSession::dropDocument() {
   if (document_) service_.closeDocument(*document_);
   document_.reset();
-  rendered_.reset();
+  // The last drawn page stays shown until the next one is drawn.
   renderedFor_.reset();
   requestedFor_.reset();
   // A render still on its way is stale now and must not leave busy set.
@@ -119,9 +133,24 @@ void PrintSession::adoptDocument(int document, Blob bytes) {
   bytes_ = std::move(bytes);
 }
 
+void PrintSession::overtakeOpens() {
+  ++printEpoch_;
+  // The open under way is over for the window at once, and the print it
+  // tries is let go: its drawing stops where it can, and nothing waits for
+  // it to answer.
+  if (openUnderWay_ && *openUnderWay_) {
+    *openUnderWay_ = false;
+    --opening_;
+  }
+  openUnderWay_.reset();
+  if (trying_) service_.closeDocument(*trying_);
+  trying_.reset();
+}
+
 void PrintSession::clearPrint() {
-  ++printEpoch_;  // an open or load under way is nobody's now
+  overtakeOpens();  // an open or load under way is nobody's now
   dropDocument();
+  rendered_.reset();
   bytes_.reset();
   store_.setPrintFacts(nullptr);
   notify();
@@ -294,28 +323,33 @@ void PrintSession::openPrint(InFile file, bool keepWork, std::function<void(bool
 
 void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<ReadyPrint>)> done) {
   error_.reset();
-  ++opening_;
-  notify();
   // The print goes to the part it was opened for, and only while no other
   // open, part load or new quote came after it: else its bytes and its
   // document would land in another part.
-  const std::uint64_t epoch = ++printEpoch_;
+  overtakeOpens();
+  const std::uint64_t epoch = printEpoch_;
   const std::string partId = store_.state().activePartId;
   const auto overtaken = [this, epoch, partId] {
     return epoch != printEpoch_ || store_.state().activePartId != partId;
   };
+  ++opening_;
+  auto underWay = std::make_shared<bool>(true);
+  openUnderWay_ = underWay;
+  notify();
+  const auto end = [this, underWay] {
+    if (*underWay) --opening_;
+    *underWay = false;
+    if (openUnderWay_ == underWay) openUnderWay_.reset();
+    notify();
+  };
   const bool picture = print::isPictureFile(file.name, file.mediaType);
   const std::string name = file.name;
-  auto finish = [this, done](std::shared_ptr<ReadyPrint> ready) {
-    --opening_;
-    notify();
+  auto finish = [end, done](std::shared_ptr<ReadyPrint> ready) {
+    end();
     done(std::move(ready));
   };
   // An overtaken open ends without a word; a run of several files stops.
-  auto drop = [this] {
-    --opening_;
-    notify();
-  };
+  auto drop = [end] { end(); };
   auto fail = [this, name, picture, finish] {
     error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
     finish(nullptr);
@@ -333,13 +367,18 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
                          return;
                        }
                        // A document that opens but whose first page cannot be
-                       // drawn is refused like one that does not open.
+                       // drawn in its budget is refused like one that does not
+                       // open.
                        const int document = opened->document, pages = opened->pageCount;
+                       trying_ = document;
                        service_.renderPage(
                            document, 1,
                            guarded(alive_, [=, this](std::optional<PrintService::Rendered> first) {
+                             const bool tried = trying_ == document;
+                             if (tried) trying_.reset();
                              if (overtaken() || !first || !first->page) {
-                               service_.closeDocument(document);
+                               // An overtaken trial was closed when it was overtaken.
+                               if (tried) service_.closeDocument(document);
                                overtaken() ? drop() : fail();
                                return;
                              }
@@ -381,10 +420,17 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
   if (ready.overtaken && ready.overtaken()) return;
   ready.shown = true;
   adoptDocument(ready.document, ready.bytes);
+  // What the reader told of the print belongs to its part: it shows with it.
+  const std::string& partId = store_.state().activePartId;
+  if (ready.notice.empty()) {
+    printNotices_.erase(partId);
+  } else {
+    printNotices_[partId] = ready.notice;
+  }
   store_.batch([&] {
     store_.setPdf(ready.name, ready.pageCount, keepWork);
     if (!keepWork) store_.advance();
-    if (!ready.notice.empty()) store_.setNotice(ready.notice);
+    store_.setNotice(printNoticeOf(store_.state().activePartId));
   });
   // The page drawn to try the print is the first page shown.
   const int page = store_.state().page;
@@ -401,24 +447,53 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
   if (!rendering_) flushAfterRender();
 }
 
-void PrintSession::stashActivePart() {
+void PrintSession::stashActivePart(bool picture) {
   // Only a picture of the page now shown is this part's picture; while its
   // first render is still on the way the earlier picture (or none) stays.
-  std::optional<records::PrintImage> picture;
-  if (renderIsCurrent() && hooks_.capture) picture = hooks_.capture();
-  store_.stashPart(bytes_, std::move(picture));
+  // Painting every shape takes long: it is done off the window's thread.
+  if (picture && renderIsCurrent() && hooks_.capture) {
+    pictures_[store_.state().activePartId] = {bytes_,
+                                              hooks_.capture(guarded(alive_, [this] { keepPainted(); }))};
+  }
+  store_.stashPart(bytes_, std::nullopt);
+  keepPainted();
+}
+
+void PrintSession::keepPainted() {
+  if (pictures_.empty()) return;
+  PartList parts = *store_.state().parts;
+  bool changed = false;
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    const auto& [id, pending] = *it;
+    if (pending.picture.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    const auto index = indexOfPart(parts, id);
+    // Only while the part still holds the print it shows.
+    if (index && parts[*index].bytes == pending.bytes && pending.picture.get()) {
+      parts[*index].picture = pending.picture.get();
+      changed = true;
+    }
+    it = pictures_.erase(it);
+  }
+  if (changed) store_.setParts(std::move(parts), store_.state().activePartId);
 }
 
 // --- parts ---------------------------------------------------------------------
 
 void PrintSession::loadPart(const Part& part, std::function<void()> done) {
-  store_.loadProject(*part.project, false);
+  store_.batch([&] {
+    store_.loadProject(*part.project, false);
+    store_.setNotice(part.bytes ? printNoticeOf(part.id) : std::nullopt);
+  });
   if (!part.bytes) {
     clearPrint();
     if (done) done();
     return;
   }
-  const std::uint64_t generation = ++printEpoch_;
+  overtakeOpens();
+  const std::uint64_t generation = printEpoch_;
   dropDocument();
   // The bytes change with the project, so a stash while the document is
   // still opening keeps this part's own print.
@@ -440,6 +515,7 @@ void PrintSession::loadPart(const Part& part, std::function<void()> done) {
                      if (!opened || opened->pageCount < 1) {
                        if (opened) service_.closeDocument(opened->document);
                        clearPrint();
+                       store_.setNotice(std::nullopt);
                        error_ = kPartPrintError;
                      } else {
                        adoptDocument(opened->document, bytes);
@@ -498,6 +574,7 @@ void PrintSession::addPart() {
     PartList parts = *store_.state().parts;
     parts.push_back(part);
     store_.setParts(std::move(parts), part.id);
+    store_.setNotice(std::nullopt);
   });
   notify();
 }
@@ -521,6 +598,7 @@ void PrintSession::removePart(std::string id) {
                          const State& now = store_.state();
                          const auto at = indexOfPart(*now.parts, id);
                          if (!at || now.parts->size() < 2) return;
+                         printNotices_.erase(id);
                          if (id != now.activePartId) {
                            stashActivePart();
                            PartList parts = *store_.state().parts;
@@ -567,15 +645,32 @@ void PrintSession::resetParts() {
 // --- the quote file ----------------------------------------------------------------
 
 bool PrintSession::saveQuoteFile() {
-  stashActivePart();
+  // The file carries pictures only for a quote of several parts: a quote of
+  // one is saved without painting one.
+  stashActivePart(store_.state().parts->size() > 1);
   const PartList& parts = *store_.state().parts;
   if (parts.empty() || !hooks_.saveFile) return false;
   const records::Project& first = *parts.front().project;
   const std::string name =
       quoteFileBaseName(parts.size(), first.quote ? first.quote->quoteNo : std::nullopt, first.pdfName) +
       ".qplan";
-  const std::string text = model::writeProjectFile(parts);
-  const ui::SaveResult result = hooks_.saveFile(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+  // The text is made while the name is asked for, with the pictures still
+  // being painted once they are.
+  std::vector<std::pair<std::size_t, PictureFuture>> painting;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto it = pictures_.find(parts[i].id);
+    if (it != pictures_.end() && it->second.bytes == parts[i].bytes)
+      painting.emplace_back(i, it->second.picture);
+  }
+  auto make = [parts = PartList(parts), painting]() mutable {
+    for (auto& [i, picture] : painting) {
+      if (picture.get()) parts[i].picture = picture.get();
+    }
+    const std::string text = model::writeProjectFile(parts);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  const ui::SaveResult result = hooks_.saveFile(name, std::move(make));
+  keepPainted();
   if (result == ui::SaveResult::Failed) {
     setError(std::string(kSaveError));
     return false;
@@ -621,10 +716,13 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
   if (parts.empty()) return;
   const State& s = store_.state();
   const auto& pdfName = parts.front().project->pdfName;
+  const auto openNotice = printNoticeOf(s.activePartId);
+  printNotices_.clear();
   if (parts.size() == 1 && !parts.front().bytes && printOpen() && pdfName && pdfName == s.pdfName) {
     // The file was saved without its print and that very print is open.
-    ++printEpoch_;
+    overtakeOpens();
     Part part = parts.front();
+    if (openNotice) printNotices_[part.id] = *openNotice;
     store_.loadProject(*part.project, true);
     part.bytes = bytes_;
     store_.setParts({part}, part.id);
@@ -646,7 +744,11 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
 void PrintSession::newQuoteFlow() {
   auto start = [this] {
     clearPrint();
-    store_.newQuote();
+    printNotices_.clear();
+    store_.batch([&] {
+      store_.newQuote();
+      store_.setNotice(std::nullopt);
+    });
     resetParts();
     store_.clearDirty();
     notify();

@@ -9,13 +9,17 @@
 //
 // For later views (the print canvas above all), the session is the print's
 // state: `rendered()` is the page as last rendered (kept until a newer render
-// of the current document and page succeeds, null without a print), `busy()`
+// of the current document and page succeeds, also while another part's print
+// opens; null once the print is closed), `renderIsCurrent()` whether it is
+// the page of the open document and the store's page, `busy()`
 // is true while a print opens, a part loads or a page renders, and the
 // listeners are told after each change of any of these. The page number
 // itself is the store's `page`.
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,14 +86,22 @@ class PrintService {
   virtual void closeDocument(int document) = 0;
 };
 
+// A picture of the print being painted off the window's thread: nothing
+// when there was no page in sight, or its painting failed.
+using PictureFuture = std::shared_future<std::optional<records::PrintImage>>;
+
 // What the session needs from its surroundings.
 struct SessionHooks {
-  // The picture of the print as the canvas shows it, for a part's record.
-  std::function<std::optional<records::PrintImage>()> capture;
+  // Takes the picture of the print as the canvas shows it now, for a part's
+  // record, and paints it off the window's thread; `painted` is called on
+  // the interface thread once it is painted (never once the window is gone).
+  std::function<PictureFuture(std::function<void()> painted)> capture;
   // Presses the print chooser (after "Next part" adds a part).
   std::function<void()> choosePrints;
-  // Saves a file: "saved", "declined" or "failed".
-  std::function<ui::SaveResult(const std::string& name, const std::vector<std::uint8_t>& bytes)> saveFile;
+  // Saves a file whose bytes `make` makes, on any thread, while the name is
+  // asked for: "saved", "declined" or "failed".
+  std::function<ui::SaveResult(const std::string& name, std::function<std::vector<std::uint8_t>()> make)>
+      saveFile;
   // Asks the window to close again (it goes through the close guard).
   std::function<void()> requestClose;
 };
@@ -129,7 +141,10 @@ class PrintSession {
   // another open, a part load or a new quote ends without a word.
   void openPrint(InFile file, bool keepWork, std::function<void(bool)> done = {});
   void clearPrint();
-  void stashActivePart();
+  // Writes the active part's state into its record; with `picture`, the
+  // page in sight is painted for it and joins it once painted (until then it
+  // keeps the picture it had).
+  void stashActivePart(bool picture = true);
 
   // --- parts -----------------------------------------------------------------
   void switchPart(std::string id, std::function<void()> done = {});
@@ -156,6 +171,13 @@ class PrintSession {
   void readPrint(InFile file, std::function<void(std::shared_ptr<ReadyPrint>)> done);
   void showPrint(ReadyPrint& ready, bool keepWork);
   void loadPart(const records::Part& part, std::function<void()> done);
+  // Counts another open, part load or closing of the print, which overtakes
+  // every open under way.
+  void overtakeOpens();
+  // Puts the pictures painted by now into their parts.
+  void keepPainted();
+  // What the reader told of the part's print (a picture of little detail).
+  std::optional<std::string> printNoticeOf(const std::string& partId) const;
   void adoptDocument(int document, Blob bytes);
   void dropDocument();
   void maybeRender();
@@ -185,6 +207,18 @@ class PrintSession {
   // Counts the opens, part loads and closings of the print: a completion
   // that sees another number was overtaken.
   std::uint64_t printEpoch_ = 0;
+  // The open under way (false once over), and the document whose first page
+  // it draws.
+  std::shared_ptr<bool> openUnderWay_;
+  std::optional<int> trying_;
+  // Each part's print notice, by part id.
+  std::map<std::string, std::string> printNotices_;
+  // The pictures being painted, by part id, with the print they show.
+  struct PendingPicture {
+    Blob bytes;
+    PictureFuture picture;
+  };
+  std::map<std::string, PendingPicture> pictures_;
 
   std::optional<std::string> error_;
   std::optional<ChoiceRequest> question_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "app/base/text.h"
 #include "app/frame/frame_rules.h"
 #include "app/frame/testing/fake_print_service.h"
@@ -18,12 +20,16 @@ using testing::pdf;
 
 struct SessionTest : ::testing::Test {
   SessionTest() {
-    hooks.capture = [this] {
+    // Pictures painted at once.
+    hooks.capture = [this](std::function<void()>) {
       ++captures;
-      return records::PrintImage{bytesOf("jpeg"), 10, 10};
+      std::promise<std::optional<records::PrintImage>> painted;
+      painted.set_value(records::PrintImage{bytesOf("jpeg"), 10, 10});
+      return painted.get_future().share();
     };
-    hooks.saveFile = [this](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    hooks.saveFile = [this](const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
       savedName = name;
+      const auto bytes = make();
       savedText.assign(bytes.begin(), bytes.end());
       return saveAnswer;
     };
@@ -104,6 +110,24 @@ TEST_F(SessionTest, APrintThatCannotBeDrawnReplacesNothing) {
   EXPECT_TRUE(session->renderIsCurrent());
   EXPECT_FALSE(session->busy());
   EXPECT_EQ(service.closed, (std::vector<int>{2, 3})) << "each refused document is closed";
+}
+
+// A newer open lets go of the print the older one tries at once: the older
+// is over for the window, and its late answer changes nothing.
+TEST_F(SessionTest, ANewerOpenLetsGoOfThePrintBeingTried) {
+  session->openPrintFile(pdf("slow.pdf"));
+  service.finishOpen();
+  ASSERT_EQ(service.renders.size(), 1u);
+  session->openPrintFile(pdf("next.pdf"));
+  EXPECT_EQ(service.closed, (std::vector<int>{1})) << "closed when overtaken";
+  service.finishOpen();
+  service.finishRender();  // the slow print's page, late
+  EXPECT_TRUE(session->busy()) << "the newer print draws still";
+  EXPECT_FALSE(st().pdfName);
+  service.finishRender();
+  EXPECT_EQ(st().pdfName, "next.pdf");
+  EXPECT_FALSE(session->busy());
+  EXPECT_EQ(service.closed, (std::vector<int>{1})) << "closed once";
 }
 
 TEST_F(SessionTest, RenderOvertakenByPageChangeIsIgnored) {

@@ -32,6 +32,7 @@
 #include "app/ui/overlay.h"
 #include "app/ui/scaled_panel.h"
 #include "app/ui/splitter_handle.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 #include "app/ui/ui_scale.h"
 #include "app/ui/window_manners.h"
@@ -193,6 +194,8 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   notice_ = new MessageBar(MessageBar::Kind::Notice, this);
   connect(error_, &MessageBar::dismissed, this, [this] { s_.session->dismissError(); });
   connect(notice_, &MessageBar::dismissed, this, [this] { s_.hub->store().setNotice(std::nullopt); });
+  ui::showsStored(notice_->findChild<QLabel*>(), "state.notice",
+                  [hub = s_.hub] { return QString::fromStdString(hub->state().notice.value_or("")); });
   column->addWidget(error_);
   column->addWidget(notice_);
 

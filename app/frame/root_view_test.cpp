@@ -61,8 +61,8 @@ struct RootTest : ::testing::Test {
       f.settings.write(kTermsKey, termsRecordText(0));
       model::markWelcomed(f.settings);
     }
-    hooks.saveFile = [this](const std::string& n, const std::vector<std::uint8_t>& b) {
-      return host.saveFile(n, b);
+    hooks.saveFile = [this](const std::string& n, std::function<std::vector<std::uint8_t>()> make) {
+      return static_cast<ui::HostBridge&>(host).saveMadeFile(n, std::move(make));
     };
     hooks.requestClose = [this] { host.requestClose(); };
     build();

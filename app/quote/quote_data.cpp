@@ -196,21 +196,50 @@ std::string untimedTabsWarning(const std::vector<std::string>& labels) {
          ".";
 }
 
-void PrintCapture::set(Fn capture) { capture_ = std::move(capture); }
+void PrintCapture::set(Fn capture, Prepare prepare) {
+  capture_ = std::move(capture);
+  prepare_ = std::move(prepare);
+}
 
-void PrintCapture::clear() { capture_ = nullptr; }
+void PrintCapture::clear() {
+  capture_ = nullptr;
+  prepare_ = nullptr;
+}
 
-std::optional<records::PrintImage> PrintCapture::capturePrintImage() const {
-  if (!capture_) return std::nullopt;
+namespace {
+
+// A failed capture leaves the picture off; the document goes on.
+std::optional<records::PrintImage> checkedPicture(const PrintCapture::Fn& capture) {
+  if (!capture) return std::nullopt;
   try {
-    auto image = capture_();
+    auto image = capture();
     if (!image || !image->jpeg || image->jpeg->empty() || image->width <= 0 || image->height <= 0)
       return std::nullopt;
     return image;
   } catch (...) {
-    // A failed capture leaves the picture off; the document goes on.
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<records::PrintImage> PrintCapture::capturePrintImage() const {
+  return checkedPicture(capture_);
+}
+
+PrintCapture::Fn PrintCapture::preparePrintImage() const {
+  if (!prepare_) {
+    if (!capture_) return nullptr;
+    return [image = capturePrintImage()] { return image; };
+  }
+  Fn paint;
+  try {
+    paint = prepare_();
+  } catch (...) {
+    return nullptr;
+  }
+  if (!paint) return nullptr;
+  return [paint = std::move(paint)] { return checkedPicture(paint); };
 }
 
 }  // namespace quorrel::quote

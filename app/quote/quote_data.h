@@ -143,14 +143,22 @@ std::string untimedTabsWarning(const std::vector<std::string>& labels);
 class PrintCapture {
  public:
   using Fn = std::function<std::optional<records::PrintImage>()>;
-  void set(Fn capture);
+  // Takes what the picture shows now and gives the painting of it, which
+  // holds all it needs and may run on any thread (null for no picture).
+  using Prepare = std::function<Fn()>;
+  void set(Fn capture, Prepare prepare = {});
   void clear();
   // The picture of the print as the canvas shows it; nothing without a
   // registered function, or when it fails or gives an empty picture.
   std::optional<records::PrintImage> capturePrintImage() const;
+  // The same picture, taken now and painted by the function given, on any
+  // thread; null when there is nothing to take. Without a way to paint it
+  // aside, it is painted now.
+  Fn preparePrintImage() const;
 
  private:
   Fn capture_;
+  Prepare prepare_;
 };
 
 }  // namespace quorrel::quote

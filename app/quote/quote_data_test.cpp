@@ -337,5 +337,52 @@ TEST(PrintCapture, FailedOrMissingCaptureGivesNoPicture) {
   EXPECT_FALSE(capture.capturePrintImage());
 }
 
+// The picture taken now and painted later: what the painting gives is
+// checked as a capture is; without a way to paint aside, it is taken now.
+TEST(PrintCapture, APictureTakenNowIsPaintedLater) {
+  using Fn = PrintCapture::Fn;
+  records::PrintImage good;
+  good.jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xFF, 0xD8});
+  good.width = 1650;
+  good.height = 1275;
+  PrintCapture capture;
+  EXPECT_FALSE(capture.preparePrintImage());
+
+  int taken = 0, painted = 0;
+  capture.set([] { return std::optional<records::PrintImage>(); },
+              [&]() -> Fn {
+                ++taken;
+                return [&, good] {
+                  ++painted;
+                  return std::optional<records::PrintImage>(good);
+                };
+              });
+  const Fn paint = capture.preparePrintImage();
+  ASSERT_TRUE(paint);
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(painted, 0) << "painted only when asked";
+  ASSERT_TRUE(paint());
+  EXPECT_EQ(paint()->height, 1275);
+
+  const Fn failures[] = {
+      [] { return std::optional<records::PrintImage>(records::PrintImage{}); },
+      []() -> std::optional<records::PrintImage> { throw std::runtime_error("no bitmap"); },
+  };
+  for (const Fn& failing : failures) {
+    capture.set(nullptr, [failing] { return failing; });
+    const Fn later = capture.preparePrintImage();
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later());
+  }
+  capture.set(nullptr, [] { return Fn(); });
+  EXPECT_FALSE(capture.preparePrintImage()) << "nothing to take";
+
+  capture.set([good] { return std::optional<records::PrintImage>(good); });
+  const Fn now = capture.preparePrintImage();
+  ASSERT_TRUE(now);
+  capture.clear();
+  EXPECT_TRUE(now()) << "taken when prepared";
+}
+
 }  // namespace
 }  // namespace quorrel::quote

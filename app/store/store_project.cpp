@@ -225,10 +225,14 @@ void ProjectStore::stashPart(records::Blob bytes, std::optional<records::PrintIm
       part.bytes = bytes;
       part.page = s_.page;
     } else {
+      auto quote = model::withSharedQuoteFields(
+          part.project->quote ? *part.project->quote : records::defaultQuoteSettings(), shared);
+      // A part already in step keeps its record, so what was worked out
+      // from it still holds.
+      if (part.project->units == p.units && part.project->quote && *part.project->quote == quote) continue;
       records::Project other = *part.project;
       other.units = p.units;
-      other.quote = records::makeRef(
-          model::withSharedQuoteFields(other.quote ? *other.quote : records::defaultQuoteSettings(), shared));
+      other.quote = records::makeRef(std::move(quote));
       part.project = records::makeRef(std::move(other));
     }
   }

@@ -388,8 +388,10 @@ TEST(StoreProject, StashPartPicturesAndSharedQuoteFields) {
   EXPECT_EQ(second.project->quote->partNo, "B-2");  // not shared
   EXPECT_FALSE(second.project->quote->leadTime);
 
+  const auto inStep = second.project;
   f.s().stashPart(nullptr, std::nullopt);  // neither: no picture
   EXPECT_FALSE(f.st().parts->front().picture);
+  EXPECT_EQ((*f.st().parts)[1].project, inStep) << "a part in step keeps its record";
 }
 
 TEST(StoreProject, PatchPartNeverTouchesTheActivePart) {

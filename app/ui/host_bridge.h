@@ -31,6 +31,13 @@ class HostBridge {
   // Shows the save dialog with `name` proposed and one filter that follows
   // its extension, then writes the bytes whole. Cancelling is "declined".
   virtual SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) = 0;
+  // The same, with the bytes made by `make` while the dialog asks for the
+  // name, so a big file keeps nobody waiting for the dialog. `make` holds
+  // all it reads and may run on another thread; a host that cannot, makes
+  // them first.
+  virtual SaveResult saveMadeFile(const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
+    return saveFile(name, make());
+  }
 
   virtual void minimize() = 0;
   virtual void toggleMaximize() = 0;

@@ -1,8 +1,12 @@
 #include "src/lib/app_root.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <future>
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
@@ -66,10 +70,10 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   p_->chooser = chooser ? std::move(chooser) : std::make_unique<frame::DialogFileChooser>();
 
   frame::SessionHooks hooks;
-  hooks.capture = [this] { return p_->capture.capturePrintImage(); };
+  hooks.capture = [this](std::function<void()> painted) { return paintAside(std::move(painted)); };
   hooks.choosePrints = [this] { root_->choosePrints(); };
-  hooks.saveFile = [&host](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    return host.saveFile(name, bytes);
+  hooks.saveFile = [&host](const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
+    return host.saveMadeFile(name, std::move(make));
   };
   hooks.requestClose = [&host] { host.requestClose(); };
   p_->session = std::make_unique<frame::PrintSession>(*p_->store, *p_->service, hooks);
@@ -98,14 +102,15 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   root_->setView(Place::RightPanel, operation);
 
   // The print canvas fills the canvas place, shows the page the session
-  // rendered for the store's page, and gives the quote its capture.
+  // rendered for the store's page (and the last one drawn until then), and
+  // gives the quote its capture.
   canvas_ = new canvas::PrintCanvas(*p_->store, in(Place::Canvas));
   canvas_->setOnOpen([this] { root_->choosePrints(); });
   root_->setView(Place::Canvas, canvas_);
   canvas_->bindCapture(&p_->capture);
   auto showPage = [this] {
     const auto& session = *p_->session;
-    if (canvas_) canvas_->setPage(session.renderIsCurrent() ? session.rendered() : nullptr);
+    if (canvas_) canvas_->setPage(session.rendered(), session.renderIsCurrent());
   };
   pageToken_ = p_->session->subscribe(showPage);
   showPage();
@@ -194,10 +199,36 @@ std::optional<panels::setup::ChosenFile> AppRoot::chooseFile(QWidget* parent, co
   return file;
 }
 
+frame::PictureFuture AppRoot::paintAside(std::function<void()> painted) {
+  auto picture = std::make_shared<std::promise<std::optional<records::PrintImage>>>();
+  frame::PictureFuture future = picture->get_future().share();
+  auto paint = p_->capture.preparePrintImage();
+  if (!paint) {
+    picture->set_value(std::nullopt);
+    return future;
+  }
+  // Told here once painted; a watcher gone with this view tells no one.
+  auto* watcher = new QFutureWatcher<void>(this);
+  connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, painted = std::move(painted)] {
+    watcher->deleteLater();
+    if (painted) painted();
+  });
+  auto finished = std::make_shared<QPromise<void>>();
+  watcher->setFuture(finished->future());
+  finished->start();
+  QThreadPool::globalInstance()->start([picture, finished, paint = std::move(paint)] {
+    picture->set_value(paint());
+    finished->finish();
+  });
+  return future;
+}
+
 frame::PrintSession& AppRoot::session() const { return *p_->session; }
 
 store::ProjectStore& AppRoot::store() const { return *p_->store; }
 
 store::StoreHub& AppRoot::hub() const { return *p_->hub; }
+
+print::PrintReader& AppRoot::reader() const { return p_->reader; }
 
 }  // namespace quorrel::host

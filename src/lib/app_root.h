@@ -27,6 +27,10 @@ namespace quorrel::frame {
 class SetupAskBox;
 }
 
+namespace quorrel::print {
+class PrintReader;
+}
+
 namespace quorrel::host {
 
 class AppRoot : public QWidget {
@@ -44,8 +48,13 @@ class AppRoot : public QWidget {
   frame::PrintSession& session() const;
   store::ProjectStore& store() const;
   store::StoreHub& hub() const;
+  // The reader of the prints, whose drawing budget a test may set.
+  print::PrintReader& reader() const;
 
  private:
+  // Takes the picture of the print in sight and paints it on a pool thread;
+  // `painted` runs here once it is painted.
+  frame::PictureFuture paintAside(std::function<void()> painted);
   // Makes the views that start hidden once the store shows them.
   void makeShownViews(ui::HostBridge& host);
   // A DXF drawing or a library file through the chooser of the prints.

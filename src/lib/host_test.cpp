@@ -17,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -127,6 +130,40 @@ TEST(HostBridge, SaveOutcomes) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.qplan"});
   EXPECT_EQ(readAll(dir.filePath("a.qplan")), "quote");
   EXPECT_STREQ(ui::saveResultText(ui::SaveResult::Declined), "declined");
+}
+
+// A file made while the dialog asks for its name: its bytes are being made
+// when the dialog is up, and written once a name is chosen; a cancelled save
+// waits for nothing, and bytes that cannot be made fail the save.
+TEST(HostBridge, AFileIsMadeWhileTheDialogAsks) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    QString chosen;
+    bool makes;
+    ui::SaveResult result;
+  } cases[] = {
+      {"written", dir.filePath("made.qplan"), true, ui::SaveResult::Saved},
+      {"cancelled", "", true, ui::SaveResult::Declined},
+      {"not made", dir.filePath("failed.qplan"), false, ui::SaveResult::Failed},
+  };
+  for (const auto& c : cases) {
+    MainWindow w;
+    auto asked = std::make_shared<std::promise<void>>();
+    w.setSaveDialog([&](QWidget*, const QString&, const QString&, const QString&) {
+      asked->set_value();
+      return c.chosen;
+    });
+    // Made only once the dialog is up: made first, it would wait in vain.
+    const ui::SaveResult result = w.saveMadeFile("made.qplan", [asked, makes = c.makes] {
+      if (asked->get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready || !makes)
+        throw std::runtime_error("not made");
+      return bytesOf("made while asked");
+    });
+    EXPECT_EQ(result, c.result) << c.name;
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"made.qplan"});
+  EXPECT_EQ(readAll(dir.filePath("made.qplan")), "made while asked");
 }
 
 TEST(HostBridge, FilterLabelFollowsTheExtension) {

@@ -13,6 +13,10 @@
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QWindow>
+#include <future>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "app/ui/file_dialogs.h"
 #include "app/ui/window_manners.h"
@@ -76,6 +80,41 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() { ui::dropMannerRules(this); }
 
 ui::SaveResult MainWindow::saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  return save(name, [&bytes]() -> std::optional<QByteArray> {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  });
+}
+
+ui::SaveResult MainWindow::saveMadeFile(const std::string& name,
+                                        std::function<std::vector<std::uint8_t>()> make) {
+  // Made on a thread of its own while the dialog asks; a cancelled save
+  // leaves it to end alone, as it holds all it uses.
+  auto made = std::make_shared<std::promise<std::vector<std::uint8_t>>>();
+  std::future<std::vector<std::uint8_t>> bytes = made->get_future();
+  const auto run = [made, make = std::move(make)] {
+    try {
+      made->set_value(make());
+    } catch (...) {
+      made->set_exception(std::current_exception());
+    }
+  };
+  try {
+    std::thread(run).detach();
+  } catch (const std::system_error&) {
+    run();  // no thread to be had: made here
+  }
+  return save(name, [&bytes]() -> std::optional<QByteArray> {
+    try {
+      const std::vector<std::uint8_t> data = bytes.get();
+      return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+    } catch (...) {
+      return std::nullopt;
+    }
+  });
+}
+
+ui::SaveResult MainWindow::save(const std::string& name,
+                                const std::function<std::optional<QByteArray>()>& bytes) {
   // The dialog runs a nested event loop; a second save from a timer or
   // shortcut meanwhile is refused rather than stacked.
   if (saving_) return ui::SaveResult::Failed;
@@ -85,8 +124,8 @@ ui::SaveResult MainWindow::saveFile(const std::string& name, const std::vector<s
   const QString path = saveDialog_ ? saveDialog_(this, proposed, saveFilterLabel(ext), ext) : QString();
   ui::SaveResult result = ui::SaveResult::Declined;
   if (!path.isEmpty()) {
-    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    result = writeFileWhole(path, data) ? ui::SaveResult::Saved : ui::SaveResult::Failed;
+    const std::optional<QByteArray> data = bytes();
+    result = data && writeFileWhole(path, *data) ? ui::SaveResult::Saved : ui::SaveResult::Failed;
     // Only a folder that took the file is the place to save next time.
     if (result == ui::SaveResult::Saved) lastSaveFolder_ = QFileInfo(path).absolutePath();
   }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/ui/host_bridge.h"
@@ -49,6 +51,8 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
 
   // HostBridge
   ui::SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
+  ui::SaveResult saveMadeFile(const std::string& name,
+                              std::function<std::vector<std::uint8_t>()> make) override;
   void minimize() override;
   void toggleMaximize() override;
   void requestClose() override;
@@ -72,6 +76,8 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Asks for the name, then writes what `bytes` gives (nothing: failed).
+  ui::SaveResult save(const std::string& name, const std::function<std::optional<QByteArray>()>& bytes);
   // The pointer over the window's edges: their cursor, and a press there
   // resizes the window.
   bool edgeMouse(QObject* watched, QEvent* event);

@@ -139,21 +139,27 @@ PrintCanvas::~PrintCanvas() {
   controller_.reset();
 }
 
-void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page) {
-  if (page == render_) return;
-  render_ = std::move(page);
-  if (!render_) {
-    pageImage_.setImage({});
-    controller_->setPage(nullptr);
-    return;
+void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page, bool current) {
+  current = current && page;
+  if (page == render_ && current == current_) return;
+  if (page != render_) {
+    render_ = std::move(page);
+    shownPage_.reset();
+    pageImage_.setImage(render_ ? render_->canvas : QImage());
+    if (render_) {
+      auto shown = std::make_shared<CanvasPage>();
+      shown->width = render_->width;
+      shown->height = render_->height;
+      shown->text = render_->text;
+      shown->lines = render_->lines;
+      shownPage_ = std::move(shown);
+    }
   }
-  auto shown = std::make_shared<CanvasPage>();
-  shown->width = render_->width;
-  shown->height = render_->height;
-  shown->text = render_->text;
-  shown->lines = render_->lines;
-  pageImage_.setImage(render_->canvas);
-  controller_->setPage(std::move(shown));
+  current_ = current;
+  controller_->setPage(current_ ? shownPage_ : nullptr);
+  // The empty state follows whether a page is in sight at all.
+  refreshChildren();
+  update();
 }
 
 // --- children -----------------------------------------------------------------------------------
@@ -296,7 +302,16 @@ void PrintCanvas::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const auto* page = controller_->page();
   if (!page) {
-    p.fillRect(rect(), ui::color(ui::Token::Table));
+    if (shownPage_) {
+      // The last page drawn, alone, where it was, until the current one comes.
+      Prim image;
+      image.kind = Prim::Kind::Image;
+      image.c2 = {shownPage_->width, shownPage_->height};
+      paintScene(p, {image}, controller_->transform(), size(), pageImage_, shownPage_->width,
+                 shownPage_->height, true);
+    } else {
+      p.fillRect(rect(), ui::color(ui::Token::Table));
+    }
     return;
   }
   const Scene scene = builder_.build(*controller_);
@@ -330,26 +345,32 @@ void PrintCanvas::focusOutEvent(QFocusEvent*) {
   update();
 }
 
-QImage PrintCanvas::captureImage() {
-  const auto* page = controller_->page();
-  if (!page || !(page->width > 0) || !(page->height > 0)) return {};
-  const double n = 1100 / std::max(page->width, page->height);
-  const double ratio = 1.5;
-  const QSize logical(static_cast<int>(std::ceil(page->width * n)),
-                      static_cast<int>(std::ceil(page->height * n)));
-  QImage img(static_cast<int>(std::ceil(page->width * n * ratio)),
-             static_cast<int>(std::ceil(page->height * n * ratio)), QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(ratio);
-  img.fill(ui::color(ui::Token::Table));
-  QPainter p(&img);
-  const ViewTransform t{n, 0, 0};
-  const Scene scene = builder_.build(*controller_, n);
-  paintScene(p, scene, t, logical, pageImage_, page->width, page->height, false);
-  return img;
-}
+// The capture of a page of w x h page units: what it shows, taken at once,
+// and painted by paint(), on whichever thread runs it.
+struct CaptureShot {
+  Scene scene;
+  PageImage page;  // shares the pixels of the view's page
+  double w = 0;
+  double h = 0;
+  double n = 0;  // view scale: 1100 logical pixels on the longer side
 
-std::optional<records::PrintImage> PrintCanvas::capturePrintImage() {
-  const QImage img = captureImage();
+  QImage paint() {
+    const double ratio = 1.5;
+    const QSize logical(static_cast<int>(std::ceil(w * n)), static_cast<int>(std::ceil(h * n)));
+    QImage img(static_cast<int>(std::ceil(w * n * ratio)), static_cast<int>(std::ceil(h * n * ratio)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    img.fill(ui::color(ui::Token::Table));
+    QPainter p(&img);
+    paintScene(p, scene, ViewTransform{n, 0, 0}, logical, page, w, h, false);
+    return img;
+  }
+};
+
+namespace {
+
+// The capture over white as a JPEG.
+std::optional<records::PrintImage> encodeCapture(const QImage& img) {
   if (img.isNull()) return std::nullopt;
   QImage white(img.size(), QImage::Format_RGB32);
   white.fill(Qt::white);
@@ -367,10 +388,39 @@ std::optional<records::PrintImage> PrintCanvas::capturePrintImage() {
   return records::PrintImage{std::move(blob), white.width(), white.height()};
 }
 
+}  // namespace
+
+std::shared_ptr<CaptureShot> PrintCanvas::takeCapture() {
+  const auto* page = controller_->page();
+  if (!page || !(page->width > 0) || !(page->height > 0)) return nullptr;
+  auto shot = std::make_shared<CaptureShot>();
+  shot->w = page->width;
+  shot->h = page->height;
+  shot->n = 1100 / std::max(page->width, page->height);
+  shot->scene = builder_.build(*controller_, shot->n);
+  shot->page = pageImage_;
+  return shot;
+}
+
+QImage PrintCanvas::captureImage() {
+  const auto shot = takeCapture();
+  return shot ? shot->paint() : QImage();
+}
+
+std::optional<records::PrintImage> PrintCanvas::capturePrintImage() { return encodeCapture(captureImage()); }
+
+std::function<std::optional<records::PrintImage>()> PrintCanvas::preparePrintImage() {
+  auto shot = takeCapture();
+  if (!shot) return nullptr;
+  // Painting many shapes takes long; off the window's thread it also fills
+  // by itself, where the window's thread hands each fill to the pool.
+  return [shot] { return encodeCapture(shot->paint()); };
+}
+
 void PrintCanvas::bindCapture(quote::PrintCapture* holder) {
   if (capture_) capture_->clear();
   capture_ = holder;
-  if (capture_) capture_->set([this] { return capturePrintImage(); });
+  if (capture_) capture_->set([this] { return capturePrintImage(); }, [this] { return preparePrintImage(); });
 }
 
 // --- input ----------------------------------------------------------------------------------------

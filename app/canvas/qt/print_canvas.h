@@ -42,6 +42,7 @@ class DragToMove;
 namespace quorrel::canvas {
 
 class TypedSizeBox;
+struct CaptureShot;
 
 class PrintCanvas : public QWidget, private CanvasUi {
   Q_OBJECT
@@ -49,8 +50,11 @@ class PrintCanvas : public QWidget, private CanvasUi {
   explicit PrintCanvas(ProjectStore& store, QWidget* parent = nullptr);
   ~PrintCanvas() override;
 
-  // The rendered page to show, or none for the empty state.
-  void setPage(std::shared_ptr<const print::PageRender> page);
+  // The rendered page to show, or none for the empty state. A page that is
+  // not `current` is the last one drawn, kept in sight while the current one
+  // is drawn (or failed to draw): it is shown as it was, and the tools,
+  // which work on the current page, wait.
+  void setPage(std::shared_ptr<const print::PageRender> page, bool current = true);
   // What "Open print" on the empty state does.
   void setOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
 
@@ -60,7 +64,10 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QImage captureImage();
   // The capture over white as a JPEG, for the quote.
   std::optional<records::PrintImage> capturePrintImage();
-  // Offers capturePrintImage to the quote while this view lives.
+  // The same, taken now and painted by the function given, on any thread;
+  // null without a page.
+  std::function<std::optional<records::PrintImage>()> preparePrintImage();
+  // Offers both to the quote while this view lives.
   void bindCapture(quote::PrintCapture* holder);
 
   CanvasController& controller() { return *controller_; }
@@ -91,6 +98,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   bool windowKey(QObject* watched, QEvent* event);
   void paintFocus(QPainter& p);
   bool keepsFocus(QWidget* w) const;
+  // What the capture shows now; null without a page.
+  std::shared_ptr<CaptureShot> takeCapture();
 
   // print_canvas_status.cpp
   void makeInstruction();
@@ -140,6 +149,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   PageImage pageImage_;
   SceneCache sceneCache_;
   std::shared_ptr<const print::PageRender> render_;
+  std::shared_ptr<const CanvasPage> shownPage_;
+  bool current_ = false;
   std::function<void()> onOpen_;
   quote::PrintCapture* capture_ = nullptr;
   QTimer messageTimer_;

@@ -162,7 +162,8 @@ void PrintCanvas::refreshMeasured() {
 
 void PrintCanvas::refreshEmptyState() {
   const auto& st = controller_->store();
-  const bool page = controller_->page() != nullptr;
+  // A page kept in sight while the next one is drawn is a print open too.
+  const bool page = controller_->page() != nullptr || shownPage_ != nullptr;
   if (!page && !empty_) makeEmptyState();
   if (empty_) empty_->setVisible(!page);
   if (!page) {

@@ -4,9 +4,12 @@
 #include <mupdf/pdf.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "app/print/pdf/path_walk.h"
 #include "app/print/print_lines.h"
@@ -152,7 +155,112 @@ struct RenderAbort::Cookie {
   fz_cookie cookie{};
 };
 
-RenderAbort::RenderAbort() : cookie_(std::make_unique<Cookie>()) {}
+// The engine's memory a render holds, counted while it runs on a thread
+// (see MeterScope). Blocks carry the id of the meter they were counted on,
+// so a block freed by another render or after this one is not taken off.
+struct RenderAbort::Meter {
+  std::uint64_t id = 0;
+  std::size_t limit = 0;
+  std::atomic<std::size_t> used{0};
+  std::atomic<bool> over{false};
+  int* abort = nullptr;  // the cookie's flag
+
+  bool stopped() const { return std::atomic_ref<int>(*abort).load(std::memory_order_relaxed) != 0; }
+  bool take(std::size_t n) {
+    if (stopped()) return false;
+    const std::size_t now = used.load(std::memory_order_relaxed);
+    if (limit > 0 && (n > limit || now > limit - n)) {
+      over.store(true, std::memory_order_relaxed);
+      return false;
+    }
+    used.store(now + n, std::memory_order_relaxed);
+    return true;
+  }
+  void give(std::size_t n) {
+    const std::size_t now = used.load(std::memory_order_relaxed);
+    used.store(now > n ? now - n : 0, std::memory_order_relaxed);
+  }
+};
+
+namespace {
+
+std::atomic<std::uint64_t> nextMeterId{1};
+thread_local RenderAbort::Meter* currentMeter = nullptr;
+
+// Counts this thread's allocations of the engine on a render's meter while
+// it lives.
+class MeterScope {
+ public:
+  explicit MeterScope(RenderAbort::Meter* meter) : before_(std::exchange(currentMeter, meter)) {}
+  ~MeterScope() { currentMeter = before_; }
+  MeterScope(const MeterScope&) = delete;
+  MeterScope& operator=(const MeterScope&) = delete;
+
+ private:
+  RenderAbort::Meter* before_;
+};
+
+// Every block the engine allocates starts with its size and the meter it
+// was counted on; 16 bytes, so the block keeps malloc's alignment.
+struct BlockHead {
+  std::size_t size;
+  std::uint64_t meter;
+};
+static_assert(sizeof(BlockHead) % alignof(std::max_align_t) == 0);
+
+void* meteredMalloc(void*, std::size_t size) {
+  RenderAbort::Meter* m = currentMeter;
+  if (size > SIZE_MAX - sizeof(BlockHead) || (m && !m->take(size))) return nullptr;
+  auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size));
+  if (!head) {
+    if (m) m->give(size);
+    return nullptr;
+  }
+  *head = {size, m ? m->id : 0};
+  return head + 1;
+}
+
+void meteredFree(void*, void* block) {
+  if (!block) return;
+  auto* head = static_cast<BlockHead*>(block) - 1;
+  if (RenderAbort::Meter* m = currentMeter; m && head->meter == m->id) m->give(head->size);
+  std::free(head);
+}
+
+void* meteredRealloc(void* user, void* block, std::size_t size) {
+  if (!block) return meteredMalloc(user, size);
+  if (size == 0) {
+    meteredFree(user, block);
+    return nullptr;
+  }
+  auto* head = static_cast<BlockHead*>(block) - 1;
+  RenderAbort::Meter* m = currentMeter;
+  const bool ours = m && head->meter == m->id;
+  const std::size_t old = head->size;
+  // Growth is counted on this thread's meter; a block counted elsewhere
+  // counts here whole.
+  const std::size_t more = ours ? (size > old ? size - old : 0) : size;
+  if (size > SIZE_MAX - sizeof(BlockHead) || (m && more > 0 && !m->take(more))) return nullptr;
+  auto* grown = static_cast<BlockHead*>(std::realloc(head, sizeof(BlockHead) + size));
+  if (!grown) {
+    if (m && more > 0) m->give(more);
+    return nullptr;
+  }
+  if (ours && size < old) m->give(old - size);
+  *grown = {size, m ? m->id : 0};
+  return grown + 1;
+}
+
+const fz_alloc_context kMeteredAlloc{nullptr, meteredMalloc, meteredRealloc, meteredFree};
+
+}  // namespace
+
+RenderAbort::RenderAbort(std::size_t memoryLimit)
+    : cookie_(std::make_unique<Cookie>()), meter_(std::make_unique<Meter>()) {
+  meter_->id = nextMeterId.fetch_add(1);
+  meter_->limit = memoryLimit;
+  meter_->abort = &cookie_->cookie.abort;
+}
 RenderAbort::~RenderAbort() = default;
 void RenderAbort::abort() {
   // MuPDF polls this plain int from the rendering thread.
@@ -161,6 +269,7 @@ void RenderAbort::abort() {
 bool RenderAbort::aborted() const {
   return std::atomic_ref<int>(cookie_->cookie.abort).load(std::memory_order_relaxed) != 0;
 }
+bool RenderAbort::overMemory() const { return meter_->over.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -188,7 +297,8 @@ struct PdfEngine::Core {
   fz_context* ctx = nullptr;  // used by the engine's thread only
 
   Core() {
-    ctx = fz_new_context(nullptr, &lockFunctions, FZ_STORE_DEFAULT);
+    // Every context cloned from this one allocates through it too.
+    ctx = fz_new_context(&kMeteredAlloc, &lockFunctions, FZ_STORE_DEFAULT);
     if (ctx) {
       // Damaged files are reported by the callers; the reader says nothing.
       fz_set_warning_callback(ctx, quiet, nullptr);
@@ -432,11 +542,21 @@ PreparedPage PdfEngine::prepare(PdfDocument& doc, int pageNumber, RenderAbort* a
     return out;
   }
   ReadState st;
-  const bool read =
-      readPage(ctx, doc.hold_->doc, pageNumber - 1, abort ? &abort->cookie_->cookie : nullptr, &st);
+  bool read = false;
+  {
+    const MeterScope metered(abort ? abort->meter_.get() : nullptr);
+    read = readPage(ctx, doc.hold_->doc, pageNumber - 1, abort ? &abort->cookie_->cookie : nullptr, &st);
+  }
   if (abort && abort->aborted()) {
     fz_drop_display_list(ctx, st.list);
     out.failure = abortedResult();
+    return out;
+  }
+  // The engine goes on past a part of the page it could not allocate for:
+  // such a page is not the page, and fails.
+  if (abort && abort->overMemory()) {
+    fz_drop_display_list(ctx, st.list);
+    out.failure.error = kPageOverMemory;
     return out;
   }
   if (!read) {
@@ -477,6 +597,7 @@ RenderResult PageDrawing::draw(RenderAbort* abort) {
   st.bounds = s.bounds;
   st.size = s.size;
   fz_cookie* cookie = abort ? &abort->cookie_->cookie : nullptr;
+  const MeterScope metered(abort ? abort->meter_.get() : nullptr);
   std::shared_ptr<std::uint8_t[]> pixels;
   bool drawn = true;
   try {
@@ -494,7 +615,13 @@ RenderResult PageDrawing::draw(RenderAbort* abort) {
   fz_drop_pixmap(ctx, st.pix);
   st.pix = nullptr;
   if (abort && abort->aborted()) out = abortedResult();
-  if (!drawn && !out.aborted) out.error = st.noSurface ? kNoDrawingSurface : st.message;
+  // The engine goes on past what it could not allocate for: a page drawn
+  // so is not the page.
+  const auto overMemory = [abort] { return abort && abort->overMemory(); };
+  if (overMemory()) drawn = false;
+  if (!drawn && !out.aborted) {
+    out.error = overMemory() ? kPageOverMemory : st.noSurface ? kNoDrawingSurface : st.message;
+  }
   if (drawn && !out.aborted) {
     out.page.width = st.bounds.x1 - st.bounds.x0;
     out.page.height = st.bounds.y1 - st.bounds.y0;
@@ -511,7 +638,11 @@ RenderResult PageDrawing::draw(RenderAbort* abort) {
       out.page.text = text.take();
       out.page.lines = lines.takeLines();
     }
-    out.ok = true;
+    out.ok = !overMemory();
+    if (!out.ok) {
+      out.page = {};
+      out.error = kPageOverMemory;
+    }
   }
   // Drawn once: the list goes now, not when the drawing does.
   fz_drop_display_list(ctx, s.list);

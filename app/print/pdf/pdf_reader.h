@@ -41,22 +41,31 @@ struct RenderedPage {
   std::vector<PrintLine> lines;
 };
 
-// Lets another thread stop a render under way. MuPDF looks at it between the
-// things a page draws, not inside one of them.
+// Lets another thread stop a render under way, and bounds the memory of the
+// PDF engine that reading and drawing the page may hold (0: no bound; the
+// bitmap is bounded by its pixels and does not count). MuPDF looks at the
+// abort between the things a page draws, not inside one of them; but once
+// aborted or past its memory, every allocation of the render fails, so one
+// long path stops at its next allocation.
 class RenderAbort {
  public:
-  RenderAbort();
+  explicit RenderAbort(std::size_t memoryLimit = 0);
   ~RenderAbort();
   RenderAbort(const RenderAbort&) = delete;
   RenderAbort& operator=(const RenderAbort&) = delete;
   void abort();  // any thread
   bool aborted() const;
+  // An allocation of the render was refused for its memory bound.
+  bool overMemory() const;
+
+  struct Meter;
 
  private:
   friend class PdfEngine;
   friend class PageDrawing;
   struct Cookie;
   std::unique_ptr<Cookie> cookie_;
+  std::unique_ptr<Meter> meter_;
 };
 
 class PdfDocument;
@@ -81,6 +90,7 @@ struct PreparedPage {
 };
 
 inline constexpr const char* kNoDrawingSurface = "Could not create a drawing surface for the PDF page.";
+inline constexpr const char* kPageOverMemory = "The page needs more memory to draw than a print may take.";
 
 class PdfEngine {
  public:

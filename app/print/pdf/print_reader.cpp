@@ -6,14 +6,18 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/print/pdf/picture_pdf.h"
 
 namespace quorrel::print {
 
 namespace {
+
+constexpr const char* kPageOverTime = "The page takes longer to draw than a print may.";
 
 void freePixels(void* info) { delete static_cast<std::shared_ptr<std::uint8_t[]>*>(info); }
 
@@ -40,11 +44,19 @@ struct PrintReader::Worker {
   };
 
   // A render under way: read on the worker, then drawn on a thread of its
-  // own. One that is given up (overtaken, closed, or the reader gone) is left
-  // to finish alone and never answers.
+  // own. One that is given up (overtaken, closed, past its budget, or the
+  // reader gone) is left to finish alone and answers no more.
   struct Render {
-    quint64 ticket = 0;
-    int document = 0;
+    Render(quint64 t, int d, int p, const DrawBudget& budget)
+        : ticket(t),
+          document(d),
+          page(p),
+          deadline(std::chrono::steady_clock::now() + budget.time),
+          abort(budget.memory) {}
+    quint64 ticket;
+    int document;
+    int page;
+    std::chrono::steady_clock::time_point deadline;
     RenderAbort abort;
     bool givenUp = false;  // guarded by State::mutex
   };
@@ -63,6 +75,7 @@ struct PrintReader::Worker {
     // draw side by side, and opening never waits for a drawing.
     std::map<int, std::shared_ptr<Render>> rendering;
     std::map<int, quint64> overtakenBefore;  // document -> renders with smaller tickets are dropped
+    DrawBudget budget;
 
     bool overtaken(int document, quint64 ticket) {
       std::lock_guard lock(mutex);
@@ -99,10 +112,12 @@ struct PrintReader::Worker {
 
   std::shared_ptr<State> state = std::make_shared<State>();
   std::thread thread;
+  std::thread watchdog;
 
   explicit Worker(PrintReader* owner) {
     state->owner = owner;
     thread = std::thread([s = state] { run(s); });
+    watchdog = std::thread([s = state] { watch(s); });
   }
 
   // Waits for the worker's current job, never for a drawing.
@@ -116,6 +131,33 @@ struct PrintReader::Worker {
       state->wake.notify_all();
     }
     thread.join();
+    watchdog.join();
+  }
+
+  // Gives up each render that runs past its time, reading or drawing, and
+  // answers that its page failed; the engine stops it where it can.
+  static void watch(const std::shared_ptr<State>& s) {
+    std::unique_lock lock(s->mutex);
+    while (!s->stopping) {
+      std::optional<std::chrono::steady_clock::time_point> next;
+      for (const auto& [document, render] : s->rendering) {
+        if (!next || render->deadline < *next) next = render->deadline;
+      }
+      if (next) {
+        s->wake.wait_until(lock, *next);
+      } else {
+        s->wake.wait(lock);
+      }
+      const auto now = std::chrono::steady_clock::now();
+      std::vector<std::shared_ptr<Render>> late;
+      for (const auto& [document, render] : s->rendering) {
+        if (render->deadline <= now) late.push_back(render);
+      }
+      for (const auto& render : late) {
+        s->giveUp(render->document);
+        failPage(s, render->ticket, render->document, render->page, kPageOverTime);
+      }
+    }
   }
 
   template <typename F>
@@ -192,21 +234,26 @@ struct PrintReader::Worker {
   // Reads a page on the worker and hands it to a thread of its own to draw.
   static void renderPage(const std::shared_ptr<State>& s, PdfEngine& engine, PdfDocument& doc,
                          const Job& job) {
-    auto task = std::make_shared<Render>();
-    task->ticket = job.ticket;
-    task->document = job.document;
+    std::shared_ptr<Render> task;
     {
       std::lock_guard lock(s->mutex);
       if (s->stopping || s->isOvertaken(job.document, job.ticket)) return;
+      task = std::make_shared<Render>(job.ticket, job.document, job.page, s->budget);
       s->rendering[job.document] = task;
+      s->wake.notify_all();  // the watchdog looks at its time
     }
     PreparedPage prepared = engine.prepare(doc, job.page, &task->abort);
     if (!prepared.drawing) {
       std::lock_guard lock(s->mutex);
       if (task->givenUp) return;
       s->rendering.erase(job.document);
+      s->wake.notify_all();
       if (!prepared.failure.aborted) failPage(s, job.ticket, job.document, job.page, prepared.failure.error);
       return;
+    }
+    {
+      std::lock_guard lock(s->mutex);
+      if (task->givenUp) return;  // past its time already: not drawn at all
     }
     auto drawing = std::shared_ptr<PageDrawing>(std::move(prepared.drawing));
     try {
@@ -319,6 +366,11 @@ quint64 PrintReader::pictureToPdf(Blob bytes, const QString& fileName, const QSt
   job.name = fileName;
   job.type = mediaType;
   return worker_->post(std::move(job));
+}
+
+void PrintReader::setDrawBudget(DrawBudget budget) {
+  std::lock_guard lock(worker_->state->mutex);
+  worker_->state->budget = budget;
 }
 
 void PrintReader::closeDocument(int document) {

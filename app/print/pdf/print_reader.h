@@ -5,11 +5,14 @@
 // thread by signal with that ticket. A newer render of a document overtakes
 // the older ones, and closing a document gives up its renders: they are
 // stopped where the engine can stop them, never waited for, and never
-// answer. Destroying the reader does not wait for a drawing either.
+// answer. So is a render past its budget, which answers that the page
+// failed. Destroying the reader does not wait for a drawing either.
 
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +37,15 @@ using PageRenderRef = std::shared_ptr<const PageRender>;
 // The Qt image of a bitmap, sharing its pixels (no copy).
 QImage toImage(Bitmap&& bitmap);
 
+// What reading and drawing one page may take: past its time or its memory
+// of the PDF engine, the render is given up and answers that the page
+// failed. A shop's largest prints draw in a few seconds within a few hundred
+// megabytes; a page past this is broken or hostile, and holds nobody up.
+struct DrawBudget {
+  std::chrono::milliseconds time{15000};
+  std::size_t memory = std::size_t{1} << 30;
+};
+
 class PrintReader : public QObject {
   Q_OBJECT
 
@@ -51,6 +63,8 @@ class PrintReader : public QObject {
   quint64 pictureToPdf(Blob bytes, const QString& fileName, const QString& mediaType);
   // Forgets a document; its pending renders never answer.
   void closeDocument(int document);
+  // The budget of the renders that start from now on.
+  void setDrawBudget(DrawBudget budget);
 
  signals:
   void pdfOpened(quint64 ticket, int document, int pageCount);

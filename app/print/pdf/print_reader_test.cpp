@@ -161,11 +161,65 @@ TEST(PrintReader, SlowDrawingCostsNoWait) {
   ASSERT_EQ(rendered.size(), 2);
   EXPECT_EQ(rendered[1][0].toULongLong(), second);
 
-  // The first page is drawing still; closing its print and the reader going
-  // away do not wait for it.
+  // The first page, overtaken, was given up: its drawing stops at its next
+  // allocation, and with its print closed and the reader gone, nothing
+  // holds the print.
   reader->closeDocument(tangled.document);
   reader.reset();
-  EXPECT_FALSE(slowBytes.expired());
+  QElapsedTimer waited;
+  waited.start();
+  while (!slowBytes.expired() && waited.elapsed() < 60000) QTest::qWait(20);
+  EXPECT_TRUE(slowBytes.expired());
+}
+
+// A page past its budget answers that it failed at once, and its drawing
+// stops: by its time between two strokes, and by its memory even inside one
+// long path, which no abort reaches. The reader goes on drawing other prints.
+TEST(PrintReader, APagePastItsBudgetFailsAndStops) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::string content;
+    DrawBudget budget;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"time",
+       testing::tangledStrokes(20000),
+       {300ms, std::size_t{1} << 30},
+       "The page takes longer to draw than a print may."},
+      {"memory", testing::tangledPath(200000), {600s, std::size_t{64} << 20}, kPageOverMemory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintReader reader;
+    reader.setDrawBudget(c.budget);
+    Blob pdf = testing::onePagePdf(c.content);
+    const Held bytes = pdf;
+    const Opened doc = open(reader, pdf);
+    pdf.reset();
+    QSignalSpy failed(&reader, &PrintReader::pageFailed);
+    QSignalSpy rendered(&reader, &PrintReader::pageRendered);
+    QElapsedTimer waited;
+    waited.start();
+    const quint64 ticket = reader.renderPage(doc.document, 1);
+    ASSERT_TRUE(failed.wait(20000));
+    EXPECT_LT(waited.elapsed(), 15000);
+    EXPECT_EQ(failed[0][0].toULongLong(), ticket);
+    EXPECT_EQ(failed[0][3].toString().toStdString(), c.error);
+
+    reader.setDrawBudget({});  // the renders from now on have the usual budget
+    const Opened other = open(reader, print(1));
+    reader.renderPage(other.document, 1);
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(rendered[0][1].toInt(), other.document);
+
+    // Closed, the print is let go once its drawing has stopped.
+    reader.closeDocument(doc.document);
+    while (!bytes.expired() && waited.elapsed() < 30000) QTest::qWait(20);
+    EXPECT_TRUE(bytes.expired());
+    EXPECT_EQ(failed.size(), 1) << "it answers once";
+  }
 }
 
 TEST(PrintReader, GoesAwayWithWorkQueued) {

@@ -2,6 +2,7 @@
 // Small PDFs written by the tests: objects in order, a correct cross
 // reference table, one or more pages.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -71,21 +72,50 @@ class PdfBuilder {
   std::vector<Page> pages_;
 };
 
+// The points of `curves` cubic curves, each thrown across a page of 612 x
+// 792 points: x1 y1 x2 y2 x3 y3, the same every run.
+inline std::vector<std::array<int, 6>> tangleCurves(int curves) {
+  std::uint32_t seed = 12345;
+  const auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  std::vector<std::array<int, 6>> out(static_cast<std::size_t>(curves));
+  for (auto& c : out) {
+    for (int k = 0; k < 6; k += 2) {
+      c[k] = next(612);
+      c[k + 1] = next(792);
+    }
+  }
+  return out;
+}
+
+inline std::string curveText(const std::array<int, 6>& c) {
+  std::string out;
+  for (const int v : c) out += std::to_string(v) + " ";
+  return out + "c\n";
+}
+
 // Page content that keeps the rasteriser busy long, and that an abort cannot
 // cut short: one stroked path of `curves` curves thrown across a page of
 // 612 x 792 points. Each curve adds its edges to every row of pixels it spans.
 inline std::string tangledPath(int curves) {
-  std::uint32_t seed = 12345;
-  const auto next = [&](int range) {
-    seed = seed * 1664525u + 1013904223u;  // the same points every run
-    return std::to_string((seed >> 8) % static_cast<std::uint32_t>(range));
-  };
   std::string content = "1 w 10 10 m\n";
-  for (int i = 0; i < curves; ++i) {
-    for (int k = 0; k < 3; ++k) content += next(612) + " " + next(792) + " ";
-    content += "c\n";
-  }
+  for (const auto& c : tangleCurves(curves)) content += curveText(c);
   return content + "S";
+}
+
+// The same curves, each stroked on its own: as slow to draw, but the engine
+// can stop between any two of them.
+inline std::string tangledStrokes(int curves) {
+  std::string content = "1 w\n";
+  int x = 10, y = 10;
+  for (const auto& c : tangleCurves(curves)) {
+    content += std::to_string(x) + " " + std::to_string(y) + " m " + curveText(c) + "S\n";
+    x = c[4];
+    y = c[5];
+  }
+  return content;
 }
 
 // A one-page PDF of 612 x 792 points with the content given.

@@ -1,0 +1,332 @@
+// The print in the whole window with the real reader: the page in sight
+// while the next one draws, a print past its drawing budget, the notice of a
+// picture of little detail, and the picture of the print a save writes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "app/canvas/qt/print_canvas.h"
+#include "app/frame/chrome.h"
+#include "app/frame/print_session.h"
+#include "app/frame/root_view.h"
+#include "app/model/json_io.h"
+#include "app/print/pdf/print_reader.h"
+#include "app/print/pdf/test_pdf.h"
+#include "app/store/store.h"
+#include "app/ui/testing/stored_value_check.h"
+#include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using testing::RoadDriver;
+using ui::testing::clickThrough;
+using ui::testing::findByAccessibleName;
+
+const QString kPrints = QStringLiteral(QUORREL_FIXTURES_DIR "/prints/");
+
+frame::InFile fileOf(const std::string& name, const std::string& type, const records::Blob& bytes) {
+  return {name, type, bytes};
+}
+
+// A page with a frame and a dimension, drawn at once.
+const char* kPlainPage = "2 w 72 72 m 540 72 l 540 720 l 72 720 l h S 100 400 m 300 400 l S";
+
+// Three pages: the first drawn at once, the second in seconds, the third
+// never, as its page tree holds itself.
+records::Blob threePages() {
+  const std::string slow = print::testing::tangledStrokes(1000);
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>",
+      "<< /Length " + std::to_string(std::strlen(kPlainPage)) + " >>\nstream\n" + kPlainPage + "\nendstream",
+      "<< /Length " + std::to_string(slow.size()) + " >>\nstream\n" + slow + "\nendstream",
+  };
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < std::size(objects); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t o : offsets) {
+    const std::string n = std::to_string(o);
+    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return std::make_shared<const std::vector<std::uint8_t>>(out.begin(), out.end());
+}
+
+// Offers the chooser these files once, then presses the button through the
+// window: "Open print", or "Open quote" for a quote.
+void openThrough(RoadDriver& road, std::vector<frame::InFile> files, const QString& button = "Open print") {
+  auto offered = std::make_shared<std::vector<frame::InFile>>(std::move(files));
+  const QString kind = button == "Open quote" ? "quote" : "print";
+  road.setFileAnswer([offered, kind](const QString& asked) -> std::optional<frame::InFile> {
+    if (asked != kind || offered->empty()) return std::nullopt;
+    frame::InFile f = std::move(offered->front());
+    offered->erase(offered->begin());
+    return f;
+  });
+  QPushButton* b = road.button(button);
+  ASSERT_TRUE(b && b->isEnabled()) << qPrintable(button);
+  clickThrough(b);
+}
+
+QPushButton* visibleButton(RoadDriver& road, const QString& name) {
+  auto* b = findByAccessibleName<QPushButton>(&road.window(), name);
+  return b && b->isVisible() ? b : nullptr;
+}
+
+bool shows(QWidget* w) { return w && w->isVisible(); }
+
+// With QUORREL_SHOTS naming a folder, the window as the test sees it.
+void shot(RoadDriver& road, const char* name) {
+  if (const char* dir = std::getenv("QUORREL_SHOTS")) road.window().grab().save(QDir(dir).filePath(name));
+}
+
+// The print canvas shows a page: the middle of the view is not the table
+// round the page.
+bool canvasShowsPaper(RoadDriver& road) {
+  canvas::PrintCanvas& c = road.canvas();
+  const QImage seen = c.grab().toImage();
+  return seen.pixelColor(seen.width() / 2, seen.height() / 2) != ui::color(ui::Token::Table);
+}
+
+// On a page change, a part switch and a page that fails, the print in sight
+// stays until the next page is drawn: never the card that asks for a print.
+TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  const frame::PrintSession& session = road.app().session();
+  openThrough(road, {fileOf("three.pdf", "application/pdf", threePages())});
+  ASSERT_TRUE(road.waitForPage());
+  QWidget* card = road.canvas().findChild<QWidget*>("EmptyState");
+  QWidget* loading = road.window().findChild<QWidget*>("loadingBadge");
+  auto* errors = road.window().findChild<frame::MessageBar*>("errorBar");
+  ASSERT_TRUE(loading && errors);
+  const auto first = session.rendered();
+
+  QPushButton* page2 = visibleButton(road, "Page 2");
+  ASSERT_TRUE(page2);
+  clickThrough(page2);
+  EXPECT_FALSE(session.renderIsCurrent()) << "page 2 still draws";
+  EXPECT_FALSE(shows(card));
+  EXPECT_TRUE(shows(loading));
+  EXPECT_TRUE(canvasShowsPaper(road));
+  shot(road, "page-loading.png");
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_NE(session.rendered(), first);
+
+  clickThrough(visibleButton(road, "Page 3"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shows(errors); }, 20000));
+  EXPECT_EQ(errors->text(), "Could not draw page 3 of this PDF.");
+  EXPECT_FALSE(shows(card));
+  EXPECT_FALSE(shows(loading));
+  EXPECT_TRUE(canvasShowsPaper(road));
+  shot(road, "page-failed.png");
+
+  // Another part with its own print, then back: the page in sight stays
+  // while the part's print opens again.
+  clickThrough(visibleButton(road, "Page 1"));
+  ASSERT_TRUE(road.waitForPage());
+  clickThrough(visibleButton(road, "+ Add part"));
+  openThrough(road, {fileOf("plain.pdf", "application/pdf", print::testing::onePagePdf(kPlainPage))});
+  ASSERT_TRUE(road.waitForPage());
+  clickThrough(visibleButton(road, "three"));
+  EXPECT_TRUE(session.busy());
+  EXPECT_FALSE(shows(card));
+  EXPECT_TRUE(canvasShowsPaper(road));
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_FALSE(shows(card));
+}
+
+// A print whose first page runs past its drawing budget is refused with its
+// message once the budget is spent: the print open before stays and the
+// window is free again. An open overtaken by a newer one holds up nothing.
+TEST(PrintView, APrintPastItsDrawingBudgetIsRefusedAndHoldsNothingUp) {
+  using namespace std::chrono_literals;
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  const frame::PrintSession& session = road.app().session();
+  const store::ProjectStore& store = road.app().store();
+  const auto plain = [](const std::string& name) {
+    return fileOf(name, "application/pdf", print::testing::onePagePdf(kPlainPage));
+  };
+  // Minutes to draw, stroke by stroke.
+  const auto tangled = [](const std::string& name) {
+    return fileOf(name, "application/pdf", print::testing::onePagePdf(print::testing::tangledStrokes(20000)));
+  };
+  openThrough(road, {plain("plain.pdf")});
+  ASSERT_TRUE(road.waitForPage());
+  auto* errors = road.window().findChild<frame::MessageBar*>("errorBar");
+  QWidget* loading = road.window().findChild<QWidget*>("loadingBadge");
+  ASSERT_TRUE(errors && loading);
+
+  road.app().reader().setDrawBudget({500ms, std::size_t{1} << 30});
+  openThrough(road, {tangled("tangled.pdf")});
+  EXPECT_TRUE(shows(loading));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shows(errors); }, 10000));
+  EXPECT_EQ(errors->text().toStdString(), frame::pdfOpenError("tangled.pdf"));
+  EXPECT_FALSE(session.busy());
+  EXPECT_FALSE(shows(loading));
+  QPushButton* add = visibleButton(road, "+ Add part");
+  ASSERT_TRUE(add);
+  EXPECT_TRUE(add->isEnabled());
+  EXPECT_EQ(store.state().pdfName, "plain.pdf");
+  EXPECT_TRUE(session.renderIsCurrent());
+
+  road.app().reader().setDrawBudget({});
+  openThrough(road, {tangled("slow.pdf")});
+  openThrough(road, {plain("next.pdf")});
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return store.state().pdfName == "next.pdf" && session.renderIsCurrent() && !session.busy(); },
+      5000));
+  EXPECT_FALSE(shows(errors));
+}
+
+// A small picture in sight as a PNG, written as the chooser gives it.
+records::Blob smallPng() {
+  QImage picture(1200, 800, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
+}
+
+// The notice of a picture of little detail belongs to its part: it goes
+// with a switch to a part of a PDF print, comes back with its own part, and
+// goes with New and with another quote opened.
+TEST(PrintView, TheLowDetailNoticeFollowsItsPart) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  auto* notice = road.window().findChild<frame::MessageBar*>("noticeBar");
+  ASSERT_TRUE(notice);
+  // The notice in sight, "" for none; and what the window shows is what the
+  // quote holds.
+  const auto shownNotice = [&] {
+    const auto stale = ui::testing::checkStoredValues(&road.window());
+    EXPECT_TRUE(stale.empty()) << qPrintable(ui::testing::describeAll("notice", stale).join("\n"));
+    return shows(notice) ? notice->text().toStdString() : std::string();
+  };
+  const std::string lowDetail = frame::kLowDetailNotice;
+  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_EQ(shownNotice(), lowDetail);
+
+  clickThrough(visibleButton(road, "+ Add part"));
+  EXPECT_EQ(shownNotice(), "") << "the new part has no print";
+  openThrough(road, {fileOf("drawing.pdf", "application/pdf", print::testing::onePagePdf(kPlainPage))});
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_EQ(shownNotice(), "");
+
+  for (const bool scan : {true, false, true}) {
+    clickThrough(visibleButton(road, scan ? "scan" : "drawing"));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(shownNotice(), scan ? lowDetail : "") << "on " << (scan ? "scan" : "drawing");
+  }
+
+  // Saved, then New: the quote starts empty and says nothing of the picture.
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  const QString saved = road.lastSaved();
+  ASSERT_FALSE(saved.isEmpty());
+  clickThrough(road.button("New"));
+  QPushButton* start = road.button("Start new quote");
+  ASSERT_TRUE(start);
+  clickThrough(start);
+  EXPECT_EQ(shownNotice(), "");
+
+  // The picture again, then the saved quote opened over it.
+  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_EQ(shownNotice(), lowDetail);
+  auto file = frame::readLocalFile(saved);
+  ASSERT_TRUE(file);
+  openThrough(road, {std::move(*file)}, "Open quote");
+  if (QPushButton* replace = road.button("Open quote", road.window().findChild<QWidget*>("choiceDialog"))) {
+    clickThrough(replace);
+  }
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_EQ(shownNotice(), "");
+
+  // The picture once more on the first part; dismissed there, it stays away
+  // when the part comes back.
+  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_EQ(shownNotice(), lowDetail);
+  clickThrough(visibleButton(road, "Dismiss the notice"));
+  for (const char* tab : {"drawing", "scan"}) {
+    clickThrough(visibleButton(road, tab));
+    ASSERT_TRUE(road.waitForPage());
+    EXPECT_EQ(shownNotice(), "") << "on " << tab;
+  }
+}
+
+// The quote file as the last save wrote it.
+model::Json savedFile(RoadDriver& road) {
+  QFile f(road.lastSaved());
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray text = f.readAll();
+  return model::parseJsonText(text.toStdString()).value_or(model::Json());
+}
+
+// The picture of the print goes with a part only for a quote of several
+// parts: a quote of one is saved without painting one; with two, each part
+// is saved with the picture of its print, the one in sight too.
+TEST(PrintView, ASaveMakesThePictureOfThePrintOnlyWhenItIsWritten) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  const auto pdf = [](const std::string& name) {
+    return fileOf(name, "application/pdf", print::testing::onePagePdf(kPlainPage));
+  };
+  openThrough(road, {pdf("first.pdf")});
+  ASSERT_TRUE(road.waitForPage());
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(QFileInfo(road.lastSaved()).fileName(), "first.qplan");
+  EXPECT_TRUE(savedFile(road)["picture"].is_null());
+  EXPECT_FALSE(store.state().parts->front().picture) << "no picture was made";
+
+  clickThrough(visibleButton(road, "+ Add part"));
+  openThrough(road, {pdf("second.pdf")});
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store.state().parts->front().picture.has_value(); }, 10000))
+      << "the part left has its picture once painted";
+  clickThrough(visibleButton(road, "first"));
+  ASSERT_TRUE(road.waitForPage());
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  const model::Json both = savedFile(road);
+  ASSERT_EQ(both["package"].size(), 1u);
+  for (const model::Json& part : {both, both["package"][0]}) {
+    ASSERT_TRUE(part["picture"].is_object()) << part["pdfName"];
+    EXPECT_EQ(part["picture"]["width"], 1275) << part["pdfName"];
+    EXPECT_EQ(part["picture"]["height"], 1650) << part["pdfName"];
+  }
+}
+
+}  // namespace
+}  // namespace quorrel::host
