@@ -159,7 +159,7 @@ void BM_QuoteWithLongLayerName(benchmark::State& state) {
         writeFile(dir, "long.qplan",
                   R"({"app":"Quorrel","setups":[{"name":"1","machine":{"type":"mill"},"layers":[{"name":")" +
                       QByteArray(n, 'W') + R"("}]}]})");
-    road.setFileAnswer([path](const QString&) { return frame::readLocalFile(path); });
+    road.setFileAnswer([path](const QString&) { return path; });
     // The quote replaces work: "Open quote" asks first.
     return [&road] {
       if (!road.click("Open quote")) return false;

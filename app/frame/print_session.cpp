@@ -350,6 +350,11 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
                            }));
                      }));
   };
+  if (!file.refusal.empty()) {
+    error_ = file.refusal;
+    finish(nullptr);
+    return;
+  }
   if (!file.bytes) {
     fail();
     return;
@@ -587,19 +592,26 @@ bool PrintSession::saveQuoteFile() {
 }
 
 void PrintSession::openQuoteFile(InFile file) {
+  if (!file.refusal.empty()) {
+    setError(file.refusal);
+    return;
+  }
   error_.reset();
   notify();
-  const std::string text = file.bytes ? std::string(file.bytes->begin(), file.bytes->end()) : std::string();
+  const std::string_view text =
+      file.bytes ? std::string_view(reinterpret_cast<const char*>(file.bytes->data()), file.bytes->size())
+                 : std::string_view();
   std::string defaultMaterial;
   if (const auto* table = store_.env().materials; table && !table->rows()->empty()) {
     defaultMaterial = table->rows()->front().id;
   }
-  auto record = model::readProjectFile(text, defaultMaterial);
-  if (!record) {
-    setError("\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
+  model::QuoteRead read = model::readQuoteText(text, defaultMaterial);
+  if (!read.record) {
+    setError(read.tooLarge ? model::tooLargeQuoteMessage(file.name)
+                           : "\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
     return;
   }
-  auto shared = std::make_shared<const model::ProjectRecord>(std::move(*record));
+  auto shared = std::make_shared<const model::ProjectRecord>(std::move(*read.record));
   if (!hasQuoteWork(store_.state())) {
     openQuoteRecord(shared);
     return;

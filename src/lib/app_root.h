@@ -44,8 +44,10 @@ class AppRoot : public QWidget {
  private:
   // Makes the views that start hidden once the store shows them.
   void makeShownViews(ui::HostBridge& host);
-  // A DXF drawing or a library file through the chooser of the prints.
-  std::optional<panels::setup::ChosenFile> chooseFile(QWidget* parent, const QString& filter);
+  // A DXF drawing or a library file through the chooser of the prints,
+  // read as `kind`.
+  std::optional<panels::setup::ChosenFile> chooseFile(QWidget* parent, const QString& filter,
+                                                      ui::OpenedAs kind);
 
   struct Parts;
   std::unique_ptr<Parts> p_;
