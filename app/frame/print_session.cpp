@@ -579,7 +579,19 @@ bool PrintSession::saveQuoteFile() {
   const std::string name =
       quoteFileBaseName(parts.size(), first.quote ? first.quote->quoteNo : std::nullopt, first.pdfName) +
       ".qplan";
+  // A file that would be refused when opened again is not written.
+  const bool fits = std::all_of(parts.begin(), parts.end(), [](const Part& p) {
+    return !p.project || model::partWithinLimits(*p.project);
+  });
+  if (!fits) {
+    setError(model::tooLargeToSaveMessage(false));
+    return false;
+  }
   const std::string text = model::writeProjectFile(parts);
+  if (text.size() > model::kMaxQuoteFileBytes) {
+    setError(model::tooLargeToSaveMessage(true));
+    return false;
+  }
   const ui::SaveResult result = hooks_.saveFile(name, std::vector<std::uint8_t>(text.begin(), text.end()));
   if (result == ui::SaveResult::Failed) {
     setError(std::string(kSaveError));

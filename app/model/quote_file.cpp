@@ -105,7 +105,9 @@ void forEachPointList(const records::Project& p, F&& f) {
   }
 }
 
-bool withinPartLimits(const records::Project& p) {
+}  // namespace
+
+bool partWithinLimits(const records::Project& p) {
   if (p.calibrations && p.calibrations->size() > kMaxPartCalibrations) return false;
   std::size_t holes = 0;
   for (const auto& setup : *p.setups) {
@@ -122,6 +124,8 @@ bool withinPartLimits(const records::Project& p) {
   });
   return holes <= kMaxPartHoles && outlines;
 }
+
+namespace {
 
 // `tooLarge` is set when the record, or a part in its package, holds more
 // than a quote may; nothing is given then.
@@ -213,7 +217,7 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
     p.extra.get_ref<records::Extras::object_t&>().emplace_back(key, v);
   }
 
-  if (!withinPartLimits(p)) {
+  if (!partWithinLimits(p)) {
     tooLarge = true;
     return std::nullopt;
   }
@@ -334,12 +338,25 @@ std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_
   return readQuoteText(text, defaultMaterialId).record;
 }
 
-std::string tooLargeQuoteMessage(std::string_view fileName) {
-  return "\"" + std::string(fileName) + "\" was not opened: a part of a quote holds at most " +
-         base::groupThousands(std::to_string(kMaxPartHoles)) + " holes and " +
-         base::groupThousands(std::to_string(kMaxPartCalibrations)) +
+namespace {
+
+std::string limitsText() {
+  return "a part of a quote holds at most " + base::groupThousands(std::to_string(kMaxPartHoles)) +
+         " holes and " + base::groupThousands(std::to_string(kMaxPartCalibrations)) +
          " page scales, and an outline at most " + base::groupThousands(std::to_string(kMaxOutlinePoints)) +
          " points.";
+}
+
+}  // namespace
+
+std::string tooLargeQuoteMessage(std::string_view fileName) {
+  return "\"" + std::string(fileName) + "\" was not opened: " + limitsText();
+}
+
+std::string tooLargeToSaveMessage(bool fileSize) {
+  return "The quote could not be saved, as it would not open again: " +
+         (fileSize ? "a quote file can be at most " + std::to_string(kMaxQuoteFileBytes >> 20) + " MB."
+                   : limitsText());
 }
 
 Json projectToJson(const records::Project& project) {

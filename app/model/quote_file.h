@@ -57,6 +57,10 @@ struct ProjectRecord {
 // are refused are dropped, but one beyond the limits refuses the whole file;
 // a package inside a package is ignored.
 std::optional<ProjectRecord> parseProjectFile(const Json& value, std::string_view defaultMaterialId);
+// Whether a part keeps to the limits above; a quote whose parts do not is
+// neither read nor written, so no file is written that would not open.
+bool partWithinLimits(const records::Project& project);
+
 // A quote file's text read, or why it was not.
 struct QuoteRead {
   std::optional<ProjectRecord> record;
@@ -67,6 +71,8 @@ QuoteRead readQuoteText(std::string_view text, std::string_view defaultMaterialI
 std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_view defaultMaterialId);
 // The file name in double quotes and why a quote beyond the limits was not opened.
 std::string tooLargeQuoteMessage(std::string_view fileName);
+// Why a quote beyond the limits, or a file beyond kMaxQuoteFileBytes, is not saved.
+std::string tooLargeToSaveMessage(bool fileSize);
 
 // The stored form of a project without its print, picture and package.
 Json projectToJson(const records::Project& project);

@@ -21,6 +21,7 @@
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
 #include "app/frame/steps_bar.h"
+#include "app/model/quote_file.h"
 #include "app/model/record_json.h"
 #include "app/panels/setup/library_dialog.h"
 #include "app/store/store.h"
@@ -502,6 +503,34 @@ TEST(HostileInput, WhatTheLibraryExportsComesBack) {
   EXPECT_EQ(shownLibraryMessage(road), brought);
   EXPECT_EQ(store.state().savedTools->size(), 2000u);
   shot(road, "library-round-trip.png");
+}
+
+// A part beyond what a quote file may hold is not saved: the file would be
+// refused when opened again. Ctrl+S says why and writes nothing.
+TEST(HostileInput, AQuoteThatWouldNotOpenAgainIsNotSaved) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  openWork(road);
+  store::ProjectStore& store = road.app().store();
+  records::Project project = store.toProject();
+  records::Layer drill = *project.setups->front()->layers->front();
+  records::Feature holes;
+  holes.kind = records::FeatureKind::Holes;
+  holes.page = 1;
+  holes.points.assign(model::kMaxPartHoles + 1, records::Point{100, 100});
+  drill.features = records::makeRef(records::FeatureList{records::makeRef(std::move(holes))});
+  records::Setup setup = *project.setups->front();
+  setup.layers = records::makeRef(records::LayerList{records::makeRef(std::move(drill))});
+  project.setups = records::makeRef(records::SetupList{records::makeRef(std::move(setup))});
+  store.loadProject(project, true);
+  RoadDriver::settle();
+
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(shownError(road),
+            "The quote could not be saved, as it would not open again: a part of a quote holds at most 5,000 "
+            "holes and 1,000 page scales, and an outline at most 10,000 points.");
+  EXPECT_TRUE(road.lastSaved().isEmpty());
+  EXPECT_TRUE(QDir(dir.path()).entryList({"*.qplan"}).isEmpty());
 }
 
 }  // namespace
