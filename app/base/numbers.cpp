@@ -1,8 +1,11 @@
 #include "app/base/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+
+#include "app/base/text.h"
 
 namespace quorrel::base {
 
@@ -125,6 +128,56 @@ std::string formatDollars(double amount) {
   }
   const bool zero = whole.find_first_not_of('0') == std::string::npos && frac == "00";
   return std::string(negative && !zero ? "-$" : "$") + groupThousands(whole) + "." + frac;
+}
+
+namespace {
+
+// The whole text as a C-locale decimal, finite.
+std::optional<double> plainNumber(std::string_view t) {
+  if (t.empty()) return std::nullopt;
+  double v = 0;
+  const char* end = t.data() + t.size();
+  const auto [ptr, ec] = std::from_chars(t.data(), end, v);
+  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// The text with its one comma made a point, or nothing when it has no
+// comma, more than one, or a point as well.
+std::optional<std::string> commaAsPoint(const std::string& t) {
+  const std::size_t comma = t.find(',');
+  if (comma == std::string::npos || t.find(',', comma + 1) != std::string::npos ||
+      t.find('.') != std::string::npos)
+    return std::nullopt;
+  std::string out = t;
+  out[comma] = '.';
+  return out;
+}
+
+// Exactly three digits after the comma, and nothing else.
+bool groupsThousands(const std::string& t) {
+  const std::size_t comma = t.find(',');
+  const std::string_view after = std::string_view(t).substr(comma + 1);
+  return after.size() == 3 &&
+         std::all_of(after.begin(), after.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::optional<double> parseTypedNumber(std::string_view text) {
+  const std::string t = trimText(text);
+  if (t.find(',') == std::string::npos) return plainNumber(t);
+  const auto pointed = commaAsPoint(t);
+  if (!pointed || groupsThousands(t)) return std::nullopt;
+  return plainNumber(*pointed);
+}
+
+std::string decimalMarkAdvice(std::string_view text) {
+  const std::string t = trimText(text);
+  if (parseTypedNumber(t)) return {};
+  const auto pointed = commaAsPoint(t);
+  if (!pointed || !plainNumber(*pointed)) return {};
+  return "Use a point for decimals: " + *pointed;
 }
 
 }  // namespace quorrel::base

@@ -3,7 +3,9 @@
 // text, money text. Rounding is to the nearer value with exact halves going up
 // (towards +infinity), on the binary double.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorrel::base {
 
@@ -38,5 +40,16 @@ std::string formatDollars(double amount);
 // Groups the whole part of a plain decimal text with commas ("1234.5" ->
 // "1,234.5"). A leading "-" is kept.
 std::string groupThousands(const std::string& plain);
+
+// A number as typed in a box: a plain decimal, white space around it
+// allowed. A comma reads as the decimal point where it can mean nothing
+// else: the text's only comma, with no point, and not followed by exactly
+// three digits (which would as well group thousands: "1,500"). Nothing for
+// any other text, "inf" and "nan" included.
+std::optional<double> parseTypedNumber(std::string_view text);
+
+// Why a typed text with a comma is no number, when a point in the comma's
+// place would make one: "Use a point for decimals: 1.500". Empty otherwise.
+std::string decimalMarkAdvice(std::string_view text);
 
 }  // namespace quorrel::base

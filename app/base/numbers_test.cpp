@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace quorrel::base {
 namespace {
@@ -108,6 +109,39 @@ TEST(Numbers, GroupThousands) {
   EXPECT_EQ(groupThousands("1234.5"), "1,234.5");
   EXPECT_EQ(groupThousands("-123456"), "-123,456");
   EXPECT_EQ(groupThousands("999"), "999");
+}
+
+// A comma is the decimal mark only where it can mean nothing else; where
+// it could group thousands the text is refused and the advice says why.
+TEST(Numbers, TypedNumbersReadACommaWhereItCanOnlyBeTheDecimalMark) {
+  const struct Case {
+    const char* text;
+    std::optional<double> value;
+    const char* advice;
+  } cases[] = {
+      {" 200.00 ", 200, ""},
+      {"200,00", 200, ""},
+      {"1,5", 1.5, ""},
+      {"-0,25", -0.25, ""},
+      {",5", 0.5, ""},
+      {"1,5000", 1.5, ""},
+      {"1,500", std::nullopt, "Use a point for decimals: 1.500"},
+      {"-2,000", std::nullopt, "Use a point for decimals: -2.000"},
+      {"1,234.5", std::nullopt, ""},
+      {"1.234,5", std::nullopt, ""},
+      {"1,234,567", std::nullopt, ""},
+      {"a,b", std::nullopt, ""},
+      {",", std::nullopt, ""},
+      {"", std::nullopt, ""},
+      {"12abc", std::nullopt, ""},
+      {"inf", std::nullopt, ""},
+      {"nan", std::nullopt, ""},
+      {"1e400", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseTypedNumber(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(decimalMarkAdvice(c.text), c.advice) << '"' << c.text << '"';
+  }
 }
 
 }  // namespace

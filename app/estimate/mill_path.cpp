@@ -349,15 +349,20 @@ bool liesIn(const Region& inner, const Box& innerBox, const Region& outer, const
 
 }  // namespace
 
-AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double linkPct) {
-  std::erase_if(regions, [](const Region& r) { return !(r.area > 0); });
-  if (regions.empty() || !(stepover > 0)) return {};
-  std::stable_sort(regions.begin(), regions.end(),
-                   [](const Region& a, const Region& b) { return a.area > b.area; });
-  const std::size_t n = regions.size();
+AreaClearing areaClearModel(const std::vector<Region>& regions, double stepover, double linkPct) {
+  // The regions with an area, by their place in the list, largest first.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    if (regions[i].area > 0) order.push_back(i);
+  }
+  if (order.empty() || !(stepover > 0)) return {};
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return regions[a].area > regions[b].area; });
+  const std::size_t n = order.size();
+  auto region = [&](std::size_t i) -> const Region& { return regions[order[i]]; };
   std::vector<Box> boxes(n);
   for (std::size_t i = 0; i < n; ++i) {
-    if (!regions[i].outline.empty()) boxes[i] = boxOf(regions[i].outline);
+    if (!region(i).outline.empty()) boxes[i] = boxOf(region(i).outline);
   }
   // Each region's smallest container comes before it; nested regions
   // alternate: a boundary, its islands, a boundary inside an island, ...
@@ -365,7 +370,7 @@ AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double
   std::vector<int> depth(n, 0);
   for (std::size_t i = 1; i < n; ++i) {
     for (std::size_t j = i; j-- > 0;) {
-      if (liesIn(regions[i], boxes[i], regions[j], boxes[j])) {
+      if (liesIn(region(i), boxes[i], region(j), boxes[j])) {
         parent[i] = static_cast<std::ptrdiff_t>(j);
         depth[i] = depth[j] + 1;
         break;
@@ -377,16 +382,18 @@ AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double
   for (std::size_t i = 0; i < n; ++i) {
     if (depth[i] % 2 == 0) continue;
     const auto p = static_cast<std::size_t>(parent[i]);
-    islandArea[p] += regions[i].area;
-    islandPerimeter[p] += regions[i].perimeter;
+    islandArea[p] += region(i).area;
+    islandPerimeter[p] += region(i).perimeter;
     hasIslands[p] = true;
   }
   AreaClearing out;
   for (std::size_t i = 0; i < n; ++i) {
     if (depth[i] % 2 != 0) continue;
-    out.clearArea += std::max(0.0, regions[i].area - islandArea[i]);
-    out.contourLength += hasIslands[i] ? islandPerimeter[i] : regions[i].perimeter;
+    out.clearArea += std::max(0.0, region(i).area - islandArea[i]);
+    out.contourLength += hasIslands[i] ? islandPerimeter[i] : region(i).perimeter;
+    out.boundaries.push_back(order[i]);
   }
+  std::sort(out.boundaries.begin(), out.boundaries.end());
   out.roughLength = out.clearArea / stepover * (1 + std::max(0.0, linkPct) / 100);
   return out;
 }

@@ -6,6 +6,7 @@
 // a name or comment says so.
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
@@ -66,6 +67,9 @@ struct AreaClearing {
   double clearArea = 0;      // sq in
   double roughLength = 0;    // in
   double contourLength = 0;  // in
+  // The regions cleared as pockets of their own, by their place in the list
+  // given, in its order: each is entered and reached on its own.
+  std::vector<std::size_t> boundaries;
 };
 
 struct EntryMoves {
@@ -94,7 +98,7 @@ double signedArea(std::span<const Point> points);
 // inside no other is a boundary; one whose smallest container is a boundary
 // is an island of it, left standing; one inside an island is a boundary
 // again, and so on. Figures add up over the boundaries.
-AreaClearing areaClearModel(std::vector<Region> regions, double stepover, double linkPct);
+AreaClearing areaClearModel(const std::vector<Region>& regions, double stepover, double linkPct);
 
 // Feed factor of radial chip thinning at a stepover percentage.
 double chipThinFactor(double stepoverPct);

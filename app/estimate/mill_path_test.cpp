@@ -93,27 +93,32 @@ TEST(AreaClearModel, SeparateRegionsAreBoundariesOfTheirOwn) {
     const char* what;
     std::vector<Region> regions;
     double clear, contour;
+    std::vector<std::size_t> boundaries;  // in the order given
   };
   const Case cases[] = {
-      {"two equal pockets side by side", {squareRegion(0, 0, 1), squareRegion(2, 0, 1)}, 2, 8},
-      {"a small and a large pocket apart", {squareRegion(0, 0, 2), squareRegion(3, 0, 1)}, 5, 12},
-      {"the same place on two pages", {squareRegion(0, 0, 2), squareRegion(0.5, 0.5, 1, 2)}, 5, 12},
+      {"two equal pockets side by side", {squareRegion(0, 0, 1), squareRegion(2, 0, 1)}, 2, 8, {0, 1}},
+      {"a small and a large pocket apart", {squareRegion(3, 0, 1), squareRegion(0, 0, 2)}, 5, 12, {0, 1}},
+      {"the same place on two pages", {squareRegion(0, 0, 2), squareRegion(0.5, 0.5, 1, 2)}, 5, 12, {0, 1}},
       // A boundary, an island in it, a pocket in the island (a boss with a
       // hole): 16 - 9 + 1 to clear; the island's wall and the inner pocket's.
       {"nested three deep",
-       {squareRegion(0, 0, 4), squareRegion(0.5, 0.5, 3), squareRegion(1.5, 1.5, 1)},
+       {squareRegion(1.5, 1.5, 1), squareRegion(0, 0, 4), squareRegion(0.5, 0.5, 3)},
        8,
-       12 + 4},
+       12 + 4,
+       {0, 1}},
       {"two pockets, one with two islands",
        {squareRegion(0, 0, 3), squareRegion(0.5, 0.5, 1), squareRegion(1.5, 1.5, 1), squareRegion(5, 0, 2)},
        9 - 2 + 4,
-       8 + 8},
+       8 + 8,
+       {0, 3}},
+      {"an outline with no area is none", {{0, 8, 1, {}, {}}, squareRegion(0, 0, 1)}, 1, 4, {1}},
   };
   for (const Case& c : cases) {
     const auto ac = areaClearModel(c.regions, 0.1, 20);
     EXPECT_NEAR(ac.clearArea, c.clear, 1e-12) << c.what;
     EXPECT_NEAR(ac.roughLength, c.clear / 0.1 * 1.2, 1e-9) << c.what;
     EXPECT_NEAR(ac.contourLength, c.contour, 1e-12) << c.what;
+    EXPECT_EQ(ac.boundaries, c.boundaries) << c.what;
   }
 }
 

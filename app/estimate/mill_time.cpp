@@ -28,6 +28,9 @@ double traceScale(const records::Feature& f, const records::CalibrationMap& cali
   return std::isfinite(ppi) && ppi > 0 ? ppi : 0;
 }
 
+// Where the cut of a region starts: the first point of its outline.
+records::Point startOf(const Region& r) { return r.outline.empty() ? r.at : r.outline.front(); }
+
 struct Common {
   records::Machine machine;
   double toolChangeTravel = 0;
@@ -149,15 +152,31 @@ void areaBranch(const records::Layer& layer, const records::MillOp& op, const Co
   // Finishing runs at the base feed on every depth level.
   double cut =
       tooling::cutMinutes(roughLen, c.passes, areaFeed) + tooling::cutMinutes(finishLen, c.passes, baseFeed);
+  // Every separate pocket is entered on every depth level.
+  const auto pockets = static_cast<double>(ac.boundaries.size());
   if (t.pathLengthIn > 0 && baseFeed > 0) {
     const EntryMoves e = entryMoves(op, d, c.depthPerPass);
-    t.entryMin = c.passes * e.entryLen / (baseFeed * e.entryFeedPct / 100);
+    t.entryMin = c.passes * pockets * e.entryLen / (baseFeed * e.entryFeedPct / 100);
     cut += *t.entryMin;
   }
   t.cutTimeMin = cut;
   if (t.pathLengthIn > 0) {
-    t.rapidTimeMin =
-        c.firstApproach + c.toolChangeTravel + (c.passes - 1) * tooling::rapidMinutes(0, c.machine);
+    // The tool goes from one pocket's start to the next as from one path
+    // to the next, and each further depth level starts where the last did.
+    double rapid = c.firstApproach + c.toolChangeTravel;
+    const Region* prev = nullptr;
+    for (const std::size_t i : ac.boundaries) {
+      const Region& r = regions[i];
+      if (prev) {
+        const double ppi = model::ppiAt(calibrations, views, r.page, r.at);
+        const double xy =
+            prev->page == r.page && ppi > 0 ? geometry::dist(startOf(*prev), startOf(r)) / ppi : 0;
+        rapid += tooling::rapidMinutes(xy, c.machine);
+      }
+      rapid += (c.passes - 1) * tooling::rapidMinutes(0, c.machine);
+      prev = &r;
+    }
+    t.rapidTimeMin = rapid;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/estimate/mill_path.h"
 #include "app/tooling/catalog.h"
+#include "app/tooling/feeds.h"
 #include "app/tooling/materials.h"
 
 namespace quorrel::estimate {
@@ -258,24 +259,38 @@ TEST(MillLayerTime, PocketWithAnIsland) {
 }
 
 TEST(MillLayerTime, TwoSeparatePocketsTakeTwiceOne) {
-  // Two 1 x 1 in pockets apart on one layer: each is cleared, 2 sq in in all.
+  // Two 1 x 1 in pockets 20 in apart on one layer, two depth levels: each is
+  // cleared and entered on every level, and the tool travels between them.
   const auto layerWith = [](std::vector<records::Ref<records::Feature>> features) {
     records::Layer l = layerOf(tool(ToolType::EndMill, 0.25), std::move(features));
     records::MillOp op = defaultMillOp();
     op.cut = MillCut::Pocket;
     l.millOp = op;
-    l.totalDepth = 0.1;
+    l.totalDepth = 0.2;
+    l.depthPerPass = 0.1;
     return l;
   };
   const LayerTiming one = millLayerTime(layerWith({feature(FeatureKind::Freehand, square(0, 0, 1))}), mill(),
                                         aluminum(), scale72(), true);
   const LayerTiming two = millLayerTime(layerWith({feature(FeatureKind::Freehand, square(0, 0, 1)),
-                                                   feature(FeatureKind::Freehand, square(144, 0, 1))}),
+                                                   feature(FeatureKind::Freehand, square(1440, 0, 1))}),
                                         mill(), aluminum(), scale72(), true);
+  ASSERT_EQ(two.passes, 2);
   EXPECT_NEAR(*one.clearAreaIn2, 1, 1e-12);
   EXPECT_NEAR(*two.clearAreaIn2, 2, 1e-12);
   EXPECT_NEAR(two.pathLengthIn, 2 * one.pathLengthIn, 1e-9);
-  EXPECT_GT(two.cutTimeMin, one.cutTimeMin);
+  ASSERT_TRUE(one.entryMin && two.entryMin);
+  EXPECT_NEAR(*two.entryMin, 2 * *one.entryMin, 1e-12);
+  EXPECT_NEAR(two.cutTimeMin, 2 * one.cutTimeMin, 1e-12);
+  // The move from the first pocket's start to the second's, 20 in, then
+  // the second pocket's own return for its second level.
+  EXPECT_NEAR(two.rapidTimeMin, one.rapidTimeMin + tooling::rapidMinutes(20, mill()) + kRapid0, 1e-12);
+  EXPECT_GT(tooling::rapidMinutes(20, mill()), kRapid0);
+  // On another page the move has no length, but is still made.
+  const LayerTiming apart = millLayerTime(layerWith({feature(FeatureKind::Freehand, square(0, 0, 1)),
+                                                     feature(FeatureKind::Freehand, square(1440, 0, 1), 2)}),
+                                          mill(), aluminum(), scale72(), true);
+  EXPECT_NEAR(apart.rapidTimeMin, one.rapidTimeMin + 2 * kRapid0, 1e-12);
 }
 
 TEST(MillLayerTime, StockToLeaveBandLargerThanTheArea) {

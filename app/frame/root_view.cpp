@@ -26,12 +26,12 @@
 #include "app/model/settings.h"
 #include "app/ui/buttons.h"
 #include "app/ui/file_dialogs.h"
-#include "app/ui/input_manners.h"
 #include "app/ui/overlay.h"
 #include "app/ui/scaled_panel.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/theme.h"
 #include "app/ui/ui_scale.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::frame {
 
@@ -135,7 +135,7 @@ bool insideForm(const QWidget* w) {
 
 RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
   setObjectName("root");
-  ui::installInputManners();
+  ui::installWindowManners();
   setAcceptDrops(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -274,13 +274,14 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
 
   connect(s_.hub, &store::StoreHub::changed, this, &RootView::refreshStore);
   sessionToken_ = s_.session->subscribe([this] { refreshSession(); });
-  qApp->installEventFilter(this);
+  ui::addMannerRule(this, ui::MannerStage::View, {QEvent::KeyPress},
+                    [this](QObject* watched, QEvent* event) { return saveKey(watched, event); });
   refreshStore();
   refreshSession();
 }
 
 RootView::~RootView() {
-  qApp->removeEventFilter(this);
+  ui::dropMannerRules(this);
   // The dialogs belong to the window, which may outlive this view; they
   // hold on to the session, the store and the settings.
   delete choice_.data();
@@ -472,11 +473,11 @@ void RootView::startGates() {
 }
 
 bool RootView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == canvasArea_ && event->type() == QEvent::Resize) {
-    placeOverCanvas();
-    return false;
-  }
-  if (event->type() != QEvent::KeyPress) return false;
+  if (watched == canvasArea_ && event->type() == QEvent::Resize) placeOverCanvas();
+  return false;
+}
+
+bool RootView::saveKey(QObject* watched, QEvent* event) {
   auto* target = qobject_cast<QWidget*>(watched);
   if (!target || target->window() != window()) return false;
   auto* key = static_cast<QKeyEvent*>(event);

@@ -141,6 +141,8 @@ class RootView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Ctrl+S, from anywhere in the window: a rule of the window's manners.
+  bool saveKey(QObject* watched, QEvent* event);
   void refreshStore();
   void refreshSession();
   void applyZoom(double zoom);

@@ -116,6 +116,12 @@ void addBulgePiece(std::vector<Point>& out, Point p1, Point p2, double k) {
 std::optional<SketchShape> polyShape(const std::vector<Vertex>& v, bool closed, std::size_t budget,
                                      bool& over) {
   if (v.size() < 2) return std::nullopt;
+  for (const Vertex& x : v) {
+    if (!(std::fabs(x.bulge) <= kDxfMaxBulge)) {
+      over = true;
+      return std::nullopt;
+    }
+  }
   const std::size_t pieces = closed ? v.size() : v.size() - 1;
   std::size_t count = 1;
   for (std::size_t i = 0; i < pieces && count <= budget; ++i) {
@@ -133,6 +139,16 @@ std::optional<SketchShape> polyShape(const std::vector<Vertex>& v, bool closed, 
   for (std::size_t i = 0; i < pieces; ++i) addBulgePiece(s.pts, v[i].p, v[(i + 1) % v.size()].p, v[i].bulge);
   if (closed) s.pts.pop_back();
   return s;
+}
+
+// Every point and the radius of a shape lie within the bounds of a drawing.
+bool withinBounds(const SketchShape& s) {
+  const auto near = [](Point p) {
+    return std::fabs(p.x) <= kDxfMaxCoordinate && std::fabs(p.y) <= kDxfMaxCoordinate;
+  };
+  if (!(std::fabs(s.r) <= kDxfMaxCoordinate)) return false;
+  if (!near(s.a) || !near(s.b) || !near(s.c) || !near(s.m) || !near(s.p)) return false;
+  return std::all_of(s.pts.begin(), s.pts.end(), near);
 }
 
 // The points a shape counts for the limits.
@@ -359,7 +375,7 @@ class Reader {
     open_ = false;
   }
   void push(SketchShape s) {
-    if (out.shapes.size() >= kDxfMaxShapes) return setOver();
+    if (out.shapes.size() >= kDxfMaxShapes || !withinBounds(s)) return setOver();
     read_ += pointsOf(s);
     out.shapes.push_back(std::move(s));
   }

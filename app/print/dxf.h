@@ -30,6 +30,13 @@ inline constexpr std::size_t kDxfMaxShapes = 1000;
 inline constexpr std::size_t kDxfMaxPoints = 2000;
 inline constexpr std::size_t kDxfMaxNameLength = 40;
 inline constexpr std::size_t kDxfMaxSkipped = 24;
+// The numbers a drawing may hold: every point and radius of its shapes
+// within a million drawing units of the origin (a kilometre in millimetres),
+// and polyline bulges short of a full turn (a bulge of 1000 is an arc of
+// 359.8 degrees). A drawing past them is noise, not an outline: it is
+// refused like one too large.
+inline constexpr double kDxfMaxCoordinate = 1e6;
+inline constexpr double kDxfMaxBulge = 1000;
 
 struct DxfDrawing {
   // One shape per entity read, in drawing units, y negated so the drawing's
@@ -39,13 +46,14 @@ struct DxfDrawing {
   std::optional<double> inchesPerUnit;
   // Entity type names met and not read, each once, in the order first met.
   std::vector<std::string> skipped;
-  // The drawing holds more than the limits above: no shapes are given.
+  // The drawing holds more than the limits above, or numbers past their
+  // bounds: no shapes are given.
   bool tooLarge = false;
 };
 
 // Never fails: a text that is no DXF gives no shapes. Long outlines are
 // thinned to the points that tell their shape; a drawing beyond the limits
-// gives no shapes and is marked too large.
+// or the bounds of its numbers gives no shapes and is marked too large.
 DxfDrawing readDxf(std::string_view text);
 
 inline constexpr const char* kDwgNotice =

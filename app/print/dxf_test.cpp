@@ -227,6 +227,13 @@ std::string manyLines(std::size_t count) {
   return text + "0\nENDSEC\n0\nEOF\n";
 }
 
+// Circles count one point each, so only the shape limit holds them.
+std::string manyCircles(std::size_t count) {
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (std::size_t i = 0; i < count; ++i) text += "0\nCIRCLE\n10\n0\n20\n" + std::to_string(i) + "\n40\n1\n";
+  return text + "0\nENDSEC\n0\nEOF\n";
+}
+
 // Beyond the limits a drawing gives no shapes and says it is too large; at
 // them it is read.
 TEST(ReadDxf, DrawingsBeyondTheLimitsAreRefusedWhole) {
@@ -240,6 +247,8 @@ TEST(ReadDxf, DrawingsBeyondTheLimitsAreRefusedWhole) {
       {"bulged outline", circlePolyline(bulged, 1000, "1"), true},
       {"lines at the limit", manyLines(kDxfMaxShapes), false},
       {"one line more", manyLines(kDxfMaxShapes + 1), true},
+      {"circles at the limit", manyCircles(kDxfMaxShapes), false},
+      {"one circle more", manyCircles(kDxfMaxShapes + 1), true},
       {"points at the limit", zigzag(kDxfMaxPoints), false},
       {"one point more", zigzag(kDxfMaxPoints + 1), true},
       {"a file too long", std::string(kDxfMaxBytes + 1, '\n'), true},
@@ -249,6 +258,49 @@ TEST(ReadDxf, DrawingsBeyondTheLimitsAreRefusedWhole) {
     EXPECT_EQ(d.tooLarge, c.tooLarge) << c.what;
     EXPECT_EQ(d.shapes.empty(), c.tooLarge) << c.what;
   }
+}
+
+// A two-vertex polyline from (0, 0) to (10, 0) with this bulge on its first vertex.
+std::string bulgedPolyline(const char* bulge) {
+  return entities({{"0", "LWPOLYLINE"}, {"10", "0"}, {"20", "0"}, {"42", bulge}, {"10", "10"}, {"20", "0"}});
+}
+
+// Numbers past their bounds make no outline: the drawing is refused whole,
+// even when its other shapes are sound.
+TEST(ReadDxf, NumbersPastTheirBoundsAreRefused) {
+  const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n";
+  const struct Case {
+    const char* what;
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"a bulge of 1e308 with a line", bulgedPolyline("1e308") + line, true},
+      {"a bulge at the bound", bulgedPolyline("1000"), false},
+      {"a bulge past it, clockwise", bulgedPolyline("-1000.5"), true},
+      {"a line out to the bound", entities({{"0", "LINE"}, {"11", "1000000"}, {"21", "-1000000"}}), false},
+      {"a line past it", entities({{"0", "LINE"}, {"10", "-1000001"}}), true},
+      {"a circle far off", entities({{"0", "CIRCLE"}, {"10", "1e300"}, {"40", "1"}}), true},
+      {"a circle too large", entities({{"0", "CIRCLE"}, {"40", "2e6"}}), true},
+      {"an arc that reaches past it", entities({{"0", "ARC"}, {"10", "999999"}, {"40", "2"}, {"51", "90"}}),
+       true},
+      {"an old-style polyline far off",
+       entities({{"0", "POLYLINE"},
+                 {"0", "VERTEX"},
+                 {"10", "1"},
+                 {"0", "VERTEX"},
+                 {"20", "5e6"},
+                 {"0", "SEQEND"}}),
+       true},
+  };
+  for (const Case& c : cases) {
+    const DxfDrawing d = readDxf(c.text);
+    EXPECT_EQ(d.tooLarge, c.refused) << c.what;
+    EXPECT_EQ(d.shapes.empty(), c.refused) << c.what;
+  }
+  // At the bound the arc's points stay on its circle, not thrown off the page.
+  const DxfDrawing tight = readDxf(bulgedPolyline("1000"));
+  ASSERT_EQ(tight.shapes.size(), 1u);
+  for (const Point& p : tight.shapes[0].pts) EXPECT_LT(std::hypot(p.x, p.y), 1e4);
 }
 
 // A long outline keeps the points that tell its shape: every point dropped

@@ -64,7 +64,12 @@ void LinesButton::applyScale(const UiScale& scale) {
     layout()->setContentsMargins(scale.px(across_), scale.px(down_), scale.px(across_), scale.px(down_));
 }
 
-void setPressedLook(QAbstractButton* button, bool pressed) { setStyleProperty(button, "pressed", pressed); }
+void setPressedLook(QAbstractButton* button, bool pressed) {
+  setStyleProperty(button, "pressed", pressed);
+  // A toggle is a tool, as a toolbar's buttons are: a click on it leaves
+  // the keys where they were (Space pans the print); Tab reaches it.
+  if (button->focusPolicy() & Qt::ClickFocus) button->setFocusPolicy(Qt::TabFocus);
+}
 
 bool hasPressedLook(const QAbstractButton* button) { return button && button->property("pressed").toBool(); }
 

@@ -50,7 +50,9 @@ class LinesButton : public Scaled<QPushButton> {
   int down_ = 0;
 };
 
-// Switches a button between the plain and the pressed look.
+// Switches a button between the plain and the pressed look. A button with
+// the two looks is a toggle: it takes the keyboard focus by Tab only, as a
+// toolbar's buttons do.
 void setPressedLook(QAbstractButton* button, bool pressed);
 bool hasPressedLook(const QAbstractButton* button);
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -12,6 +13,7 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
+#include "app/ui/popups.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 
@@ -126,7 +128,31 @@ NumberField::NumberField(const QString& label, QWidget* parent)
   unit_ = makeLabel({}, "unit", this);
   new FieldRowLayout(this, label_, box_, unit_);
   connect(box_, &QLineEdit::textEdited, this, &NumberField::edited);
+  box_->installEventFilter(this);
   applyScale(UiScale{});
+}
+
+bool NumberField::eventFilter(QObject* watched, QEvent* event) {
+  // A popup of the box's own (its context menu) leaves the typing going on.
+  if (watched == box_ && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    showValue();
+  }
+  return Scaled<QWidget>::eventFilter(watched, event);
+}
+
+void NumberField::showValue() {
+  if (!shown_) return;
+  if (auto text = model_.showValue(value_)) {
+    const QString next = qs(*text);
+    if (box_->text() != next) box_->setText(next);
+  }
+}
+
+void NumberField::setRecord(const QString& record) {
+  if (record == record_) return;
+  record_ = record;
+  showValue();
 }
 
 void NumberField::edited(const QString& text) {
@@ -364,6 +390,11 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(6);
   connect(this, &QComboBox::currentTextChanged, this, [this] { updateTip(); });
+}
+
+void ComboBox::showPopup() {
+  QComboBox::showPopup();
+  fitDropDownList(this);
 }
 
 QRect ComboBox::textRoom() const {

@@ -34,8 +34,10 @@ class NumberPrefixValidator : public QValidator {
 // One row: the label at the left in soft ink, a 64-px box with the number
 // right-aligned, and a 36-px slot with the unit. The box shows an internal
 // (inch-based) value times the factor and reports each keystroke in
-// internal units; there is no commit step and nothing happens on Enter or
-// when the focus leaves.
+// internal units; there is no commit step. What is typed stays only while
+// the box has the focus: once the focus leaves (Enter leaves it too), the
+// box shows the value it was last given, so a refused or emptied entry
+// never stands in for what is stored.
 class NumberField : public Scaled<QWidget> {
   Q_OBJECT
 
@@ -47,6 +49,10 @@ class NumberField : public Scaled<QWidget> {
   void setOnChange(OnChange onChange) { onChange_ = std::move(onChange); }
   // A new value or factor runs the rewrite rule; nothing else does.
   void setValue(std::optional<double> value);
+  // Names the record the value belongs to (a setup, a shape). When it
+  // changes, the box drops what was typed for the old record and shows the
+  // value whole, focused or not.
+  void setRecord(const QString& record);
   void setFactor(double factor);
   // Factor, unit label and decimals of a display unit at once.
   void setDisplayUnit(const model::DisplayUnit& unit);
@@ -67,13 +73,18 @@ class NumberField : public Scaled<QWidget> {
 
   void applyScale(const UiScale& scale) override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void edited(const QString& text);
   void rewrite(std::optional<double> value, double factor);
+  void showValue();
   void updatePlaceholder();
 
   NumberFieldModel model_;
   std::optional<double> value_;
+  QString record_;
   bool shown_ = false;  // the first value sets the text whole
   QString placeholder_;
   OnChange onChange_;
@@ -138,12 +149,14 @@ class TextField : public QWidget {
 
 // A drop-down that may be narrower than its longest option: it asks for
 // little width, cuts its shown text with "…" to the room it has, and then
-// gives the whole text as its tooltip.
+// gives the whole text as its tooltip. Its open list is as tall as its
+// options, within the window.
 class ComboBox : public QComboBox {
   Q_OBJECT
 
  public:
   explicit ComboBox(QWidget* parent = nullptr);
+  void showPopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

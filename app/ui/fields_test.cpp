@@ -84,6 +84,83 @@ TEST(NumberField, EmptyingAFieldWhoseBlankMeansAValueKeepsTheBoxEmpty) {
   EXPECT_EQ(store.reports, (std::vector<std::optional<double>>{100, 5}));
 }
 
+// A field whose store takes only what its rule allows (as a panel's store
+// action does), beside another box to which Tab takes the focus.
+struct GuardedField {
+  QWidget window;
+  NumberField* field = new NumberField("Clearance");
+  QLineEdit* next = new QLineEdit;
+  std::optional<double> stored;
+
+  GuardedField(std::optional<double> start, const std::function<bool(std::optional<double>)>& takes)
+      : stored(start) {
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(field);
+    column->addWidget(next);
+    field->setValue(stored);
+    field->setOnChange([this, takes](std::optional<double> v) {
+      if (!takes(v)) return;
+      stored = v;
+      field->setValue(stored);
+    });
+  }
+  // Clicks into the box, selects what it holds and types over it.
+  void typeOver(const QString& text) {
+    testing::clickThrough(field->box());
+    testing::keyThrough(field->box(), Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) testing::keyThrough(field->box(), Qt::Key_Backspace);
+    testing::typeThrough(field->box(), text);
+  }
+};
+
+// What is typed stays while the box has the focus; once the focus leaves,
+// the box shows what is stored, whatever the store made of the typing.
+TEST(NumberField, OnceTheFocusLeavesTheBoxShowsWhatIsStored) {
+  auto any = [](std::optional<double>) { return true; };
+  auto aboveZero = [](std::optional<double> v) { return v && *v > 0; };
+  struct Case {
+    const char* name;
+    std::optional<double> start;
+    std::function<bool(std::optional<double>)> takes;
+    QString typed;
+    QString shown;  // after the focus left
+  };
+  const Case cases[] = {
+      {"refused for its minimum", 15, any, "-1", "15"},
+      {"emptied where the store keeps its size", 2, aboveZero, "", "2"},
+      {"zero refused by the store", 2, aboveZero, "0", "2"},
+      {"half typed", 2, any, "1.", "1"},
+      {"trailing zeros", 2, any, "0.50", "0.5"},
+      {"emptied where blank stores 0", 2, any, "", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuardedField f(c.start, c.takes);
+    ASSERT_TRUE(showActive(&f.window));
+    f.typeOver(c.typed);
+    EXPECT_EQ(f.field->box()->text().toStdString(),
+              c.typed.toStdString());  // never rewritten under the typing
+    testing::keyThrough(f.field->box(), Qt::Key_Tab);
+    ASSERT_TRUE(f.next->hasFocus());
+    EXPECT_EQ(f.field->box()->text().toStdString(), c.shown.toStdString());
+  }
+}
+
+// A value of another record replaces what was typed for the last one, even
+// when the two values are the same and the box keeps the focus.
+TEST(NumberField, AnotherRecordShowsItsValueOverTheTyping) {
+  GuardedField f(15, [](std::optional<double>) { return true; });
+  f.field->setRecord("setup 1");
+  ASSERT_TRUE(showActive(&f.window));
+  f.typeOver("-1");
+  f.field->setValue(15);  // the same record again: the typing stays
+  EXPECT_EQ(f.field->box()->text().toStdString(), "-1");
+  f.field->setRecord("setup 2");
+  f.field->setValue(15);
+  EXPECT_TRUE(f.field->box()->hasFocus());
+  EXPECT_EQ(f.field->box()->text().toStdString(), "15");
+}
+
 TEST(Fields, RefreshesNeverCallBackAndEditsDo) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);

@@ -2,16 +2,21 @@
 // leaves the focus in its box.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include "app/ui/drag_to_move.h"
+#include "app/ui/fields.h"
 #include "app/ui/popups.h"
 #include "app/ui/scaled_panel.h"
 #include "app/ui/testing/widget_testing.h"
@@ -105,6 +110,75 @@ TEST(DropList, LeavesTheFocusInItsBoxAndClosesOnAPressOutside) {
   QTest::mousePress(elsewhere, Qt::LeftButton);
   EXPECT_FALSE(list.isVisible());
   EXPECT_EQ(picked.count(), 1);
+}
+
+TEST(DropList, EscapeAnywhereInItsWindowClosesItAndGoesNoFurther) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* edit = new QLineEdit;
+  auto* other = new QLineEdit;
+  layout->addWidget(edit);
+  layout->addWidget(other);
+  int escapes = 0;
+  QObject::connect(new QShortcut(Qt::Key_Escape, &window), &QShortcut::activated, [&] { ++escapes; });
+  ASSERT_TRUE(testing::showActive(&window));
+  DropList list(edit);
+  list.setItems({"1/2 in end mill", "1/4 in drill"});
+  other->setFocus();
+  list.openUnder();
+  ASSERT_TRUE(list.isVisible());
+  testing::keyThrough(other, Qt::Key_Escape);
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_EQ(escapes, 0);
+  testing::keyThrough(other, Qt::Key_Escape);  // the window's own, once the list is closed
+  EXPECT_EQ(escapes, 1);
+
+  // The focus leaving its box closes it.
+  edit->setFocus();
+  list.openUnder();
+  QApplication::processEvents();
+  ASSERT_TRUE(list.isVisible());
+  testing::keyThrough(edit, Qt::Key_Tab);
+  EXPECT_TRUE(other->hasFocus());
+  EXPECT_FALSE(list.isVisible());
+}
+
+// A drop-down opened with a click shows every option of a short list whole,
+// and a long one no taller than its window, scrolling.
+TEST(DropDown, OpensAsTallAsItsOptionsWithinItsWindow) {
+  struct Case {
+    int options;
+    int windowHeight;
+  };
+  for (const Case c : {Case{3, 400}, Case{9, 400}, Case{40, 300}}) {
+    QWidget window;
+    setSubtreeScale(&window, UiScale{});
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new SelectField("Pick a machine");
+    std::vector<SelectOption> options;
+    for (int i = 0; i < c.options; ++i)
+      options.push_back({QString::number(i), QString("Saved: Mill %1").arg(i)});
+    field->setOptions(options);
+    field->setValue("0");
+    layout->addWidget(field);
+    layout->addStretch(1);
+    window.resize(300, c.windowHeight);
+    ASSERT_TRUE(testing::showActive(&window));
+    testing::clickThrough(field->box());
+    QAbstractItemView* view = field->box()->view();
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_TRUE(list && list->isAncestorOf(view)) << c.options;
+    int rows = 0;
+    for (int i = 0; i < c.options; ++i) rows += view->visualRect(view->model()->index(i, 0)).height();
+    if (rows <= c.windowHeight - 20) {
+      EXPECT_GE(view->viewport()->height(), rows) << c.options << " options";
+      EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << c.options << " options";
+    } else {
+      EXPECT_LE(list->height(), c.windowHeight) << c.options << " options";
+      EXPECT_GT(view->verticalScrollBar()->maximum(), 0) << c.options << " options";
+    }
+    testing::keyThrough(view, Qt::Key_Escape);
+  }
 }
 
 TEST(Popover, OpensUnderItsButtonAtThePanelScale) {

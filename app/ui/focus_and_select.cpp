@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "app/ui/window_manners.h"
+
 namespace quorrel::ui {
 
 namespace {
@@ -23,14 +25,8 @@ class FocusAndSelect : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == box_) {
-      // The box's events come twice while the application filter listens.
       if (event->type() == QEvent::Show && !armed_) arm();
       if (event->type() == QEvent::Hide && armed_) disarm();
-    } else if (event->type() == QEvent::MouseButtonRelease && listening_) {
-      // After the release has been handled, so its own focus change comes first.
-      listening_ = false;
-      qApp->removeEventFilter(this);
-      QTimer::singleShot(0, this, [this] { tryNow(); });
     }
     return false;
   }
@@ -45,17 +41,25 @@ class FocusAndSelect : public QObject {
     timer_->start(0);
     if (!listening_) {
       listening_ = true;
-      qApp->installEventFilter(this);
+      addMannerRule(this, MannerStage::Watch, {QEvent::MouseButtonRelease}, [this](QObject*, QEvent*) {
+        // After the release has been handled, so its own focus change comes first.
+        stopListening();
+        QTimer::singleShot(0, this, [this] { tryNow(); });
+        return false;
+      });
     }
+  }
+
+  void stopListening() {
+    if (!listening_) return;
+    listening_ = false;
+    dropMannerRules(this);
   }
 
   void disarm() {
     armed_ = false;
     delete timer_;
-    if (listening_) {
-      listening_ = false;
-      qApp->removeEventFilter(this);
-    }
+    stopListening();
   }
 
   void tryNow() {

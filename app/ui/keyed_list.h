@@ -30,8 +30,10 @@ class KeyedList {
       auto it = rows_.find(id);
       if (it == rows_.end()) continue;
       if (Row* row = it->second) {
-        layout_->removeWidget(row);
+        // Hidden while still in its place, so a focus it holds is handed on
+        // to what is drawn after it.
         row->hide();
+        layout_->removeWidget(row);
         row->deleteLater();
       }
       rows_.erase(it);

@@ -115,19 +115,47 @@ TEST(LayoutCheck, FindsCutTextsAndNamesThem) {
                         .arg(pressed->shortfall)));
 }
 
-TEST(LayoutCheck, ACutOnPurposeWithTheWholeTextAsItsTipPasses) {
+// One rule for every kind: a cut passes only where the widget draws it (an
+// ellipsis, a box that scrolls) and its tooltip is the whole text, not a
+// longer text that holds it. A plain label clips, so its text must fit.
+TEST(LayoutCheck, ACutOnPurposeIsDrawnAsACutWithTheWholeTextAsItsTip) {
   Window w(300);
-  auto* elided = w.add(new ElidedLabel("bracket with a long name rev C.pdf"));
-  elided->setFixedWidth(60);
-  auto* label = w.add(new QLabel("Part of a port"));
-  label->setFixedWidth(30);
-  label->setToolTip("Part of a port");
-  auto* silent = w.add(new QLabel("Not in the list"));
-  silent->setFixedWidth(30);
+  const QString name = "bracket with a long name rev C.pdf";
+  struct Case {
+    QWidget* widget;
+    QString tip;
+    bool passes;
+  };
+  // An elided label gives itself the whole text as its tooltip.
+  auto elided = [&] {
+    auto* l = w.add(new ElidedLabel(name));
+    l->setFixedWidth(60);
+    return l;
+  };
+  auto box = [&] {
+    auto* b = w.add(new QLineEdit(name));
+    b->setFixedWidth(60);
+    return b;
+  };
+  auto plain = [&] {
+    auto* l = w.add(new QLabel(name));
+    l->setFixedWidth(60);
+    return l;
+  };
+  const std::vector<Case> cases = {
+      {elided(), name, true}, {box(), name, true},  {box(), name + " (drawn by the customer)", false},
+      {plain(), name, false}, {plain(), {}, false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    cases[i].widget->setAccessibleName(QString("case %1").arg(i));
+    cases[i].widget->setToolTip(cases[i].tip);
+  }
   const auto faults = w.check();
-  EXPECT_FALSE(find(faults, Kind::TextCut, "bracket")) << all(faults).toStdString();
-  EXPECT_FALSE(find(faults, Kind::TextCut, "Part of a port"));
-  EXPECT_TRUE(find(faults, Kind::TextCut, "Not in the list"));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(!find(faults, Kind::TextCut, QString("case %1").arg(i)), cases[i].passes)
+        << "case " << i << ", tip \"" << cases[i].tip.toStdString() << "\"\n"
+        << all(faults).toStdString();
+  }
 }
 
 TEST(LayoutCheck, FindsSqueezedAndOverlappingWidgets) {
@@ -182,6 +210,9 @@ TEST(LayoutCheck, FindsCutHeaderSectionsAndCells) {
   Window w(500);
   QStandardItemModel model(2, 2);
   model.setHorizontalHeaderLabels({"Description", "Cycle time per part"});
+  // A header clips its sections (it draws no ellipsis under the program's
+  // style sheet), so a tooltip of the whole heading does not excuse a cut.
+  model.horizontalHeaderItem(1)->setToolTip("Cycle time per part");
   model.setItem(0, 0, new QStandardItem("Face the top of the part to clean it up"));
   auto* tipped = new QStandardItem("Spot drill every hole before the drill");
   tipped->setToolTip("Spot drill every hole before the drill");
@@ -191,7 +222,7 @@ TEST(LayoutCheck, FindsCutHeaderSectionsAndCells) {
   table->setModel(&model);
   table->setFixedHeight(150);
   table->horizontalHeader()->setStretchLastSection(false);
-  table->setColumnWidth(0, 80);
+  table->setColumnWidth(0, 60);
   table->setColumnWidth(1, 40);
   // A list that cannot scroll sideways cuts its rows at its edge.
   auto* list = w.add(new QListWidget);

@@ -129,6 +129,13 @@ std::optional<std::string> NumberFieldModel::onValue(std::optional<double> value
   return text_;
 }
 
+std::optional<std::string> NumberFieldModel::showValue(std::optional<double> value) {
+  std::string next = shownText(value);
+  if (next == text_) return std::nullopt;
+  text_ = std::move(next);
+  return text_;
+}
+
 FieldReport looseNumberReport(std::string_view text, bool nullable) {
   const std::string trimmed = base::trimText(text);
   if (trimmed.empty()) return nullable ? FieldReport{FieldReport::Kind::Null, 0} : FieldReport{};

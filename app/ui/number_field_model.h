@@ -61,6 +61,10 @@ class NumberFieldModel {
   // The value or the factor changed: the new text when the shown text no
   // longer agrees with the value, else nothing.
   std::optional<std::string> onValue(std::optional<double> value, double factor);
+  // The focus left the box, or it now shows another record: whatever was
+  // typed gives way to the text of the value, so a refused or half-typed
+  // entry never stands for what is stored. The new text when it changed.
+  std::optional<std::string> showValue(std::optional<double> value);
 
   // The text a value shows as.
   std::string shownText(std::optional<double> value) const;

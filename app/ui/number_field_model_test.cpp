@@ -57,18 +57,22 @@ TEST(NumberText, PrefixesOfANumberAreBlankUntilComplete) {
 }
 
 // A field's life as a table: start value and options, then steps that are
-// either an edit (text typed, report expected) or a value change (value,
-// factor, text shown afterwards).
+// an edit (text typed, report expected), a value change (value, factor,
+// text shown afterwards) or the focus leaving (value, text shown).
 struct Step {
   bool edit;
   std::string text;                  // typed, or shown after a value change
   FieldReport report{};              // for edits
   std::optional<double> value = {};  // for value changes
   double factor = 1;                 // for value changes
+  bool leave = false;
 };
 Step typed(std::string t, FieldReport r) { return {.edit = true, .text = std::move(t), .report = r}; }
 Step valued(std::optional<double> v, double factor, std::string shown) {
   return {.edit = false, .text = std::move(shown), .value = v, .factor = factor};
+}
+Step left(std::optional<double> v, std::string shown) {
+  return {.edit = false, .text = std::move(shown), .value = v, .leave = true};
 }
 
 struct FieldCase {
@@ -89,6 +93,8 @@ TEST_P(NumberFieldTable, EditsReportAndValuesRewriteOnlyWhenTheyDisagree) {
     const Step& s = c.steps[i];
     if (s.edit) {
       EXPECT_EQ(m.onEdit(s.text), s.report) << "step " << i;
+    } else if (s.leave) {
+      m.showValue(s.value);
     } else {
       m.onValue(s.value, s.factor);
     }
@@ -144,6 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "1.5",
                   {valued(1.5, kMm, "38.1"), valued(1.5, 1, "1.5")}},
         FieldCase{"InvalidTextReportsNothing", 1, opts(), "1", {typed("1e999", kNothing)}},
+        // Once the focus leaves, a refused, emptied or half-typed text gives
+        // way to the value; a null shows empty.
+        FieldCase{"LeavingShowsTheValue",
+                  15,
+                  opts(kMm, 3),
+                  "381",
+                  {typed("-1", kNothing), left(15, "381"), typed("", number(0)), left(0, "0"),
+                   typed("12.70", number(0.5)), left(0.5, "12.7")}},
+        FieldCase{"LeavingANullShowsEmpty",
+                  2,
+                  opts(1, 4, 0, true),
+                  "2",
+                  {typed("", kNull), left(std::nullopt, ""), typed("3.", number(3)), left(3, "3")}},
         // A blank that stands for another value (flutes 1, feed override
         // 100): emptying keeps the box empty, so the next digit is not
         // appended to a rewritten "100".

@@ -12,11 +12,34 @@
 
 #include "app/ui/accessibility.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::ui {
 
-// The one application event filter that keeps the content under open
-// overlays inert.
+namespace {
+
+constexpr std::initializer_list<QEvent::Type> kInputEvents{QEvent::MouseButtonPress,
+                                                           QEvent::MouseButtonRelease,
+                                                           QEvent::MouseButtonDblClick,
+                                                           QEvent::MouseMove,
+                                                           QEvent::Wheel,
+                                                           QEvent::KeyPress,
+                                                           QEvent::KeyRelease,
+                                                           QEvent::Shortcut,
+                                                           QEvent::ContextMenu,
+                                                           QEvent::DragEnter,
+                                                           QEvent::DragMove,
+                                                           QEvent::Drop,
+                                                           QEvent::TouchBegin,
+                                                           QEvent::TouchUpdate,
+                                                           QEvent::TouchEnd,
+                                                           QEvent::TabletPress,
+                                                           QEvent::TabletMove,
+                                                           QEvent::TabletRelease};
+
+}  // namespace
+
+// The window manners' gate that keeps the content under open overlays inert.
 class InertGate : public QObject {
  public:
   static QPointer<InertGate>& slot() {
@@ -28,7 +51,9 @@ class InertGate : public QObject {
     QPointer<InertGate>& gate = slot();
     if (!gate) {
       gate = new InertGate(qApp);
-      qApp->installEventFilter(gate);
+      InertGate* g = gate;
+      addMannerRule(g, MannerStage::Gate, kInputEvents,
+                    [g](QObject* watched, QEvent* event) { return g->keepInert(watched, event); });
       QObject::connect(qApp, &QApplication::focusChanged, gate, [](QWidget*, QWidget* now) {
         if (!now) {
           // The focused box went away under an open overlay: the keyboard
@@ -77,9 +102,10 @@ class InertGate : public QObject {
     for (ModalOverlay* o : mine) o->raise();
   }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (open_.isEmpty() || !isInputEvent(event->type())) return false;
+  // Input aimed at the window outside its topmost overlay goes nowhere; Tab
+  // inside it stays inside.
+  bool keepInert(QObject* watched, QEvent* event) {
+    if (open_.isEmpty()) return false;
     QWidget* target = widgetOf(watched);
     if (!target) return false;
     ModalOverlay* top = topmostOf(target->window());
@@ -94,32 +120,6 @@ class InertGate : public QObject {
 
  private:
   using QObject::QObject;
-
-  static bool isInputEvent(QEvent::Type type) {
-    switch (type) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-      case QEvent::Wheel:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::Shortcut:
-      case QEvent::ContextMenu:
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-      case QEvent::TabletPress:
-      case QEvent::TabletMove:
-      case QEvent::TabletRelease:
-        return true;
-      default:
-        return false;
-    }
-  }
 
   // A shortcut or action is judged by the widget it belongs to.
   static QWidget* widgetOf(QObject* object) {

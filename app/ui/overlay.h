@@ -1,8 +1,8 @@
 #pragma once
 // Modal overlays drawn inside the window: a shade (or an opaque cover) over
 // the whole top-level window, title bar included, with a sheet centred on
-// it. While one is up the content under it is inert: an application event
-// filter drops pointer, wheel, key, shortcut and drop events aimed at the
+// it. While one is up the content under it is inert: the window manners'
+// gate drops pointer, wheel, key, shortcut and drop events aimed at the
 // window outside the topmost overlay, Tab cycles inside the overlay, and the
 // focus cannot leave it. Being children of the window, they need no
 // compositor and show in a grab of the window.

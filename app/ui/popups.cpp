@@ -1,6 +1,10 @@
 #include "app/ui/popups.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
@@ -9,6 +13,7 @@
 
 #include "app/ui/scaled_panel.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::ui {
 
@@ -24,6 +29,14 @@ QPoint placeUnder(const QWidget* anchor, QSize size) {
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
   }
   return at;
+}
+
+// The height a popup of `w` may take: no taller than its window, nor than
+// the room on its screen.
+int mostPopupHeight(const QWidget* w) {
+  int most = w->window()->height();
+  if (const QScreen* screen = w->screen()) most = std::min(most, screen->availableGeometry().height());
+  return most;
 }
 
 }  // namespace
@@ -49,9 +62,7 @@ DropList::DropList(QWidget* anchor)
   });
 }
 
-DropList::~DropList() {
-  if (filtering_) qApp->removeEventFilter(this);
-}
+DropList::~DropList() { dropMannerRules(this); }
 
 void DropList::setItems(const QStringList& items) {
   if (items == this->items()) return;
@@ -107,7 +118,13 @@ void DropList::openUnder() {
   raise();
   if (!filtering_) {
     filtering_ = true;
-    qApp->installEventFilter(this);
+    addMannerRule(this, MannerStage::Watch,
+                  {QEvent::MouseButtonPress, QEvent::Move, QEvent::Resize, QEvent::FocusOut},
+                  [this](QObject* watched, QEvent* event) { return watch(watched, event); });
+    // Before the views' keys: Escape is the list's while it is open, wherever
+    // the focus is in its window.
+    addMannerRule(this, MannerStage::Gate, {QEvent::KeyPress, QEvent::ShortcutOverride},
+                  [this](QObject* watched, QEvent* event) { return watch(watched, event); });
   }
 }
 
@@ -129,18 +146,31 @@ bool DropList::pickCurrent() {
   return true;
 }
 
-bool DropList::isInside(QWidget* w) const {
+bool DropList::isInside(const QWidget* w) const {
   for (const QWidget* x = w; x; x = x->parentWidget()) {
     if (x == this || x == anchor_ || (extra_ && x == extra_)) return true;
   }
   return false;
 }
 
-bool DropList::eventFilter(QObject* watched, QEvent* event) {
+bool DropList::watch(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (type == QEvent::MouseButtonPress && watched->isWidgetType() &&
-      !isInside(static_cast<QWidget*>(watched))) {
+  auto* w = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+  if (type == QEvent::MouseButtonPress && w && !isInside(w)) {
     hide();
+  } else if (type == QEvent::FocusOut && w && isInside(w) && !isInside(QApplication::focusWidget()) &&
+             QApplication::activeWindow() != this) {
+    // The keys now go elsewhere: a list left open would hang over the box
+    // they change, unseen.
+    hide();
+  } else if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && w && anchor_ &&
+             w->window() == anchor_->window() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+             static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    // Escape closes the list first, and does nothing else: the window's own
+    // Escape (leaving a tool) waits for the next one.
+    event->accept();
+    if (type == QEvent::KeyPress) hide();
+    return true;
   } else if ((type == QEvent::Move || type == QEvent::Resize) && anchor_ && watched->isWidgetType() &&
              (watched == anchor_ || static_cast<QWidget*>(watched)->isAncestorOf(anchor_))) {
     follow();
@@ -162,11 +192,18 @@ void DropList::follow() {
   move(placeUnder(anchor_, size()));
 }
 
+bool DropList::event(QEvent* event) {
+  // A window system that activates it anyway (it asks not to be) gets the
+  // box's window back at once: the keys belong to the box.
+  if (event->type() == QEvent::WindowActivate && anchor_) anchor_->window()->activateWindow();
+  return QFrame::event(event);
+}
+
 void DropList::hideEvent(QHideEvent* event) {
   QFrame::hideEvent(event);
   if (filtering_) {
     filtering_ = false;
-    qApp->removeEventFilter(this);
+    dropMannerRules(this);
   }
 }
 
@@ -181,9 +218,60 @@ void Popover::openUnder() {
   setSubtreeScale(this, scale);
   body_->setContentsMargins(scale.px(8), scale.px(8), scale.px(8), scale.px(8));
   body_->setSpacing(scale.px(4));
-  adjustSize();
-  move(placeUnder(anchor_, size()));
+  fitContent();
   show();
+}
+
+void Popover::fitContent() {
+  if (!anchor_) return;
+  ensurePolished();
+  body_->activate();
+  // The height for the width it will have: its natural height is that of
+  // one long line of the rows that wrap.
+  const int w = std::clamp(sizeHint().width(), minimumWidth(), maximumWidth());
+  const int h = body_->hasHeightForWidth() ? body_->totalHeightForWidth(w) : body_->totalSizeHint().height();
+  const QSize size(
+      w, std::clamp(std::max(h, body_->totalMinimumSize().height()), minimumHeight(),
+                    std::min(maximumHeight(), std::max(minimumHeight(), mostPopupHeight(anchor_)))));
+  resize(size);
+  move(placeUnder(anchor_, size));
+}
+
+void fitDropDownList(QComboBox* box) {
+  QAbstractItemView* view = box->view();
+  QWidget* list = view ? view->window() : nullptr;
+  if (!list || list == box->window() || !list->isVisible()) return;
+  // Qt lays the list out on a later turn: now, so its parts can be measured.
+  if (QLayout* layout = list->layout()) layout->activate();
+  int rows = 0;
+  for (int i = 0; i < box->count(); ++i)
+    rows += view->visualRect(box->model()->index(i, box->modelColumn())).height();
+  // The scroll arrows of a list too short for its rows.
+  QList<QWidget*> arrows;
+  int arrowsHeight = 0;
+  for (QWidget* w : list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (w != view && w->isVisible()) {
+      arrows << w;
+      arrowsHeight += w->height();
+    }
+  }
+  const int wanted = list->height() - arrowsHeight + rows - view->viewport()->height();
+  const int most = mostPopupHeight(box);
+  const int height = std::min(wanted, most);
+  if (height == list->height()) return;
+  QRect at = list->geometry();
+  at.setHeight(height);
+  if (const QScreen* screen = box->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (at.bottom() > area.bottom()) at.moveBottom(area.bottom());
+    if (at.top() < area.top()) at.moveTop(area.top());
+  }
+  // Every row in sight: the arrows go, as they would once nothing scrolls.
+  if (wanted <= most) {
+    for (QWidget* w : arrows) w->hide();
+  }
+  list->setGeometry(at);
+  view->scrollTo(view->currentIndex());
 }
 
 }  // namespace quorrel::ui

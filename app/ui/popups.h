@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class QComboBox;
 class QListWidget;
 class QVBoxLayout;
 
@@ -15,8 +16,9 @@ namespace quorrel::ui {
 // shows (the tool-name suggestions): a frameless tool window that never
 // activates. A press outside the box, the list and the extra widget (the
 // box's own drop button) closes it, and lets the press go on to what it
-// was aimed at. It moves with its box, and closes when the box is scrolled
-// out of sight.
+// was aimed at; so does the focus leaving the box, and Escape anywhere in
+// the box's window. It moves with its box, and closes when the box is
+// scrolled out of sight.
 class DropList : public QFrame {
   Q_OBJECT
 
@@ -42,11 +44,15 @@ class DropList : public QFrame {
   void picked(const QString& item);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
-  bool isInside(QWidget* w) const;
+  // Closes on a press outside or when the keys go elsewhere, closes on
+  // Escape and takes it, follows the box as it moves. True: the event is
+  // taken.
+  bool watch(QObject* watched, QEvent* event);
+  bool isInside(const QWidget* w) const;
   void follow();
 
   QPointer<QWidget> anchor_;
@@ -65,10 +71,19 @@ class Popover : public QFrame {
   QVBoxLayout* body() const { return body_; }
   // Opens under the anchor, kept on the anchor's screen, at its scale.
   void openUnder();
+  // As tall as its content at its width (rows that wrap included), within
+  // the window; placed under the anchor again. Called again when the
+  // content changes while it is open.
+  void fitContent();
 
  private:
   QPointer<QWidget> anchor_;
   QVBoxLayout* body_;
 };
+
+// Makes the open list of a drop-down as tall as its rows, within its
+// window and screen: Qt sizes it before the list's own margins are known
+// and then scrolls a list of three rows.
+void fitDropDownList(QComboBox* box);
 
 }  // namespace quorrel::ui

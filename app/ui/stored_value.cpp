@@ -5,9 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 #include <utility>
+
+#include "app/ui/elided_label.h"
 
 namespace quorrel::ui {
 
@@ -32,9 +36,22 @@ QString shownText(const QWidget* w) {
   if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
     if (button->isCheckable())
       return button->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    // A toggle of the kit shows its state by its pressed look.
+    const QVariant pressed = button->property("pressed");
+    if (pressed.isValid()) return pressed.toBool() ? QStringLiteral("checked") : QStringLiteral("unchecked");
     return button->text();
   }
-  if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  if (auto* label = qobject_cast<const QLabel*>(w)) {
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+      QTextDocument doc;
+      doc.setHtml(label->text());
+      return doc.toPlainText();
+    }
+    return label->text();
+  }
+  // Its whole text, which it cuts short to its width.
+  if (auto* elided = qobject_cast<const ElidedLabel*>(w)) return elided->text();
   return {};
 }
 

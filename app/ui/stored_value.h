@@ -34,7 +34,9 @@ const StoredValueTag* storedValueTag(const QWidget* w);
 
 // The text a user reads in a value widget: a box's text (its placeholder
 // does not count), a drop-down's current text, "checked" or "unchecked" for a
-// check box or a toggle button, a label's text.
+// check box or a toggle button (checkable, or with the kit's pressed look), a
+// label's text (rich text as the plain text it shows; an elided label's whole
+// text).
 QString shownText(const QWidget* w);
 
 }  // namespace quorrel::ui

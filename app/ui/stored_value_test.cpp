@@ -8,9 +8,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/buttons.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 
@@ -86,6 +90,23 @@ TEST(StoredValueCheck, HiddenWidgetsAreNotLookedAt) {
   w.depth = QStringLiteral("9");
   w.box->hide();
   EXPECT_TRUE(checkStoredValues(&w.root).empty());
+}
+
+// What a user reads where the widget's own text is not it: a label cut
+// short, a line of bold spans, a toggle that shows its state by its look.
+TEST(StoredValueCheck, ReadsCutLabelsRichLinesAndPressedToggles) {
+  ElidedLabel name(QStringLiteral("Outside contour, finish pass at full depth"));
+  name.resize(40, 20);
+  QLabel rich(QStringLiteral("<b>4</b> picked on the print"));
+  PlainButton toggle(QStringLiteral("Carbide"));
+  PlainButton plain(QStringLiteral("Save tool"));
+  EXPECT_EQ(shownText(&name), QStringLiteral("Outside contour, finish pass at full depth"));
+  EXPECT_EQ(shownText(&rich), QStringLiteral("4 picked on the print"));
+  EXPECT_EQ(shownText(&plain), QStringLiteral("Save tool"));
+  setPressedLook(&toggle, true);
+  EXPECT_EQ(shownText(&toggle), QStringLiteral("checked"));
+  setPressedLook(&toggle, false);
+  EXPECT_EQ(shownText(&toggle), QStringLiteral("unchecked"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "app/ui/focus_ring.h"
 #include "app/ui/ui_scale.h"
 
 namespace quorrel::ui {
@@ -220,6 +221,9 @@ void applyTheme(QApplication& app) {
   app.setFont(uiFont());
   app.setPalette(uiPalette());
   app.setStyleSheet(styleSheet(UiScale{}));
+  // A style sheet draws inside a control: the mark of the keyboard focus is
+  // drawn outside, where a navy control's own colour cannot hide it.
+  installFocusRing();
 }
 
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {

@@ -58,7 +58,7 @@ QPalette uiPalette();
 // heading, readout, unit, section, sheet, grip, disclosure).
 QString styleSheet(const UiScale& scale);
 
-// Font, palette and style sheet for the whole application.
+// Font, palette, style sheet and focus ring for the whole application.
 void applyTheme(QApplication& app);
 
 // Sets a dynamic property that a style rule reads and re-polishes the widget

@@ -49,7 +49,8 @@ struct AppRoot::Parts {
 };
 
 AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> settings,
-                 std::unique_ptr<frame::FileChooser> chooser, QWidget* parent)
+                 std::unique_ptr<frame::FileChooser> chooser, QWidget* parent,
+                 std::function<std::int64_t()> clock)
     : QWidget(parent), p_(std::make_unique<Parts>()) {
   setObjectName("appRoot");
   p_->settings = settings ? std::move(settings) : std::make_unique<model::QSettingsStore>();
@@ -58,7 +59,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   env.settings = p_->settings.get();
   env.materials = &p_->materials;
   env.ids = &p_->ids;
-  env.monoMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  env.monoMs = clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); };
   p_->store = std::make_unique<store::ProjectStore>(env);
   p_->hub = std::make_unique<store::StoreHub>(*p_->store, p_->materials);
   p_->service = std::make_unique<frame::ReaderPrintService>(p_->reader);

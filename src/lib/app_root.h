@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/frame/root_view.h"
@@ -30,10 +32,12 @@ namespace quorrel::host {
 class AppRoot : public QWidget {
   Q_OBJECT
  public:
-  // `settings` and `chooser` replace the user's settings and the file
-  // dialogs (tests, screenshots); null takes the real ones.
+  // `settings`, `chooser` and `clock` replace the user's settings, the file
+  // dialogs and the steady clock in milliseconds that joins quick edits into
+  // one undo step (tests, screenshots); null takes the real ones.
   AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> settings = nullptr,
-          std::unique_ptr<frame::FileChooser> chooser = nullptr, QWidget* parent = nullptr);
+          std::unique_ptr<frame::FileChooser> chooser = nullptr, QWidget* parent = nullptr,
+          std::function<std::int64_t()> clock = nullptr);
   ~AppRoot() override;
 
   frame::RootView& root() const { return *root_; }

@@ -24,10 +24,8 @@
 #include <stdexcept>
 
 #include "app/frame/root_view.h"
+#include "app/ui/testing/widget_testing.h"
 #include "src/lib/main_window.h"
-
-// Texts in failure messages as text rather than bytes.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quorrel::host {
 namespace {

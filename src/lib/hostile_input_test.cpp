@@ -45,7 +45,10 @@ void shot(RoadDriver& road, const char* name) {
 }
 
 // The steps that show the Operations table change the store twice; the
-// first change rebuilds the bar whose step is being run.
+// first change rebuilds the bar whose step is being run. The fault this
+// guards against was a read of the freed step: only the sanitizer build that
+// scripts/test makes sees it, so without AddressSanitizer this test passes
+// with the fault in place.
 TEST(HostileInput, StepsThatLeaveTheQuoteTabRunWholeOnTheRebuiltBar) {
   for (const auto& [key, mode] :
        {std::pair{frame::StepKey::Stock, store::Mode::SkBox}, {frame::StepKey::Ops, store::Mode::Pan}}) {
@@ -60,7 +63,7 @@ TEST(HostileInput, StepsThatLeaveTheQuoteTabRunWholeOnTheRebuiltBar) {
     ASSERT_EQ(store.state().mode, store::Mode::Pan);
 
     QPushButton* step = road.window().findChild<frame::StepsBar*>()->stepButton(key);
-    QTest::mouseClick(step, Qt::LeftButton);
+    ui::testing::clickThrough(step);
     RoadDriver::settle();
     EXPECT_EQ(store.state().bottomTab, store::BottomTab::Ops);
     EXPECT_EQ(store.state().mode, mode);

@@ -28,6 +28,7 @@
 #include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
+#include "app/model/library_file.h"
 #include "app/model/settings.h"
 #include "app/panels/quote/pdf_preview.h"
 #include "app/print/pdf/test_pdf.h"
@@ -37,6 +38,7 @@
 #include "app/tooling/catalog.h"
 #include "app/ui/disclosure.h"
 #include "app/ui/scaled_panel.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 #include "src/lib/app_root.h"
@@ -115,10 +117,13 @@ class LayoutLook : public ::testing::Test {
  protected:
   LayoutLook() { clock_.start(); }
   ~LayoutLook() override {
+    if (road_ && window_ == &road_->window()) newAndOpen();
     const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::printf("[ layout ] %s: %d states, %d looks in %.1f s\n", qPrintable(name), states_, looks_,
-                clock_.elapsed() / 1000.0);
+    std::printf("[ layout ] %s: %d states, %d looks, %d value looks over %d widgets in %.1f s\n",
+                qPrintable(name), states_, looks_, valueLooks_, valueWidgets_, clock_.elapsed() / 1000.0);
     EXPECT_TRUE(faults_.isEmpty()) << faults_.size() << " faults:\n" << faults_.join('\n').toStdString();
+    EXPECT_TRUE(stale_.isEmpty()) << stale_.size() << " values not as stored:\n"
+                                  << stale_.join('\n').toStdString();
   }
 
   // The window of a road: terms accepted, welcomed, an empty quote.
@@ -162,9 +167,90 @@ class LayoutLook : public ::testing::Test {
       ++looks_;
       const QString name = QStringLiteral("%1 @ %2").arg(state, l.name());
       faults_ << ui::testing::describeAll(name, ui::testing::checkLayout(window_));
+      // The looks switch the units: each shows what is stored in its own.
+      values(name);
       shoot(name);
     }
     apply(Look{});
+    changes(state);
+  }
+
+  // Every value widget in sight against what is stored.
+  void values(const QString& when) {
+    RoadDriver::settle();
+    stale_ << ui::testing::describeAll(when, ui::testing::checkStoredValues(window_));
+    ++valueLooks_;
+    valueWidgets_ += ui::testing::countStoredValues(window_);
+  }
+
+  // The changes a state can take and give back, each looked at: undo and
+  // redo, another setup, another page and another part, and back.
+  void changes(const QString& state) {
+    if (!road_ || window_ != &road_->window()) return;
+    store::ProjectStore& s = store();
+    if (s.history().canUndo()) {
+      s.undo();
+      values(state + ", after undo");
+      s.redo();
+      values(state + ", after redo");
+    }
+    const std::string layer = s.state().activeLayerId;
+    const records::Ref<records::Setup> active = store::activeSetup(s.state());
+    for (const auto& setup : *s.state().setups) {
+      if (setup == active || setup->layers->empty()) continue;
+      s.selectLayer(setup->layers->front()->id);
+      values(state + ", another setup");
+      s.selectLayer(layer);
+      values(state + ", its own setup again");
+      break;
+    }
+    if (s.state().pageCount > 1) {
+      const int page = s.state().page;
+      s.setPage(page == 1 ? 2 : 1);
+      road().waitForPage();
+      values(state + ", another page");
+      s.setPage(page);
+      road().waitForPage();
+      values(state + ", its own page again");
+    }
+    if (s.state().parts->size() > 1) {
+      const std::string part = s.state().activePartId;
+      const std::string other =
+          s.state().parts->front().id == part ? s.state().parts->back().id : s.state().parts->front().id;
+      road().app().session().switchPart(other);
+      road().waitForPage();
+      values(state + ", another part");
+      road().app().session().switchPart(part);
+      road().waitForPage();
+      values(state + ", its own part again");
+    }
+  }
+
+  // At the end of a road: a library imported, the quote saved, New, and the
+  // saved quote opened again, each looked at.
+  void newAndOpen() {
+    model::LibraryFile library;
+    library.company = "Second Shift Machining";
+    library.terms = "Net 45. Prices hold for 60 days.";
+    library.rates["shop"] = 120;
+    store().importLibrary(library);
+    values("after a library import");
+    if (!road().click("Save quote")) {
+      stale_ << "the quote could not be saved";
+      return;
+    }
+    const QString saved = road().lastSaved();
+    // New asks first only when the quote holds work.
+    if (!road().click("New") || (road().button("Start new quote") && !road().click("Start new quote"))) {
+      stale_ << "New could not start";
+      return;
+    }
+    values("after New");
+    if (!road().openQuote(saved)) {
+      stale_ << "the saved quote did not open again";
+      return;
+    }
+    values("after Open");
   }
 
   // Every fold of the window open, as a user reading it all has them.
@@ -222,8 +308,11 @@ class LayoutLook : public ::testing::Test {
   std::unique_ptr<RoadDriver> road_;
   QWidget* window_ = nullptr;
   QStringList faults_;
+  QStringList stale_;
   int states_ = 0;
   int looks_ = 0;
+  int valueLooks_ = 0;
+  int valueWidgets_ = 0;
   QElapsedTimer clock_;
 };
 

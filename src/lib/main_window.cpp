@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/ui/file_dialogs.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::host {
 
@@ -67,10 +68,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   resize(kRestoredWidth, kRestoredHeight);
   setAcceptDrops(true);
   setMouseTracking(true);
-  qApp->installEventFilter(this);
+  // The edges are the window's frame: they come before the content's rules.
+  ui::addMannerRule(this, ui::MannerStage::Frame, {QEvent::MouseMove, QEvent::MouseButtonPress},
+                    [this](QObject* watched, QEvent* event) { return edgeMouse(watched, event); });
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() { ui::dropMannerRules(this); }
 
 ui::SaveResult MainWindow::saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   // The dialog runs a nested event loop; a second save from a timer or
@@ -126,9 +129,8 @@ Qt::Edges MainWindow::resizeEdgesAt(const QPoint& pos) const {
   return edges;
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::edgeMouse(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);

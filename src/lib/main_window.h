@@ -70,9 +70,12 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The pointer over the window's edges: their cursor, and a press there
+  // resizes the window.
+  bool edgeMouse(QObject* watched, QEvent* event);
+
   SaveDialog saveDialog_;
   std::function<bool()> closeGuard_;
   std::function<void(std::vector<DroppedFile>)> dropHandler_;

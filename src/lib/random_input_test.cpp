@@ -3,7 +3,13 @@
 // from one seed, with the file choosers and the save dialog answered by the
 // test. It fails on a sanitizer report, a crash, or a store whose undo does
 // not lead back: every round of input is undone to the state it started from
-// and redone to the state it ended in.
+// and redone to the state it ended in, and a round that checked nothing
+// fails as well.
+//
+// A seed gives the same run each time: the same inputs on the same widgets,
+// the same rounds checked. Each choice takes one draw, the windows are taken
+// in a fixed order, the store's clock moves a fixed step per input, and each
+// input waits out the timers it starts.
 //
 // QUORREL_RANDOM_SEED picks another seed, QUORREL_RANDOM_EVENTS another
 // length; QUORREL_RANDOM_TRACE=1 prints each input before it is made.
@@ -23,12 +29,14 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <tuple>
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/print_session.h"
@@ -54,7 +62,17 @@ int envNumber(const char* name, int fallback) {
 // alone: closing the window ends the program, which a test cannot go on from.
 std::vector<QWidget*> targets() {
   std::vector<QWidget*> out;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
+  // Qt keeps its windows in a hash, in another order each run: ordered here
+  // by what they are and where they stand, so the same draw aims at the
+  // same widget.
+  QWidgetList tops = QApplication::topLevelWidgets();
+  auto key = [](const QWidget* w) {
+    return std::make_tuple(QByteArray(w->metaObject()->className()), w->objectName(), w->accessibleName(),
+                           w->x(), w->y(), w->width(), w->height());
+  };
+  std::stable_sort(tops.begin(), tops.end(),
+                   [&](const QWidget* a, const QWidget* b) { return key(a) < key(b); });
+  for (QWidget* top : tops) {
     if (!top->isVisible()) continue;
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->isVisible() || !w->isEnabled() || w->width() < 2 || w->height() < 2) continue;
@@ -90,7 +108,9 @@ class RandomUser {
   }
 
  private:
-  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  // One draw of the engine for each choice, whatever its range, so a window
+  // that offers another number of targets does not shift every later draw.
+  int below(int n) { return n > 0 ? static_cast<int>((static_cast<std::uint64_t>(rng_()) * n) >> 32) : 0; }
 
   QWindow* activeWindow() {
     QWidget* popup = QApplication::activePopupWidget();
@@ -105,6 +125,13 @@ class RandomUser {
     QWidget* w = nullptr;
     if (!all.empty() && below(8) != 0) w = all[static_cast<std::size_t>(below(static_cast<int>(all.size())))];
     if (!w) w = &road_.window();
+    aimed_ = QStringLiteral("%1 of %2: %3 \"%4\" %5x%6 %7")
+                 .arg(w->metaObject()->className())
+                 .arg(all.size())
+                 .arg(w->accessibleName(), w->objectName())
+                 .arg(w->width())
+                 .arg(w->height())
+                 .arg(w->parentWidget() ? w->parentWidget()->metaObject()->className() : "");
     const QPoint local(below(w->width()), below(w->height()));
     QWidget* top = w->window();
     return {top->windowHandle(), w->mapTo(top, local)};
@@ -112,7 +139,8 @@ class RandomUser {
 
   void trace(int index, const char* what, QPoint at = {}) {
     if (!std::getenv("QUORREL_RANDOM_TRACE")) return;
-    std::fprintf(stderr, "%d %s at %d,%d\n", index, what, at.x(), at.y());
+    std::fprintf(stderr, "%d %s at %d,%d %s\n", index, what, at.x(), at.y(), qPrintable(aimed_));
+    aimed_.clear();
   }
 
   void aimedClick(int index) {
@@ -178,17 +206,26 @@ class RandomUser {
       k = below(2) ? Qt::Key_Z : Qt::Key_Y;
       mods = Qt::ControlModifier;
     }
+    aimed_ = QStringLiteral("%1 %2 on %3")
+                 .arg(int(k), 0, 16)
+                 .arg(int(mods), 0, 16)
+                 .arg(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                  : "none");
     trace(index, "key");
     QTest::keyClick(window, k, mods);
   }
 
   RoadDriver& road_;
   std::mt19937 rng_;
+  QString aimed_;
 };
 
-// A round of input is checked when its undo steps all lie above the count it
-// started at and none fell off the end of the history: then undo must give
-// back its first state and redo its last.
+// Each round of input is checked: undo must give back the state it started
+// from and redo the state it ended in. Where the round's start is no longer
+// reachable (an undo went below it, New, Open or another part replaced the
+// history), the round starts again from there, so it still checks all that
+// came after. Only a history at its limit, whose oldest steps fall off,
+// leaves a round unchecked.
 class RoundCheck {
  public:
   explicit RoundCheck(store::ProjectStore& store) : store_(store) {
@@ -196,6 +233,7 @@ class RoundCheck {
   }
   ~RoundCheck() { store_.unsubscribe(token_); }
   int checked() const { return checked_; }
+  int atLimit() const { return atLimit_; }
 
   void start() {
     // An undo and a redo end any quick run of edits, so the round's first
@@ -204,14 +242,16 @@ class RoundCheck {
       store_.undo();
       store_.redo();
     }
-    first_ = store_.state().snapshot();
-    count_ = store_.history().undoCount();
+    from(store_.state());
     checkable_ = true;
   }
 
   // Empty when the round went back and forth as it should.
   std::string finish() {
-    if (!checkable_) return {};
+    if (!checkable_) {
+      ++atLimit_;
+      return {};
+    }
     ++checked_;
     const store::ProjectFields last = store_.state().snapshot();
     const std::size_t steps = store_.history().undoCount() - count_;
@@ -223,18 +263,23 @@ class RoundCheck {
   }
 
  private:
+  void from(const store::State& now) {
+    first_ = now.snapshot();
+    count_ = store_.history().undoCount();
+  }
+
   void watch(const store::State& now) {
     const store::History& h = store_.history();
-    // Undone below the round's start, cleared by a quote or part loaded, or
-    // at the history's limit: the first state is no longer reachable.
-    if (h.undoCount() < count_ || h.undoCount() >= store::History::kMaxSteps ||
-        (!h.canUndo() && !h.canRedo() && !(now.snapshot() == first_))) {
+    if (h.undoCount() >= store::History::kMaxSteps) {
       checkable_ = false;
+    } else if (h.undoCount() < count_ || (!h.canUndo() && !h.canRedo() && !(now.snapshot() == first_))) {
+      from(now);
     }
   }
 
   store::ProjectStore& store_;
   int checked_ = 0;
+  int atLimit_ = 0;
   std::size_t token_ = 0;
   store::ProjectFields first_;
   std::size_t count_ = 0;
@@ -243,13 +288,16 @@ class RoundCheck {
 
 // Closes what holds an input in a loop of its own (the scroll bar's and the
 // spin box's context menus run one), as the user's Escape would; a file
-// dialog so held is counted, since the choosers must all be the test's.
+// dialog so held is counted, since the choosers must all be the test's. Only
+// an input that runs an event loop of its own is so ended: a popup that an
+// input merely opens stays open for the next input, whenever the timer
+// comes round, so the run goes the same way each time.
 class ModalGuard {
  public:
   ModalGuard() {
     timer_.setInterval(100);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (!acting_) return;
+      if (!acting_ || QThread::currentThread()->loopLevel() <= loopLevel_) return;
       if (QWidget* modal = QApplication::activeModalWidget()) {
         if (qobject_cast<QFileDialog*>(modal)) ++fileDialogs_;
         modal->close();
@@ -262,6 +310,7 @@ class ModalGuard {
   // Runs one input; what it opens and waits on is closed.
   template <class F>
   void run(F input) {
+    loopLevel_ = QThread::currentThread()->loopLevel();
     acting_ = true;
     input();
     acting_ = false;
@@ -271,18 +320,24 @@ class ModalGuard {
  private:
   QTimer timer_;
   bool acting_ = false;
+  int loopLevel_ = 0;
   int fileDialogs_ = 0;
 };
 
 TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
   const unsigned seed = static_cast<unsigned>(envNumber("QUORREL_RANDOM_SEED", 20240611));
-  const int events = envNumber("QUORREL_RANDOM_EVENTS", 3000);
+  const int events = envNumber("QUORREL_RANDOM_EVENTS", 1000);
   constexpr int kRound = 100;
+  constexpr std::int64_t kInputMs = 300;
+  constexpr int kPaceMs = 130;
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  RoadDriver road(dir.path());
+  // The store's clock moves a fixed step per input, so quick edits join
+  // into undo steps the same way however fast the run goes.
+  std::int64_t now = 0;
+  RoadDriver road(dir.path(), 1280, 800, [&now] { return now; });
   const QString fixtures = QStringLiteral(QUORREL_FIXTURES_DIR "/");
   ASSERT_TRUE(road.openPrints({fixtures + testing::kGripperPrint}));
   ASSERT_EQ(testing::scaleGripper(road), "");
@@ -306,9 +361,13 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
   ModalGuard guard;
   for (int i = 0; i < events; ++i) {
     if (i % kRound == 0) check.start();
+    now += kInputMs;
     guard.run([&] { user.act(i); });
     ASSERT_EQ(guard.fileDialogs(), 0) << "a file dialog of the system opened at input " << i;
-    RoadDriver::settle();
+    // Every timer an input starts (a box taking the focus a moment after it
+    // opens, a zoom settling) runs out before the next input, as it would
+    // for a person, never sometimes before it and sometimes after.
+    RoadDriver::settle(kPaceMs);
     // Print reading answers from its own threads; waiting for it keeps the
     // run the same from one time to the next.
     if (session.busy()) (void)QTest::qWaitFor([&] { return !session.busy(); }, 5000);
@@ -321,7 +380,12 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
       }
     }
   }
-  std::fprintf(stderr, "%d of %d rounds were undone and redone\n", check.checked(), events / kRound);
+  const int rounds = events / kRound;
+  std::fprintf(stderr, "%d of %d rounds were undone and redone, %d met the history's limit\n",
+               check.checked(), rounds, check.atLimit());
+  // A round that checks nothing fails: only the history's limit excuses one.
+  EXPECT_EQ(check.checked() + check.atLimit(), rounds);
+  EXPECT_LE(check.atLimit(), rounds / 10);
   // The window still answers: it still shows and the store still changes.
   EXPECT_TRUE(road.window().isVisible());
 }

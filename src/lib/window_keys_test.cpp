@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,9 +20,14 @@
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/panels/operation/operation_bar.h"
+#include "app/panels/operation/operation_panel.h"
+#include "app/panels/setup/left_panel.h"
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
+#include "app/ui/buttons.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
@@ -269,6 +276,195 @@ TEST_F(WindowKeys, NoKeyReachesTheWindowBehindTheReview) {
   keyThrough(&road->window(), Qt::Key_Escape);
   EXPECT_FALSE(st().reviewOpen);
   EXPECT_EQ(st().mode, store::Mode::Calibrate);
+}
+
+// Space held pans in every tool mode, its tool chosen with the mouse: the
+// button clicked does not keep the keys, so Space never presses it again,
+// and the print says how it pans.
+TEST_F(WindowKeys, SpaceHeldPansInEveryToolModeItsButtonWasClickedFor) {
+  scalePage();
+  ASSERT_TRUE(road->click("Select"));
+  ASSERT_EQ(st().mode, store::Mode::Pan);
+  // The keys to the print, as a click on it gives them.
+  clickThrough(&canvas(), QPoint(canvas().width() / 2, canvas().height() - 40));
+  ASSERT_EQ(focus(), &canvas());
+  struct Case {
+    const char* button;
+    store::Mode mode;
+    const char* section = nullptr;  // the left panel's section that holds it
+  };
+  for (const Case c : {Case{"Recalibrate", store::Mode::Calibrate, "Scale"},
+                       Case{"Measure", store::Mode::Measure}, Case{"Line", store::Mode::SkLine, "Stock"},
+                       Case{"Contour", store::Mode::MillProfile}, Case{"Line (L)", store::Mode::MillProfile},
+                       Case{"Fit page", store::Mode::MillProfile}, Case{"Box", store::Mode::Draw}}) {
+    SCOPED_TRACE(c.button);
+    if (c.section) {
+      ASSERT_TRUE(road->openSection(c.section, c.button));
+    }
+    // The stock's Line on the left, the cut's Box on the right.
+    const std::string name = c.button;
+    QWidget* within = name == "Line"
+                          ? static_cast<QWidget*>(road->window().findChild<panels::setup::LeftPanel*>())
+                      : name == "Box" ? road->window().findChild<panels::operation::OperationPanel*>()
+                                      : nullptr;
+    QPushButton* b = road->button(c.button, within);
+    ASSERT_TRUE(b);
+    road->scrollIntoView(b);
+    clickThrough(b);
+    ASSERT_EQ(st().mode, c.mode);
+    EXPECT_NE(focus(), b);
+    const std::size_t layers = layerCount();
+    const auto before = canvas().controller().transform();
+    QTest::keyPress(road->window().windowHandle(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(canvas().controller().local().spaceHeld);
+    EXPECT_EQ(canvas().controller().instruction(), "Drag to pan.");
+    const QPoint from(canvas().width() / 2, canvas().height() / 2);
+    dragThrough(&canvas(), from, from + QPoint(60, 30));
+    QTest::keyRelease(road->window().windowHandle(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_FALSE(canvas().controller().local().spaceHeld);
+    EXPECT_DOUBLE_EQ(canvas().controller().transform().x, before.x + 60);
+    EXPECT_EQ(st().mode, c.mode);
+    EXPECT_EQ(layerCount(), layers);
+    EXPECT_TRUE(canvas().controller().local().clicks.empty());
+    EXPECT_TRUE(canvas().controller().tracer().chain().empty());
+    EXPECT_EQ(ui::testing::describeAll(c.button, ui::testing::checkStoredValues(&road->window())),
+              QStringList());
+  }
+  EXPECT_EQ(canvas().controller().tracer().subTool(), canvas::SubTool::Line);
+}
+
+// A click on a box of tools over the print, beside its buttons, stays in
+// the box: it is not a click on the print under it.
+TEST_F(WindowKeys, AClickOnABoxOverThePrintStaysInTheBox) {
+  const auto& local = [this]() -> const canvas::CanvasState& { return canvas().controller().local(); };
+  const auto besideButtons = [](QWidget* box) { return QPoint(3, box->height() / 2); };
+  // The scale method group and the scale badge, while the page waits for
+  // its scale: a click on the print there would be its first point.
+  // Each case starts with no point: a point taken is dropped again.
+  const auto dropPoint = [&] {
+    if (!local().clicks.empty()) keyThrough(&canvas(), Qt::Key_Escape);
+  };
+  QWidget* method = canvas().findChild<QWidget*>("ScaleMethodGroup");
+  ASSERT_TRUE(method && method->isVisible());
+  clickThrough(method, besideButtons(method));
+  EXPECT_TRUE(local().clicks.empty());
+  dropPoint();
+  auto* badge = canvas().findChild<QWidget*>("ScaleBadge");
+  ASSERT_TRUE(badge && badge->isVisible());
+  clickThrough(badge, QPoint(10, badge->height() / 2));
+  EXPECT_TRUE(local().clicks.empty());
+  dropPoint();
+  EXPECT_EQ(st().mode, store::Mode::Calibrate);
+
+  // The profile toolbar, tracing with Line: a click on the print is a corner.
+  scalePage();
+  ASSERT_TRUE(road->click("Contour"));
+  ASSERT_TRUE(road->click("Line (L)"));
+  QWidget* profile = canvas().findChild<QWidget*>("ProfileToolbar");
+  ASSERT_TRUE(profile && profile->isVisible());
+  clickThrough(profile, besideButtons(profile));
+  clickThrough(profile, QPoint(profile->width() - 8, 12));
+  EXPECT_TRUE(canvas().controller().tracer().chain().empty());
+  keyThrough(&canvas(), Qt::Key_Escape);
+  keyThrough(&canvas(), Qt::Key_Escape);
+
+  // The hole group's margin over a hole of the print.
+  ASSERT_TRUE(road->click("Drill"));
+  ASSERT_TRUE(road->typeHere("6.6", true));
+  ASSERT_EQ(st().mode, store::Mode::Draw);
+  QWidget* holes = canvas().findChild<QWidget*>("HolePickingGroup");
+  ASSERT_TRUE(holes && holes->isVisible());
+  const auto hole = facts::holeOfCount(road->page(), rim, 4);
+  ASSERT_TRUE(hole);
+  const records::Point edge{hole->c.x + hole->r, hole->c.y};
+  const auto put = [this, &edge](QPoint at) {
+    canvas::ViewTransform t = canvas().controller().transform();
+    t.x = at.x() - edge.x * t.scale;
+    t.y = at.y() - edge.y * t.scale;
+    canvas().controller().setTransform(t);
+  };
+  const QPoint margin = besideButtons(holes);
+  put(holes->mapTo(&canvas(), margin));
+  clickThrough(holes, margin);
+  EXPECT_TRUE(store::activeLayer(st())->features->empty());
+  // Where no box covers it, the same click picks the holes.
+  const QPoint open(canvas().width() / 2, canvas().height() / 2);
+  put(open);
+  moveThrough(&canvas(), open);
+  clickThrough(&canvas(), open);
+  EXPECT_FALSE(store::activeLayer(st())->features->empty());
+}
+
+// The wheel scrolls the panel over a drop-down whose value was just picked
+// with the mouse, and never changes it.
+TEST_F(WindowKeys, TheWheelNeverChangesAValuePickedWithTheMouse) {
+  scalePage();
+  ASSERT_TRUE(road->click("Contour"));
+  auto* type = findByAccessibleName<QComboBox>(&road->window(), "Tool type");
+  ASSERT_TRUE(type && type->isVisible());
+  road->scrollIntoView(type);
+  clickThrough(type);
+  QAbstractItemView* list = type->view();
+  ASSERT_TRUE(list->isVisible());
+  const int row = type->findText("End mill");
+  ASSERT_GE(row, 0);
+  clickThrough(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+  ASSERT_EQ(type->currentText(), "End mill");
+  ASSERT_EQ(focus(), type);
+  const records::Tool tool = store::activeLayer(st())->tool;
+  QScrollArea* area = nullptr;
+  for (QWidget* p = type->parentWidget(); p && !area; p = p->parentWidget())
+    area = qobject_cast<QScrollArea*>(p);
+  ASSERT_TRUE(area);
+  const int scrolled = area->verticalScrollBar()->value();
+  wheelThrough(type, type->rect().center(), -5);
+  EXPECT_EQ(type->currentText(), "End mill");
+  EXPECT_EQ(store::activeLayer(st())->tool.type, tool.type);
+  EXPECT_EQ(store::activeLayer(st())->tool.name, tool.name);
+  if (area->verticalScrollBar()->maximum() > scrolled) {
+    EXPECT_GT(area->verticalScrollBar()->value(), scrolled);
+  }
+}
+
+// The focus reached by Tab shows a ring of the accent colour outside the
+// control, set apart from it: on the navy face of a pressed toggle and on
+// the review's tick too.
+TEST_F(WindowKeys, TheKeyboardFocusRingShowsOnNavyControls) {
+  const QColor navy = ui::color(ui::Token::Layout);
+  // Something timed at a rate, so the review's tick can be ticked.
+  scalePage();
+  store().applyWelcomeRate(95);
+  ASSERT_TRUE(road->click("Drill"));
+  ASSERT_TRUE(road->typeHere("6.6", true));
+  const auto hole = facts::holeOfCount(road->page(), rim, 4);
+  ASSERT_TRUE(hole);
+  clickPrint({hole->c.x + hole->r, hole->c.y});
+  keyThrough(&canvas(), Qt::Key_Return);
+  ASSERT_TRUE(road->typeHere("0.5", true));
+
+  QPushButton* inch = button("Inch");
+  ASSERT_TRUE(inch && ui::hasPressedLook(inch));
+  QPushButton* metric = button("Metric");
+  metric->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(tabTo(inch, 4, Qt::ShiftModifier));
+  shot(&road->window(), "ring-inch");
+  RingLook look = lookAround(inch, navy);
+  EXPECT_TRUE(look.ring);
+  EXPECT_TRUE(look.gap);
+
+  store().setReviewOpen(true);
+  QApplication::processEvents();
+  auto* tick = findByAccessibleName<QCheckBox>(&road->window(), "These times and settings look right to me.");
+  ASSERT_TRUE(tick && tick->isVisible());
+  ASSERT_TRUE(tabTo(tick, 200));
+  keyThrough(tick, Qt::Key_Space);
+  ASSERT_TRUE(tick->isChecked());
+  shot(&road->window(), "ring-tick");
+  look = lookAround(tick, navy);
+  EXPECT_TRUE(look.ring);
+  EXPECT_TRUE(look.gap);
 }
 
 }  // namespace

@@ -302,6 +302,14 @@ std::string CanvasController::instruction() const {
   const State& st = store();
   if (s_.spaceHeld) return "Drag to pan.";
   if (st.askingSetup) return "Drag the print to move it. Scroll to zoom.";
+  std::string text = modeInstruction();
+  // A state its tool has no word for (no layer to draw on) says how to move
+  // the print.
+  return text.empty() ? "Drag to pan. Scroll to zoom." : text;
+}
+
+std::string CanvasController::modeInstruction() const {
+  const State& st = store();
   const Mode m = st.mode;
   const std::size_t n = s_.clicks.size();
   switch (m) {
@@ -338,8 +346,7 @@ std::string CanvasController::instruction() const {
       return "Drag over text to pick it for the notes. Wheel button, or Space and drag, to pan. Scroll to "
              "zoom.";
     default:
-      // Any other tool takes a left drag as points: it pans only so.
-      return "Wheel button, or Space and drag, to pan. Scroll to zoom.";
+      return {};
   }
 }
 
@@ -540,7 +547,6 @@ bool CanvasController::key(const KeyEvent& e, FocusKind focus) {
     return false;
   }
   if (focus == FocusKind::Editable) return false;
-  if (focus == FocusKind::Button && (e.key == Key::Space || e.key == Key::Enter)) return false;
   bool taken = false;
   if (e.key == Key::Space) {
     s_.spaceHeld = true;

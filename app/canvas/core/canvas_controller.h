@@ -216,6 +216,8 @@ class CanvasController {
   void afterChange();
   void checkSuggestions();
   void handlePageClick(Point p, Mods mods);
+  // The current tool's own instruction; empty where it has none.
+  std::string modeInstruction() const;
   bool nothingInProgress() const;
   bool escape();
   double tol(double px) const { return px / t_.scale; }

@@ -104,13 +104,17 @@ void CanvasController::openScaleDialog(Point a, Point b, std::optional<int> circ
     h = std::abs(viewBox->second.y - viewBox->first.y);
   }
   const bool isShort = model::isShortCalibration(geometry::dist(a, b), w, h);
-  s_.scaleDialog = ScaleDialogState{a, b, circles, viewBox, isShort};
+  s_.scaleDialog = ScaleDialogState{a, b, circles, viewBox, isShort, std::nullopt};
 }
 
 bool CanvasController::confirmScale(std::string_view text) {
   if (!s_.scaleDialog) return false;
   const auto typed = parsePositive(text);
-  if (!typed) return false;
+  if (!typed) {
+    s_.scaleDialog->refusedText = std::string(text);
+    afterChange();
+    return false;
+  }
   const ScaleDialogState d = *s_.scaleDialog;
   s_.scaleDialog.reset();
   const double inches = toInches(*typed, store().units);

@@ -37,10 +37,10 @@ struct Mods {
 };
 
 // Where the keyboard focus is when a key arrives: in a text-like field
-// (keys belong to it), on a button or another control that Space and Enter
-// work (those two keys belong to it), on some other control, or nowhere in
-// particular.
-enum class FocusKind { None, Editable, Button, Control };
+// (keys belong to it), on some other control, or nowhere in particular. A
+// focused control's own Space and Enter (a button's, a list's) never reach
+// the canvas: the window keeps them for it.
+enum class FocusKind { None, Editable, Control };
 
 enum class Key { Space, Shift, Escape, Enter, Backspace, Delete, Char };
 
@@ -70,6 +70,8 @@ struct ScaleDialogState {
   std::optional<int> circleCount;  // none for two clicked points
   std::optional<std::pair<Point, Point>> viewBox;
   bool isShort = false;
+  // The text Enter was last pressed on and refused.
+  std::optional<std::string> refusedText;
 };
 
 struct StockPick {

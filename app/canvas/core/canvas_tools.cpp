@@ -1,7 +1,6 @@
 #include "app/canvas/core/canvas_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "app/base/numbers.h"
@@ -17,15 +16,7 @@ Point squareSecondPoint(Point from, Point to, bool exact, bool shift, double sca
   return geometry::orthoSnap(from, to, 4, scale > 0 ? 8 / scale : 0);
 }
 
-std::optional<double> parseNumber(std::string_view text) {
-  const std::string t = base::trimText(text);
-  if (t.empty()) return std::nullopt;
-  double v = 0;
-  const char* end = t.data() + t.size();
-  const auto [ptr, ec] = std::from_chars(t.data(), end, v);
-  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> parseNumber(std::string_view text) { return base::parseTypedNumber(text); }
 
 std::optional<double> parsePositive(std::string_view text) {
   const auto v = parseNumber(text);
@@ -84,6 +75,25 @@ std::string scaleDialogText(std::optional<int> circleCount) {
   }
   return t + " Drag the print to move it, and scroll to zoom.";
 }
+
+ScaleEntry scaleEntry(std::string_view text, bool circle, bool refused) {
+  ScaleEntry e;
+  if (base::trimText(text).empty()) {
+    e.waitsFor = circle ? "Type the true diameter first." : "Type the true dimension first.";
+  } else if ((e.value = parsePositive(text))) {
+    return e;
+  } else if (std::string advice = base::decimalMarkAdvice(text); !advice.empty()) {
+    e.problem = advice;
+    e.waitsFor = std::move(advice);
+    return e;
+  } else {
+    e.waitsFor = "Type a number above zero.";
+  }
+  if (refused) e.problem = e.waitsFor;
+  return e;
+}
+
+std::string_view scaleUnitWord(Units units) { return units == Units::Mm ? "mm" : "inches"; }
 
 ViewTransform suggestionZoom(Point a, Point b, ViewSize view, double fitScale) {
   const double len = geometry::dist(a, b) + 80;

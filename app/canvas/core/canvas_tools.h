@@ -25,8 +25,9 @@ using records::Units;
 // or upright. `scale` is the view scale, for the pixel slack.
 Point squareSecondPoint(Point from, Point to, bool exact, bool shift, double scale);
 
-// A whole-string decimal number (C locale, surrounding white space allowed);
-// nothing for "", "12abc", "inf" or "nan".
+// A number typed in one of the boxes over the print, read as every typed
+// number is (base::parseTypedNumber): "200,00" is 200; nothing for "",
+// "12abc", "1,500", "inf" or "nan".
 std::optional<double> parseNumber(std::string_view text);
 // A typed value above 0.
 std::optional<double> parsePositive(std::string_view text);
@@ -53,6 +54,19 @@ std::string notesWithText(const std::optional<std::string>& notes, const std::st
 // The scale dialog's texts for a circle scale (count circles averaged) or two
 // clicked points.
 std::string scaleDialogText(std::optional<int> circleCount);
+
+// The scale dialog's field as typed: the value it sets (display units, above
+// 0), what the disabled "Set scale" waits for, and what shows beside the
+// field. A comma is explained as it is typed; any other refusal once Enter
+// was pressed on the text (`refused`).
+struct ScaleEntry {
+  std::optional<double> value;
+  std::string waitsFor;
+  std::string problem;
+};
+ScaleEntry scaleEntry(std::string_view text, bool circle, bool refused);
+// The unit word after the scale dialog's field: "mm" or "inches".
+std::string_view scaleUnitWord(Units units);
 inline constexpr std::string_view kShortScaleNote =
     "This is a small feature on the print, so a small error in it grows across the whole part. If the "
     "print gives a longer dimension, cancel and use that one. The longest dimension you know gives the "

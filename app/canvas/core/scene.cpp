@@ -263,129 +263,145 @@ std::vector<Badge> layerBadges(const std::vector<LayerDisplay>& list) {
 
 // --- the scene -------------------------------------------------------------------------------------
 
-Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
-  Scene sc;
-  const auto* page = c.page();
-  if (!page) return sc;
-  const store::State& s = c.store();
-  const CanvasState& l = c.local();
-  const double scale = viewScale > 0 ? viewScale : c.transform().scale;
-  const int pg = s.page;
-  const Mode mode = s.mode;
-  const auto setup = store::activeSetup(s);
-  const auto activeLayer = store::activeLayer(s);
-  const bool lathe = setup && setup->machine.type == records::MachineType::Lathe;
-  const double pagePpi = c.ppiAt(std::nullopt);
+namespace {
 
-  // Page shadow and bitmap.
-  {
-    Style shadow;
-    shadow.fill = Rgba{0, 0, 0, 0x40};
-    Prim p =
-        rect({3 / scale, 3 / scale}, {page->width + 3 / scale, page->height + 3 / scale}, shadow, "shadow");
-    sc.push_back(std::move(p));
-    Prim img;
-    img.kind = Prim::Kind::Image;
-    img.c2 = {page->width, page->height};
-    img.item = "page";
-    sc.push_back(std::move(img));
-  }
-  if (l.textBand) {
-    const auto& b = *l.textBand;
-    const records::PageBox box{std::min(b.from.x, b.to.x), std::min(b.from.y, b.to.y),
-                               std::max(b.from.x, b.to.x), std::max(b.from.y, b.to.y)};
-    Style hit;
-    hit.fill = Rgba{0x1f, 0x4e, 0x8c, 0x33};
-    const double g = 1 / scale;
-    for (const auto& t : print::textInBox(box, page->text))
-      sc.push_back(rect({t.x0 - g, t.y0 - g}, {t.x1 + g, t.y1 + g}, hit, "band-text"));
-    sc.push_back(rect({box.x0, box.y0}, {box.x1, box.y1}, line(kGuide, px(1), {4, 3}), "band"));
-  }
-  if (mode == Mode::PickText) {
-    Style st = line(kGuide, px(1));
-    st.fill = Rgba{0x1f, 0x4e, 0x8c, 0x22};
-    const double g = 2 / scale;
-    for (const auto& t : page->text)
-      sc.push_back(rect({t.x0 - g, t.y0 - g}, {t.x1 + g, t.y1 + g}, st, "pick-text"));
-  }
-
-  // Stock sketch.
-  const auto shapes = c.visibleShapes();
-  std::optional<std::string> selectedGroup;
+// What the steps of one scene read: the controller's state at the time of
+// the build, with the values several steps share worked out once.
+struct SceneInput {
+  const CanvasController& c;
+  const store::State& s;
+  const CanvasState& l;
+  const CanvasPage& page;
+  double scale = 1;
+  int pg = 0;
+  Mode mode = Mode::Pan;
+  records::Ref<Setup> setup{};
+  records::Ref<Layer> activeLayer{};
+  std::string activeId{};
+  Rgba activeColor{};
+  bool lathe = false;
+  double pagePpi = 0;
+  std::vector<geometry::ShapeRef> shapes{};
   const SketchShape* selected = nullptr;
-  for (const auto& sh : shapes) {
-    if (sh->id == s.selectedSketchId) {
-      selected = sh.get();
-      selectedGroup = sh->group;
-    }
+  std::optional<std::string> selectedGroup{};
+  const std::vector<LayerDisplay>& layers;
+  std::optional<geometry::HoleCircles> holePicks{};
+};
+
+bool profileMode(Mode m) {
+  return m == Mode::MillProfile || m == Mode::LatheProfile || m == Mode::LatheOutline;
+}
+
+void pageShadow(const SceneInput& in, Scene& sc) {
+  Style shadow;
+  shadow.fill = Rgba{0, 0, 0, 0x40};
+  const double d = 3 / in.scale;
+  sc.push_back(rect({d, d}, {in.page.width + d, in.page.height + d}, shadow, "shadow"));
+}
+
+void pageBitmap(const SceneInput& in, Scene& sc) {
+  Prim img;
+  img.kind = Prim::Kind::Image;
+  img.c2 = {in.page.width, in.page.height};
+  img.item = "page";
+  sc.push_back(std::move(img));
+}
+
+void textBand(const SceneInput& in, Scene& sc) {
+  if (!in.l.textBand) return;
+  const auto& b = *in.l.textBand;
+  const records::PageBox box{std::min(b.from.x, b.to.x), std::min(b.from.y, b.to.y),
+                             std::max(b.from.x, b.to.x), std::max(b.from.y, b.to.y)};
+  Style hit;
+  hit.fill = Rgba{0x1f, 0x4e, 0x8c, 0x33};
+  const double g = 1 / in.scale;
+  for (const auto& t : print::textInBox(box, in.page.text))
+    sc.push_back(rect({t.x0 - g, t.y0 - g}, {t.x1 + g, t.y1 + g}, hit, "band-text"));
+  sc.push_back(rect({box.x0, box.y0}, {box.x1, box.y1}, line(kGuide, px(1), {4, 3}), "band"));
+}
+
+void pickableText(const SceneInput& in, Scene& sc) {
+  if (in.mode != Mode::PickText) return;
+  Style st = line(kGuide, px(1));
+  st.fill = Rgba{0x1f, 0x4e, 0x8c, 0x22};
+  const double g = 2 / in.scale;
+  for (const auto& t : in.page.text)
+    sc.push_back(rect({t.x0 - g, t.y0 - g}, {t.x1 + g, t.y1 + g}, st, "pick-text"));
+}
+
+void drawStockShape(const SceneInput& in, Scene& sc, const SketchShape& sh, bool strong, const char* item) {
+  const Len w = px(strong ? 2.5 : 1.5);
+  if (sh.kind == records::ShapeKind::Point) {
+    const double d = 6 / in.scale;
+    sc.push_back(path({{sh.p.x - d, sh.p.y}, {sh.p.x + d, sh.p.y}}, line(kStock, w), item));
+    sc.push_back(path({{sh.p.x, sh.p.y - d}, {sh.p.x, sh.p.y + d}}, line(kStock, w), item));
+    return;
   }
-  auto drawShape = [&](const SketchShape& sh, bool strong, const char* item) {
-    const Len w = px(strong ? 2.5 : 1.5);
-    if (sh.kind == records::ShapeKind::Point) {
-      const double d = 6 / scale;
-      sc.push_back(path({{sh.p.x - d, sh.p.y}, {sh.p.x + d, sh.p.y}}, line(kStock, w), item));
-      sc.push_back(path({{sh.p.x, sh.p.y - d}, {sh.p.x, sh.p.y + d}}, line(kStock, w), item));
-      return;
-    }
-    const bool closed = geometry::isClosedShape(sh);
-    Style st = line(kStock, w, {9, 5});
-    if (closed) st.fill = Rgba{0x1d, 0x7a, 0x5a, 0x14};
-    sc.push_back(path(geometry::shapePolyline(sh), st, item, closed));
-  };
-  if (s.showStock) {
-    for (const auto& sh : shapes) {
-      const bool strong = sh.get() == selected || (selectedGroup && sh->group == selectedGroup);
-      drawShape(*sh, strong, "stock");
-    }
-    if (const int need = stockToolClicks(mode); need > 0 && !l.clicks.empty() && pagePpi > 0) {
-      if (const auto ptr = c.previewPointer()) {
-        auto clicks = l.clicks;
-        clicks.push_back(*ptr);
-        if (mode == Mode::SkArc && clicks.size() == 2) {
-          sc.push_back(path(clicks, line(kStock, px(1.5), {9, 5}), "stock-preview"));
-        } else if (const auto shape = shapeFromClicks(mode, clicks)) {
-          drawShape(*shape, false, "stock-preview");
-        }
+  const bool closed = geometry::isClosedShape(sh);
+  Style st = line(kStock, w, {9, 5});
+  if (closed) st.fill = Rgba{0x1d, 0x7a, 0x5a, 0x14};
+  sc.push_back(path(geometry::shapePolyline(sh), st, item, closed));
+}
+
+// The page's stock shapes, then the shape the stock tool's clicks would make.
+void stockShapes(const SceneInput& in, Scene& sc) {
+  if (!in.s.showStock) return;
+  for (const auto& sh : in.shapes) {
+    const bool strong = sh.get() == in.selected || (in.selectedGroup && sh->group == in.selectedGroup);
+    drawStockShape(in, sc, *sh, strong, "stock");
+  }
+  const auto& l = in.l;
+  if (const int need = stockToolClicks(in.mode); need > 0 && !l.clicks.empty() && in.pagePpi > 0) {
+    if (const auto ptr = in.c.previewPointer()) {
+      auto clicks = l.clicks;
+      clicks.push_back(*ptr);
+      if (in.mode == Mode::SkArc && clicks.size() == 2) {
+        sc.push_back(path(clicks, line(kStock, px(1.5), {9, 5}), "stock-preview"));
+      } else if (const auto shape = shapeFromClicks(in.mode, clicks)) {
+        drawStockShape(in, sc, *shape, false, "stock-preview");
       }
     }
   }
-  if (selected) {
-    Style handle = line(kStock, px(1));
-    handle.fill = kWhite;
-    const double h = 3 / scale;
-    for (const auto& p : geometry::snapPoints(*selected))
-      sc.push_back(rect({p.x - h, p.y - h}, {p.x + h, p.y + h}, handle, "handle"));
-    const auto outline = geometry::shapePolyline(*selected);
-    const auto box = geometry::shapesBBox(std::vector<SketchShape>{*selected});
-    const double ppi = outline.empty() ? 0 : c.ppiAt(outline.front());
-    const auto d = geometry::shapeDims(*selected);
-    std::string text;
-    if (ppi > 0) {
-      const auto& unit = model::unitOf(model::QuantityKind::Length, s.units);
-      auto t = [&](double v) { return lengthText(v, ppi, s.units); };
-      if (d.width && d.height) text = t(*d.width) + " x " + t(*d.height);
-      if (d.length) text = t(*d.length);
-      if (d.diameter) text = "Dia " + t(*d.diameter);
-      if (d.radius) text = "R " + t(*d.radius);
-      if (!text.empty()) text += " " + std::string(unit.label);
-    }
-    if (!text.empty() && box)
-      sc.push_back(label({box->x0, box->y0}, text, 13, kStock, "size-label", 0, -18, true));
-  }
-  if (mode == Mode::SkDim) {
-    for (const auto& p : l.stockPicks) sc.push_back(dot(p.point, 4, kStock, "pick"));
-    if (l.stockPicks.size() == 1 && l.pointer)
-      sc.push_back(path({l.stockPicks[0].point, *l.pointer}, line(kStock, px(1)), "pick-line"));
-  }
+}
 
-  // Layers of the active setup.
-  const Key key{s.setups, s.sketch, s.calibrations, s.views, s.activeSetupId, pg};
-  if (key_ != key) {
-    key_ = key;
-    layers_ = layerDisplayList(s, pg);
+// Handles at the selected shape's snap points and its size above it.
+void selectedStockShape(const SceneInput& in, Scene& sc) {
+  if (!in.selected) return;
+  const SketchShape& selected = *in.selected;
+  Style handle = line(kStock, px(1));
+  handle.fill = kWhite;
+  const double h = 3 / in.scale;
+  for (const auto& p : geometry::snapPoints(selected))
+    sc.push_back(rect({p.x - h, p.y - h}, {p.x + h, p.y + h}, handle, "handle"));
+  const auto outline = geometry::shapePolyline(selected);
+  const auto box = geometry::shapesBBox(std::vector<SketchShape>{selected});
+  const double ppi = outline.empty() ? 0 : in.c.ppiAt(outline.front());
+  const auto d = geometry::shapeDims(selected);
+  std::string text;
+  if (ppi > 0) {
+    const auto& unit = model::unitOf(model::QuantityKind::Length, in.s.units);
+    auto t = [&](double v) { return lengthText(v, ppi, in.s.units); };
+    if (d.width && d.height) text = t(*d.width) + " x " + t(*d.height);
+    if (d.length) text = t(*d.length);
+    if (d.diameter) text = "Dia " + t(*d.diameter);
+    if (d.radius) text = "R " + t(*d.radius);
+    if (!text.empty()) text += " " + std::string(unit.label);
   }
-  const std::string activeId = activeLayer ? activeLayer->id : std::string();
-  for (const auto& d : layers_) {
+  if (!text.empty() && box)
+    sc.push_back(label({box->x0, box->y0}, text, 13, kStock, "size-label", 0, -18, true));
+}
+
+void stockDimensionPicks(const SceneInput& in, Scene& sc) {
+  if (in.mode != Mode::SkDim) return;
+  const auto& l = in.l;
+  for (const auto& p : l.stockPicks) sc.push_back(dot(p.point, 4, kStock, "pick"));
+  if (l.stockPicks.size() == 1 && l.pointer)
+    sc.push_back(path({l.stockPicks[0].point, *l.pointer}, line(kStock, px(1)), "pick-line"));
+}
+
+// Non-hole layers: the pocket fill, or each path as wide as the tool.
+void layerBands(const SceneInput& in, Scene& sc) {
+  for (const auto& d : in.layers) {
     if (d.hole || d.layer->lathe) continue;
     const Rgba col = layerColor(*d.layer);
     if (!d.fill.empty()) {
@@ -400,42 +416,54 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     } else {
       for (const auto& f : d.features) {
         if (f.points.empty()) continue;
-        const double w = d.layer->tool.diameter * c.ppiAt(f.points.front());
+        const double w = d.layer->tool.diameter * in.c.ppiAt(f.points.front());
         sc.push_back(path(f.points, line(col, pageLen(w), {}, 0.3, true), "layer-band"));
       }
     }
   }
-  for (const auto& d : layers_) {
+}
+
+void layerLines(const SceneInput& in, Scene& sc) {
+  for (const auto& d : in.layers) {
     if (d.hole || d.layer->lathe) continue;
     const Rgba col = layerColor(*d.layer);
     for (const auto& f : d.features)
       sc.push_back(
-          path(f.points, line(col, px(d.layer->id == activeId ? 2 : 1.25), {}, 1, true), "layer-line"));
+          path(f.points, line(col, px(d.layer->id == in.activeId ? 2 : 1.25), {}, 1, true), "layer-line"));
   }
-  for (const auto& d : layers_) {
+}
+
+void holeLayers(const SceneInput& in, Scene& sc) {
+  for (const auto& d : in.layers) {
     if (!d.hole) continue;
     const Rgba col = layerColor(*d.layer);
     const double dia = tooling::effectiveDiameter(d.layer->tool, d.layer->holeDepth);
     for (const auto& f : d.features) {
       if (f.points.size() > 1) sc.push_back(path(f.points, line(col, px(1.25), {2, 4}), "hole-line"));
       for (const auto& p : f.points) {
-        const double r = dia / 2 * c.ppiAt(p);
+        const double r = dia / 2 * in.c.ppiAt(p);
         Style disc;
         disc.fill = col;
         disc.opacity = 0.3;
         sc.push_back(circle(p, pageLen(r), disc, "hole-disc"));
-        sc.push_back(circle(p, pageLen(r), line(col, px(d.layer->id == activeId ? 2 : 1)), "hole-ring"));
+        sc.push_back(circle(p, pageLen(r), line(col, px(d.layer->id == in.activeId ? 2 : 1)), "hole-ring"));
         sc.push_back(dot(p, 1.5, col, "hole-dot"));
       }
     }
   }
-  for (const auto& d : layers_) {
+}
+
+void partLines(const SceneInput& in, Scene& sc) {
+  for (const auto& d : in.layers) {
     for (const auto& f : d.features) {
       if (f.traced && f.traced->size() > 1)
         sc.push_back(path(*f.traced, line(kGuide, px(1), {5, 4}), "part-line"));
     }
   }
-  for (const auto& b : layerBadges(layers_)) {
+}
+
+void layerNumbers(const SceneInput& in, Scene& sc) {
+  for (const auto& b : layerBadges(in.layers)) {
     const Rgba col = cssColor(b.color).value_or(kGuide);
     Style st = line(kWhite, px(1.5));
     st.fill = col;
@@ -447,346 +475,517 @@ Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
     num.centred = true;
     sc.push_back(std::move(num));
   }
+}
 
-  // The path being drawn, as wide as the cut, over the traced layers and
-  // their numbers.
+// The path being drawn, as wide as the cut, over the traced layers and
+// their numbers.
+void drawPreview(const SceneInput& in, Scene& sc) {
   std::vector<Point> drawn;
-  if (l.stroke) {
-    drawn = *l.stroke;
-  } else if (const auto shape = c.drawPreviewShape()) {
+  if (in.l.stroke) {
+    drawn = *in.l.stroke;
+  } else if (const auto shape = in.c.drawPreviewShape()) {
     drawn = geometry::shapePolyline(*shape);
   }
-  if (drawn.size() >= 2 && activeLayer) {
-    const Rgba col = layerColor(*activeLayer);
-    const double w = cuttingDiameter(*activeLayer) * c.ppiAt(drawn.front());
-    sc.push_back(path(drawn, line(col, pageLen(w), {}, 0.3, true), "draw-band"));
-    sc.push_back(path(drawn, line(col, px(1.5), {}, 1, true), "draw-line"));
-  }
+  if (drawn.size() < 2 || !in.activeLayer) return;
+  const Rgba col = layerColor(*in.activeLayer);
+  const double w = cuttingDiameter(*in.activeLayer) * in.c.ppiAt(drawn.front());
+  sc.push_back(path(drawn, line(col, pageLen(w), {}, 0.3, true), "draw-band"));
+  sc.push_back(path(drawn, line(col, px(1.5), {}, 1, true), "draw-line"));
+}
 
-  // Lathe setup: stock boxes, centerline and the overlays of each layer.
-  if (lathe) {
-    const auto& cl = setup->centerline;
-    const bool stockModes = mode == Mode::LatheStock || mode == Mode::LatheOutline || mode == Mode::LatheDxf;
-    const bool profileModes =
-        mode == Mode::LatheProfile || mode == Mode::LatheOutline || mode == Mode::MillProfile;
-    if (!cl && s.showStock && !stockModes) {
-      for (const auto& layer : *setup->layers) {
-        if (!layer->visible || !layer->lathe || !layer->lathe->stock) continue;
-        sc.push_back(rect(layer->lathe->stock->a, layer->lathe->stock->b,
-                          line(layerColor(*layer), px(1.5), {8, 5}), "lathe-box"));
+bool latheStockModes(Mode m) {
+  return m == Mode::LatheStock || m == Mode::LatheOutline || m == Mode::LatheDxf;
+}
+
+// The lathe setup's centerline when it lies on this page.
+const records::Centerline* pageCenterline(const SceneInput& in) {
+  if (!in.lathe || !in.setup->centerline || in.setup->centerline->page != in.pg) return nullptr;
+  return &*in.setup->centerline;
+}
+
+// Without a centerline a lathe setup shows each layer's stock box.
+void latheStockBoxes(const SceneInput& in, Scene& sc) {
+  if (!in.lathe || in.setup->centerline || !in.s.showStock || latheStockModes(in.mode)) return;
+  for (const auto& layer : *in.setup->layers) {
+    if (!layer->visible || !layer->lathe || !layer->lathe->stock) continue;
+    sc.push_back(rect(layer->lathe->stock->a, layer->lathe->stock->b,
+                      line(layerColor(*layer), px(1.5), {8, 5}), "lathe-box"));
+  }
+}
+
+void centerline(const SceneInput& in, Scene& sc) {
+  const auto* cl = pageCenterline(in);
+  if (!cl) return;
+  const auto seg = estimate::axisAlignedSegment(cl->a, cl->b);
+  const bool level = estimate::isHorizontalAxis(*cl);
+  const std::vector<Point> across = level
+                                        ? std::vector<Point>{{0, seg.first.y}, {in.page.width, seg.first.y}}
+                                        : std::vector<Point>{{seg.first.x, 0}, {seg.first.x, in.page.height}};
+  sc.push_back(path(across, line(kGuide, px(1.25), {14, 4, 3, 4}), "centerline"));
+}
+
+// Each visible lathe layer in its frame: stock, passes, face, drill, the
+// finish band and the profile.
+void latheOverlays(const SceneInput& in, Scene& sc) {
+  const auto* cl = pageCenterline(in);
+  if (!cl) return;
+  const Setup& setup = *in.setup;
+  const Mode mode = in.mode;
+  const bool stockModes = latheStockModes(mode);
+  const bool profileModes =
+      mode == Mode::LatheProfile || mode == Mode::LatheOutline || mode == Mode::MillProfile;
+  const double ppi = in.c.ppiAt(cl->a);
+  for (const auto& layer : *setup.layers) {
+    if (!layer->visible || !layer->lathe) continue;
+    const auto& op = *layer->lathe;
+    const bool strong = layer->id == in.activeId;
+    const Rgba col = layerColor(*layer);
+    const auto& profile = estimate::profileFor(setup, *layer);
+    const bool noProfile = op.cycle == records::LatheCycle::Face || op.cycle == records::LatheCycle::Drill;
+    const auto box = estimate::stockBoxFor(setup, *layer, ppi);
+    const auto frame = estimate::latheFrame(*cl, ppi, box, noProfile ? std::vector<Point>{} : profile);
+    if (!frame) continue;
+    const bool tracingThis = strong && mode == Mode::LatheProfile;
+    const bool grooveLike =
+        op.cycle == records::LatheCycle::Groove || op.cycle == records::LatheCycle::Cutoff;
+    if (grooveLike && op.stock && !(strong && mode == Mode::LatheStock)) {
+      Style st = line(col, px(strong ? 2 : 1));
+      st.fill = alpha(col, 0.45);
+      sc.push_back(rect(op.stock->a, op.stock->b, st, "lathe-groove-box"));
+    }
+    const auto zrProfile = toZr(*frame, profile);
+    if (op.cycle == records::LatheCycle::Groove && profile.size() >= 2 && mode != Mode::LatheProfile) {
+      const auto cut = estimate::grooveProfilePlunges(estimate::ascendingZ(zrProfile), layer->tool.diameter,
+                                                      op.inside.value_or(false), {1, 1, 0, 0});
+      int i = 0;
+      for (const auto& pl : cut.plunges) {
+        Style st;
+        st.fill = alpha(col, i++ % 2 == 0 ? 0.34 : 0.2);
+        sc.push_back(path(
+            toPage(
+                *frame,
+                {{pl.z, pl.rStart}, {pl.z + pl.w, pl.rStart}, {pl.z + pl.w, pl.rBottom}, {pl.z, pl.rBottom}}),
+            st, "lathe-plunge", true));
       }
     }
-    if (cl && cl->page == pg) {
-      const auto seg = estimate::axisAlignedSegment(cl->a, cl->b);
-      const bool level = estimate::isHorizontalAxis(*cl);
-      const std::vector<Point> across =
-          level ? std::vector<Point>{{0, seg.first.y}, {page->width, seg.first.y}}
-                : std::vector<Point>{{seg.first.x, 0}, {seg.first.x, page->height}};
-      sc.push_back(path(across, line(kGuide, px(1.25), {14, 4, 3, 4}), "centerline"));
-      const double ppi = c.ppiAt(cl->a);
-      for (const auto& layer : *setup->layers) {
-        if (!layer->visible || !layer->lathe) continue;
-        const auto& op = *layer->lathe;
-        const bool strong = layer->id == activeId;
-        const Rgba col = layerColor(*layer);
-        const auto& profile = estimate::profileFor(*setup, *layer);
-        const bool noProfile =
-            op.cycle == records::LatheCycle::Face || op.cycle == records::LatheCycle::Drill;
-        const auto box = estimate::stockBoxFor(*setup, *layer, ppi);
-        const auto frame = estimate::latheFrame(*cl, ppi, box, noProfile ? std::vector<Point>{} : profile);
-        if (!frame) continue;
-        const bool tracingThis = strong && mode == Mode::LatheProfile;
-        const bool grooveLike =
-            op.cycle == records::LatheCycle::Groove || op.cycle == records::LatheCycle::Cutoff;
-        if (grooveLike && op.stock && !(strong && mode == Mode::LatheStock)) {
-          Style st = line(col, px(strong ? 2 : 1));
-          st.fill = alpha(col, 0.45);
-          sc.push_back(rect(op.stock->a, op.stock->b, st, "lathe-groove-box"));
-        }
-        const auto zrProfile = toZr(*frame, profile);
-        if (op.cycle == records::LatheCycle::Groove && profile.size() >= 2 && mode != Mode::LatheProfile) {
-          const auto cut = estimate::grooveProfilePlunges(
-              estimate::ascendingZ(zrProfile), layer->tool.diameter, op.inside.value_or(false), {1, 1, 0, 0});
-          int i = 0;
-          for (const auto& pl : cut.plunges) {
-            Style st;
-            st.fill = alpha(col, i++ % 2 == 0 ? 0.34 : 0.2);
-            sc.push_back(path(toPage(*frame, {{pl.z, pl.rStart},
-                                              {pl.z + pl.w, pl.rStart},
-                                              {pl.z + pl.w, pl.rBottom},
-                                              {pl.z, pl.rBottom}}),
-                              st, "lathe-plunge", true));
-          }
-        }
-        // A thread: a dashed band on the material side of its line, read as
-        // the pitch marks of the thread.
-        if (op.cycle == records::LatheCycle::Thread && profile.size() >= 2 && !tracingThis) {
-          sc.push_back(path(latheDisplayOffset(profile, 4 / scale, *frame, op.inside.value_or(false)),
-                            line(col, px(8), {1.5, 3}, 0.7), "lathe-thread"));
-        }
-        const bool stockCycle =
-            !(op.cycle == records::LatheCycle::Drill || grooveLike || isFinishCycle(op.cycle));
-        if (frame->stock && box && op.stock && s.showStock && !stockModes && stockCycle) {
-          Style st = line(col, px(strong ? 1.75 : 1), {8, 5}, 1, true);
-          if (op.stockOutline && op.stockOutline->size() >= 2) {
-            auto zr = toZr(*frame, *op.stockOutline);
-            zr.insert(zr.begin(), ZrPoint{zr.front().z, 0});
-            zr.push_back({zr.back().z, 0});
-            sc.push_back(path(toPage(*frame, zr), st, "lathe-stock", true));
-            if (op.coreOutline && op.coreOutline->size() >= 2)
-              sc.push_back(path(*op.coreOutline, st, "lathe-core"));
-          } else {
-            const auto& b = *frame->stock;
-            sc.push_back(
-                path(toPage(*frame, {{0, 0}, {b.len, 0}, {b.len, b.r}, {0, b.r}}), st, "lathe-stock", true));
-          }
-        }
-        const bool rough =
-            op.cycle == records::LatheCycle::OdRough || op.cycle == records::LatheCycle::IdRough;
-        if (rough && frame->stock && profile.size() >= 2 && !profileModes && mode != Mode::LatheStock &&
-            !tracingThis) {
-          const auto side =
-              op.cycle == records::LatheCycle::IdRough ? estimate::TurnSide::Id : estimate::TurnSide::Od;
-          std::vector<ZrPoint> boundary;
-          if (side == estimate::TurnSide::Od) {
-            if (const auto* sl = estimate::stockLayerOf(*setup); sl && sl->lathe && sl->lathe->stockOutline)
-              boundary = toZr(*frame, *sl->lathe->stockOutline);
-          } else if (const auto* bore = estimate::boreStockOutline(*setup, *layer)) {
-            boundary = toZr(*frame, *bore);
-          }
-          const auto passes =
-              estimate::roughingPasses(side, *frame->stock, zrProfile, op.doc, op.finishAllowance,
-                                       op.undercuts.value_or(false), boundary);
-          int i = 0;
-          for (const auto& pass : passes) {
-            const double z0 = pass.z0;
-            Style st;
-            st.fill = alpha(col, i++ % 2 == 0 ? 0.24 : 0.14);
-            sc.push_back(path(
-                toPage(*frame,
-                       {{z0, pass.top}, {z0 + pass.len, pass.top}, {z0 + pass.len, pass.r}, {z0, pass.r}}),
-                st, "lathe-pass", true));
-            sc.push_back(path(toPage(*frame, {{z0, pass.r}, {z0 + pass.len, pass.r}}), line(col, px(1)),
-                              "lathe-pass-line"));
-          }
-        }
-        if (op.cycle == records::LatheCycle::Face && frame->stock) {
-          const auto fe = estimate::faceExtent(*setup, *frame, op.faceAt);
-          if (fe.r > 0)
-            sc.push_back(path(toPage(*frame, {{fe.z, fe.r}, {fe.z, fe.inner}}),
-                              line(col, px(strong ? 4 : 2.5)), "lathe-face"));
-        }
-        if (op.cycle == records::LatheCycle::Drill && layer->holeDepth > 0) {
-          const double r = layer->tool.diameter / 2;
-          Style st = line(col, px(1));
-          st.fill = alpha(col, 0.3);
-          sc.push_back(path(toPage(*frame, {{0, 0}, {layer->holeDepth, 0}, {layer->holeDepth, r}, {0, r}}),
-                            st, "lathe-drill", true));
-        }
-        if (mode != Mode::LatheProfile && profile.size() >= 2) {
-          std::vector<Point> finish;
-          if (op.cycle == records::LatheCycle::Groove) {
-            finish = profile;
-          } else if (isFinishCycle(op.cycle) || (rough && frame->stock && op.contourPass.value_or(true))) {
-            finish = op.undercuts.value_or(false)
-                         ? profile
-                         : toPage(*frame,
-                                  estimate::monotoneEnvelope(
-                                      estimate::ascendingZ(zrProfile),
-                                      isIdCycle(op.cycle) ? estimate::TurnSide::Id : estimate::TurnSide::Od));
-          }
-          if (finish.size() >= 2) {
-            const bool outward =
-                op.cycle == records::LatheCycle::Groove ? !op.inside.value_or(false) : !isIdCycle(op.cycle);
-            const double d = (strong ? 5 : 3.5) / scale;
-            sc.push_back(path(latheDisplayOffset(finish, d, *frame, outward),
-                              line(col, px(strong ? 10 : 7), {}, 0.3, true), "lathe-finish"));
-          }
-          if (!noProfile)
-            sc.push_back(path(profile, line(col, px(strong ? 2.5 : 1.5), {}, 1, true), "lathe-profile"));
-        }
+    // A thread: a dashed band on the material side of its line, read as
+    // the pitch marks of the thread.
+    if (op.cycle == records::LatheCycle::Thread && profile.size() >= 2 && !tracingThis) {
+      sc.push_back(path(latheDisplayOffset(profile, 4 / in.scale, *frame, op.inside.value_or(false)),
+                        line(col, px(8), {1.5, 3}, 0.7), "lathe-thread"));
+    }
+    const bool stockCycle =
+        !(op.cycle == records::LatheCycle::Drill || grooveLike || isFinishCycle(op.cycle));
+    if (frame->stock && box && op.stock && in.s.showStock && !stockModes && stockCycle) {
+      Style st = line(col, px(strong ? 1.75 : 1), {8, 5}, 1, true);
+      if (op.stockOutline && op.stockOutline->size() >= 2) {
+        auto zr = toZr(*frame, *op.stockOutline);
+        zr.insert(zr.begin(), ZrPoint{zr.front().z, 0});
+        zr.push_back({zr.back().z, 0});
+        sc.push_back(path(toPage(*frame, zr), st, "lathe-stock", true));
+        if (op.coreOutline && op.coreOutline->size() >= 2)
+          sc.push_back(path(*op.coreOutline, st, "lathe-core"));
+      } else {
+        const auto& b = *frame->stock;
+        sc.push_back(
+            path(toPage(*frame, {{0, 0}, {b.len, 0}, {b.len, b.r}, {0, b.r}}), st, "lathe-stock", true));
       }
     }
-    if (mode == Mode::LatheCenter && l.clicks.size() == 1 && l.pointer) {
-      const auto seg = estimate::axisAlignedSegment(l.clicks[0], *l.pointer);
-      sc.push_back(path({seg.first, seg.second}, line(kGuide, px(1.5)), "centerline-preview"));
+    const bool rough = op.cycle == records::LatheCycle::OdRough || op.cycle == records::LatheCycle::IdRough;
+    if (rough && frame->stock && profile.size() >= 2 && !profileModes && mode != Mode::LatheStock &&
+        !tracingThis) {
+      const auto side =
+          op.cycle == records::LatheCycle::IdRough ? estimate::TurnSide::Id : estimate::TurnSide::Od;
+      std::vector<ZrPoint> boundary;
+      if (side == estimate::TurnSide::Od) {
+        if (const auto* sl = estimate::stockLayerOf(setup); sl && sl->lathe && sl->lathe->stockOutline)
+          boundary = toZr(*frame, *sl->lathe->stockOutline);
+      } else if (const auto* bore = estimate::boreStockOutline(setup, *layer)) {
+        boundary = toZr(*frame, *bore);
+      }
+      const auto passes = estimate::roughingPasses(side, *frame->stock, zrProfile, op.doc, op.finishAllowance,
+                                                   op.undercuts.value_or(false), boundary);
+      int i = 0;
+      for (const auto& pass : passes) {
+        const double z0 = pass.z0;
+        Style st;
+        st.fill = alpha(col, i++ % 2 == 0 ? 0.24 : 0.14);
+        sc.push_back(
+            path(toPage(*frame,
+                        {{z0, pass.top}, {z0 + pass.len, pass.top}, {z0 + pass.len, pass.r}, {z0, pass.r}}),
+                 st, "lathe-pass", true));
+        sc.push_back(path(toPage(*frame, {{z0, pass.r}, {z0 + pass.len, pass.r}}), line(col, px(1)),
+                          "lathe-pass-line"));
+      }
     }
-    // The box's corners are taken as clicked, so the preview is not snapped.
-    if (mode == Mode::LatheStock && l.clicks.size() == 1 && l.pointer && activeLayer) {
-      sc.push_back(
-          rect(l.clicks[0], *l.pointer, line(layerColor(*activeLayer), px(1.5), {8, 5}), "box-preview"));
+    if (op.cycle == records::LatheCycle::Face && frame->stock) {
+      const auto fe = estimate::faceExtent(setup, *frame, op.faceAt);
+      if (fe.r > 0)
+        sc.push_back(path(toPage(*frame, {{fe.z, fe.r}, {fe.z, fe.inner}}), line(col, px(strong ? 4 : 2.5)),
+                          "lathe-face"));
+    }
+    if (op.cycle == records::LatheCycle::Drill && layer->holeDepth > 0) {
+      const double r = layer->tool.diameter / 2;
+      Style st = line(col, px(1));
+      st.fill = alpha(col, 0.3);
+      sc.push_back(path(toPage(*frame, {{0, 0}, {layer->holeDepth, 0}, {layer->holeDepth, r}, {0, r}}), st,
+                        "lathe-drill", true));
+    }
+    if (mode != Mode::LatheProfile && profile.size() >= 2) {
+      std::vector<Point> finish;
+      if (op.cycle == records::LatheCycle::Groove) {
+        finish = profile;
+      } else if (isFinishCycle(op.cycle) || (rough && frame->stock && op.contourPass.value_or(true))) {
+        finish =
+            op.undercuts.value_or(false)
+                ? profile
+                : toPage(*frame, estimate::monotoneEnvelope(
+                                     estimate::ascendingZ(zrProfile),
+                                     isIdCycle(op.cycle) ? estimate::TurnSide::Id : estimate::TurnSide::Od));
+      }
+      if (finish.size() >= 2) {
+        const bool outward =
+            op.cycle == records::LatheCycle::Groove ? !op.inside.value_or(false) : !isIdCycle(op.cycle);
+        const double d = (strong ? 5 : 3.5) / in.scale;
+        sc.push_back(path(latheDisplayOffset(finish, d, *frame, outward),
+                          line(col, px(strong ? 10 : 7), {}, 0.3, true), "lathe-finish"));
+      }
+      if (!noProfile)
+        sc.push_back(path(profile, line(col, px(strong ? 2.5 : 1.5), {}, 1, true), "lathe-profile"));
     }
   }
+}
 
-  // Scale: circle under a circle-scale click, detail views, suggestions.
-  if (const auto circ = c.circleUnderPointer()) {
-    sc.push_back(circle(circ->c, pageLen(circ->r + 3 / scale), line(kOrange, px(3), {}, 0.8), "circle-ring"));
+void centerlinePreview(const SceneInput& in, Scene& sc) {
+  const auto& l = in.l;
+  if (!in.lathe || in.mode != Mode::LatheCenter || l.clicks.size() != 1 || !l.pointer) return;
+  const auto seg = estimate::axisAlignedSegment(l.clicks[0], *l.pointer);
+  sc.push_back(path({seg.first, seg.second}, line(kGuide, px(1.5)), "centerline-preview"));
+}
+
+// The box's corners are taken as clicked, so the preview is not snapped.
+void latheBoxPreview(const SceneInput& in, Scene& sc) {
+  const auto& l = in.l;
+  if (!in.lathe || in.mode != Mode::LatheStock || l.clicks.size() != 1 || !l.pointer || !in.activeLayer)
+    return;
+  sc.push_back(
+      rect(l.clicks[0], *l.pointer, line(layerColor(*in.activeLayer), px(1.5), {8, 5}), "box-preview"));
+}
+
+// Where the cutter's centre would run beside the chain, as wide as the tool:
+// offset to the cutter's side for a contour, on the line without a mill op.
+void contourPreview(const SceneInput& in, Scene& sc) {
+  const auto& chain = in.c.tracer().chain();
+  const auto& layer = in.activeLayer;
+  if (in.mode != Mode::MillProfile || chain.size() < 2 || !layer || layer->isLathe() ||
+      store::isHoleLayer(*layer))
+    return;
+  const auto op = estimate::effectiveMillOp(*layer);
+  if (op && estimate::millCutOf(*op) != records::MillCut::Contour) return;
+  const double ppi = in.c.ppiAt(chain.front());
+  const double tool = layer->tool.diameter;
+  const auto band =
+      op ? estimate::offsetPath(chain, false, std::max(0.0, tool / 2 + estimate::stockToLeaveOf(*op)) * ppi,
+                                op->flip.value_or(false))
+         : chain;
+  if (band.size() >= 2 && ppi > 0)
+    sc.push_back(path(band, line(in.activeColor, pageLen(tool * ppi), {}, 0.3, true), "contour-preview"));
+}
+
+// The traced chain, its start, a pending arc's end, and where the next
+// click or Follow would take it.
+void traceChain(const SceneInput& in, Scene& sc) {
+  if (!profileMode(in.mode)) return;
+  const auto& chain = in.c.tracer().chain();
+  const Style traced = line(in.activeColor, px(2), {}, 1, true);
+  if (chain.size() >= 2) sc.push_back(path(chain, traced, "trace-chain"));
+  if (!chain.empty()) sc.push_back(dot(chain.front(), 5, kOrange, "trace-start"));
+  if (const auto end = in.c.tracer().arcEnd()) sc.push_back(dot(*end, 4, kGuide, "click"));
+  const auto& pre = in.l.tracePreview;
+  if (pre.size() >= 2) sc.push_back(path(pre, traced, "trace-preview"));
+}
+
+void followStretch(const SceneInput& in, Scene& sc) {
+  const auto& pre = in.l.tracePreview;
+  if (!profileMode(in.mode) || pre.size() < 2 || !in.l.traceFollows) return;
+  sc.push_back(path(pre, line(kOrange, px(5), {}, 0.55, true), "trace-preview"));
+  // A closing stretch ends back on the chain's start, so the ring marks
+  // the start then.
+  sc.push_back(circle(pre.back(), px(5), line(kOrange, px(2)), "follow-ring"));
+}
+
+void cutterSide(const SceneInput& in, Scene& sc) {
+  const auto& side = in.l.traceCutterInside;
+  if (!profileMode(in.mode) || !side) return;
+  sc.push_back(label(side->second, side->first ? "Cutter inside" : "Cutter outside", 13, kCutterSide,
+                     "cutter-label", 10, -22, true));
+}
+
+// The print circle a circle-scale click would take.
+void circleScaleRing(const SceneInput& in, Scene& sc) {
+  if (const auto circ = in.c.circleUnderPointer())
+    sc.push_back(
+        circle(circ->c, pageLen(circ->r + 3 / in.scale), line(kOrange, px(3), {}, 0.8), "circle-ring"));
+}
+
+// The print circles a hole click would take.
+void holePicks(const SceneInput& in, Scene& sc) {
+  if (!in.holePicks) return;
+  for (const auto& centre : in.holePicks->centers)
+    sc.push_back(
+        circle(centre, pageLen(in.holePicks->r + 3 / in.scale), line(kOrange, px(3), {}, 0.8), "hole-pick"));
+}
+
+// The traced point lined up with earlier points: the aligned point itself,
+// when a guide leads to it.
+const Aligned* profileAlignment(const SceneInput& in) {
+  const auto& a = in.l.traceAligned;
+  return profileMode(in.mode) && a && (a->byX || a->byY) ? &*a : nullptr;
+}
+
+void profileGuides(const SceneInput& in, Scene& sc) {
+  const auto* a = profileAlignment(in);
+  if (!a) return;
+  for (const auto& from : {a->byX, a->byY}) {
+    if (from) sc.push_back(path({*from, a->p}, line(kGuide, px(1.25), {2, 4}), "align-guide"));
   }
-  for (const auto& v : *s.views) {
-    if (v.page != pg) continue;
+}
+
+// Guides only where the click would put the hole: not over a print circle.
+void holeGuides(const SceneInput& in, Scene& sc) {
+  const auto a = in.c.holeAligned();
+  if (!a || in.holePicks || !(a->byX || a->byY)) return;
+  for (const auto& from : {a->byX, a->byY}) {
+    if (from) sc.push_back(path({*from, a->p}, line(kGuide, px(1.5), {7, 4}), "hole-guide"));
+  }
+  sc.push_back(circle(a->p, px(4), line(kGuide, px(1.5)), "hole-guide-ring"));
+}
+
+void profileAlignedRing(const SceneInput& in, Scene& sc) {
+  if (const auto* a = profileAlignment(in))
+    sc.push_back(circle(a->p, px(3.5), line(kGuide, px(1.25)), "align-ring"));
+}
+
+void detailViews(const SceneInput& in, Scene& sc) {
+  for (const auto& v : *in.s.views) {
+    if (v.page != in.pg) continue;
     sc.push_back(rect({v.x0, v.y0}, {v.x1, v.y1}, line(kGuide, px(1), {3, 3}), "view"));
     sc.push_back(label({v.x0, v.y0}, "View scale 1 : " + base::fixedText(72 / v.ppi, 3), 11, kGuide,
                        "view-label", 4, 4 + 11));
   }
-  if (mode == Mode::CalView && !l.clicks.empty()) {
-    const Point second = l.clicks.size() >= 2 ? l.clicks[1] : l.pointer.value_or(l.clicks[0]);
-    sc.push_back(rect(l.clicks[0], second, line(kGuide, px(1.5), {4, 3}), "view-preview"));
-    if (l.clicks.size() == 3) {
-      if (const auto ptr = c.toolPointer())
-        sc.push_back(path({l.clicks[2], *ptr}, line(kGuide, px(1.5)), "line"));
-    }
+}
+
+void viewBoxPreview(const SceneInput& in, Scene& sc) {
+  const auto& l = in.l;
+  if (in.mode != Mode::CalView || l.clicks.empty()) return;
+  const Point second = l.clicks.size() >= 2 ? l.clicks[1] : l.pointer.value_or(l.clicks[0]);
+  sc.push_back(rect(l.clicks[0], second, line(kGuide, px(1.5), {4, 3}), "view-preview"));
+}
+
+// The view's known dimension from its first end to the squared pointer.
+void viewDimensionLine(const SceneInput& in, Scene& sc) {
+  if (in.mode != Mode::CalView || in.l.clicks.size() != 3) return;
+  if (const auto ptr = in.c.toolPointer())
+    sc.push_back(path({in.l.clicks[2], *ptr}, line(kGuide, px(1.5)), "line"));
+}
+
+void scaleSuggestion(const SceneInput& in, Scene& sc) {
+  const auto dim = in.c.scaleSuggestion();
+  if (!dim) return;
+  sc.push_back(path({dim->a, dim->b}, line(kOrange, px(7), {}, 0.35), "suggestion-line"));
+  const bool level = std::abs(dim->b.x - dim->a.x) >= std::abs(dim->b.y - dim->a.y);
+  const double t = 14 / in.scale;
+  for (Point e : {dim->a, dim->b}) {
+    const std::vector<Point> tick = level ? std::vector<Point>{{e.x, e.y - t}, {e.x, e.y + t}}
+                                          : std::vector<Point>{{e.x - t, e.y}, {e.x + t, e.y}};
+    sc.push_back(path(tick, line(kOrange, px(4)), "suggestion-tick"));
   }
-  if (const auto dim = c.scaleSuggestion()) {
-    sc.push_back(path({dim->a, dim->b}, line(kOrange, px(7), {}, 0.35), "suggestion-line"));
-    const bool level = std::abs(dim->b.x - dim->a.x) >= std::abs(dim->b.y - dim->a.y);
-    const double t = 14 / scale;
-    for (Point e : {dim->a, dim->b}) {
-      const std::vector<Point> tick = level ? std::vector<Point>{{e.x, e.y - t}, {e.x, e.y + t}}
-                                            : std::vector<Point>{{e.x - t, e.y}, {e.x + t, e.y}};
-      sc.push_back(path(tick, line(kOrange, px(4)), "suggestion-tick"));
-    }
-    const double g = 5 / scale;
-    sc.push_back(rect({dim->box.x0 - g, dim->box.y0 - g}, {dim->box.x1 + g, dim->box.y1 + g},
-                      line(kOrange, px(2.5)), "suggestion-box", 3));
-  }
-  if (const auto guess = c.centerlineSuggestion()) {
+  const double g = 5 / in.scale;
+  sc.push_back(rect({dim->box.x0 - g, dim->box.y0 - g}, {dim->box.x1 + g, dim->box.y1 + g},
+                    line(kOrange, px(2.5)), "suggestion-box", 3));
+}
+
+void centerlineSuggestion(const SceneInput& in, Scene& sc) {
+  if (const auto guess = in.c.centerlineSuggestion())
     sc.push_back(path({guess->a, guess->b}, line(kOrange, px(5), {16, 8}), "centerline-suggestion"));
+}
+
+void scaleReference(const SceneInput& in, Scene& sc) {
+  if ((in.mode != Mode::Calibrate && in.mode != Mode::Measure) || !in.c.pageCalibrated()) return;
+  const auto& cal = in.s.calibrations->at(in.pg);
+  sc.push_back(path({cal.a, cal.b}, line(kGuide, px(1.5), {6, 4}), "scale-reference"));
+  const auto& unit = model::unitOf(model::QuantityKind::Length, in.s.units);
+  sc.push_back(label(geometry::midpoint(cal.a, cal.b),
+                     "Scale reference " + model::formatIn(cal.trueInches, unit, readoutDecimals(in.s.units)) +
+                         " " + std::string(unit.label),
+                     12, kGuide, "scale-reference-label", 6, 6 + 12));
+}
+
+// Only while the pointer is on the page: off it there is nothing to line
+// a click up with.
+void sightLines(const SceneInput& in, Scene& sc) {
+  const auto& ptr = in.l.pointer;
+  const bool pointerOnPage =
+      ptr && ptr->x >= 0 && ptr->y >= 0 && ptr->x <= in.page.width && ptr->y <= in.page.height;
+  if (!in.s.sightLines || !pointerOnPage || in.c.sceneDraggable()) return;
+  if (const auto sp = in.c.sightPoint()) {
+    const double far = 100000;
+    const Style st = line(kGuide, px(1), {8, 3, 2, 3}, 0.85);
+    sc.push_back(path({{sp->x - far, sp->y}, {sp->x + far, sp->y}}, st, "sight"));
+    sc.push_back(path({{sp->x, sp->y - far}, {sp->x, sp->y + far}}, st, "sight"));
   }
-  if ((mode == Mode::Calibrate || mode == Mode::Measure) && c.pageCalibrated()) {
-    const auto& cal = s.calibrations->at(pg);
-    sc.push_back(path({cal.a, cal.b}, line(kGuide, px(1.5), {6, 4}), "scale-reference"));
-    const auto& unit = model::unitOf(model::QuantityKind::Length, s.units);
-    sc.push_back(label(geometry::midpoint(cal.a, cal.b),
-                       "Scale reference " + model::formatIn(cal.trueInches, unit, readoutDecimals(s.units)) +
-                           " " + std::string(unit.label),
-                       12, kGuide, "scale-reference-label", 6, 6 + 12));
+}
+
+void firstClickLine(const SceneInput& in, Scene& sc) {
+  if ((in.mode != Mode::Calibrate && in.mode != Mode::Measure) || in.l.clicks.size() != 1) return;
+  if (const auto ptr = in.c.toolPointer())
+    sc.push_back(path({in.l.clicks[0], *ptr}, line(kGuide, px(1.5)), "line"));
+}
+
+void clicks(const SceneInput& in, Scene& sc) {
+  for (const auto& p : in.l.clicks) sc.push_back(dot(p, 4, kGuide, "click"));
+}
+
+void measurePair(const SceneInput& in, Scene& sc) {
+  if (!in.l.measurePair) return;
+  const auto& [a, b] = *in.l.measurePair;
+  sc.push_back(path({a, b}, line(kGuide, px(2)), "measure"));
+  sc.push_back(dot(a, 4, kGuide, "measure-dot"));
+  sc.push_back(dot(b, 4, kGuide, "measure-dot"));
+}
+
+void toolDisc(const SceneInput& in, Scene& sc, const CanvasController::ToolCircle& t, const char* item) {
+  Style disc;
+  disc.fill = in.activeColor;
+  disc.opacity = 0.25;
+  sc.push_back(circle(t.at, pageLen(t.r), disc, item));
+  sc.push_back(circle(t.at, pageLen(t.r), line(in.activeColor, px(1.5)), item));
+}
+
+// The tool's circle where it would cut.
+void toolCircle(const SceneInput& in, Scene& sc) {
+  if (const auto t = in.c.profileToolCircle()) toolDisc(in, sc, *t, "tool-circle");
+}
+
+void drawingCursor(const SceneInput& in, Scene& sc) {
+  const auto t = in.c.drawingCursor();
+  if (!t || !in.l.pointer) return;
+  toolDisc(in, sc, *t, "cursor");
+  const double d = 5 / in.scale;
+  const Point p = *in.l.pointer;
+  sc.push_back(path({{p.x - d, p.y}, {p.x + d, p.y}}, line(in.activeColor, px(1)), "cursor"));
+  sc.push_back(path({{p.x, p.y - d}, {p.x, p.y + d}}, line(in.activeColor, px(1)), "cursor"));
+}
+
+using SceneStep = void (*)(const SceneInput&, Scene&);
+
+// The drawing order: a later step covers an earlier one.
+constexpr SceneStep kSceneSteps[] = {
+    pageShadow,
+    pageBitmap,
+    textBand,
+    pickableText,
+    stockShapes,
+    selectedStockShape,
+    stockDimensionPicks,
+    layerBands,
+    layerLines,
+    holeLayers,
+    partLines,
+    layerNumbers,
+    drawPreview,
+    latheStockBoxes,
+    centerline,
+    latheOverlays,
+    centerlinePreview,
+    latheBoxPreview,
+    contourPreview,
+    traceChain,
+    followStretch,
+    cutterSide,
+    circleScaleRing,
+    holePicks,
+    profileGuides,
+    holeGuides,
+    profileAlignedRing,
+    detailViews,
+    viewBoxPreview,
+    viewDimensionLine,
+    scaleSuggestion,
+    centerlineSuggestion,
+    scaleReference,
+    sightLines,
+    firstClickLine,
+    clicks,
+    measurePair,
+    toolCircle,
+    drawingCursor,
+};
+
+// What follows the pointer or the gesture in progress.
+void markLive(Scene& sc) {
+  static const std::string_view kLive[] = {"band-text",
+                                           "band",
+                                           "stock-preview",
+                                           "pick",
+                                           "pick-line",
+                                           "circle-ring",
+                                           "view-preview",
+                                           "line",
+                                           "sight",
+                                           "click",
+                                           "measure",
+                                           "measure-dot",
+                                           "centerline-preview",
+                                           "box-preview",
+                                           "contour-preview",
+                                           "trace-preview",
+                                           "follow-ring",
+                                           "cutter-label",
+                                           "align-guide",
+                                           "align-ring",
+                                           "hole-pick",
+                                           "hole-guide",
+                                           "hole-guide-ring",
+                                           "draw-band",
+                                           "draw-line",
+                                           "tool-circle",
+                                           "cursor"};
+  for (auto& p : sc) p.live = std::find(std::begin(kLive), std::end(kLive), p.item) != std::end(kLive);
+}
+
+}  // namespace
+
+Scene SceneBuilder::build(const CanvasController& c, double viewScale) {
+  Scene sc;
+  const auto* page = c.page();
+  if (!page) return sc;
+  const store::State& s = c.store();
+  const Key key{s.setups, s.sketch, s.calibrations, s.views, s.activeSetupId, s.page};
+  if (key_ != key) {
+    key_ = key;
+    layers_ = layerDisplayList(s, s.page);
   }
-  // Only while the pointer is on the page: off it there is nothing to line
-  // a click up with.
-  const bool pointerOnPage = l.pointer && page && l.pointer->x >= 0 && l.pointer->y >= 0 &&
-                             l.pointer->x <= page->width && l.pointer->y <= page->height;
-  if (s.sightLines && pointerOnPage && !c.sceneDraggable()) {
-    if (const auto sp = c.sightPoint()) {
-      const double far = 100000;
-      const Style st = line(kGuide, px(1), {8, 3, 2, 3}, 0.85);
-      sc.push_back(path({{sp->x - far, sp->y}, {sp->x + far, sp->y}}, st, "sight"));
-      sc.push_back(path({{sp->x, sp->y - far}, {sp->x, sp->y + far}}, st, "sight"));
+  SceneInput in{.c = c, .s = s, .l = c.local(), .page = *page, .layers = layers_};
+  in.scale = viewScale > 0 ? viewScale : c.transform().scale;
+  in.pg = s.page;
+  in.mode = s.mode;
+  in.setup = store::activeSetup(s);
+  in.activeLayer = store::activeLayer(s);
+  in.activeId = in.activeLayer ? in.activeLayer->id : std::string();
+  in.activeColor = in.activeLayer ? layerColor(*in.activeLayer) : kOrange;
+  in.lathe = in.setup && in.setup->machine.type == records::MachineType::Lathe;
+  in.pagePpi = c.ppiAt(std::nullopt);
+  in.shapes = c.visibleShapes();
+  for (const auto& sh : in.shapes) {
+    if (sh->id == s.selectedSketchId) {
+      in.selected = sh.get();
+      in.selectedGroup = sh->group;
     }
   }
-  if ((mode == Mode::Calibrate || mode == Mode::Measure) && l.clicks.size() == 1) {
-    if (const auto ptr = c.toolPointer())
-      sc.push_back(path({l.clicks[0], *ptr}, line(kGuide, px(1.5)), "line"));
-  }
-  for (const auto& p : l.clicks) sc.push_back(dot(p, 4, kGuide, "click"));
-  const Rgba activeColor = activeLayer ? layerColor(*activeLayer) : kOrange;
-  if (mode == Mode::MillProfile || mode == Mode::LatheProfile || mode == Mode::LatheOutline) {
-    const auto& chain = c.tracer().chain();
-    // Where the cutter's centre would run beside the chain, as wide as the
-    // tool: offset to the cutter's side for a contour, on the line without
-    // a mill op.
-    if (mode == Mode::MillProfile && chain.size() >= 2 && activeLayer && !activeLayer->isLathe() &&
-        !store::isHoleLayer(*activeLayer)) {
-      const auto op = estimate::effectiveMillOp(*activeLayer);
-      if (!op || estimate::millCutOf(*op) == records::MillCut::Contour) {
-        const double ppi = c.ppiAt(chain.front());
-        const double tool = activeLayer->tool.diameter;
-        const auto band =
-            op ? estimate::offsetPath(chain, false,
-                                      std::max(0.0, tool / 2 + estimate::stockToLeaveOf(*op)) * ppi,
-                                      op->flip.value_or(false))
-               : chain;
-        if (band.size() >= 2 && ppi > 0)
-          sc.push_back(path(band, line(activeColor, pageLen(tool * ppi), {}, 0.3, true), "contour-preview"));
-      }
-    }
-    const Style traced = line(activeColor, px(2), {}, 1, true);
-    if (chain.size() >= 2) sc.push_back(path(chain, traced, "trace-chain"));
-    if (!chain.empty()) sc.push_back(dot(chain.front(), 5, kOrange, "trace-start"));
-    if (const auto end = c.tracer().arcEnd()) sc.push_back(dot(*end, 4, kGuide, "click"));
-    const auto& pre = l.tracePreview;
-    if (pre.size() >= 2) sc.push_back(path(pre, traced, "trace-preview"));
-    if (pre.size() >= 2 && l.traceFollows) {
-      sc.push_back(path(pre, line(kOrange, px(5), {}, 0.55, true), "trace-preview"));
-      // A closing stretch ends back on the chain's start, so the ring marks
-      // the start then.
-      sc.push_back(circle(pre.back(), px(5), line(kOrange, px(2)), "follow-ring"));
-    }
-    if (const auto& side = l.traceCutterInside) {
-      sc.push_back(label(side->second, side->first ? "Cutter inside" : "Cutter outside", 13, kCutterSide,
-                         "cutter-label", 10, -22, true));
-    }
-    if (const auto& a = l.traceAligned; a && (a->byX || a->byY)) {
-      for (const auto& from : {a->byX, a->byY}) {
-        if (from) sc.push_back(path({*from, a->p}, line(kGuide, px(1.25), {2, 4}), "align-guide"));
-      }
-      sc.push_back(circle(a->p, px(3.5), line(kGuide, px(1.25)), "align-ring"));
-    }
-  }
-  const auto picks = c.holeCirclesUnderPointer();
-  if (picks) {
-    for (const auto& centre : picks->centers)
-      sc.push_back(circle(centre, pageLen(picks->r + 3 / scale), line(kOrange, px(3), {}, 0.8), "hole-pick"));
-  }
-  // Guides only where the click would put the hole: not over a print circle.
-  if (const auto a = c.holeAligned(); a && !picks && (a->byX || a->byY)) {
-    for (const auto& from : {a->byX, a->byY}) {
-      if (from) sc.push_back(path({*from, a->p}, line(kGuide, px(1.5), {7, 4}), "hole-guide"));
-    }
-    sc.push_back(circle(a->p, px(4), line(kGuide, px(1.5)), "hole-guide-ring"));
-  }
-  // The measure pair over the clicks, under the tool circle and cursor.
-  if (l.measurePair) {
-    const auto& [a, b] = *l.measurePair;
-    sc.push_back(path({a, b}, line(kGuide, px(2)), "measure"));
-    sc.push_back(dot(a, 4, kGuide, "measure-dot"));
-    sc.push_back(dot(b, 4, kGuide, "measure-dot"));
-  }
-  // The tool's circle where it would cut, and the drawing cursor.
-  auto toolDisc = [&](const CanvasController::ToolCircle& t, const char* item) {
-    Style disc;
-    disc.fill = activeColor;
-    disc.opacity = 0.25;
-    sc.push_back(circle(t.at, pageLen(t.r), disc, item));
-    sc.push_back(circle(t.at, pageLen(t.r), line(activeColor, px(1.5)), item));
-  };
-  if (const auto t = c.profileToolCircle()) toolDisc(*t, "tool-circle");
-  if (const auto t = c.drawingCursor(); t && l.pointer) {
-    toolDisc(*t, "cursor");
-    const double d = 5 / scale;
-    const Point p = *l.pointer;
-    sc.push_back(path({{p.x - d, p.y}, {p.x + d, p.y}}, line(activeColor, px(1)), "cursor"));
-    sc.push_back(path({{p.x, p.y - d}, {p.x, p.y + d}}, line(activeColor, px(1)), "cursor"));
-  }
-  for (auto& p : sc) {
-    static const std::string_view kLive[] = {"band-text",
-                                             "band",
-                                             "stock-preview",
-                                             "pick",
-                                             "pick-line",
-                                             "circle-ring",
-                                             "view-preview",
-                                             "line",
-                                             "sight",
-                                             "click",
-                                             "measure",
-                                             "measure-dot",
-                                             "centerline-preview",
-                                             "box-preview",
-                                             "contour-preview",
-                                             "trace-preview",
-                                             "follow-ring",
-                                             "cutter-label",
-                                             "align-guide",
-                                             "align-ring",
-                                             "hole-pick",
-                                             "hole-guide",
-                                             "hole-guide-ring",
-                                             "draw-band",
-                                             "draw-line",
-                                             "tool-circle",
-                                             "cursor"};
-    p.live = std::find(std::begin(kLive), std::end(kLive), p.item) != std::end(kLive);
-  }
+  in.holePicks = c.holeCirclesUnderPointer();
+  for (const SceneStep step : kSceneSteps) step(in, sc);
+  markLive(sc);
   return sc;
 }
 

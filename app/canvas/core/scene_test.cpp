@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "app/canvas/core/canvas_test_page.h"
 #include "app/estimate/mill_path.h"
@@ -270,6 +271,145 @@ TEST_F(SceneTest, OnlyTheStockLayerDrawsTheSetupsStock) {
   const auto stock = items(sc, "lathe-stock");
   ASSERT_EQ(stock.size(), 1u);
   EXPECT_EQ(stock[0]->paths.at(0).size(), 8u);  // the outline closed down to the axis
+}
+
+// The drawing order, by the row each item is drawn in: a later row covers
+// an earlier one. An item drawn in two places lists both rows.
+const std::map<std::string, std::vector<double>, std::less<>> kDrawingRows = {
+    {"shadow", {1}},
+    {"page", {2}},
+    {"band-text", {2.1}},
+    {"band", {2.1}},
+    {"pick-text", {2.2}},
+    {"stock", {3}},
+    {"stock-preview", {3}},
+    {"handle", {4}},
+    {"size-label", {4}},
+    {"pick", {5}},
+    {"pick-line", {5}},
+    {"layer-fill", {6}},
+    {"layer-band", {6}},
+    {"layer-line", {7}},
+    {"hole-line", {8}},
+    {"hole-disc", {8}},
+    {"hole-ring", {8}},
+    {"hole-dot", {8}},
+    {"part-line", {9}},
+    {"badge", {10}},
+    {"badge-number", {10}},
+    {"draw-band", {11}},
+    {"draw-line", {11}},
+    {"lathe-box", {12}},
+    {"centerline", {13}},
+    {"lathe-groove-box", {14}},
+    {"lathe-plunge", {14}},
+    {"lathe-thread", {14}},
+    {"lathe-stock", {14}},
+    {"lathe-core", {14}},
+    {"lathe-pass", {14}},
+    {"lathe-pass-line", {14}},
+    {"lathe-face", {14}},
+    {"lathe-drill", {14}},
+    {"lathe-finish", {14}},
+    {"lathe-profile", {14}},
+    {"centerline-preview", {15}},
+    {"box-preview", {16}},
+    {"contour-preview", {17}},
+    {"trace-chain", {18}},
+    {"trace-start", {18}},
+    {"trace-preview", {18, 19}},
+    {"follow-ring", {19}},
+    {"cutter-label", {20}},
+    {"circle-ring", {21}},
+    {"hole-pick", {22}},
+    {"align-guide", {23}},
+    {"hole-guide", {24}},
+    {"hole-guide-ring", {24}},
+    {"align-ring", {25}},
+    {"view", {26}},
+    {"view-label", {26}},
+    {"view-preview", {27}},
+    {"line", {28, 33}},
+    {"suggestion-line", {29}},
+    {"suggestion-tick", {29}},
+    {"suggestion-box", {29}},
+    {"centerline-suggestion", {30}},
+    {"scale-reference", {31}},
+    {"scale-reference-label", {31}},
+    {"sight", {32}},
+    {"click", {18, 34}},
+    {"measure", {35}},
+    {"measure-dot", {35}},
+    {"tool-circle", {36}},
+    {"cursor", {37}},
+};
+
+// Every item of the scene comes in a row at or after the row of the item
+// before it.
+void expectDrawingOrder(const Scene& sc) {
+  double row = 0;
+  std::string before = "the start";
+  for (const Prim& p : sc) {
+    const auto rows = kDrawingRows.find(p.item);
+    ASSERT_NE(rows, kDrawingRows.end()) << p.item << " has no place in the drawing order";
+    const auto next =
+        std::find_if(rows->second.begin(), rows->second.end(), [&](double r) { return r >= row; });
+    ASSERT_NE(next, rows->second.end()) << p.item << " is drawn after " << before;
+    row = *next;
+    before = p.item;
+  }
+}
+
+TEST_F(SceneTest, PreviewsAndGuidesComeInTheirPlacesOfTheDrawingOrder) {
+  c->resize({800, 600});
+  c->setTransform({1, 0, 0});
+  // A detail view, drawn in every mode, over the tracing previews and under
+  // the sight lines and cursors.
+  f.s().addView(1, {420, 560}, {600, 780}, {430, 700}, {502, 700}, 1);
+  const auto has = [&](const Scene& sc, std::string_view item) { return !items(sc, item).empty(); };
+
+  // A line traced on the print, the pointer beyond its end.
+  f.s().setMode(Mode::MillProfile);
+  c->switchSubTool(SubTool::Line);
+  for (const Point p : {Point{150, 120}, Point{300, 120}}) {
+    c->press(p, Button::Left, {.alt = true});
+    c->release(p, Button::Left, {.alt = true});
+  }
+  c->move({300, 160}, {});
+  Scene sc = builder.build(*c);
+  ASSERT_TRUE(has(sc, "contour-preview") && has(sc, "trace-chain") && has(sc, "trace-preview"));
+  ASSERT_TRUE(has(sc, "view") && has(sc, "sight"));
+  {
+    SCOPED_TRACE("tracing");
+    expectDrawingOrder(sc);
+  }
+
+  // A drill over one of the print's circles, one hole picked.
+  f.s().clearFeatures();
+  f.s().setToolType(records::ToolType::Drill);
+  f.s().addHolePoint(1, {100, 420});
+  f.s().setMode(Mode::Draw);
+  c->move({150, 350}, {});
+  sc = builder.build(*c);
+  ASSERT_TRUE(has(sc, "hole-pick") && has(sc, "hole-disc") && has(sc, "cursor") && has(sc, "view"));
+  {
+    SCOPED_TRACE("picking holes");
+    expectDrawingOrder(sc);
+  }
+
+  // Measuring: a pair measured and the first click of the next.
+  f.s().setMode(Mode::Measure);
+  for (const Point p : {Point{100, 540}, Point{500, 540}, Point{100, 100}}) {
+    c->press(p, Button::Left, {});
+    c->release(p, Button::Left, {});
+  }
+  c->move({200, 100}, {});
+  sc = builder.build(*c);
+  ASSERT_TRUE(has(sc, "measure") && has(sc, "line") && has(sc, "click") && has(sc, "scale-reference"));
+  {
+    SCOPED_TRACE("measuring");
+    expectDrawingOrder(sc);
+  }
 }
 
 }  // namespace

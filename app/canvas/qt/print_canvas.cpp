@@ -1,20 +1,15 @@
 #include "app/canvas/qt/print_canvas.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
@@ -24,8 +19,10 @@
 #include "app/canvas/qt/typed_size_box.h"
 #include "app/quote/quote_data.h"
 #include "app/ui/drag_to_move.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/overlay.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::canvas {
 
@@ -100,6 +97,8 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
   // of a form over the print. The press gives it where it may; Tab reaches
   // it as it reaches the boxes over it.
   setFocusPolicy(Qt::TabFocus);
+  // Its ring is drawn inside: the view fills its place to the edges.
+  setProperty(ui::kOwnFocusMark, true);
   setContextMenuPolicy(Qt::PreventContextMenu);
   setMinimumSize(200, 150);
   controller_ =
@@ -109,12 +108,32 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
   connect(&zoomSettle_, &QTimer::timeout, this, [this] { update(); });
   messageTimer_.setSingleShot(true);
   connect(&messageTimer_, &QTimer::timeout, this, [this] { refreshChildren(); });
-  qApp->installEventFilter(this);
+  // The print's keys come from the whole window, after a focused control's own.
+  ui::addMannerRule(this, ui::MannerStage::View, {QEvent::KeyPress, QEvent::KeyRelease},
+                    [this](QObject* watched, QEvent* event) { return windowKey(watched, event); });
+  // Keys held when the window loses the activation are never released here.
+  ui::addMannerRule(this, ui::MannerStage::Watch, {QEvent::WindowDeactivate},
+                    [this](QObject* watched, QEvent*) {
+                      if (watched == window()) controller_->keysLost();
+                      return false;
+                    });
+  // A tool button keeps no focus from a click: one clicked while a form over
+  // the print has the keys takes them out of the form, as a button that
+  // took the focus would, and they come to the print.
+  ui::addMannerRule(
+      this, ui::MannerStage::Watch, {QEvent::MouseButtonPress}, [this](QObject* watched, QEvent*) {
+        auto* b = qobject_cast<QAbstractButton*>(watched);
+        if (!b || b->window() != window() || (b->focusPolicy() & Qt::ClickFocus) || keepsFocus(b))
+          return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && isAncestorOf(focus) && keepsFocus(focus)) setFocus(Qt::MouseFocusReason);
+        return false;
+      });
   refreshChildren();
 }
 
 PrintCanvas::~PrintCanvas() {
-  qApp->removeEventFilter(this);
+  ui::dropMannerRules(this);
   if (capture_) capture_->clear();
   // The controller's store subscription must go before the children.
   controller_.reset();
@@ -196,6 +215,13 @@ void PrintCanvas::adopt(QWidget* box) {
     QWidget::setTabOrder(after, w);
     after = w;
   }
+  // A box of tools is a toolbar: a click on one of its buttons leaves the
+  // keys where they were, so Space still pans the print. Tab reaches them.
+  if (!box->property(kKeepsFocus).toBool()) {
+    for (auto* b : box->findChildren<QAbstractButton*>()) b->setFocusPolicy(Qt::TabFocus);
+  }
+  // Seen closing, to hand on the keys it held, and clicked.
+  box->installEventFilter(this);
   // Styled now, as it would have been with the canvas: its size is measured
   // before it first shows.
   if (testAttribute(Qt::WA_WState_Polished)) box->ensurePolished();
@@ -358,16 +384,8 @@ bool PrintCanvas::keepsFocus(QWidget* w) const {
 
 FocusKind PrintCanvas::focusKind() const {
   QWidget* f = QApplication::focusWidget();
-  if (!f) return FocusKind::None;
-  if (qobject_cast<QLineEdit*>(f) || qobject_cast<QAbstractSpinBox*>(f) || qobject_cast<QComboBox*>(f) ||
-      qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f))
-    return FocusKind::Editable;
-  if (f == this) return FocusKind::None;
-  // Space and Enter press a button, tick a box or pick a row.
-  if (qobject_cast<QAbstractButton*>(f) || qobject_cast<QAbstractItemView*>(f) ||
-      qobject_cast<QAbstractSlider*>(f))
-    return FocusKind::Button;
-  return FocusKind::Control;
+  if (!f || f == this) return FocusKind::None;
+  return ui::isEditable(f) ? FocusKind::Editable : FocusKind::Control;
 }
 
 void PrintCanvas::resizeEvent(QResizeEvent*) {
@@ -423,19 +441,32 @@ void PrintCanvas::wheelEvent(QWheelEvent* e) {
 }
 
 bool PrintCanvas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched->parent() != this) return false;
+  auto* box = static_cast<QWidget*>(watched);
+  switch (event->type()) {
+    case QEvent::Hide:
+      // A box closing with the keyboard in it hands it to the print, not to
+      // whatever field comes next in the window.
+      if (isVisible() && box->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+      return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      // A click on a box, beside its buttons, is the box's: not a click on
+      // the print under it. The wheel button still pans from anywhere; a
+      // box the user can drag takes its presses itself.
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton ||
+          qobject_cast<ui::DragToMove*>(box))
+        return false;
+      event->accept();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool PrintCanvas::windowKey(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (type == QEvent::WindowDeactivate && watched == window()) {
-    controller_->keysLost();
-    return false;
-  }
-  if (type == QEvent::Hide && watched->parent() == this && isVisible()) {
-    // A box closing with the keyboard in it hands it to the print, not to
-    // whatever field comes next in the window.
-    auto* box = static_cast<QWidget*>(watched);
-    if (box->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
-    return false;
-  }
-  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != window() || !isVisible()) return false;
   // Nothing reaches the print from behind a dialog over the window.

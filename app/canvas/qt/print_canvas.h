@@ -87,6 +87,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void refreshChildren();
   void placeColumn();
   FocusKind focusKind() const;
+  // The print's rule among the window's key rules.
+  bool windowKey(QObject* watched, QEvent* event);
   void paintFocus(QPainter& p);
   bool keepsFocus(QWidget* w) const;
 
@@ -105,6 +107,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void makeScaleDialog();
   void refreshMethodGroup();
   void refreshScaleDialog();
+  // The scale dialog's button, tooltip and problem for the text in its field.
+  void showScaleEntry();
   // print_canvas_suggestion.cpp
   void makeSuggestion();
   void refreshSuggestion();
@@ -186,6 +190,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QLabel* scaleFieldLabel_ = nullptr;
   QLineEdit* scaleValue_ = nullptr;
   QLabel* scaleUnit_ = nullptr;
+  QLabel* scaleProblem_ = nullptr;
   QPushButton* scaleSet_ = nullptr;
   bool scaleDialogShown_ = false;
   // Suggestion box.

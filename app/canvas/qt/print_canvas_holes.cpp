@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/base/numbers.h"
 #include "app/canvas/qt/print_canvas.h"
 #include "app/canvas/qt/print_canvas_kit.h"
 #include "app/model/units.h"
@@ -18,6 +19,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
 #include "app/ui/focus_and_select.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::canvas {
@@ -60,6 +62,10 @@ void PrintCanvas::makeDepthForm() {
   row->addWidget(depthUnit_);
   row->addWidget(done);
   depthHint_ = wrapped("", depthForm_);
+  ui::showsStored(depthTitle_, "layer.holes", [this] { return qs(controller_->depthFormTitle()); });
+  ui::showsStored(depthUnit_, "units.length", [this] {
+    return qs(model::unitOf(model::QuantityKind::Length, controller_->store().units).label);
+  });
   lay->addWidget(titleRow(depthForm_, depthTitle_));
   lay->addLayout(row);
   lay->addWidget(depthHint_);
@@ -108,8 +114,11 @@ void PrintCanvas::refreshDepthForm() {
   }
   if (!depthForm_) makeDepthForm();
   const bool refused = c.local().depthForm->refused;
-  depthHint_->setText(refused ? "Type a depth greater than zero."
-                              : "Type the depth and press Enter. Esc to leave it for later.");
+  // A refused text is still in the field: a refusal shows until it changes.
+  const std::string advice = refused ? base::decimalMarkAdvice(depthValue_->text().toStdString()) : "";
+  depthHint_->setText(!advice.empty() ? qs(advice)
+                      : refused       ? "Type a depth greater than zero."
+                                      : "Type the depth and press Enter. Esc to leave it for later.");
   depthHint_->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;")
                                 .arg(ui::hex(refused ? ui::Token::Warn : ui::Token::InkSoft)));
   depthValue_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }")
@@ -119,13 +128,15 @@ void PrintCanvas::refreshDepthForm() {
     depthForm_->layout()->activate();
     depthForm_->resize(depthForm_->width(), depthForm_->layout()->totalHeightForWidth(depthForm_->width()));
   };
+  // The title counts the holes picked so far, and the unit is the one the
+  // depth is read in: both follow the store while the form is open.
+  depthTitle_->setText(qs(c.depthFormTitle()));
+  depthUnit_->setText(qs(model::unitOf(model::QuantityKind::Length, c.store().units).label));
   if (depthFormFor_ == layer->id) {
     fit();
     return;
   }
   depthFormFor_ = layer->id;
-  depthTitle_->setText(qs(c.depthFormTitle()));
-  depthUnit_->setText(qs(model::unitOf(model::QuantityKind::Length, c.store().units).label));
   depthValue_->clear();
   fit();
   depthForm_->placeAt({static_cast<int>(c.local().depthForm->x), static_cast<int>(c.local().depthForm->y)});

@@ -13,6 +13,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
 #include "app/ui/focus_and_select.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::canvas {
@@ -51,6 +52,13 @@ void PrintCanvas::makeScaleDialog() {
   scaleUnit_ = new QLabel(scaleDialog_);
   row->addWidget(scaleValue_);
   row->addWidget(scaleUnit_);
+  // Why the typed text does not set the scale, beside the field.
+  scaleProblem_ = wrapped({}, scaleDialog_);
+  scaleProblem_->setObjectName("ScaleProblem");
+  scaleProblem_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ui::hex(ui::Token::Warn)));
+  scaleProblem_->hide();
+  ui::showsStored(scaleUnit_, "units.length",
+                  [this] { return qs(scaleUnitWord(controller_->store().units)); });
   auto* buttons = new QHBoxLayout;
   auto* cancel = new ui::PlainButton("Cancel", scaleDialog_);
   scaleSet_ = new ui::PrimaryButton("Set scale", scaleDialog_);
@@ -63,11 +71,11 @@ void PrintCanvas::makeScaleDialog() {
                                                     scaleFieldLabel_})
     lay->addWidget(w);
   lay->addLayout(row);
+  lay->addWidget(scaleProblem_);
   lay->addLayout(buttons);
   lay->addWidget(foot);
   auto confirm = [this] { controller_->confirmScale(scaleValue_->text().toStdString()); };
-  connect(scaleValue_, &QLineEdit::textChanged, this,
-          [this](const QString& t) { scaleSet_->setEnabled(parsePositive(t.toStdString()).has_value()); });
+  connect(scaleValue_, &QLineEdit::textChanged, this, [this] { showScaleEntry(); });
   connect(scaleValue_, &QLineEdit::returnPressed, this, confirm);
   connect(scaleSet_, &QPushButton::clicked, this, confirm);
   connect(cancel, &QPushButton::clicked, this, [this] { controller_->cancelScale(); });
@@ -96,22 +104,41 @@ void PrintCanvas::refreshScaleDialog() {
     return;
   }
   if (!scaleDialog_) makeScaleDialog();
-  const bool mm = controller_->store().units == records::Units::Mm;
+  // The unit follows the display units while the dialog is open: the typed
+  // value is read in them.
+  const records::Units units = controller_->store().units;
+  scaleValue_->setPlaceholderText(units == records::Units::Mm ? "150" : "6.000");
+  scaleUnit_->setText(qs(scaleUnitWord(units)));
   if (!scaleDialogShown_) {
     scaleDialogShown_ = true;
     scaleText_->setText(qs(scaleDialogText(d->circleCount)));
     scaleNote_->setVisible(d->isShort);
     scaleFieldLabel_->setText(d->circleCount ? "True diameter" : "True dimension");
     scaleValue_->clear();
-    scaleValue_->setPlaceholderText(mm ? "150" : "6.000");
-    scaleUnit_->setText(mm ? "mm" : "inches");
-    scaleSet_->setEnabled(false);
+    showScaleEntry();
     scaleDialog_->adjustSize();
     scaleDialog_->placeAt({(width() - scaleDialog_->width()) / 2, (height() - scaleDialog_->height()) / 2});
     scaleDialog_->show();
     scaleDialog_->raise();
     ui::focusAndSelect(scaleValue_);
+    return;
   }
+  showScaleEntry();
+}
+
+void PrintCanvas::showScaleEntry() {
+  const auto& d = controller_->local().scaleDialog;
+  if (!d || !scaleDialog_) return;
+  const std::string text = scaleValue_->text().toStdString();
+  const ScaleEntry e = scaleEntry(text, d->circleCount.has_value(), d->refusedText == text);
+  scaleSet_->setEnabled(e.value.has_value());
+  // Enabled, the button says nothing of its own.
+  scaleSet_->setToolTip(qs(e.waitsFor));
+  const QString problem = qs(e.problem);
+  if (problem == scaleProblem_->text() && scaleProblem_->isHidden() == problem.isEmpty()) return;
+  scaleProblem_->setText(problem);
+  scaleProblem_->setHidden(problem.isEmpty());
+  if (scaleDialog_->isVisible()) scaleDialog_->adjustSize();
 }
 
 }  // namespace quorrel::canvas

@@ -13,9 +13,25 @@
 #include "app/canvas/qt/print_canvas_kit.h"
 #include "app/model/units.h"
 #include "app/ui/buttons.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::canvas {
+
+namespace {
+
+// The badge's words for the page's stored scale.
+QString badgeText(const State& st) {
+  const double ppi = model::ppiAt(*st.calibrations, *st.views, st.page, std::nullopt);
+  if (st.calibrations->count(st.page) > 0 && ppi > 0) return "Scale 1 : " + qs(base::fixedText(72 / ppi, 3));
+  return "No scale set";
+}
+
+QString emptyHeading(const State& st) {
+  return st.awaitingPrint ? "Open this quote's print" : "Open a print to start";
+}
+
+}  // namespace
 
 void PrintCanvas::makeInstruction() {
   // Status column: each box a direct child, only its text boxes let clicks through.
@@ -55,6 +71,7 @@ void PrintCanvas::makeBadge() {
   badgeText_->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 4px; "
                                            "padding: 3px 8px;")
                                 .arg(ui::hex(ui::Token::Rule)));
+  ui::showsStored(badgeText_, "calibration.ppi", [this] { return badgeText(controller_->store()); });
   auto* fit = new ui::PlainButton("Fit page", badge_);
   connect(fit, &QPushButton::clicked, this, [this] { controller_->fitPage(); });
   lay->addWidget(badgeText_);
@@ -78,6 +95,8 @@ void PrintCanvas::makeEmptyState() {
   lay->setContentsMargins(24, 20, 24, 20);
   emptyHeading_ = new QLabel(empty_);
   emptyHeading_->setStyleSheet("font-size: 16px; font-weight: bold;");
+  ui::showsStored(emptyHeading_, "state.awaitingPrint",
+                  [this] { return emptyHeading(controller_->store()); });
   emptyText_ = wrapped({}, empty_);
   auto* open = new ui::PrimaryButton("Open print", empty_);
   connect(open, &QPushButton::clicked, this, [this] {
@@ -118,14 +137,8 @@ void PrintCanvas::refreshBadge() {
   const bool page = c.page() != nullptr;
   if (page && !badge_) makeBadge();
   if (page) {
-    const double ppi = c.ppiAt(std::nullopt);
-    if (c.pageCalibrated() && ppi > 0) {
-      badgeText_->setText("Scale 1 : " + qs(base::fixedText(72 / ppi, 3)));
-      badgeText_->setToolTip(qs(model::derivedScaleNote));
-    } else {
-      badgeText_->setText("No scale set");
-      badgeText_->setToolTip({});
-    }
+    badgeText_->setText(badgeText(c.store()));
+    badgeText_->setToolTip(c.pageCalibrated() ? qs(model::derivedScaleNote) : QString());
   }
   if (badge_) {
     badge_->setVisible(page);
@@ -153,13 +166,12 @@ void PrintCanvas::refreshEmptyState() {
   if (!page && !empty_) makeEmptyState();
   if (empty_) empty_->setVisible(!page);
   if (!page) {
+    emptyHeading_->setText(emptyHeading(st));
     if (st.awaitingPrint) {
-      emptyHeading_->setText("Open this quote's print");
       emptyText_->setText(
           "The quote is loaded. Open " + qs(*st.awaitingPrint) +
           " to see its tool paths and stock on the drawing. The times below are already worked out.");
     } else {
-      emptyHeading_->setText("Open a print to start");
       emptyText_->setText(
           "Load a drawing (PDF, TIF, JPG or PNG), set its scale from one known dimension, then drag a cutter "
           "over the "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -21,6 +22,7 @@
 #include "app/quote/quote_data.h"
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 
@@ -410,6 +412,98 @@ TEST_F(PrintCanvasTest, PickedHolesAskTheDepthWhichRefusesZeroAndStoresATypedOne
   EXPECT_FALSE(form->isVisible());
   EXPECT_DOUBLE_EQ(f.active()->holeDepth, 0.25);
   EXPECT_EQ(f.st().mode, store::Mode::Pan);
+}
+
+// What the check of stored values finds on the window, one line each.
+std::string staleValues(QWidget* root) {
+  return ui::testing::describeAll("", ui::testing::checkStoredValues(root)).join('\n').toStdString();
+}
+
+TEST_F(PrintCanvasTest, TheDepthQuestionCountsEveryHolePicked) {
+  f.openCalibratedPrint();
+  f.s().setToolType(records::ToolType::Drill);
+  f.s().setMode(store::Mode::Draw);
+  for (const double x : {100, 150, 200, 250}) clickPage({x, 150}, Qt::AltModifier);
+  ui::testing::keyThrough(canvas, Qt::Key_Return);
+  auto* form = child("DepthForm");
+  ASSERT_TRUE(form && form->isVisible());
+  const auto title = [&] {
+    for (auto* l : form->findChildren<QLabel*>()) {
+      if (l->text().contains("picked")) return l->text().toStdString();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(title(), "4 picked. How deep, to the drill tip?");
+  // A fifth hole picked while the question is open, and one taken off.
+  clickPage({450, 420}, Qt::AltModifier);
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(title(), "5 picked. How deep, to the drill tip?");
+  EXPECT_EQ(staleValues(window.get()), "");
+  clickPage({100, 150});
+  EXPECT_EQ(title(), "4 picked. How deep, to the drill tip?");
+  // The unit follows the display units while the form waits.
+  f.s().setUnits(records::Units::Mm);
+  EXPECT_EQ(staleValues(window.get()), "");
+  // A decimal comma is read as one.
+  ui::testing::typeThrough(child<QLineEdit>("DepthValue"), "6,35");
+  ui::testing::keyThrough(canvas, Qt::Key_Return);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_NEAR(f.active()->holeDepth, 0.25, 1e-12);
+}
+
+TEST_F(PrintCanvasTest, AScaleTypedWithADecimalCommaIsReadOrExplained) {
+  f.s().setUnits(records::Units::Mm);
+  f.s().setMode(store::Mode::Calibrate);
+  clickPage({100, 300});
+  clickPage({244, 301});
+  auto* dialog = child("ScaleDialog");
+  auto* value = child<QLineEdit>("ScaleValue");
+  ASSERT_TRUE(dialog && value && dialog->isVisible());
+  QPushButton* set = nullptr;
+  for (auto* b : dialog->findChildren<QPushButton*>()) {
+    if (b->text() == "Set scale") set = b;
+  }
+  ASSERT_TRUE(set);
+  const auto retype = [&](const QString& text) {
+    while (!value->text().isEmpty()) ui::testing::keyThrough(value, Qt::Key_Backspace);
+    ui::testing::typeThrough(value, text);
+  };
+  // Before anything is typed the button says what it waits for.
+  EXPECT_FALSE(set->isEnabled());
+  EXPECT_EQ(set->toolTip(), "Type the true dimension first.");
+  // One comma that can only be the decimal mark.
+  retype("200,00");
+  EXPECT_TRUE(set->isEnabled());
+  auto* problem = child<QLabel>("ScaleProblem");
+  ASSERT_TRUE(problem);
+  EXPECT_FALSE(problem->isVisible());
+  // A comma before three digits may group thousands: refused, and said why.
+  retype("1,500");
+  EXPECT_FALSE(set->isEnabled());
+  EXPECT_TRUE(problem->isVisible());
+  EXPECT_EQ(problem->text(), "Use a point for decimals: 1.500");
+  EXPECT_EQ(set->toolTip(), "Use a point for decimals: 1.500");
+  QDir().mkpath("/tmp/pure");
+  window->grab().save("/tmp/pure/scale-comma.png");
+  ui::testing::keyThrough(value, Qt::Key_Return);
+  EXPECT_FALSE(f.st().calibrations->count(1));
+  // Any other refusal is said once Enter is pressed on it.
+  retype("0");
+  EXPECT_FALSE(problem->isVisible());
+  EXPECT_EQ(set->toolTip(), "Type a number above zero.");
+  ui::testing::keyThrough(value, Qt::Key_Return);
+  EXPECT_TRUE(problem->isVisible());
+  EXPECT_EQ(problem->text(), "Type a number above zero.");
+  // The unit follows the display units while the dialog is open.
+  f.s().setUnits(records::Units::In);
+  EXPECT_EQ(staleValues(window.get()), "");
+  f.s().setUnits(records::Units::Mm);
+  retype("200,00");
+  EXPECT_FALSE(problem->isVisible());
+  ui::testing::keyThrough(value, Qt::Key_Return);
+  EXPECT_FALSE(dialog->isVisible());
+  ASSERT_TRUE(f.st().calibrations->count(1));
+  EXPECT_NEAR(f.st().calibrations->at(1).trueInches, 200 / 25.4, 1e-12);
 }
 
 TEST_F(PrintCanvasTest, ATracedPocketShowsItsChainAndPreview) {

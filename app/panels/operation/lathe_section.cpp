@@ -27,6 +27,15 @@ namespace {
 
 QString cycleValue(records::DrillCycle c) { return qs(records::drillCycleName(c)); }
 
+const std::vector<ui::SelectOption> kDrillCycles{
+    {"g81", "Straight drill"}, {"g83", "Peck, full retract"}, {"g73", "Chip break"}};
+
+std::vector<ui::SelectOption> selectOptions(const std::vector<ChoiceVM>& choices) {
+  std::vector<ui::SelectOption> out;
+  for (const ChoiceVM& c : choices) out.push_back({qs(c.value), qs(c.label)});
+  return out;
+}
+
 // Reads the chosen core drawing through the store's import steps.
 void chooseCoreFileDialog(store::StoreHub& hub) {
   QFileDialog dialog(nullptr, "Cored hole DXF file",
@@ -70,9 +79,7 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   addWidget(warning_);
   cycle_ = new ui::SelectField("Cycle");
   cycle_->box()->setAccessibleName("Cycle");
-  std::vector<ui::SelectOption> cycles;
-  for (const auto& c : latheCycleChoices()) cycles.push_back({qs(c.value), qs(c.label)});
-  cycle_->setOptions(cycles);
+  cycle_->setOptions(selectOptions(latheCycleChoices()));
   cycle_->setOnChange([&store](const QString& v) {
     if (const auto c = records::latheCycleFromName(v.toStdString())) store.setLatheCycle(*c);
   });
@@ -245,7 +252,7 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   drillDepth_->setOnChange([&store](std::optional<double> v) { editLatheHoleDepth(store, v); });
   drillCycle_ = new ui::SelectField("Drill cycle");
   drillCycle_->box()->setAccessibleName("Drill cycle");
-  drillCycle_->setOptions({{"g81", "Straight drill"}, {"g83", "Peck, full retract"}, {"g73", "Chip break"}});
+  drillCycle_->setOptions(kDrillCycles);
   drillCycle_->setOnChange([&store](const QString& v) {
     if (const auto c = records::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
   });
@@ -256,6 +263,71 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
       page({drillDepth_, drillCycle_, drillPeck_,
             new ui::NoteLabel("Drilled on the centerline. Set the drill size in the Tool section.")});
   emptyPage_ = page({});
+  tagValues();
+}
+
+LatheSectionVM LatheSection::vmNow() const {
+  return latheSectionVM(hub_.state(), hub_.activeLayerTiming().get(), casting_);
+}
+
+void LatheSection::tagValues() {
+  // The casting stock is the section's own, not stored: it has no tag.
+  auto inLength = [this](auto pick) {
+    return [this, pick]() -> ShownNumber {
+      return inUnit(pick(vmNow()), model::unitOf(QuantityKind::Length, hub_.state().units));
+    };
+  };
+  auto plain = [this](int dp, auto pick) {
+    return [this, dp, pick]() -> ShownNumber { return {pick(vmNow()), 1, dp}; };
+  };
+  using VM = const LatheSectionVM&;
+  showsChoice(cycle_, "layer.lathe.cycle", [this] {
+    return optionLabel(selectOptions(latheCycleChoices()), qs(records::latheCycleName(vmNow().cycle)));
+  });
+  showsNumber(g50_, "setup.g50", plain(0, [](VM vm) { return vm.g50; }));
+  showsNumber(stockDia_, "setup.latheStock.radius", inLength([](VM vm) { return vm.rough.stockDia; }));
+  showsNumber(stockLen_, "setup.latheStock.length", inLength([](VM vm) { return vm.rough.stockLen; }));
+  showsNumber(doc_, "layer.lathe.doc", inLength([](VM vm) { return vm.rough.doc; }));
+  showsNumber(allowance_, "layer.lathe.finishAllowance",
+              inLength([](VM vm) { return vm.rough.finishAllowance; }));
+  showsTick(undercuts_->box(), "layer.lathe.undercuts", [this] { return vmNow().rough.undercuts; });
+  showsTick(contourPass_->box(), "layer.lathe.contourPass", [this] { return vmNow().rough.contourPass; });
+  showsChoice(follow_, "layer.lathe.follows", [this] {
+    const FinishVM f = vmNow().finish;
+    return optionLabel(selectOptions(f.follow), qs(f.followValue));
+  });
+  showsTick(finishUndercuts_->box(), "layer.lathe.undercuts", [this] { return vmNow().finish.undercuts; });
+  showsNumber(finishPasses_, "layer.lathe.passes", plain(0, [](VM vm) { return vm.finish.passes; }));
+  showsNumber(faceDia_, "setup.latheStock.radius", inLength([](VM vm) { return vm.face.stockDia; }));
+  showsNumber(facePasses_, "layer.lathe.passes", plain(0, [](VM vm) { return vm.face.passes; }));
+  showsTick(grooveInside_->box(), "layer.lathe.inside", [this] { return vmNow().groove.inside; });
+  showsNumber(insertWidth_, "layer.tool.diameter", inLength([](VM vm) { return vm.groove.insertWidth; }));
+  auto groove = [](double GrooveBox::*size) {
+    return [size](VM vm) { return vm.groove.box ? std::optional((*vm.groove.box).*size) : std::nullopt; };
+  };
+  showsNumber(grooveWidth_, "layer.lathe.grooveBox", inLength(groove(&GrooveBox::width)));
+  showsNumber(grooveUpper_, "layer.lathe.grooveBox", inLength([](VM vm) { return vm.groove.upperDia; }));
+  showsNumber(grooveBottom_, "layer.lathe.grooveBox", inLength([](VM vm) { return vm.groove.bottomDia; }));
+  showsTick(transfer_->box(), "layer.lathe.transfer", [this] { return vmNow().cutoff.transfer; });
+  showsNumber(transferSec_, "layer.lathe.transferSec", plain(1, [](VM vm) { return vm.cutoff.transferSec; }));
+  auto thread = [](double ThreadLine::*part, double times) {
+    return [part, times](VM vm) {
+      return vm.thread.line ? std::optional((*vm.thread.line).*part * times) : std::nullopt;
+    };
+  };
+  showsNumber(majorDia_, "layer.lathe.thread", inLength(thread(&ThreadLine::r, 2)));
+  showsNumber(startZ_, "layer.lathe.thread", inLength(thread(&ThreadLine::z0, 1)));
+  showsNumber(threadLen_, "layer.lathe.thread", inLength(thread(&ThreadLine::len, 1)));
+  showsTick(threadInside_->box(), "layer.lathe.inside", [this] { return vmNow().thread.inside; });
+  showsNumber(threadPitch_, "layer.tool.pitch", [this] {
+    const ThreadVM t = vmNow().thread;
+    return ShownNumber{t.pitchValue, 1, t.tpi ? 2 : 3};
+  });
+  showsNumber(threadPasses_, "layer.lathe.threadPasses", plain(0, [](VM vm) { return vm.thread.passes; }));
+  showsNumber(drillDepth_, "layer.holeDepth", inLength([](VM vm) { return vm.drill.holeDepth; }));
+  showsChoice(drillCycle_, "layer.drillCycle",
+              [this] { return optionLabel(kDrillCycles, cycleValue(vmNow().drill.cycle)); });
+  showsNumber(drillPeck_, "layer.peckDepth", inLength([](VM vm) { return vm.drill.peckDepth; }));
 }
 
 void LatheSection::resetLocalState() {

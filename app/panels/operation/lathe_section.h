@@ -42,6 +42,10 @@ class LatheSection : public ui::PanelSection {
  private:
   QWidget* page(std::initializer_list<QWidget*> widgets);
   ui::NumberField* lengthField(const QString& label);
+  // Each value widget says which stored value it shows.
+  void tagValues();
+  // The block for the store as it is now, for the value widgets' tags.
+  LatheSectionVM vmNow() const;
 
   store::StoreHub& hub_;
   std::optional<double> casting_ = 0.1;

@@ -42,6 +42,28 @@ QString faceValue(FacePathChoice c) {
   return "hand";
 }
 
+const std::vector<ui::SelectOption> kFacePaths{{"auto", "Worked out, along the longest side"},
+                                               {"h", "Worked out, left to right"},
+                                               {"v", "Worked out, up and down"},
+                                               {"hand", "I will draw it"}};
+
+std::vector<ui::SelectOption> cutOptions() {
+  std::vector<ui::SelectOption> cuts;
+  for (const auto& c : estimate::millCutTypes) cuts.push_back({cutValue(c.cut), qs(c.label)});
+  return cuts;
+}
+
+std::vector<ui::SelectOption> entryOptions() {
+  std::vector<ui::SelectOption> kinds;
+  for (const auto& e : estimate::entryKinds)
+    kinds.push_back({qs(records::millEntryName(e.entry)), qs(e.label)});
+  return kinds;
+}
+
+ShownNumber inLength(std::optional<double> value, const store::State& s) {
+  return inUnit(value, model::unitOf(QuantityKind::Length, s.units));
+}
+
 // A row of buttons that wraps, made in place under `parent`; the buttons go
 // under the layout's widget.
 ui::FlowLayout* buttonRow(QWidget* parent) {
@@ -60,9 +82,9 @@ MillSection::MillSection(store::StoreHub& hub, QWidget* parent)
   // again with all its own children.
   cut_ = new ui::SelectField("Cut", this);
   cut_->box()->setAccessibleName("Cut");
-  std::vector<ui::SelectOption> cuts;
-  for (const auto& c : estimate::millCutTypes) cuts.push_back({cutValue(c.cut), qs(c.label)});
-  cut_->setOptions(cuts);
+  cut_->setOptions(cutOptions());
+  showsChoice(cut_, "layer.millOp.cut",
+              [this] { return optionLabel(cutOptions(), cutValue(millSectionVM(hub_.state()).cut)); });
   cut_->setOnChange([this](const QString& v) {
     if (const auto cut = records::millCutFromName(v.toStdString())) setMillCut(hub_.store(), *cut);
   });
@@ -70,10 +92,9 @@ MillSection::MillSection(store::StoreHub& hub, QWidget* parent)
 
   facePath_ = new ui::SelectField("Face path", this);
   facePath_->box()->setAccessibleName("Face path");
-  facePath_->setOptions({{"auto", "Worked out, along the longest side"},
-                         {"h", "Worked out, left to right"},
-                         {"v", "Worked out, up and down"},
-                         {"hand", "I will draw it"}});
+  facePath_->setOptions(kFacePaths);
+  showsChoice(facePath_, "layer.autoFace",
+              [this] { return optionLabel(kFacePaths, faceValue(millSectionVM(hub_.state()).facePath)); });
   facePath_->setOnChange([this](const QString& v) {
     const FacePathChoice c = v == "auto" ? FacePathChoice::Auto
                              : v == "h"  ? FacePathChoice::H
@@ -194,6 +215,20 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
       [this](bool on) { changeMillOp(hub_.store(), [on](records::MillOp& op) { op.chipThin = on; }); });
   warning_ = new ui::WarnLabel;
   warning_->setStyleSheet("font-weight: 600;");
+  showsNumber(passes_, "layer.millOp.sidePasses", [this] { return ShownNumber{vmNow().sidePasses, 1, 0}; });
+  showsNumber(stepover_, "layer.millOp.stepover",
+              [this] { return inLength(vmNow().stepover, hub_.state()); });
+  showsNumber(stepoverPct_, "layer.millOp.stepoverPct", [this] {
+    return ShownNumber{vmNow().stepoverPct, 1, 1};
+  });
+  showsNumber(finish_, "layer.millOp.finishPasses", [this] {
+    return ShownNumber{vmNow().finishPasses, 1, 0};
+  });
+  showsNumber(stock_, "layer.millOp.stockToLeave",
+              [this] { return inLength(vmNow().stockToLeave, hub_.state()); });
+  showsNumber(link_, "layer.millOp.linkPct", [this] { return ShownNumber{vmNow().linkPct, 1, 0}; });
+  showsTick(flip_->box(), "layer.millOp.flip", [this] { return vmNow().flip; });
+  showsTick(chipThin_->box(), "layer.millOp.chipThin", [this] { return vmNow().chipThin; });
   for (QWidget* w : std::initializer_list<QWidget*>{passes_, stepover_, stepoverPct_, finish_, stock_, link_,
                                                     flip_, chipThin_, warning_}) {
     col->addWidget(w);
@@ -203,10 +238,9 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
   entry_->buildOnFirstOpen([this] {
     entryKind_ = new ui::SelectField("Entry at each depth");
     entryKind_->box()->setAccessibleName("Entry at each depth");
-    std::vector<ui::SelectOption> kinds;
-    for (const auto& e : estimate::entryKinds)
-      kinds.push_back({qs(records::millEntryName(e.entry)), qs(e.label)});
-    entryKind_->setOptions(kinds);
+    entryKind_->setOptions(entryOptions());
+    showsChoice(entryKind_, "layer.millOp.entry",
+                [this] { return optionLabel(entryOptions(), qs(records::millEntryName(vmNow().entry))); });
     entryKind_->setOnChange([this](const QString& v) {
       if (const auto e = records::millEntryFromName(v.toStdString())) {
         changeMillOp(hub_.store(), [e](records::MillOp& op) { op.entry = e; });
@@ -219,6 +253,9 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
     ramp_->setUnit("deg");
     ramp_->setDp(1);
     lead_ = field("Lead-in and lead-out, each", MillField::LeadIn);
+    showsNumber(plunge_, "layer.millOp.plungePct", [this] { return ShownNumber{vmNow().plungePct, 1, 0}; });
+    showsNumber(ramp_, "layer.millOp.rampDeg", [this] { return ShownNumber{vmNow().rampDeg, 1, 1}; });
+    showsNumber(lead_, "layer.millOp.leadIn", [this] { return inLength(vmNow().leadIn, hub_.state()); });
     const QList<QWidget*> made{entryKind_, plunge_, ramp_, lead_};
     for (QWidget* w : made) entry_->addWidget(w);
     relaxWidths(entry_);
@@ -230,6 +267,10 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
   how_->buildOnFirstOpen([this] { refresh(hub_.state(), hub_.activeLayerTiming().get()); });
   col->addWidget(how_);
   slot->addWidget(settings_);
+}
+
+CutSettingsVM CutSettingsSection::vmNow() const {
+  return cutSettingsVM(hub_.state(), hub_.activeLayerTiming().get());
 }
 
 void CutSettingsSection::refresh(const store::State& s, const estimate::LayerTiming* timing) {
@@ -312,13 +353,22 @@ class PathCard : public QFrame {
     col->addWidget(buttons);
     connect(otherSide_, &QPushButton::clicked, this, [this] { hub_.store().reverseFeature(id_); });
     connect(delete_, &QPushButton::clicked, this, [this] { hub_.store().deleteFeature(id_); });
-    for (auto*& f : sizes_) {
-      f = new ui::NumberField("Width");
-      col->addWidget(f);
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+      sizes_[i] = new ui::NumberField("Width");
+      col->addWidget(sizes_[i]);
+      showsNumber(sizes_[i], "feature.shape", [this, i] {
+        const std::optional<PathCardVM> card = cardNow();
+        return inLength(card && i < card->sizes.size() ? std::optional(card->sizes[i].value) : std::nullopt,
+                        hub_.state());
+      });
     }
     typed_ = new ui::NumberField("Typed length");
     typed_->setAllowBlank(true);
     typed_->setOnChange([this](std::optional<double> v) { editTypedLength(hub_.store(), id_, v); });
+    showsNumber(typed_, "feature.lengthOverrideIn", [this] {
+      const std::optional<PathCardVM> card = cardNow();
+      return inLength(card ? card->typedLength : std::nullopt, hub_.state());
+    });
     col->addWidget(typed_);
     offset_ = new ui::NoteLabel;
     col->addWidget(offset_);
@@ -353,6 +403,15 @@ class PathCard : public QFrame {
   }
 
  private:
+  // This path's card for the store as it is now, for the value widgets' tags.
+  std::optional<PathCardVM> cardNow() const {
+    PathListVM list = pathListVM(hub_.state());
+    for (PathCardVM& c : list.cards) {
+      if (c.id == id_) return std::move(c);
+    }
+    return std::nullopt;
+  }
+
   store::StoreHub& hub_;
   std::string id_;
   QLabel* heading_;

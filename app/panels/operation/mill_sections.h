@@ -62,6 +62,8 @@ class CutSettingsSection : public ui::PanelSection {
  private:
   ui::NumberField* field(const QString& label, MillField key);
   void buildSettings(QBoxLayout* slot);
+  // The settings for the store as it is now, for the value widgets' tags.
+  CutSettingsVM vmNow() const;
 
   store::StoreHub& hub_;
   QLabel* notUsed_;

@@ -18,9 +18,9 @@
 #include "app/tooling/catalog.h"
 #include "app/ui/buttons.h"
 #include "app/ui/flow_layout.h"
-#include "app/ui/input_manners.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::panels::operation {
 
@@ -54,14 +54,16 @@ ToolSizePicker::ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vec
     }
   }
   if (last) {
-    auto* same = new ui::PlainButton;
+    // As tall as its line, wrapped or not: a long name takes two.
+    auto* same = new ui::LinesButton;
+    same->setProperty("look", "plain");
     auto* sameLabel = new ui::RichLine;
     sameLabel->setSpans({{"Same as last time: ", false, ""}, {last->name, true, ""}});
+    sameLabel->setWordWrap(true);
     sameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* sameLayout = new QHBoxLayout(same);
-    sameLayout->setContentsMargins(8, 2, 8, 2);
     sameLayout->addWidget(sameLabel);
-    same->setMinimumHeight(sameLabel->sizeHint().height() + 6);
+    same->setFaceMargins(8, 3);
     same->setAccessibleName(qs("Same as last time: " + last->name));
     connect(same, &QPushButton::clicked, this, [this, tool = *last] { pick(tool); });
     body()->addWidget(same);
@@ -103,11 +105,8 @@ void ToolSizePicker::search(const QString& text) {
   results_ = pickerResults(candidates_, text.toStdString(), units_);
   list_->clear();
   const bool blank = text.trimmed().isEmpty();
-  for (std::size_t i = 0; i < results_.size(); ++i) {
-    auto* item = new QListWidgetItem(qs(results_[i].label) + (i == 0 ? "    Enter" : ""));
-    if (i == 0) item->setBackground(ui::color(ui::Token::LayoutWash));
-    list_->addItem(item);
-  }
+  for (const PickerEntry& r : results_) list_->addItem(qs(r.label));
+  highlight(0);
   list_->setVisible(!blank && !results_.empty());
   if (!results_.empty()) {
     const int rows = std::min<int>(static_cast<int>(results_.size()), 8);
@@ -117,8 +116,21 @@ void ToolSizePicker::search(const QString& text) {
     list_->setFixedHeight(std::min(ui::scaleOf(this).px(224), rows * rowHeight + 2 * list_->frameWidth()));
   }
   nothing_->setVisible(!blank && results_.empty());
-  layout()->activate();
-  resize(width(), std::max(layout()->totalHeightForWidth(width()), layout()->totalMinimumSize().height()));
+  fitContent();
+}
+
+void ToolSizePicker::highlight(int row) {
+  const int n = static_cast<int>(results_.size());
+  if (n == 0) return;
+  current_ = std::clamp(row, 0, n - 1);
+  // The row Enter picks wears the wash and says so.
+  for (int i = 0; i < n; ++i) {
+    QListWidgetItem* item = list_->item(i);
+    const QString label = qs(results_[static_cast<std::size_t>(i)].label);
+    item->setText(i == current_ ? label + "    Enter" : label);
+    item->setBackground(i == current_ ? ui::color(ui::Token::LayoutWash) : QColor(Qt::white));
+  }
+  list_->scrollToItem(list_->item(current_));
 }
 
 void ToolSizePicker::pick(const records::Tool& tool) {
@@ -134,7 +146,12 @@ bool ToolSizePicker::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (!results_.empty()) pick(results_.front().tool);
+      if (current_ >= 0 && current_ < static_cast<int>(results_.size()))
+        pick(results_[static_cast<std::size_t>(current_)].tool);
+      return true;
+    }
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+      highlight(current_ + (key->key() == Qt::Key_Down ? 1 : -1));
       return true;
     }
   }
@@ -162,6 +179,10 @@ OperationBar::OperationBar(store::StoreHub& hub, QWidget* parent) : ui::Scaled<Q
   machine_->setOnChange([this](const QString& v) {
     hub_.store().useMachineType(v == "lathe" ? records::MachineType::Lathe : records::MachineType::Mill);
   });
+  for (const auto type : {records::MachineType::Mill, records::MachineType::Lathe}) {
+    showsTick(machine_->button(type == records::MachineType::Lathe ? "lathe" : "mill"), "setup.machine.type",
+              [this, type] { return operationBarVM(hub_.state()).type == type; });
+  }
   flow->addWidget(machine_);
   flow->addWidget(ui::makeLabel("Add:", "soft"));
   buttonsBox_ = new QWidget;
@@ -206,8 +227,12 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
   moreButton_ = nullptr;
   delete more_;
   more_ = nullptr;
+  // Made in their row and chained after the machine switch, so Tab meets
+  // them where they are drawn: a widget made later than its window goes to
+  // the end of the window's Tab order.
+  QWidget* before = machine_->button("lathe");
   for (const BarButtonVM& b : vm.buttons) {
-    auto* button = new QPushButton(qs(b.label));
+    auto* button = new QPushButton(qs(b.label), buttonsBox_);
     button->setAccessibleName(qs(b.label));
     button->setToolTip(qs(b.tooltip));
     // By name, so the picker that opens under the button keeps the plain look.
@@ -219,6 +244,8 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
                 "#addOperationButton[pressed=\"true\"]:focus { border-color: %3; }")
             .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::Layout), ui::hex(ui::Token::LayoutDeep)));
     row->addWidget(button);
+    if (before) QWidget::setTabOrder(before, button);
+    before = button;
     buttons_[b.kind] = button;
     kinds_.push_back(b.kind);
     if (b.action == BarAction::Menu) moreButton_ = button;

@@ -47,10 +47,13 @@ class ToolSizePicker : public ui::Popover {
 
  private:
   void search(const QString& text);
+  // The result Enter picks, moved with Down and Up.
+  void highlight(int row);
   void pick(const records::Tool& tool);
 
   std::vector<PickerEntry> candidates_;
   std::vector<PickerEntry> results_;
+  int current_ = 0;
   records::Units units_;
   QLineEdit* search_;
   QListWidget* list_;

@@ -42,6 +42,9 @@ ui::NumberField* lengthField(const QString& label, QWidget* parent) {
   return f;
 }
 
+const std::vector<ui::SelectOption> kDrillCycles{
+    {"g81", "G81 straight drill"}, {"g83", "G83 peck, full retract"}, {"g73", "G73 chip break"}};
+
 }  // namespace
 
 OperationPanel::OperationPanel(store::StoreHub& hub, QWidget* parent)
@@ -108,6 +111,7 @@ void OperationPanel::buildHeader(QWidget* content) {
   lineLayout->setContentsMargins(0, 0, 0, 0);
   name_ = new ui::ElidedLabel({}, line);
   name_->setAccessibleName("Layer name");
+  ui::showsStored(name_, "layer.name", [this] { return qs(vmNow().layerName); });
   time_ = new QLabel(line);
   time_->setTextFormat(Qt::PlainText);
   time_->setAccessibleName("Layer time");
@@ -136,9 +140,14 @@ void OperationPanel::buildHoles(QBoxLayout* slot) {
   row->addWidget(clearHoles_);
   row->addStretch(1);
   picked_ = new ui::RichLine(holes_);
+  ui::showsStored(picked_, "layer.holes", [this] {
+    const auto picked = vmNow().holes.picked;
+    return picked ? QString("%1 picked on the print").arg(*picked) : QString();
+  });
   holeCount_ = new ui::NumberField("Number of holes", holes_);
   holeCount_->setDp(0);
   holeCount_->setOnChange([this](std::optional<double> v) { editHoleCount(hub_.store(), v); });
+  showsNumber(holeCount_, "layer.holeCount", [this] { return ShownNumber{vmNow().holes.holeCount, 1, 0}; });
   holes_->addWidget(holesScale_);
   holes_->addWidget(buttons);
   holes_->addWidget(picked_);
@@ -155,8 +164,7 @@ void OperationPanel::buildDepth() {
     holeDepth_->setOnChange([&store](std::optional<double> v) { editHoleDepth(store, v); });
     drillCycle_ = new ui::SelectField("Drill cycle", in);
     drillCycle_->box()->setAccessibleName("Drill cycle");
-    drillCycle_->setOptions(
-        {{"g81", "G81 straight drill"}, {"g83", "G83 peck, full retract"}, {"g73", "G73 chip break"}});
+    drillCycle_->setOptions(kDrillCycles);
     drillCycle_->setOnChange([&store](const QString& v) {
       if (const auto c = records::drillCycleFromName(v.toStdString())) editDrillCycle(store, *c);
     });
@@ -171,6 +179,11 @@ void OperationPanel::buildDepth() {
     for (QWidget* w :
          std::initializer_list<QWidget*>{holeDepth_, drillCycle_, deepWarn_, peck_, pecks_, groupNote_})
       slot->addWidget(w);
+    showsNumber(holeDepth_, "layer.holeDepth", [this] { return inLength(vmNow().depth.holeDepth); });
+    showsChoice(drillCycle_, "layer.drillCycle", [this] {
+      return optionLabel(kDrillCycles, qs(records::drillCycleName(vmNow().depth.cycle)));
+    });
+    showsNumber(peck_, "layer.peckDepth", [this] { return inLength(vmNow().depth.peckDepth); });
   });
   pathDepthSlot_.emplace(depth_->body(), [this, &store](QBoxLayout* slot) {
     totalDepth_ = lengthField("Total depth", slot->parentWidget());
@@ -181,6 +194,8 @@ void OperationPanel::buildDepth() {
     depthPerPass_->setOnChange([&store](std::optional<double> v) { editDepthPerPass(store, v); });
     slot->addWidget(totalDepth_);
     slot->addWidget(depthPerPass_);
+    showsNumber(totalDepth_, "layer.totalDepth", [this] { return inLength(vmNow().depth.totalDepth); });
+    showsNumber(depthPerPass_, "layer.depthPerPass", [this] { return inLength(vmNow().depth.depthPerPass); });
   });
 }
 
@@ -222,6 +237,15 @@ void OperationPanel::buildSpeeds() {
     rpmLathe_->setUnit("RPM");
     feed_ = new ui::Readout("Feed", in);
     const QList<QWidget*> body{sfm_, pitchLine_, chip_, feedOverride_, rpm_, rpmLathe_, feed_};
+    showsNumber(sfm_, "layer.sfmOverride", [this] {
+      return inUnit(vmNow().speeds.sfm, model::unitOf(QuantityKind::Speed, hub_.state().units));
+    });
+    showsNumber(chip_, "layer.chipLoadOverride", [this] {
+      return inUnit(vmNow().speeds.chipLoad, model::unitOf(QuantityKind::Chip, hub_.state().units));
+    });
+    showsNumber(feedOverride_, "layer.feedOverridePct", [this] {
+      return ShownNumber{vmNow().speeds.feedOverridePct, 1, 0};
+    });
     for (QWidget* w : body) fold->addWidget(w);
     relaxWidths(fold);
     ui::fitTabOrder(window(), body);
@@ -235,19 +259,32 @@ void OperationPanel::buildDescription() {
   layerName_ = new ui::TextField("Shown in the operations list", description_);
   layerName_->box()->setAccessibleName("Shown in the operations list");
   layerName_->setOnChange([this](const QString& text) { editLayerName(hub_.store(), text.toStdString()); });
+  ui::showsStored(layerName_->box(), "layer.name", [this] { return qs(vmNow().description.name); });
   description_->addWidget(layerName_);
   holesOutSlot_.emplace(description_->body(), [this](QBoxLayout* slot) {
     holesOut_ = new ui::Readout("Holes", slot->parentWidget());
+    ui::showsStored(holesOut_->valueLabel(), "layer.holes",
+                    [this] { return qs(vmNow().description.holesText); });
     slot->addWidget(holesOut_);
   });
   pathOutSlot_.emplace(description_->body(), [this](QBoxLayout* slot) {
     pathLength_ = new ui::Readout("Path length", slot->parentWidget());
     passes_ = new ui::Readout("Passes", slot->parentWidget());
+    ui::showsStored(passes_->valueLabel(), "layer.passes",
+                    [this] { return qs(vmNow().description.passesText); });
     slot->addWidget(pathLength_);
     slot->addWidget(passes_);
   });
   cutRapid_ = new ui::NoteLabel({}, description_);
   description_->addWidget(cutRapid_);
+}
+
+OperationPanelVM OperationPanel::vmNow() const {
+  return operationPanelVM(hub_.state(), hub_.activeLayerTiming().get());
+}
+
+ShownNumber OperationPanel::inLength(std::optional<double> value) const {
+  return inUnit(value, model::unitOf(QuantityKind::Length, hub_.state().units));
 }
 
 void OperationPanel::refresh() {

@@ -11,6 +11,7 @@
 
 #include "app/panels/operation/lazy_slot.h"
 #include "app/panels/operation/operation_panel_vm.h"
+#include "app/panels/operation/panel_kit.h"
 #include "app/store/store_hub.h"
 #include "app/ui/scaled_panel.h"
 
@@ -67,6 +68,9 @@ class OperationPanel : public ui::ScaledPanel {
   void refreshDepth(const OperationPanelVM& vm, records::Units u);
   void refreshSpeeds(const SpeedsVM& sp, records::Units u);
   void refreshDescription(const DescriptionVM& ds);
+  // The panel for the store as it is now, for the value widgets' tags.
+  OperationPanelVM vmNow() const;
+  ShownNumber inLength(std::optional<double> value) const;
 
   store::StoreHub& hub_;
   std::string shownLayerId_;

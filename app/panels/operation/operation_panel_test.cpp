@@ -4,35 +4,88 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <functional>
 #include <ostream>
 
 #include "app/model/quote_file.h"
 #include "app/panels/operation/operation_bar.h"
+#include "app/panels/operation/panel_kit.h"
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/panels/operation/tool_section.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
 #include "app/ui/popups.h"
+#include "app/ui/tab_order.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
-
-// Names in failure messages as text rather than bytes.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quorrel::panels::operation {
 namespace {
 
+using ui::testing::clickThrough;
 using ui::testing::findByAccessibleName;
+using ui::testing::keyThrough;
 using ui::testing::typeInto;
+using ui::testing::typeThrough;
+
+// What a user hears for a widget: its accessible name, else a button's text.
+QString spokenName(const QWidget* w) {
+  if (!w) return "(none)";
+  if (!w->accessibleName().isEmpty()) return w->accessibleName();
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  return w->metaObject()->className();
+}
+
+// The shown widget under `root` that a user hears by this name.
+template <class T = QWidget>
+T* shownNamed(QWidget* root, const QString& name) {
+  for (T* w : root->findChildren<T*>()) {
+    if (w->isVisible() && spokenName(w) == name) return w;
+  }
+  return nullptr;
+}
+
+// Where the focus goes, by name, on each of `count` presses of Tab (or
+// Shift+Tab) from `from`, pressed through the window.
+QStringList tabWalk(QWidget* from, int count, Qt::KeyboardModifiers mods = {}) {
+  from->setFocus(Qt::TabFocusReason);
+  QStringList heard;
+  for (int i = 0; i < count; ++i) {
+    keyThrough(from, Qt::Key_Tab, mods);
+    heard << spokenName(QApplication::focusWidget());
+  }
+  return heard;
+}
+
+// Every option of a drop-down opened with a click is in sight whole, and
+// nothing scrolls.
+void expectWholeList(QComboBox* box) {
+  clickThrough(box);
+  QWidget* list = QApplication::activePopupWidget();
+  ASSERT_TRUE(list && list->isAncestorOf(box->view())) << spokenName(box).toStdString();
+  QAbstractItemView* view = box->view();
+  for (int i = 0; i < box->count(); ++i) {
+    const QRect row = view->visualRect(box->model()->index(i, box->modelColumn()));
+    EXPECT_TRUE(row.top() >= 0 && row.bottom() < view->viewport()->height())
+        << spokenName(box).toStdString() << ": " << box->itemText(i).toStdString() << " at " << row.top()
+        << ".." << row.bottom() << " in a list " << view->viewport()->height() << " px tall";
+  }
+  EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << spokenName(box).toStdString();
+  keyThrough(view, Qt::Key_Escape);
+  EXPECT_FALSE(list->isVisible());
+}
 
 struct PanelWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
   PanelWidgetTest() {
@@ -40,6 +93,16 @@ struct PanelWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
     panel = std::make_unique<OperationPanel>(h());
     panel->resize(236, 900);
     ui::testing::showActive(panel.get());
+  }
+
+  // Opens every closed fold the panel shows, with a click on its title.
+  void openFolds() {
+    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
+      if (fold->isVisible() && !fold->isOpen()) {
+        panel->ensureWidgetVisible(fold->header());
+        clickThrough(fold->header());
+      }
+    }
   }
 
   QLineEdit* box(const QString& name) {
@@ -183,12 +246,167 @@ TEST_F(PanelWidgetTest, LatheLayerShowsItsCyclePageAndTakesTheSpindleLimit) {
   EXPECT_FALSE(box("Threads per inch")->isVisible());
 }
 
-// What a user hears for a widget: its accessible name, else a button's text.
-QString spokenName(const QWidget* w) {
-  if (!w) return "(none)";
-  if (!w->accessibleName().isEmpty()) return w->accessibleName();
-  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-  return w->metaObject()->className();
+TEST_F(PanelWidgetTest, TheToolListLetsGoOfTheKeysWhenTheFocusLeavesItsBox) {
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  ToolSection* tool = panel->toolSection();
+  QLineEdit* name = tool->nameBox();
+  QLineEdit* diameter = box("Diameter");
+
+  // Tab out of the box: the list closes over the next field, which has the keys.
+  clickThrough(name);
+  ASSERT_TRUE(tool->toolList()->isVisible());
+  keyThrough(name, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+  EXPECT_FALSE(tool->toolList()->isVisible());
+
+  // Escape closes it and leaves the box as it was.
+  clickThrough(name);
+  ASSERT_TRUE(tool->toolList()->isVisible());
+  keyThrough(name, Qt::Key_Escape);
+  EXPECT_FALSE(tool->toolList()->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), name);
+  EXPECT_EQ(active()->tool.id, "drill:f16");
+
+  // The "▾" button opens it with the keys in the box, wherever they were.
+  diameter->setFocus();
+  clickThrough(findByAccessibleName<QToolButton>(panel.get(), "Show the tool list"));
+  EXPECT_TRUE(tool->toolList()->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), name);
+
+  // A pick, by the keys or a click, hands the keys to the field after the box.
+  keyThrough(name, Qt::Key_Down);
+  keyThrough(name, Qt::Key_Down);
+  const QString second = tool->toolList()->list()->item(1)->text();
+  keyThrough(name, Qt::Key_Return);
+  EXPECT_EQ(qs(active()->tool.name), second);
+  EXPECT_FALSE(tool->toolList()->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+
+  clickThrough(name);
+  QListWidget* rows = tool->toolList()->list();
+  const QString third = rows->item(2)->text();
+  clickThrough(rows->viewport(), rows->visualItemRect(rows->item(2)).center());
+  EXPECT_EQ(qs(active()->tool.name), third);
+  EXPECT_EQ(QApplication::focusWidget(), diameter);
+}
+
+TEST_F(PanelWidgetTest, DropDownsOpenWithEveryOptionInSight) {
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  for (const char* name : {"Drill cycle", "Tool type"})
+    expectWholeList(shownNamed<QComboBox>(panel.get(), name));
+  s().addOperation("contour");
+  clickThrough(shownNamed(panel.get(), "Entry and leads"));
+  for (const char* name : {"Cut", "Entry at each depth"})
+    expectWholeList(shownNamed<QComboBox>(panel.get(), name));
+  s().useMachineType(records::MachineType::Lathe);
+  s().addOperation("l-od");
+  expectWholeList(shownNamed<QComboBox>(panel.get(), "Cycle"));
+}
+
+// Tab from the panel's first stop goes through every control it shows, in
+// the order they are drawn, and comes round to the first again.
+TEST_F(PanelWidgetTest, TabReachesEveryShownControlInTheOrderDrawn) {
+  struct Case {
+    const char* layer;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"drill", [&] { s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16")); }},
+      {"tapped hole", [&] { s().addTappedHole(); }},
+      {"contour with a path",
+       [&] {
+         s().addOperation("contour");
+         s().addFeature(testing::freehand("a", {{0, 0}, {72, 0}}));
+       }},
+      {"face", [&] { s().addOperation("face"); }},
+      {"lathe rough",
+       [&] {
+         s().useMachineType(records::MachineType::Lathe);
+         s().addOperation("l-od");
+       }},
+      {"lathe thread", [&] { s().addOperation("l-thread"); }},
+      {"lathe groove", [&] { s().addOperation("l-groove"); }},
+      {"lathe drill", [&] { s().addOperation("l-drill"); }},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    openFolds();
+    QList<QWidget*> drawn;
+    for (QWidget* w : ui::tabStops(panel.get())) {
+      if (w->isVisible() && w->isEnabled()) drawn << w;
+    }
+    ASSERT_GT(drawn.size(), 5) << c.layer;
+    // Every control shown is among them, but the "▾" that does what focusing its box does.
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+      const bool control =
+          qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+      if (control && w->isVisible() && w->isEnabled() && spokenName(w) != "Show the tool list") {
+        EXPECT_TRUE(drawn.contains(w)) << c.layer << ": " << spokenName(w).toStdString();
+      }
+    }
+    QStringList expected;
+    for (qsizetype i = 1; i <= drawn.size(); ++i) expected << spokenName(drawn[i % drawn.size()]);
+    EXPECT_EQ(tabWalk(drawn.front(), static_cast<int>(drawn.size())), expected) << c.layer;
+  }
+}
+
+// Each value widget of the panel shows what is stored after each change that
+// reaches it from outside: units, undo and redo, another layer, another tool,
+// another setup; a box being typed in waits until its focus leaves.
+TEST_F(PanelWidgetTest, EveryValueShownIsTheOneStoredAfterEachChange) {
+  s().addOperation("pocket");
+  s().addFeature(testing::freehand("a", {{0, 0}, {72, 0}, {72, 72}, {0, 72}, {0, 0}}));
+  records::Feature drawn =
+      testing::freehand("b", {{100, 100}, {172, 100}, {172, 136}, {100, 136}, {100, 100}});
+  drawn.shape = store::testing::boxShape({100, 100}, {172, 136});
+  s().addFeature(drawn);
+  const std::string pocket = active()->id;
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  const std::string drill = active()->id;
+  ASSERT_NE(drill, pocket);
+  s().updateLayer([](records::Layer& l) {
+    l.holeDepth = 0.5;
+    l.drillCycle = records::DrillCycle::G83;
+    l.sfmOverride = 240;
+  });
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool typing = false;  // the focused box is being typed in
+  };
+  const Step steps[] = {
+      {"as built", [] {}},
+      {"units switched to mm", [&] { s().setUnits(records::Units::Mm); }},
+      {"a depth typed",
+       [&] {
+         clickThrough(box("Depth to drill tip"));
+         typeThrough(box("Depth to drill tip"), "9");
+       },
+       true},
+      {"undo", [&] { s().undo(); }},
+      {"another layer", [&] { s().selectLayer(pocket); }},
+      {"another tool", [&] { s().pickTool(testing::PanelFixture::catalogTool("chamfermill:0.25")); }},
+      {"undo", [&] { s().undo(); }},
+      {"redo", [&] { s().redo(); }},
+      {"units switched back to inches", [&] { s().setUnits(records::Units::In); }},
+      {"the drill again", [&] { s().selectLayer(drill); }},
+      {"a lathe setup",
+       [&] {
+         s().useMachineType(records::MachineType::Lathe);
+         s().addOperation("l-od");
+       }},
+      {"a thread", [&] { s().addOperation("l-thread"); }},
+      {"undo", [&] { s().undo(); }},
+      {"the mill setup again", [&] { s().selectLayer(pocket); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    openFolds();
+    const auto stale =
+        ui::testing::checkStoredValues(panel.get(), step.typing ? QApplication::focusWidget() : nullptr);
+    EXPECT_TRUE(stale.empty()) << ui::testing::describeAll(step.what, stale).join("\n").toStdString();
+    EXPECT_GE(ui::testing::countStoredValues(panel.get()), 10) << step.what;
+  }
 }
 
 // Blocks made after the panel was shown appear with the change that shows
@@ -200,11 +418,6 @@ TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
       if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && spokenName(w) == name) return w;
     }
     return nullptr;
-  };
-  auto openFolds = [this] {
-    for (ui::FoldingBlock* fold : panel->findChildren<ui::FoldingBlock*>()) {
-      if (fold->isVisible() && !fold->isOpen()) QTest::mouseClick(fold->header(), Qt::LeftButton);
-    }
   };
   struct Step {
     std::function<void()> change;
@@ -219,7 +432,7 @@ TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
        {"Tool type"}},
       {{}, "Tool type", Qt::Key_Backtab, {"Number of holes"}},
       {{}, "Save tool", Qt::Key_Tab, {"Depth to drill tip", "Drill cycle", "Speeds and feeds"}},
-      {openFolds,
+      {[&] { openFolds(); },
        "Speeds and feeds",
        Qt::Key_Tab,
        {"Surface speed", "Feed per revolution", "Feed override", "Shown in the operations list"}},
@@ -264,14 +477,24 @@ TEST_F(PanelWidgetTest, BlocksMadeLaterShowAtOnceAndTabInTheOrderTheyAreDrawn) {
   }
 }
 
+// The bar at the top of a window of a desktop's size, over a box made after
+// it that stands for the rest of the window.
 struct BarWidgetTest : ::testing::Test, ui::testing::StoreHubFixture {
   BarWidgetTest() {
     openCalibratedPrint();
-    bar = std::make_unique<OperationBar>(h());
-    bar->resize(900, 40);
-    ui::testing::showActive(bar.get());
+    auto* col = new QVBoxLayout(&window);
+    bar = new OperationBar(h(), &window);
+    col->addWidget(bar);
+    after = new QLineEdit(&window);
+    after->setAccessibleName("After the bar");
+    col->addWidget(after);
+    col->addStretch(1);
+    window.resize(1000, 700);
+    ui::testing::showActive(&window);
   }
-  std::unique_ptr<OperationBar> bar;
+  QWidget window;
+  OperationBar* bar;
+  QLineEdit* after;
 };
 
 TEST_F(BarWidgetTest, DrillPickerTakesATypedSizeAndAddsTheLayer) {
@@ -320,6 +543,92 @@ TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {
   EXPECT_FALSE(pocket->isVisible());
   QApplication::processEvents();
   EXPECT_EQ(bar->button("l-face")->geometry().left(), 0);
+
+  // The machine switch shows the setup's machine, after an undo too.
+  for (const char* step : {"lathe", "undo"}) {
+    if (std::string_view(step) == "undo") s().undo();
+    const auto stale = ui::testing::checkStoredValues(bar);
+    EXPECT_TRUE(stale.empty()) << ui::testing::describeAll(step, stale).join("\n").toStdString();
+    EXPECT_EQ(ui::testing::countStoredValues(bar), 2) << step;
+  }
+}
+
+TEST_F(BarWidgetTest, TabMeetsTheAddButtonsWhereTheyAreDrawnAfterTheMachineChanges) {
+  QPushButton* lathe = shownNamed<QPushButton>(bar, "Lathe");
+  ASSERT_TRUE(lathe);
+  clickThrough(lathe);
+  ASSERT_TRUE(bar->button("l-face"));
+  EXPECT_EQ(tabWalk(lathe, 8), (QStringList{"Face", "Turn OD", "Drill", "Bore", "Groove", "Thread", "Cut off",
+                                            "After the bar"}));
+  clickThrough(shownNamed<QPushButton>(bar, "Mill"));
+  ASSERT_TRUE(bar->button("pocket"));
+  EXPECT_EQ(tabWalk(lathe, 10), (QStringList{"Face", "Contour", "Pocket", "Drill", "Tapped hole", "More ▾",
+                                             "Ream", "Countersink", "Port", "After the bar"}));
+  EXPECT_EQ(tabWalk(after, 2, Qt::ShiftModifier), (QStringList{"Port", "Countersink"}));
+}
+
+TEST_F(BarWidgetTest, DownAndUpMoveThePickersChoiceAndEnterTakesIt) {
+  clickThrough(bar->button("drill"));
+  ToolSizePicker* picker = bar->picker();
+  ASSERT_TRUE(picker);
+  QLineEdit* search = picker->searchBox();
+  ASSERT_EQ(QApplication::focusWidget(), search);
+  typeThrough(search, "1/4");
+  QListWidget* results = picker->results();
+  ASSERT_GE(results->count(), 3);
+  const QString second = results->item(1)->text();
+  for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) keyThrough(search, key);
+  // The row Enter takes is the one marked.
+  EXPECT_EQ(results->item(1)->text(), second + "    Enter");
+  EXPECT_FALSE(results->item(0)->text().endsWith("Enter"));
+  keyThrough(search, Qt::Key_Return);
+  EXPECT_EQ(active()->op, "drill");
+  EXPECT_EQ(qs(active()->tool.name), second);
+}
+
+TEST_F(BarWidgetTest, TheTappedHolePickerShowsEveryCommonSizeAndTheLastOneUnderThem) {
+  const auto tapped = std::string(kTappedHoleKind);
+  clickThrough(bar->button(tapped));
+  ASSERT_TRUE(bar->picker());
+  QPushButton* quarter = shownNamed<QPushButton>(bar->picker(), "1/4-20");
+  ASSERT_TRUE(quarter);
+  clickThrough(quarter);
+  ASSERT_EQ(active()->tool.type, records::ToolType::Tap);
+
+  clickThrough(bar->button(tapped));
+  ToolSizePicker* picker = bar->picker();
+  ASSERT_TRUE(picker);
+  // The picker's rows: its title, the sizes, "Same as last time" and the box.
+  QList<QWidget*> rows{picker->searchBox()};
+  int sizes = 0;
+  QWidget* same = nullptr;
+  for (QWidget* w : picker->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+      rows << b;
+      if (b->accessibleName().startsWith("Same as last time: "))
+        same = b;
+      else
+        ++sizes;
+    } else if (auto* l = qobject_cast<QLabel*>(w); l && l->text() == "Tapped hole: which size?") {
+      rows << l;
+    }
+  }
+  EXPECT_EQ(sizes, 13);
+  ASSERT_TRUE(same);
+  const QRect inside = picker->contentsRect();
+  for (QWidget* a : rows) {
+    const QRect ra(a->mapTo(picker, QPoint(0, 0)), a->size());
+    EXPECT_TRUE(inside.contains(ra)) << spokenName(a).toStdString() << " at " << ra.top() << ".."
+                                     << ra.bottom() << " in a picker " << picker->height() << " px tall";
+    for (QWidget* b : rows) {
+      const QRect rb(b->mapTo(picker, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(a == b || !ra.intersects(rb))
+          << spokenName(a).toStdString() << " covers " << spokenName(b).toStdString();
+    }
+  }
+  // Within the window.
+  EXPECT_LE(picker->frameGeometry().bottom(), window.frameGeometry().bottom());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +27,20 @@ namespace {
 
 QString typeValue(ToolType t) { return qs(records::toolTypeName(t)); }
 
+const std::vector<ui::SelectOption> kFeedTypes{{"ipt", "Per tooth, cuts along a path"},
+                                               {"ipr", "Per revolution, cuts holes"}};
+
+// The widget Tab goes to from `from` within its window, or null.
+QWidget* nextTabStop(QWidget* from) {
+  QWidget* w = from->nextInFocusChain();
+  for (int guard = 0; w && w != from && guard < 100000; ++guard, w = w->nextInFocusChain()) {
+    if (w->window() == from->window() && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+        w->isEnabled() && !w->focusProxy())
+      return w;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
@@ -39,6 +54,7 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     hub_.store().setToolType(records::toolTypeFromName(v.toStdString()));
   });
   addWidget(type_);
+  showsChoice(type_, "layer.tool.type", [this] { return qs(tooling::toolTypeLabel(vmNow().type)); });
 
   addWidget(ui::makeLabel("Tool name", "soft", this));
   auto* nameRow = new QWidget(this);
@@ -48,6 +64,7 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
   name_ = new QLineEdit(nameRow);
   name_->setAccessibleName("Tool name");
   name_->setPlaceholderText("Pick a tool, or type your own");
+  ui::showsStored(name_, "layer.tool.name", [this] { return qs(vmNow().name); });
   ui::tipWhenCut(name_);
   drop_ = new QToolButton(nameRow);
   drop_->setText("▾");
@@ -69,6 +86,9 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     search_.clear();
     if (list_ && list_->isVisible()) {
       list_->hide();
+    } else if (!name_->hasFocus()) {
+      // The keys go where the list is: into the box, which opens it.
+      name_->setFocus(Qt::MouseFocusReason);
     } else {
       openList();
     }
@@ -82,6 +102,10 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
   flutes_->setOnChange([this](std::optional<double> v) { editFlutes(hub_.store(), v); });
   addWidget(diameter_);
   addWidget(flutes_);
+  showsNumber(diameter_, "layer.tool.diameter", [this] {
+    return inUnit(vmNow().diameter, model::unitOf(model::QuantityKind::Length, hub_.state().units));
+  });
+  showsNumber(flutes_, "layer.tool.flutes", [this] { return ShownNumber{vmNow().flutes, 1, 0}; });
   pitchSlot_.emplace(body(), [this](QBoxLayout* slot) {
     pitch_ = new ui::NumberField("Threads per inch", slot->parentWidget());
     pitch_->setAllowBlank(true);
@@ -90,6 +114,10 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
       editPitch(hub_.store(), v, tpi_);
     });
     slot->addWidget(pitch_);
+    showsNumber(pitch_, "layer.tool.pitch", [this] {
+      const ToolSectionVM vm = vmNow();
+      return ShownNumber{vm.pitchValue, vm.tpi ? 1.0 : 25.4, 3};
+    });
   });
   tipSlot_.emplace(body(), [this](QBoxLayout* slot) {
     tip_ = new ui::NumberField("Tip angle", slot->parentWidget());
@@ -97,6 +125,7 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     tip_->setDp(0);
     tip_->setOnChange([this](std::optional<double> v) { editTipAngle(hub_.store(), v); });
     slot->addWidget(tip_);
+    showsNumber(tip_, "layer.tool.tipAngle", [this] { return ShownNumber{vmNow().tipAngle, 1, 0}; });
   });
 
   gradeRow_ = new QWidget(this);
@@ -111,16 +140,23 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     editGrade(hub_.store(), v == "hss" ? records::Grade::Hss : records::Grade::Carbide);
   });
   gradeLayout->addWidget(grade_);
+  for (const records::Grade g : {records::Grade::Carbide, records::Grade::Hss}) {
+    showsTick(grade_->button(g == records::Grade::Hss ? "hss" : "carbide"), "layer.tool.grade",
+              [this, g] { return vmNow().grade == g; });
+  }
   addWidget(gradeRow_);
 
   feedTypeSlot_.emplace(body(), [this](QBoxLayout* slot) {
     feedType_ = new ui::SelectField("Feed type", slot->parentWidget());
     feedType_->box()->setAccessibleName("Feed type");
-    feedType_->setOptions({{"ipt", "Per tooth, cuts along a path"}, {"ipr", "Per revolution, cuts holes"}});
+    feedType_->setOptions(kFeedTypes);
     feedType_->setOnChange([this](const QString& v) {
       editFeedMode(hub_.store(), v == "ipr" ? records::FeedMode::Ipr : records::FeedMode::Ipt);
     });
     slot->addWidget(feedType_);
+    showsChoice(feedType_, "layer.tool.feedMode", [this] {
+      return optionLabel(kFeedTypes, vmNow().feedMode == records::FeedMode::Ipr ? "ipr" : "ipt");
+    });
   });
 
   // The two buttons wrap rather than squeeze in a narrow panel.
@@ -189,6 +225,11 @@ void ToolSection::refresh(const store::State& s) {
   if (list_ && list_->isVisible()) fillList();
 }
 
+ToolSectionVM ToolSection::vmNow() const {
+  const auto layer = store::activeLayer(hub_.state());
+  return layer ? toolSectionVM(*layer, hub_.state().units) : ToolSectionVM{};
+}
+
 void ToolSection::fillList() {
   const auto layer = store::activeLayer(hub_.state());
   if (!layer) return;
@@ -234,23 +275,24 @@ void ToolSection::pickRow(int row) {
   const records::Tool tool = entries_[static_cast<std::size_t>(row)].tool;
   if (list_) list_->hide();
   search_.clear();
-  name_->clearFocus();
   hub_.store().pickTool(tool);
+  // On to the field after the box, as Tab would go, among the fields the
+  // picked tool shows; a focus cleared would start the next Tab from the
+  // top of the window.
+  if (QWidget* next = nextTabStop(name_)) next->setFocus(Qt::TabFocusReason);
 }
 
 bool ToolSection::eventFilter(QObject* watched, QEvent* event) {
   if (watched == name_) {
-    if (event->type() == QEvent::FocusIn) {
-      // The whole list of the type shows, whatever name the box holds.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
+      // The whole list of the type shows, whatever name the box holds; not
+      // when the window comes back to the front with the box focused.
       search_.clear();
       openList();
     } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       const bool open = list_ && list_->isVisible();
-      if (key->key() == Qt::Key_Escape && open) {
-        list_->hide();
-        return true;
-      }
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && open) {
         // The row highlighted with the arrow keys, else the one match.
         if (!list_->pickCurrent() && enterPick(entries_)) pickRow(0);

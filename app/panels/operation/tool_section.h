@@ -43,6 +43,8 @@ class ToolSection : public ui::PanelSection {
   void openList();
   void fillList();
   void pickRow(int row);
+  // The block for the store as it is now, for the value widgets' tags.
+  ToolSectionVM vmNow() const;
 
   store::StoreHub& hub_;
   ui::SelectField* type_;

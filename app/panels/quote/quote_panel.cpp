@@ -23,6 +23,7 @@
 #include "app/model/settings.h"
 #include "app/panels/quote/pdf_preview.h"
 #include "app/panels/quote/quote_panel_vm.h"
+#include "app/panels/quote/shown_values.h"
 #include "app/quote/pdf/quote_pdf.h"
 #include "app/quote/pricing.h"
 #include "app/quote/quote_queries.h"
@@ -32,6 +33,7 @@
 #include "app/ui/flow_layout.h"
 #include "app/ui/link_lines.h"
 #include "app/ui/readouts.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
@@ -47,17 +49,6 @@ QLabel* muted(const QString& text, QWidget* parent = nullptr) {
   QLabel* l = ui::makeLabel(text, "soft", parent);
   l->setWordWrap(true);
   return l;
-}
-
-void setTextIfIdle(QLineEdit* box, const QString& text) {
-  if (!box->hasFocus() && box->text() != text) {
-    box->setText(text);
-    box->setCursorPosition(0);  // a text longer than the box shows its start
-  }
-}
-
-void setPlainIfIdle(QPlainTextEdit* box, const QString& text) {
-  if (!box->hasFocus() && box->toPlainText() != text) box->setPlainText(text);
 }
 
 void ring(QWidget* w, bool on) {
@@ -114,6 +105,7 @@ QuotePanel::QuotePanel(QuotePanelServices services, QWidget* parent)
   // The sheet before the children, so they are styled once.
   applyScale(ui::scaleOf(parent));
   build();
+  tagFields();
   applyScale(ui::scaleOf(parent));
   connect(s_.hub, &store::StoreHub::changed, this, &QuotePanel::refresh);
   refresh();
@@ -165,6 +157,53 @@ void QuotePanel::build() {
   scroll_->setWidget(content);
   column->addWidget(scroll_, 1);
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeStickyHead(); });
+}
+
+void QuotePanel::tagFields() {
+  store::StoreHub* hub = s_.hub;
+  model::SettingsStore* settings = s_.settings;
+  const tooling::MaterialTable* materials = s_.materials;
+  using Q = records::QuoteSettings;
+  ui::showsStored(material_, "project.materialId", [hub, materials] {
+    return qs(quorrel::quote::materialName(*materials, hub->state().materialId));
+  });
+  for (const NumberInput& in : kPriceInputs) {
+    if (auto field = plainField(in.key)) {
+      ui::showsStored(numbers_[in.key], QStringLiteral("quote.%1").arg(in.key),
+                      [hub, field] { return numberText(*hub->state().quote.*field); });
+    }
+  }
+  ui::showsStored(numbers_["toolingCost"], "quote.toolingCost",
+                  [hub] { return numberText(hub->state().quote->toolingCost.value_or(0)); });
+  ui::showsStored(numbers_["toolingQty"], "quote.toolingQty",
+                  [hub] { return numberText(hub->state().quote->toolingQty.get()); });
+  ui::showsStored(numbers_["laborRate"], "quote.laborRate",
+                  [this] { return numberText(pricingNow().laborRate); });
+  ui::showsStored(lots_, "quote.lots", [hub] { return qs(lotsText(hub->state().quote->lots)); });
+  const struct {
+    QCheckBox* tick;
+    const char* key;
+    std::optional<bool> Q::*field;
+  } ticks[] = {{supplied_, "materialSupplied", &Q::materialSupplied},
+               {toolingSeparate_, "toolingSeparate", &Q::toolingSeparate},
+               {shopDollars_, "shopDollars", &Q::shopDollars}};
+  for (const auto& t : ticks) {
+    ui::showsStored(t.tick, QStringLiteral("quote.%1").arg(t.key), [hub, field = t.field] {
+      return tickText((*hub->state().quote.*field).value_or(false));
+    });
+  }
+  const std::pair<const char*, std::optional<std::string> Q::*> texts[] = {
+      {"customer", &Q::customer}, {"partNo", &Q::partNo},     {"description", &Q::description},
+      {"quoteNo", &Q::quoteNo},   {"leadTime", &Q::leadTime}, {"shipping", &Q::shipping},
+  };
+  for (const auto& [key, field] : texts) {
+    ui::showsStored(texts_[key], QStringLiteral("quote.%1").arg(key),
+                    [hub, field] { return qs((*hub->state().quote.*field).value_or("")); });
+  }
+  ui::showsStored(notes_, "quote.notes", [hub] { return qs(hub->state().quote->notes.value_or("")); });
+  ui::showsStored(texts_["company"], "settings.company",
+                  [settings] { return qs(model::loadCompanyName(*settings)); });
+  ui::showsStored(terms_, "settings.terms", [settings] { return qs(model::loadTerms(*settings)); });
 }
 
 void QuotePanel::applyScale(const ui::UiScale& scale) {
@@ -276,7 +315,8 @@ QWidget* QuotePanel::buildLeft() {
         s_.hub->store().setQuote([on](records::QuoteSettings& q) { q.materialSupplied = on; });
       });
     }
-    edit->setOnChange([this, key](std::optional<double> v) {
+    edit->setOnChange([this, key, edit](std::optional<double> v) {
+      TypingIn typing(typing_, edit);
       s_.hub->store().setQuote([&](records::QuoteSettings& q) {
         if (key == "toolingCost") {
           q.toolingCost = zeroWhenEmpty(v);
@@ -296,6 +336,7 @@ QWidget* QuotePanel::buildLeft() {
   ui::tipWhenCut(lots_);
   grid->addWidget(lots_, row++, 1, Qt::AlignRight);
   connect(lots_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    TypingIn typing(typing_, lots_);
     if (auto lots = lotsFromText(text.toStdString())) {
       s_.hub->store().setQuote([&](records::QuoteSettings& q) { q.lots = *lots; });
     }
@@ -304,7 +345,8 @@ QWidget* QuotePanel::buildLeft() {
   ui::LooseNumberEdit* labor = addNumber({"laborRate", "Inspection and engineering rate, $/hr",
                                           "Inspection and engineering rate per hour", "top rate"},
                                          true);
-  labor->setOnChange([this](std::optional<double> v) {
+  labor->setOnChange([this, labor](std::optional<double> v) {
+    TypingIn typing(typing_, labor);
     s_.hub->store().setQuote([&](records::QuoteSettings& q) { q.laborRate = v; });
   });
   col->addLayout(grid);
@@ -403,7 +445,8 @@ QWidget* QuotePanel::buildPrinted() {
   const std::map<std::string, QStringList> suggestions = {{"shipping", terms}};
   for (const auto& [key, field] : fields) {
     auto member = field;
-    const auto store = [this, member](const QString& t) { setQuoteText(member, t); };
+    QLineEdit* box = texts_[key];
+    const auto store = [this, box, member](const QString& t) { setQuoteText(box, member, t); };
     connect(texts_[key], &QLineEdit::textEdited, this, store);
     const auto list = suggestions.find(key);
     if (list == suggestions.end()) continue;
@@ -425,7 +468,7 @@ QWidget* QuotePanel::buildPrinted() {
   notes_->setTabChangesFocus(true);
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
     if (!notes_->hasFocus()) return;  // the user's own typing only
-    setQuoteText(&Q::notes, notes_->toPlainText());
+    setQuoteText(notes_, &Q::notes, notes_->toPlainText());
   });
   col->addWidget(notes_);
   col->addWidget(muted(QStringLiteral("Terms and conditions, kept for every quote"), box));
@@ -438,8 +481,6 @@ QWidget* QuotePanel::buildPrinted() {
     if (terms_->hasFocus()) model::saveTerms(*s_.settings, terms_->toPlainText().toStdString());
   });
   col->addWidget(terms_);
-  texts_["company"]->setText(qs(model::loadCompanyName(*s_.settings)));
-  terms_->setPlainText(qs(model::loadTerms(*s_.settings)));
 
   multiPart_ = ui::makeLabel(QStringLiteral("Both PDFs cover every part in this quote that has a cycle time. "
                                             "A tab with nothing timed is left out."),
@@ -559,8 +600,9 @@ QWidget* QuotePanel::buildRight() {
 
 void QuotePanel::watchGap(QWidget* field, quorrel::quote::GapKey) { field->installEventFilter(this); }
 
-void QuotePanel::setQuoteText(std::optional<std::string> records::QuoteSettings::*field,
+void QuotePanel::setQuoteText(QWidget* box, std::optional<std::string> records::QuoteSettings::*field,
                               const QString& text) {
+  TypingIn typing(typing_, box);
   const std::string value = text.toStdString();
   s_.hub->store().setQuote([&](records::QuoteSettings& q) { q.*field = value; });
 }
@@ -586,12 +628,24 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::KeyPress && w == texts_["shipping"]) {
+    // Down or Up offers the suggestions that start with the text, all of
+    // them in an empty box (where the box alone would offer none).
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    QCompleter* completer = texts_["shipping"]->completer();
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && !completer->popup()->isVisible()) {
+      completer->setCompletionPrefix(texts_["shipping"]->text());
+      completer->complete();
+      return true;
+    }
+  }
   if (event->type() == QEvent::FocusIn && (w == texts_["leadTime"] || w == texts_["shipping"])) {
     auto* box = static_cast<QLineEdit*>(w);
     if (box->text().trimmed().isEmpty()) {
       const bool lead = w == texts_["leadTime"];
       box->setText(box->placeholderText());
-      setQuoteText(lead ? &records::QuoteSettings::leadTime : &records::QuoteSettings::shipping, box->text());
+      setQuoteText(box, lead ? &records::QuoteSettings::leadTime : &records::QuoteSettings::shipping,
+                   box->text());
       QPointer<QLineEdit> guard(box);
       QTimer::singleShot(80, this, [guard, lead] {
         if (!guard) return;
@@ -612,6 +666,9 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
 void QuotePanel::refresh() {
   const store::State& st = s_.hub->state();
   const records::QuoteSettings& q = *st.quote;
+  const store::State& was = s_.hub->before();
+  changedUnder_ = was.quote != st.quote || was.setups != st.setups || was.libraryRev != st.libraryRev ||
+                  was.activePartId != st.activePartId;
   takeRequest();
 
   // Needs bar.
@@ -662,10 +719,11 @@ void QuotePanel::refresh() {
     }
     return false;
   };
-  const auto rows = s_.materials->rows();
-  if (material_->count() != static_cast<int>(rows->size())) {
+  // Listed again whenever the table changed: an edit or an import may rename a row.
+  if (materialsShown_ != s_.materials->revision() && !material_->view()->isVisible()) {
+    materialsShown_ = s_.materials->revision();
     material_->clear();
-    for (const auto& m : *rows) material_->addItem(qs(m.name), qs(m.id));
+    for (const auto& m : *s_.materials->rows()) material_->addItem(qs(m.name), qs(m.id));
   }
   if (!material_->view()->isVisible()) material_->setCurrentIndex(material_->findData(qs(st.materialId)));
   ring(material_, open(GapKey::Material));
@@ -673,22 +731,28 @@ void QuotePanel::refresh() {
   numbers_["materialCost"]->setAttention(open(GapKey::MaterialCost));
   for (const NumberInput& in : kPriceInputs) {
     const std::string key = in.key;
-    if (auto field = plainField(key)) numbers_[key]->setValue(q.*field);
+    if (auto field = plainField(key)) showNumber(numbers_[key], q.*field, overFocus(numbers_[key]));
   }
-  numbers_["toolingCost"]->setValue(q.toolingCost.value_or(0));
-  numbers_["toolingQty"]->setValue(q.toolingQty.get());
+  showNumber(numbers_["toolingCost"], q.toolingCost.value_or(0), overFocus(numbers_["toolingCost"]));
+  showNumber(numbers_["toolingQty"], q.toolingQty.get(), overFocus(numbers_["toolingQty"]));
   supplied_->setChecked(q.materialSupplied.value_or(false));
   toolingSeparate_->setChecked(q.toolingSeparate.value_or(false));
-  if (!lots_->hasFocus()) setTextIfIdle(lots_, qs(lotsText(q.lots)));
+  showText(lots_, qs(lotsText(q.lots)), overFocus(lots_));
 
-  // Printed quote.
-  setTextIfIdle(texts_["customer"], qs(q.customer.value_or("")));
-  setTextIfIdle(texts_["partNo"], qs(q.partNo.value_or("")));
-  setTextIfIdle(texts_["description"], qs(q.description.value_or("")));
-  setTextIfIdle(texts_["quoteNo"], qs(q.quoteNo.value_or("")));
-  setTextIfIdle(texts_["leadTime"], qs(q.leadTime.value_or("")));
-  setTextIfIdle(texts_["shipping"], qs(q.shipping.value_or("")));
-  setPlainIfIdle(notes_, qs(q.notes.value_or("")));
+  // Printed quote. The company and the terms are the saved settings, which
+  // an import replaces.
+  const auto printed = [&](const char* key, const std::optional<std::string>& value) {
+    showText(texts_[key], qs(value.value_or("")), overFocus(texts_[key]));
+  };
+  printed("company", model::loadCompanyName(*s_.settings));
+  printed("customer", q.customer);
+  printed("partNo", q.partNo);
+  printed("description", q.description);
+  printed("quoteNo", q.quoteNo);
+  printed("leadTime", q.leadTime);
+  printed("shipping", q.shipping);
+  showText(notes_, qs(q.notes.value_or("")), overFocus(notes_));
+  showText(terms_, qs(model::loadTerms(*s_.settings)), overFocus(terms_));
   for (GapKey key : {GapKey::Customer, GapKey::PartNo, GapKey::Description, GapKey::QuoteNo, GapKey::LeadTime,
                      GapKey::Shipping}) {
     if (QWidget* f = frame::findGapField(this, key)) ui::setStyleProperty(f, "attention", open(key));
@@ -723,19 +787,35 @@ void QuotePanel::refresh() {
   checkList_ = list;
   checkLines_->setLines(std::move(lines));
   refreshPrices();
+  changedUnder_ = false;
+}
+
+quorrel::quote::QuotePricing QuotePanel::pricingNow() const {
+  const store::State& st = s_.hub->state();
+  return quorrel::quote::buildQuoteRows(*st.setups, *s_.hub->setupTimings(), *st.quote,
+                                        model::loadShopRates(*s_.settings));
+}
+
+std::vector<SetupRateRow> QuotePanel::rateRowsNow() const {
+  const store::State& st = s_.hub->state();
+  return setupRateRows(*st.setups, pricingNow().rows, *st.quote, model::loadShopRates(*s_.settings));
 }
 
 void QuotePanel::refreshSetups() {
   const store::State& st = s_.hub->state();
-  const model::Rates rates = model::loadShopRates(*s_.settings);
-  const auto timings = s_.hub->setupTimings();
-  const quorrel::quote::QuotePricing pricing =
-      quorrel::quote::buildQuoteRows(*st.setups, *timings, *st.quote, rates);
-  const auto rows = setupRateRows(*st.setups, pricing.rows, *st.quote, rates);
+  const quorrel::quote::QuotePricing pricing = pricingNow();
+  const auto rows = setupRateRows(*st.setups, pricing.rows, *st.quote, model::loadShopRates(*s_.settings));
   std::vector<std::string> ids;
   for (const auto& r : rows) ids.push_back(r.setupId);
   if (ids != setupIds_) {
+    // The column of the cell with the keyboard, if one is going: the focus
+    // goes on to the same cell of the first new row.
+    int focusedColumn = -1;
     for (SetupRow& row : setupRows_) {
+      const QWidget* cells[] = {row.load, row.hours, row.rate};
+      for (int c = 0; c < 3; ++c) {
+        if (cells[c]->hasFocus()) focusedColumn = c;
+      }
       for (QWidget* w :
            std::initializer_list<QWidget*>{row.name, row.cycle, row.load, row.hours, row.tools, row.rate})
         delete w;
@@ -762,19 +842,36 @@ void QuotePanel::refreshSetups() {
       row.rate = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
       row.rate->setAccessibleName(name + " shop rate per hour");
       row.rate->setPlaceholderText("$ rate");
-      auto patch = [this, id](auto set) {
-        return [this, id, set](std::optional<double> v) {
+      auto patch = [this, id](QWidget* box, auto set) {
+        return [this, id, box, set](std::optional<double> v) {
+          TypingIn typing(typing_, box);
           store::SetupQuotePatch p;
           set(p, v);
           s_.hub->store().patchSetupQuote(id, p);
         };
       };
-      row.load->setOnChange(patch(
-          [](store::SetupQuotePatch& p, std::optional<double> v) { p.loadUnloadSec = zeroWhenEmpty(v); }));
-      row.hours->setOnChange(
-          patch([](store::SetupQuotePatch& p, std::optional<double> v) { p.setupHours = zeroWhenEmpty(v); }));
+      row.load->setOnChange(patch(row.load, [](store::SetupQuotePatch& p, std::optional<double> v) {
+        p.loadUnloadSec = zeroWhenEmpty(v);
+      }));
+      row.hours->setOnChange(patch(row.hours, [](store::SetupQuotePatch& p, std::optional<double> v) {
+        p.setupHours = zeroWhenEmpty(v);
+      }));
       row.rate->setOnChange(
-          patch([](store::SetupQuotePatch& p, std::optional<double> v) { p.hourlyRate = v; }));
+          patch(row.rate, [](store::SetupQuotePatch& p, std::optional<double> v) { p.hourlyRate = v; }));
+      // Each cell reads its row anew from the store.
+      const auto tag = [this, id](QWidget* w, const char* what, QString (*text)(const SetupRateRow&)) {
+        ui::showsStored(w, QString::fromUtf8(what), [this, id, text] {
+          for (const SetupRateRow& r : rateRowsNow()) {
+            if (r.setupId == id) return text(r);
+          }
+          return QString();
+        });
+      };
+      tag(row.load, "setup.loadUnloadSec", [](const SetupRateRow& r) { return numberText(r.loadSec); });
+      tag(row.hours, "setup.setupHours", [](const SetupRateRow& r) { return numberText(r.setupHours); });
+      tag(row.rate, "setup.machine.hourlyRate", [](const SetupRateRow& r) { return numberText(r.rate); });
+      tag(row.cycle, "setup.cycle", [](const SetupRateRow& r) { return qs(r.cycle); });
+      tag(row.tools, "setup.tools", [](const SetupRateRow& r) { return qs(r.tools); });
       watchGap(row.rate, GapKey::Rate);
       const int r = static_cast<int>(i) + 1;
       setupGrid_->addWidget(row.name, r, 0);
@@ -789,6 +886,14 @@ void QuotePanel::refreshSetups() {
     QList<QWidget*> made;
     for (const SetupRow& row : setupRows_) made << row.load << row.hours << row.rate;
     if (!made.isEmpty()) ui::fitTabOrder(this, made);
+    if (focusedColumn >= 0) {
+      QWidget* next = material_;
+      if (!setupRows_.empty()) {
+        const SetupRow& first = setupRows_.front();
+        next = focusedColumn == 0 ? first.load : focusedColumn == 1 ? first.hours : first.rate;
+      }
+      next->setFocus(Qt::OtherFocusReason);
+    }
   }
   for (std::size_t i = 0; i < rows.size() && i < setupRows_.size(); ++i) {
     const SetupRateRow& r = rows[i];
@@ -798,10 +903,10 @@ void QuotePanel::refreshSetups() {
     const QString cycleLook =
         r.used ? QString() : QStringLiteral("color: %1;").arg(ui::hex(ui::Token::InkSoft));
     if (row.cycle->styleSheet() != cycleLook) row.cycle->setStyleSheet(cycleLook);
-    row.load->setValue(r.loadSec);
-    row.hours->setValue(r.setupHours);
+    showNumber(row.load, r.loadSec, overFocus(row.load));
+    showNumber(row.hours, r.setupHours, overFocus(row.hours));
     row.tools->setText(qs(r.tools));
-    row.rate->setValue(r.rate);
+    showNumber(row.rate, r.rate, overFocus(row.rate));
     row.rate->setAttention(r.ring);
     if (r.rateGap) {
       frame::markGap(row.rate, GapKey::Rate);
@@ -809,7 +914,7 @@ void QuotePanel::refreshSetups() {
       row.rate->setProperty(frame::kGapProperty, QVariant());
     }
   }
-  numbers_["laborRate"]->setValue(pricing.laborRate);
+  showNumber(numbers_["laborRate"], pricing.laborRate, overFocus(numbers_["laborRate"]));
   noRate_->setVisible(pricing.noRate);
 }
 

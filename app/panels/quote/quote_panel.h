@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -96,7 +97,16 @@ class QuotePanel : public ui::Scaled<QWidget> {
   void placeStickyHead();
   void takeRequest();
   void watchGap(QWidget* field, quorrel::quote::GapKey key);
-  void setQuoteText(std::optional<std::string> records::QuoteSettings::*field, const QString& text);
+  void setQuoteText(QWidget* box, std::optional<std::string> records::QuoteSettings::*field,
+                    const QString& text);
+  // The price rows and the rate cells of what is stored now.
+  quorrel::quote::QuotePricing pricingNow() const;
+  std::vector<SetupRateRow> rateRowsNow() const;
+  // Whether `box` shows the stored value while it has the focus: only when
+  // the value changed under it, never for its own keystroke.
+  bool overFocus(const QWidget* box) const { return changedUnder_ && box != typing_; }
+  // Each value widget says which stored value it shows.
+  void tagFields();
 
   QuotePanelServices s_;
   QPointer<PdfPreview> preview_;
@@ -146,6 +156,13 @@ class QuotePanel : public ui::Scaled<QWidget> {
   ui::RichLine* toolingLine_ = nullptr;
   QWidget* pricesHidden_ = nullptr;
   bool requestPending_ = false;
+  // The box whose keystroke is being stored, while it is.
+  QPointer<QWidget> typing_;
+  // The refresh under way follows a change of the quote, the setups, the
+  // part or the library.
+  bool changedUnder_ = false;
+  // The revision of the materials table the drop-down lists.
+  std::optional<std::uint64_t> materialsShown_;
 };
 
 }  // namespace quorrel::panels::quote

@@ -16,8 +16,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/base/text.h"
+#include "app/model/library_file.h"
 #include "app/model/settings.h"
 #include "app/panels/quote/pdf_preview.h"
 #include "app/panels/quote/preview_renderer.h"
@@ -27,7 +29,9 @@
 #include "app/quote/quote_queries.h"
 #include "app/quote/testing/projects.h"
 #include "app/ui/fields.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/tab_order.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 
@@ -118,6 +122,32 @@ class QuotePanels : public ::testing::Test, public ui::testing::StoreHubFixture 
   // take longer than the delay to get there.
   static bool focusReaches(QWidget* w) {
     return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 5000);
+  }
+  // Scrolled into view as a user would, then clicked.
+  static void clickShown(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+      if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w);
+    }
+    QApplication::processEvents();
+    ui::testing::clickThrough(w);
+  }
+  // What the check finds stale, with the widget with the focus included.
+  static std::string staleIn(QWidget* root, const QString& state) {
+    return ui::testing::describeAll(state, ui::testing::checkStoredValues(root)).join("\n").toStdString();
+  }
+  // A timed project with its own quote.
+  static records::Project quoted(const std::string& customer, const std::string& partNo,
+                                 double materialCost) {
+    using namespace quorrel::quote::testing;
+    records::Project p = projectOf({setupOf("s1", {drillLayer("l1", 4)}, std::nullopt)});
+    records::QuoteSettings q = records::defaultQuoteSettings();
+    q.customer = customer;
+    q.partNo = partNo;
+    q.materialCost = materialCost;
+    q.shipping = "Customer pickup";
+    q.lots = {5, 50};
+    p.quote = records::makeRef(std::move(q));
+    return p;
   }
 
   // The services outlive the window whose views use them.
@@ -268,7 +298,7 @@ TEST_F(QuotePanels, TabMovesOnFromTheNotesAndTheTermsAndNeverTypesATab) {
 }
 
 TEST_F(QuotePanels, TabFollowsTheDrawnOrderWithTheRateCellsBeforeTheSendButton) {
-  loadTimed(std::nullopt);
+  using namespace quorrel::quote::testing;
   ASSERT_TRUE(ui::testing::showActive(&window));
   // The stops as drawn, looked up afresh: entering an empty field can fill
   // it, and the check list is drawn again then.
@@ -279,26 +309,47 @@ TEST_F(QuotePanels, TabFollowsTheDrawnOrderWithTheRateCellsBeforeTheSendButton) 
     }
     return stops;
   };
-  const QList<QWidget*> stops = shown();
-  auto* rate = find("Setup s1 shop rate per hour");
-  auto* send = find("Review quote");
-  ASSERT_TRUE(stops.contains(rate) && stops.contains(send));
-  EXPECT_LT(stops.indexOf(rate), stops.indexOf(send));
-  stops.front()->setFocus(Qt::TabFocusReason);
-  // Round the panel once; a Tab order that loops back gives up after that.
-  int steps = 0;
-  for (; steps <= stops.size(); ++steps) {
-    const QList<QWidget*> now = shown();
-    const qsizetype at = now.indexOf(QApplication::focusWidget());
-    ASSERT_GE(at, 0) << steps;
-    if (at + 1 == now.size()) break;
-    QPointer<QWidget> next = now[at + 1];
-    ui::testing::keyThrough(panel, Qt::Key_Tab);
-    ASSERT_TRUE(next);
-    EXPECT_EQ(QApplication::focusWidget(), next.data())
-        << "after " << now[at]->accessibleName().toStdString();
+  struct State {
+    const char* name;
+    const char* send;
+    std::function<void()> make;
+  };
+  const State states[] = {
+      {"before the review", "Review quote", [&] { loadTimed(std::nullopt); }},
+      // Rows made again for other setups, a link in the check list, the prices shown.
+      {"reviewed", "Preview customer PDF",
+       [&] {
+         s().loadProject(projectOf({setupOf("s1", {drillLayer("l1", 4), drillLayer("l2", 0)}),
+                                    setupOf("s2", {drillLayer("l3", 2)})}),
+                         false);
+         confirm();
+       }},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    state.make();
+    QApplication::processEvents();
+    const QList<QWidget*> stops = shown();
+    auto* rate = find("Setup s1 shop rate per hour");
+    auto* send = find(state.send);
+    ASSERT_TRUE(stops.contains(rate) && stops.contains(send));
+    EXPECT_LT(stops.indexOf(rate), stops.indexOf(send));
+    stops.front()->setFocus(Qt::TabFocusReason);
+    // Round the panel once; a Tab order that loops back gives up after that.
+    int steps = 0;
+    for (; steps <= stops.size(); ++steps) {
+      const QList<QWidget*> now = shown();
+      const qsizetype at = now.indexOf(QApplication::focusWidget());
+      ASSERT_GE(at, 0) << steps;
+      if (at + 1 == now.size()) break;
+      QPointer<QWidget> next = now[at + 1];
+      ui::testing::keyThrough(panel, Qt::Key_Tab);
+      ASSERT_TRUE(next);
+      EXPECT_EQ(QApplication::focusWidget(), next.data())
+          << "after " << now[at]->accessibleName().toStdString();
+    }
+    EXPECT_EQ(steps + 1, stops.size());
   }
-  EXPECT_EQ(steps + 1, stops.size());
 }
 
 TEST_F(QuotePanels, LeadTimeFillsOnFocusAndSelectsTheNumber) {
@@ -467,6 +518,156 @@ TEST_F(QuotePanels, BothDocumentsSaveAndReadBackWithTheirPrices) {
   }
 }
 
+// Every value box, drop-down and tick of the tab says what it shows, and
+// after a change that did not come from typing in it shows what is stored,
+// also while it has the focus; a box being typed in keeps the typed text
+// until the focus leaves.
+TEST_F(QuotePanels, EveryFieldShowsWhatIsStoredAfterAChangeFromElsewhereTheFocusedOneIncluded) {
+  using namespace ui::testing;
+  model::saveCompanyName(settings, "Old Co");
+  model::saveTerms(settings, "Net 30.");
+  ASSERT_TRUE(showActive(&window));
+  const auto other = [] {
+    records::Part part;
+    part.id = "p2";
+    part.project = records::makeRef(quoted("Zenith", "Z-9", 9));
+    return part;
+  };
+  struct Change {
+    const char* name;
+    const char* focus;
+    const char* shows;             // in the focused field after the change
+    std::function<void()> before;  // after the quote is loaded, before the focus
+    std::function<void()> act;
+  };
+  const Change changes[] = {
+      {"a library imported",
+       "Terms and conditions, kept for every quote",
+       "Net 45.",
+       {},
+       [&] {
+         model::LibraryFile library;
+         library.company = "Bolt Works";
+         library.terms = "Net 45.";
+         library.rates = {{"shop", 77}};
+         s().importLibrary(library);
+       }},
+      {"New", "Shipping", "", {}, [&] { s().newQuote(); }},
+      {"Open", "Customer", "Zenith", {}, [&] { s().loadProject(quoted("Zenith", "Z-9", 9), false); }},
+      {"undo", "Material cost per part", "4",
+       [&] { s().setQuote([](records::QuoteSettings& q) { q.materialCost = 7; }); }, [&] { s().undo(); }},
+      {"another part", "Part number", "Z-9",
+       [&] {
+         auto parts = *st().parts;
+         parts.push_back(other());
+         s().setParts(parts, st().activePartId);
+       },
+       [&] {
+         s().stashPart(nullptr, std::nullopt);
+         s().setParts(*st().parts, "p2");
+         s().loadProject(*other().project, false);
+       }},
+      {"units switched", "Lot sizes", "5, 50", {}, [&] { s().setUnits(records::Units::Mm); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    s().loadProject(quoted("Acme", "A-1", 4), false);
+    if (c.before) c.before();
+    QWidget* field = find(c.focus);
+    clickShown(field);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    c.act();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(ui::shownText(field).toStdString(), c.shows);
+    EXPECT_EQ(staleIn(&window, c.name), "");
+  }
+
+  // A row made again under the keyboard hands the focus to its successor.
+  s().loadProject(quoted("Acme", "A-1", 4), false);
+  clickShown(find("Setup s1 shop rate per hour"));
+  s().newQuote();
+  QApplication::processEvents();  // the new row shows on the next turn
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus);
+  EXPECT_TRUE(focus->accessibleName().endsWith(" shop rate per hour"))
+      << focus->accessibleName().toStdString();
+  EXPECT_TRUE(panel->isAncestorOf(focus));
+
+  // Every value widget of the tab is looked at.
+  for (QWidget* w : panel->findChildren<QWidget*>()) {
+    const bool value = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                       qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w);
+    if (value && w->isVisible()) {
+      EXPECT_TRUE(ui::storedValueTag(w)) << w->accessibleName().toStdString();
+    }
+  }
+
+  // Typed text stays while it is typed, the number it reads as is stored.
+  auto* cost = find<QLineEdit>("Material cost per part");
+  clickShown(cost);
+  keyThrough(cost, Qt::Key_A, Qt::ControlModifier);
+  typeThrough(cost, "3.");
+  EXPECT_EQ(cost->text(), "3.");
+  EXPECT_EQ(st().quote->materialCost, 3);
+  EXPECT_TRUE(checkStoredValues(&window, cost).empty());
+  keyThrough(cost, Qt::Key_Tab);
+  EXPECT_EQ(cost->text(), "3");
+}
+
+// The saved terms in the box are the imported ones, so a key typed there
+// adds to them rather than writing the old terms back.
+TEST_F(QuotePanels, TermsTypedAfterAnImportAddToTheImportedTerms) {
+  using namespace ui::testing;
+  model::saveTerms(settings, "Net 30.");
+  s().newQuote();
+  ASSERT_TRUE(showActive(&window));
+  model::LibraryFile library;
+  library.terms = "Net 45.";
+  library.company = "Bolt Works";
+  s().importLibrary(library);
+  auto* terms = find<QPlainTextEdit>("Terms and conditions, kept for every quote");
+  EXPECT_EQ(terms->toPlainText(), "Net 45.");
+  EXPECT_EQ(find<QLineEdit>("Company")->text(), "Bolt Works");
+  clickShown(terms);
+  keyThrough(terms, Qt::Key_End, Qt::ControlModifier);
+  typeThrough(terms, ".");
+  EXPECT_EQ(model::loadTerms(settings), "Net 45..");
+}
+
+// The shipping suggestions open and move with the arrow keys; Down in an
+// empty box offers the whole list.
+TEST_F(QuotePanels, TheShippingSuggestionsTakeDownAndUp) {
+  using namespace ui::testing;
+  ASSERT_TRUE(showActive(&window));
+  auto* shipping = find<QLineEdit>("Shipping");
+  clickShown(shipping);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
+  keyThrough(shipping, Qt::Key_Backspace);
+  ASSERT_EQ(shipping->text(), "");
+  EXPECT_EQ(st().quote->shipping, "");
+  QAbstractItemView* list = shipping->completer()->popup();
+  keyThrough(shipping, Qt::Key_Down);
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_EQ(list->model()->rowCount(), 6);
+  keyThrough(shipping, Qt::Key_Down);
+  keyThrough(shipping, Qt::Key_Down);
+  EXPECT_EQ(shipping->text(), "FOB Destination");
+  keyThrough(shipping, Qt::Key_Up);
+  EXPECT_EQ(shipping->text(), "FOB Origin");
+  EXPECT_EQ(st().quote->shipping, "FOB Origin");
+  keyThrough(shipping, Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(st().quote->shipping, "FOB Origin");
+
+  // Typed, the list keeps to the terms that start so, and the keys move in it.
+  keyThrough(shipping, Qt::Key_A, Qt::ControlModifier);
+  typeThrough(shipping, "f");
+  ASSERT_TRUE(list->isVisible());
+  keyThrough(shipping, Qt::Key_Up);
+  EXPECT_EQ(shipping->text(), "Freight collect");
+  EXPECT_EQ(st().quote->shipping, "Freight collect");
+}
+
 class Preview : public QuotePanels {
  protected:
   PdfPreview& open(const std::string& bytes = "%PDF-bytes") {
@@ -618,6 +819,223 @@ TEST_F(Review, CellsStoreOverridesAndEscapeClosesFromAField) {
   QTest::keyClick(cycle, Qt::Key_Escape);
   EXPECT_FALSE(st().reviewOpen);
   EXPECT_FALSE(review->isOpen());
+}
+
+// Opened in one unit and reopened in the other, the review's headings, cells
+// and typed chip loads are in the units now shown.
+TEST_F(Review, HeadingsCellsAndTypedChipLoadsFollowTheUnits) {
+  using namespace ui::testing;
+  struct Case {
+    records::Units first;
+    records::Units then;
+    const char* feedHead;
+    const char* chipHead;
+    const char* typed;
+    double stored;  // inches per revolution
+  };
+  for (const Case c :
+       {Case{records::Units::Mm, records::Units::In, "Feed, in/min", "Per tooth or rev, in", "0.011", 0.011},
+        Case{records::Units::In, records::Units::Mm, "Feed, mm/min", "Per tooth or rev, mm", "0.25",
+             0.25 / 25.4}}) {
+    SCOPED_TRACE(c.feedHead);
+    loadTimed();
+    s().setUnits(c.first);
+    ASSERT_TRUE(showActive(&window));
+    s().setReviewOpen(true);
+    s().setReviewOpen(false);
+    s().setUnits(c.then);
+    s().setReviewOpen(true);
+    QApplication::processEvents();
+    QStringList heads;
+    for (QLabel* l : review->findChildren<QLabel*>()) {
+      if (l->isVisible()) heads << l->text().remove(QChar(0x2060));  // the unit's word joiner
+    }
+    EXPECT_TRUE(heads.contains(c.feedHead)) << heads.join(" | ").toStdString();
+    EXPECT_TRUE(heads.contains(c.chipHead)) << heads.join(" | ").toStdString();
+    EXPECT_EQ(staleIn(review, "units switched"), "");
+    QLineEdit* chip = cell("Drill l1 feed per revolution");
+    ASSERT_TRUE(chip);
+    clickShown(chip);
+    keyThrough(chip, Qt::Key_A, Qt::ControlModifier);
+    typeThrough(chip, c.typed);
+    const auto stored = (*(*st().setups)[0]->layers)[0]->chipLoadOverride;
+    ASSERT_TRUE(stored);
+    EXPECT_NEAR(*stored, c.stored, 1e-12);
+    s().setReviewOpen(false);
+  }
+}
+
+// The material drop-down of a part lists the working table as it is now,
+// after the library changed it while the review was closed.
+TEST_F(Review, TheMaterialListFollowsTheMaterialsTable) {
+  loadTimed();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  s().setReviewOpen(true);
+  s().setReviewOpen(false);
+  std::vector<records::Material> rows = *materials.rows();
+  const std::string id = st().materialId;
+  for (records::Material& m : rows) {
+    if (m.id == id) m.name = "Shop alloy";
+  }
+  records::Material extra = rows.front();
+  extra.id = "extra";
+  extra.name = "Extra alloy";
+  rows.push_back(extra);
+  s().applyMaterials(rows);
+  s().setReviewOpen(true);
+  QApplication::processEvents();
+  auto* list = findByAccessibleName<QComboBox>(review, "Part 1 material");
+  ASSERT_TRUE(list);
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+  QStringList want;
+  for (const records::Material& m : rows) want << QString::fromStdString(m.name);
+  EXPECT_EQ(names.join(", ").toStdString(), want.join(", ").toStdString());
+  EXPECT_EQ(list->currentText().toStdString(), "Shop alloy");
+  EXPECT_EQ(staleIn(review, "materials edited"), "");
+}
+
+// Tab walks the review as it is drawn: the top bar, each part's cells, the
+// tick, the prices and their buttons, and round again; a cell out of sight
+// is scrolled into view.
+TEST_F(Review, TabGoesAsDrawnAndReachesEveryControl) {
+  using namespace quorrel::quote::testing;
+  s().loadProject(projectOf({setupOf("s1", {drillLayer("l1", 4), drillLayer("l2", 2)}),
+                             setupOf("s2", {drillLayer("l3", 4)})}),
+                  false);
+  confirm();
+  window.resize(1280, 400);  // the review scrolls
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  s().setReviewOpen(true);
+  QApplication::processEvents();
+  QList<QWidget*> stops;
+  for (QWidget* w : ui::tabStops(review)) {
+    if (w->isVisible() && w->isEnabled()) stops << w;
+  }
+  ASSERT_GT(stops.size(), 20);
+  EXPECT_EQ(stops.front()->accessibleName(), "Close");
+  EXPECT_LT(stops.indexOf(cell("Setup s2 cycle time override percent")), stops.indexOf(review->tick()));
+  auto* area = review->findChild<QScrollArea*>();
+  ASSERT_TRUE(area);
+  stops.front()->setFocus(Qt::TabFocusReason);
+  for (qsizetype i = 1; i <= stops.size(); ++i) {
+    QWidget* next = stops[i % stops.size()];
+    ui::testing::keyThrough(review, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), next)
+        << "after " << stops[i - 1]->accessibleName().toStdString() << ", step " << i;
+    if (next != area && area->isAncestorOf(next)) {
+      const QRect seen(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+      EXPECT_TRUE(seen.contains(QRect(next->mapToGlobal(QPoint(0, 0)), next->size())))
+          << next->accessibleName().toStdString();
+    }
+  }
+  ui::testing::keyThrough(review, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), stops.back());
+}
+
+// From the last cell, Tab goes on to the tick, which shows the keyboard's
+// ring; Space ticks it and the review stays open.
+TEST_F(Review, SpaceOnTheTickTicksItAndTheReviewStaysOpen) {
+  using namespace ui::testing;
+  ui::applyTheme(*qApp);
+  loadTimed();
+  ASSERT_TRUE(showActive(&window));
+  s().setReviewOpen(true);
+  QApplication::processEvents();
+  QLineEdit* last = cell("Setup s1 cycle time override percent");
+  clickShown(last);
+  keyThrough(last, Qt::Key_Tab);
+  QCheckBox* tick = review->tick();
+  ASSERT_EQ(QApplication::focusWidget(), tick);
+
+  // A 2 px ring in the focus colour round the tick, which is gone without the focus.
+  const auto ring = [&] {
+    QApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    const QRect r(tick->mapTo(&window, QPoint(0, 0)), tick->size());
+    const QColor want = ui::color(ui::Token::Layout);
+    int hits = 0;
+    for (const QPoint p : {QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.top() + 1),
+                           QPoint(r.center().x(), r.bottom()), QPoint(r.center().x(), r.bottom() - 1),
+                           QPoint(r.left(), r.center().y()), QPoint(r.left() + 1, r.center().y()),
+                           QPoint(r.right(), r.center().y()), QPoint(r.right() - 1, r.center().y())}) {
+      if (QColor(image.pixel(p)) == want) ++hits;
+    }
+    return hits;
+  };
+  EXPECT_EQ(ring(), 8);
+  if (!qEnvironmentVariableIsEmpty("QUORREL_SHOTS"))
+    window.grab().save(qEnvironmentVariable("QUORREL_SHOTS") + "/review-tick.png");
+
+  keyThrough(tick, Qt::Key_Space);
+  EXPECT_TRUE(st().reviewOpen);
+  EXPECT_TRUE(queries.quoteReviewStatus().confirmed);
+  EXPECT_EQ(QApplication::focusWidget(), tick);
+  keyThrough(tick, Qt::Key_Space);
+  EXPECT_TRUE(st().reviewOpen);
+  EXPECT_FALSE(queries.quoteReviewStatus().confirmed);
+
+  clickShown(last);
+  EXPECT_EQ(ring(), 0);
+}
+
+// With the keyboard in a cell, a change from elsewhere still reaches every
+// cell of the review, the focused one included, and the focus stays in the
+// review.
+TEST_F(Review, EveryCellShowsWhatIsStoredAfterAChangeFromElsewhereTheFocusedOneIncluded) {
+  using namespace ui::testing;
+  ASSERT_TRUE(showActive(&window));
+  struct Change {
+    const char* name;
+    const char* focus;
+    std::function<void()> before;
+    std::function<void()> act;
+  };
+  const Change changes[] = {
+      {"a library imported",
+       "Setup s1 load and unload seconds",
+       {},
+       [&] {
+         model::LibraryFile library;
+         library.rates = {{"shop", 77}};
+         s().importLibrary(library);
+       }},
+      {"New", "Setup s1 load and unload seconds", {}, [&] { s().newQuote(); }},
+      {"Open",
+       "Setup s1 load and unload seconds",
+       {},
+       [&] {
+         records::Project p = quoted("Zenith", "Z-9", 9);
+         records::Setup setup = *(*p.setups)[0];
+         setup.loadUnloadSec = 45;
+         p.setups = records::makeRef(records::SetupList{records::makeRef(std::move(setup))});
+         s().loadProject(p, false);
+       }},
+      {"undo", "Setup s1 load and unload seconds",
+       [&] {
+         store::SetupQuotePatch patch;
+         patch.loadUnloadSec = 50;
+         s().patchSetupQuote("s1", patch);
+       },
+       [&] { s().undo(); }},
+      {"units switched", "Drill l1 feed per revolution", {}, [&] { s().setUnits(records::Units::Mm); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    s().loadProject(quoted("Acme", "A-1", 4), false);
+    if (c.before) c.before();
+    s().setReviewOpen(true);
+    QApplication::processEvents();
+    QLineEdit* field = cell(c.focus);
+    ASSERT_TRUE(field);
+    clickShown(field);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    c.act();
+    QApplication::processEvents();
+    EXPECT_EQ(staleIn(review, c.name), "");
+    EXPECT_TRUE(review->isAncestorOf(QApplication::focusWidget()));
+    s().setReviewOpen(false);
+  }
 }
 
 }  // namespace

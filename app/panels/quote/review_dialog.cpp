@@ -21,6 +21,7 @@
 #include "app/model/settings.h"
 #include "app/model/units.h"
 #include "app/panels/quote/quote_panel_vm.h"
+#include "app/panels/quote/shown_values.h"
 #include "app/quote/quote_queries.h"
 #include "app/store/store_hub.h"
 #include "app/tooling/feeds.h"
@@ -28,9 +29,19 @@
 #include "app/ui/elided_label.h"
 #include "app/ui/fields.h"
 #include "app/ui/readouts.h"
+#include "app/ui/stored_value.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::panels::quote {
+
+// What a section or a price block reads anew from the store: its part's data
+// as it is now and the display units, so edits and the stored value check
+// never go by a copy made when its cells were built.
+struct ReviewLive {
+  std::function<std::optional<quorrel::quote::QuoteData>()> data;
+  std::function<records::Units()> units;
+};
 
 namespace {
 
@@ -49,9 +60,10 @@ QLabel* boldLabel(const QString& text, QWidget* parent, int px = 0) {
   return l;
 }
 
-ui::LooseNumberEdit* cell(const QString& name, const QString& placeholder, QWidget* parent,
-                          std::optional<int> decimals = std::nullopt) {
-  auto* e = new ui::LooseNumberEdit(true, decimals, 72, parent);
+ui::LooseNumberEdit* cell(const QString& name, const QString& placeholder, QWidget* parent) {
+  // No decimals of its own: what it is given is rounded already, so a unit
+  // switch needs no new cell.
+  auto* e = new ui::LooseNumberEdit(true, std::nullopt, 72, parent);
   e->setAccessibleName(name);
   e->setPlaceholderText(placeholder);
   return e;
@@ -66,6 +78,44 @@ void clearLayout(QLayout* layout) {
     if (QLayout* inner = item->layout()) clearLayout(inner);
     delete item;
   }
+}
+
+const quorrel::quote::QuoteSetupData* setupIn(const quorrel::quote::QuoteData& d, const std::string& id,
+                                              const quorrel::quote::QuoteRow** row = nullptr) {
+  for (std::size_t i = 0; i < d.setups.size(); ++i) {
+    if (d.setups[i].id != id) continue;
+    if (row) *row = i < d.rows.size() ? &d.rows[i] : nullptr;
+    return &d.setups[i];
+  }
+  return nullptr;
+}
+
+const quorrel::quote::QuoteOpData* opIn(const quorrel::quote::QuoteSetupData& s, const std::string& layerId) {
+  for (const auto& op : s.ops) {
+    if (op.layerId == layerId) return &op;
+  }
+  return nullptr;
+}
+
+QString feedHeading(const quorrel::quote::QuoteData& d) { return qs("Feed, " + d.feedUnit); }
+QString chipHeading(const model::DisplayUnit& unit) {
+  return QStringLiteral("Per tooth or rev, %1").arg(QString::fromUtf8(unit.label.data(), unit.label.size()));
+}
+
+// The name the material drop-down shows: the first row of the table with the
+// part's material name, else none.
+QString listedMaterial(const tooling::MaterialTable& materials, const std::string& name) {
+  for (const auto& m : *materials.rows()) {
+    if (m.name == name) return qs(m.name);
+  }
+  return {};
+}
+
+QString speedText(const quorrel::quote::QuoteOpData& op) {
+  return numberText(op.sfm > 0 ? std::optional<double>(base::roundHalfUp(op.sfm)) : std::nullopt);
+}
+QString pitchText(const quorrel::quote::QuoteOpData& op, const model::DisplayUnit& unit) {
+  return op.feedPer > 0 ? qs(base::fixedText(op.feedPer * unit.factor, unit.dp)) : QString();
 }
 
 using EditFn = std::function<void(const ReviewEdit&)>;
@@ -83,7 +133,8 @@ bool holdsFocus(const QWidget* w) {
 // same, so a cell being typed in is never rebuilt; while the keyboard is in
 // the section, it is not rebuilt even when they change (a cycle override
 // typed digit by digit can take a setup's time to nothing on the way), and
-// `stale` tells that it is due once the keyboard leaves.
+// `stale` tells that it is due once the keyboard leaves. The units are not
+// built in: the headings, the cells and the edits take them as they are.
 class ReviewPartSection : public QFrame {
  public:
   explicit ReviewPartSection(QWidget* parent) : QFrame(parent), col_(new QVBoxLayout(this)) {
@@ -91,9 +142,11 @@ class ReviewPartSection : public QFrame {
     col_->setSpacing(6);
   }
 
-  void update(const quorrel::quote::QuoteData& d, const std::string& label,
-              const tooling::MaterialTable& materials, records::Units units, EditFn edit) {
+  // True when the section's widgets were made anew.
+  bool update(const quorrel::quote::QuoteData& d, const std::string& label,
+              const tooling::MaterialTable& materials, bool under, EditFn edit, ReviewLive live) {
     edit_ = std::move(edit);
+    live_ = std::move(live);
     setAccessibleName(qs("Part " + label));
     std::string shape = label + "|";
     for (const auto& s : d.setups) {
@@ -102,8 +155,16 @@ class ReviewPartSection : public QFrame {
         shape += op.layerId + (op.feedMode == records::FeedMode::Pitch ? "p" : "") + ",";
     }
     lastShape_ = shape;
-    if (shape != shape_ && !holdsFocus(this)) build(d, label, materials, units, shape);
-    fill(d, materials, units);
+    // A change from elsewhere (New, Open, undo, another part) rebuilds it
+    // under the keyboard too; the focus then goes to the cell of the same
+    // name, else to the scrolling sheet, never where Qt would let it fall.
+    const bool keyboardIn = holdsFocus(this);
+    const bool rebuild = shape != shape_ && (!keyboardIn || under);
+    const QString focused = rebuild && keyboardIn ? QApplication::focusWidget()->accessibleName() : QString();
+    if (rebuild) build(d, label, materials, shape);
+    fill(d, materials, under);
+    if (rebuild && keyboardIn) placeFocus(focused);
+    return rebuild;
   }
 
   bool stale() const { return !shape_.empty() && shape_ != lastShape_; }
@@ -111,6 +172,9 @@ class ReviewPartSection : public QFrame {
  private:
   struct OpCells {
     std::string layerId;
+    // The estimator's defaults as last shown: typing one back removes the override.
+    double defaultSfm = 0;
+    double defaultFeedPer = 0;
     ui::LooseNumberEdit* speed = nullptr;
     QLabel* rpm = nullptr;
     QLabel* feed = nullptr;
@@ -126,6 +190,8 @@ class ReviewPartSection : public QFrame {
     ui::LooseNumberEdit* rate = nullptr;
     ui::LooseNumberEdit* hours = nullptr;
     ui::LooseNumberEdit* load = nullptr;
+    QLabel* feedHead = nullptr;
+    QLabel* chipHead = nullptr;
     std::vector<OpCells> ops;
     QLabel* changes = nullptr;
     QLabel* changeTime = nullptr;
@@ -134,10 +200,49 @@ class ReviewPartSection : public QFrame {
     QLabel* used = nullptr;
   };
 
+  model::DisplayUnit chipUnit() const { return model::unitOf(model::QuantityKind::Chip, live_.units()); }
+
+  void placeFocus(const QString& name) {
+    for (QWidget* w : findChildren<QWidget*>()) {
+      if (!name.isEmpty() && w->accessibleName() == name && w->isVisibleTo(this) &&
+          (w->focusPolicy() & Qt::TabFocus)) {
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+      if (auto* area = qobject_cast<QScrollArea*>(p)) {
+        area->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+  }
+
   void setupEdit(const std::string& id, store::SetupQuotePatch p) { edit_(ReviewSetupEdit{id, p}); }
 
+  // Tags `w` with the text it must show for the setup (and operation) as
+  // stored now.
+  void tagSetup(
+      QWidget* w, const char* what, const std::string& id,
+      std::function<QString(const quorrel::quote::QuoteSetupData&, const quorrel::quote::QuoteRow&)> text) {
+    ui::showsStored(w, QString::fromUtf8(what), [this, id, text] {
+      const auto d = live_.data();
+      const quorrel::quote::QuoteRow* row = nullptr;
+      const quorrel::quote::QuoteSetupData* s = d ? setupIn(*d, id, &row) : nullptr;
+      return s && row ? text(*s, *row) : QString();
+    });
+  }
+  void tagOp(QWidget* w, const char* what, const std::string& id, const std::string& layerId,
+             std::function<QString(const quorrel::quote::QuoteOpData&)> text) {
+    tagSetup(w, what, id,
+             [layerId, text](const quorrel::quote::QuoteSetupData& s, const quorrel::quote::QuoteRow&) {
+               const quorrel::quote::QuoteOpData* op = opIn(s, layerId);
+               return op ? text(*op) : QString();
+             });
+  }
+
   void build(const quorrel::quote::QuoteData& d, const std::string& label,
-             const tooling::MaterialTable& materials, records::Units units, const std::string& shape) {
+             const tooling::MaterialTable& materials, const std::string& shape) {
     shape_ = shape;
     clearLayout(col_);
     setups_.clear();
@@ -148,11 +253,14 @@ class ReviewPartSection : public QFrame {
     head->addWidget(softLabel(QStringLiteral("Material"), this));
     material_ = new QComboBox(this);
     material_->setAccessibleName(qs(label + " material"));
-    const auto rows = materials.rows();
-    for (const auto& m : *rows) material_->addItem(qs(m.name), qs(m.id));
+    materialsRev_.reset();
     QObject::connect(material_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
       const QString id = material_->itemData(i).toString();
       if (!id.isEmpty()) edit_(ReviewMaterialEdit{id.toStdString()});
+    });
+    ui::showsStored(material_, "project.materialId", [this, &materials] {
+      const auto now = live_.data();
+      return now ? listedMaterial(materials, now->material) : QString();
     });
     head->addWidget(material_);
     col_->addLayout(head);
@@ -161,10 +269,10 @@ class ReviewPartSection : public QFrame {
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::Ink)));
     col_->addWidget(rule);
 
-    const model::DisplayUnit chipUnit = model::unitOf(model::QuantityKind::Chip, units);
     for (std::size_t si = 0; si < d.setups.size(); ++si) {
       const quorrel::quote::QuoteSetupData& s = d.setups[si];
       if (s.ops.empty()) continue;
+      const std::size_t cellsAt = setups_.size();
       SetupCells sc;
       sc.id = s.id;
       const QString name = qs(s.name);
@@ -199,6 +307,15 @@ class ReviewPartSection : public QFrame {
         p.loadUnloadSec = v.value_or(0);
         setupEdit(id, p);
       });
+      using SetupData = quorrel::quote::QuoteSetupData;
+      using Row = quorrel::quote::QuoteRow;
+      tagSetup(sc.rate, "setup.hourlyRate", id, [](const SetupData&, const Row& r) {
+        return numberText(r.rate > 0 ? std::optional<double>(r.rate) : std::nullopt);
+      });
+      tagSetup(sc.hours, "setup.setupHours", id,
+               [](const SetupData&, const Row& r) { return numberText(r.setupHours); });
+      tagSetup(sc.load, "setup.loadUnloadSec", id,
+               [](const SetupData&, const Row& r) { return numberText(r.loadSec); });
       col_->addWidget(bar);
 
       auto* table = new QFrame(this);
@@ -206,17 +323,9 @@ class ReviewPartSection : public QFrame {
       grid->setContentsMargins(0, 0, 0, 0);
       grid->setHorizontalSpacing(8);
       grid->setVerticalSpacing(2);
-      const QString heads[] = {
-          "#",
-          "Operation",
-          "Tool",
-          "Speed, SFM",
-          "RPM",
-          qs("Feed, " + d.feedUnit),
-          QStringLiteral("Per tooth or rev, %1").arg(QString::fromUtf8(chipUnit.label.data())),
-          "Feed, %",
-          "Work",
-          "Time"};
+      // The two unit headings are written by fill().
+      const QString heads[] = {"#", "Operation", "Tool",    "Speed, SFM", "RPM",
+                               {},  {},          "Feed, %", "Work",       "Time"};
       // One band behind the whole header row rather than a box per cell.
       auto* band = new QFrame(table);
       band->setStyleSheet(QStringLiteral("background: %1;").arg(ui::hex(ui::Token::PlateDeep)));
@@ -229,7 +338,14 @@ class ReviewPartSection : public QFrame {
         const bool right = c == 3 || c == 4 || c == 5 || c == 6 || c == 7 || c == 9;
         h->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         grid->addWidget(h, 0, c);
+        if (c == 5) sc.feedHead = h;
+        if (c == 6) sc.chipHead = h;
       }
+      ui::showsStored(sc.feedHead, "project.units", [this] {
+        const auto now = live_.data();
+        return now ? feedHeading(*now) : QString();
+      });
+      ui::showsStored(sc.chipHead, "project.units", [this] { return chipHeading(chipUnit()); });
       int r = 1;
       for (const quorrel::quote::QuoteOpData& op : s.ops) {
         OpCells oc;
@@ -239,7 +355,7 @@ class ReviewPartSection : public QFrame {
         // The names give way first: cut short, whole on hover.
         grid->addWidget(new ui::ElidedLabel(opName, table), r, 1);
         grid->addWidget(new ui::ElidedLabel(qs(op.tool), table), r, 2);
-        oc.speed = cell(opName + " surface speed", {}, table, 0);
+        oc.speed = cell(opName + " surface speed", {}, table);
         grid->addWidget(oc.speed, r, 3, Qt::AlignRight);
         oc.rpm = ui::makeLabel({}, nullptr, table);
         oc.rpm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -255,7 +371,7 @@ class ReviewPartSection : public QFrame {
         } else {
           oc.chip = cell(
               opName + (op.feedMode == records::FeedMode::Ipr ? " feed per revolution" : " feed per tooth"),
-              {}, table, chipUnit.dp);
+              {}, table);
           chipBox->addWidget(oc.chip);
         }
         oc.chipWord = softLabel({}, table);
@@ -269,27 +385,46 @@ class ReviewPartSection : public QFrame {
         oc.time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(oc.time, r, 9);
         const std::string layerId = op.layerId;
-        const double defaultSfm = op.defaultSfm;
-        const double defaultFeedPer = op.defaultFeedPer;
-        oc.speed->setOnChange([this, layerId, defaultSfm](std::optional<double> v) {
+        // The cells of this operation, found again when an edit comes.
+        const std::size_t opAt = sc.ops.size();
+        const auto cells = [this, cellsAt, opAt]() -> const OpCells& { return setups_[cellsAt].ops[opAt]; };
+        oc.speed->setOnChange([this, layerId, cells](std::optional<double> v) {
           ReviewLayerEdit e;
           e.layerId = layerId;
-          e.sfmOverride = speedEdit(v, defaultSfm);
+          e.sfmOverride = speedEdit(v, cells().defaultSfm);
           edit_(e);
         });
         if (oc.chip) {
-          oc.chip->setOnChange([this, layerId, defaultFeedPer, chipUnit](std::optional<double> v) {
+          oc.chip->setOnChange([this, layerId, cells](std::optional<double> v) {
             ReviewLayerEdit e;
             e.layerId = layerId;
-            e.chipLoadOverride = chipEdit(v, defaultFeedPer, chipUnit);
+            e.chipLoadOverride = chipEdit(v, cells().defaultFeedPer, chipUnit());
             edit_(e);
           });
+          tagOp(oc.chip, "layer.chipLoadOverride", id, layerId, [this](const quorrel::quote::QuoteOpData& o) {
+            return numberText(chipShown(o.feedPer, chipUnit()));
+          });
+        } else {
+          tagOp(oc.chipText, "layer.pitch", id, layerId,
+                [this](const quorrel::quote::QuoteOpData& o) { return pitchText(o, chipUnit()); });
         }
         oc.pct->setOnChange([this, layerId](std::optional<double> v) {
           ReviewLayerEdit e;
           e.layerId = layerId;
           e.feedOverridePct = feedPctEdit(v);
           edit_(e);
+        });
+        tagOp(oc.speed, "layer.sfmOverride", id, layerId, speedText);
+        tagOp(oc.pct, "layer.feedOverridePct", id, layerId,
+              [](const quorrel::quote::QuoteOpData& o) { return numberText(o.feedPct); });
+        tagOp(oc.rpm, "layer.rpm", id, layerId,
+              [](const quorrel::quote::QuoteOpData& o) { return qs(o.rpm); });
+        tagOp(oc.feed, "layer.feed", id, layerId,
+              [](const quorrel::quote::QuoteOpData& o) { return qs(o.feed); });
+        tagOp(oc.work, "layer.work", id, layerId,
+              [](const quorrel::quote::QuoteOpData& o) { return qs(o.work); });
+        tagOp(oc.time, "layer.time", id, layerId, [](const quorrel::quote::QuoteOpData& o) {
+          return qs(tooling::formatMinSec(o.cutSec + o.rapidSec));
         });
         sc.ops.push_back(oc);
         ++r;
@@ -300,6 +435,8 @@ class ReviewPartSection : public QFrame {
         sc.changeTime = boldLabel({}, table);
         sc.changeTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(sc.changeTime, r, 9);
+        tagSetup(sc.changes, "setup.toolChanges", id,
+                 [](const SetupData& now, const Row&) { return qs(toolChangesText(now.toolChanges)); });
       }
       grid->setColumnStretch(1, 1);
       col_->addWidget(table);
@@ -317,6 +454,10 @@ class ReviewPartSection : public QFrame {
         p.cycleAdjustPct = cycleOverrideEdit(v);
         setupEdit(id, p);
       });
+      tagSetup(sc.worked, "setup.timedSec", id,
+               [](const SetupData& now, const Row&) { return qs(tooling::formatMinSec(now.timedSec)); });
+      tagSetup(sc.adjust, "setup.cycleAdjustPct", id,
+               [](const SetupData& now, const Row&) { return numberText(now.adjustPct); });
       cycle->addWidget(sc.adjust);
       sc.used = ui::makeLabel({}, nullptr, this);
       sc.used->setTextFormat(Qt::RichText);
@@ -332,51 +473,48 @@ class ReviewPartSection : public QFrame {
     col_->addLayout(last);
   }
 
-  void fill(const quorrel::quote::QuoteData& d, const tooling::MaterialTable& materials,
-            records::Units units) {
+  void fill(const quorrel::quote::QuoteData& d, const tooling::MaterialTable& materials, bool under) {
     description_->setText(qs(d.description));
     if (!material_->view()->isVisible()) {
-      int index = -1;
-      const auto rows = materials.rows();
-      for (std::size_t i = 0; i < rows->size(); ++i) {
-        if ((*rows)[i].name == d.material) {
-          index = static_cast<int>(i);
-          break;
-        }
+      // Listed again whenever the table changed: an edit or an import may rename a row.
+      if (materialsRev_ != materials.revision()) {
+        materialsRev_ = materials.revision();
+        material_->clear();
+        for (const auto& m : *materials.rows()) material_->addItem(qs(m.name), qs(m.id));
       }
-      material_->setCurrentIndex(index);
+      const QString name = listedMaterial(materials, d.material);
+      material_->setCurrentIndex(name.isEmpty() ? -1 : material_->findText(name));
     }
-    const model::DisplayUnit chipUnit = model::unitOf(model::QuantityKind::Chip, units);
+    const model::DisplayUnit unit = chipUnit();
     for (SetupCells& sc : setups_) {
-      std::size_t si = 0;
-      while (si < d.setups.size() && d.setups[si].id != sc.id) ++si;
-      if (si >= d.setups.size()) continue;
-      const quorrel::quote::QuoteSetupData& s = d.setups[si];
-      if (si < d.rows.size()) {
-        const quorrel::quote::QuoteRow& row = d.rows[si];
-        sc.rate->setValue(row.rate > 0 ? std::optional<double>(row.rate) : std::nullopt);
-        sc.hours->setValue(row.setupHours);
-        sc.load->setValue(row.loadSec);
+      const quorrel::quote::QuoteRow* row = nullptr;
+      const quorrel::quote::QuoteSetupData* found = setupIn(d, sc.id, &row);
+      if (!found) continue;
+      const quorrel::quote::QuoteSetupData& s = *found;
+      if (row) {
+        showNumber(sc.rate, row->rate > 0 ? std::optional<double>(row->rate) : std::nullopt, under);
+        showNumber(sc.hours, row->setupHours, under);
+        showNumber(sc.load, row->loadSec, under);
       }
+      sc.feedHead->setText(feedHeading(d));
+      sc.chipHead->setText(chipHeading(unit));
       for (OpCells& oc : sc.ops) {
-        const auto found =
-            std::find_if(s.ops.begin(), s.ops.end(),
-                         [&](const quorrel::quote::QuoteOpData& o) { return o.layerId == oc.layerId; });
-        if (found == s.ops.end()) continue;
+        const quorrel::quote::QuoteOpData* found = opIn(s, oc.layerId);
+        if (!found) continue;
         const quorrel::quote::QuoteOpData& op = *found;
-        oc.speed->setValue(op.sfm > 0 ? std::optional<double>(base::roundHalfUp(op.sfm)) : std::nullopt);
+        oc.defaultSfm = op.defaultSfm;
+        oc.defaultFeedPer = op.defaultFeedPer;
+        showNumber(oc.speed, op.sfm > 0 ? std::optional<double>(base::roundHalfUp(op.sfm)) : std::nullopt,
+                   under);
         oc.rpm->setText(qs(op.rpm));
         oc.feed->setText(qs(op.feed));
-        const auto shown = chipShown(op.feedPer, chipUnit);
-        if (oc.chip) oc.chip->setValue(shown);
-        if (oc.chipText)
-          oc.chipText->setText(op.feedPer > 0 ? qs(base::fixedText(op.feedPer * chipUnit.factor, chipUnit.dp))
-                                              : QString());
+        if (oc.chip) showNumber(oc.chip, chipShown(op.feedPer, unit), under);
+        if (oc.chipText) oc.chipText->setText(pitchText(op, unit));
         const char* word = op.feedMode == records::FeedMode::Pitch ? "pitch"
                            : op.feedMode == records::FeedMode::Ipr ? "rev"
                                                                    : "tooth";
         oc.chipWord->setText(op.feedPer > 0 ? QString::fromUtf8(word) : QString());
-        oc.pct->setValue(op.feedPct);
+        showNumber(oc.pct, op.feedPct, under);
         oc.work->setText(qs(op.work));
         oc.time->setText(qs(tooling::formatMinSec(op.cutSec + op.rapidSec)));
       }
@@ -385,7 +523,7 @@ class ReviewPartSection : public QFrame {
         sc.changeTime->setText(qs(tooling::formatMinSec(s.toolChangeSec)));
       }
       sc.worked->setText(qs(tooling::formatMinSec(s.timedSec)));
-      sc.adjust->setValue(s.adjustPct);
+      showNumber(sc.adjust, s.adjustPct, under);
       const bool adjusted = s.adjustPct != 100;
       sc.used->setText(
           QStringLiteral("Cycle used <b>%1</b>").arg(qs(tooling::formatMinSec(s.totalSec)).toHtmlEscaped()));
@@ -401,8 +539,10 @@ class ReviewPartSection : public QFrame {
   std::string shape_;
   std::string lastShape_;
   EditFn edit_;
+  ReviewLive live_;
   QLabel* description_ = nullptr;
   QComboBox* material_ = nullptr;
+  std::optional<std::uint64_t> materialsRev_;  // of the table the drop-down lists
   QLabel* perPart_ = nullptr;
   std::vector<SetupCells> setups_;
 };
@@ -440,19 +580,36 @@ class ReviewPriceBlock : public QFrame {
       if (auto lots = lotsFromText(t.toStdString()))
         edit_(ReviewQuoteEdit{std::nullopt, std::nullopt, *lots});
     });
-    QObject::connect(lots_, &QLineEdit::editingFinished, this, [this] { lots_->setText(lotsShown_); });
+    // Left, the box shows the stored lots again.
+    QObject::connect(lots_, &QLineEdit::editingFinished, this, [this] {
+      const auto d = live_.data();
+      if (d) lots_->setText(qs(lotsText(d->quote.lots)));
+    });
+    const auto quoteText = [this](auto text) {
+      return [this, text] {
+        const auto d = live_.data();
+        return d ? text(d->quote) : QString();
+      };
+    };
+    ui::showsStored(cost_, "quote.materialCost",
+                    quoteText([](const records::QuoteSettings& q) { return numberText(q.materialCost); }));
+    ui::showsStored(margin_, "quote.marginPct",
+                    quoteText([](const records::QuoteSettings& q) { return numberText(q.marginPct); }));
+    ui::showsStored(lots_, "quote.lots",
+                    quoteText([](const records::QuoteSettings& q) { return qs(lotsText(q.lots)); }));
   }
 
-  void update(const quorrel::quote::QuoteData& d, const std::string& label, EditFn edit) {
+  void update(const quorrel::quote::QuoteData& d, const std::string& label, bool under, EditFn edit,
+              ReviewLive live) {
     edit_ = std::move(edit);
+    live_ = std::move(live);
     label_->setText(qs(label));
     cost_->setAccessibleName(qs(label + " material cost per part"));
     margin_->setAccessibleName(qs(label + " margin percent"));
     lots_->setAccessibleName(qs(label + " lot sizes"));
-    cost_->setValue(d.quote.materialCost);
-    margin_->setValue(d.quote.marginPct);
-    lotsShown_ = qs(lotsText(d.quote.lots));
-    if (!lots_->hasFocus() && lots_->text() != lotsShown_) lots_->setText(lotsShown_);
+    showNumber(cost_, d.quote.materialCost, under);
+    showNumber(margin_, d.quote.marginPct, under);
+    showText(lots_, qs(lotsText(d.quote.lots)), under);
     clearLayout(grid_);
     const QString cellStyle =
         QStringLiteral("padding: 2px 8px; border-bottom: 1px solid %1;").arg(ui::hex(ui::Token::Rule));
@@ -498,8 +655,8 @@ class ReviewPriceBlock : public QFrame {
   ui::LooseNumberEdit* cost_;
   ui::LooseNumberEdit* margin_;
   QLineEdit* lots_;
-  QString lotsShown_;
   QGridLayout* grid_;
+  ReviewLive live_;
 };
 
 ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, model::SettingsStore& settings,
@@ -542,6 +699,7 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, mod
   outer->addWidget(bar);
 
   auto* scroll = new QScrollArea(sheet());
+  scroll_ = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* back = new QWidget;
@@ -576,8 +734,16 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, mod
   auto* tickRow = new QHBoxLayout(tickFrame_);
   tick_ = new QCheckBox(QStringLiteral("These times and settings look right to me."), tickFrame_);
   tick_->setAccessibleName(tick_->text());
-  tick_->setStyleSheet(
-      "QCheckBox { font-size: 15px; font-weight: 600; } QCheckBox::indicator { width: 20px; height: 20px; }");
+  // The keyboard's ring as on every box: 2 px in the focus colour, 1 px
+  // clear of the box and its text; the room for it is kept without the focus
+  // so nothing moves.
+  tick_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 15px; font-weight: 600; padding: 1px 3px;"
+                                      " border: 2px solid transparent; border-radius: 4px; outline: none; }"
+                                      "QCheckBox:focus { border-color: %1; }"
+                                      "QCheckBox::indicator { width: 20px; height: 20px; }")
+                           .arg(ui::hex(ui::Token::Layout)));
+  ui::showsStored(tick_, "quote.reviewedSig",
+                  [this] { return tickText(queries_.quoteReviewStatus().confirmed); });
   tickRow->addWidget(tick_);
   tickNote_ = ui::makeLabel({}, nullptr, tickFrame_);
   tickNote_->setWordWrap(true);
@@ -626,13 +792,19 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, mod
   connect(&hub_, &store::StoreHub::changed, this, &ReviewDialog::follow);
   // What was held back while a cell was typed in comes once the keyboard
   // has moved on.
-  connect(qApp, &QApplication::focusChanged, this, [this] {
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (!isOpen()) return;
+    // Tab moves the focus here without the scroll area: the whole box is
+    // brought into view, not just its text cursor.
+    if (now && scroll_->widget() && scroll_->widget()->isAncestorOf(now)) {
+      const QRect box(now->mapTo(scroll_->widget(), QPoint(0, 0)), now->size());
+      scroll_->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 8, box.height() / 2 + 8);
+    }
     bool due = pending_;
     for (const auto& [id, section] : sectionById_) due = due || (section && section->stale());
     if (!due) return;
     QTimer::singleShot(0, this, [this] {
-      if (isOpen()) refresh();
+      if (isOpen()) refresh(false);
     });
   });
   follow();
@@ -647,20 +819,45 @@ void ReviewDialog::follow() {
   const bool want = hub_.state().reviewOpen;
   if (want && !isOpen()) open();
   if (!want && isOpen()) close();
-  if (want) refresh();
+  if (want) refresh(true);
 }
 
 void ReviewDialog::edit(const std::string& partId, const ReviewEdit& e) {
+  // Every edit comes from the focused cell or drop-down.
+  TypingIn typing(typing_, QApplication::focusWidget());
   applyReviewEdit(hub_.store(), partId, e);
 }
 
-void ReviewDialog::refresh() {
+quorrel::quote::QuoteContext ReviewDialog::contextNow() const {
+  const QDate today = QDate::currentDate();
+  return quorrel::quote::quoteContext(settings_, today.year(), today.month(), today.day());
+}
+
+ReviewLive ReviewDialog::liveOf(const std::string& partId) {
+  ReviewLive live;
+  live.data = [this, partId]() -> std::optional<quorrel::quote::QuoteData> {
+    for (auto& p : queries_.collectQuoteParts(std::nullopt, contextNow())) {
+      if (p.id == partId) return std::move(p.data);
+    }
+    return std::nullopt;
+  };
+  live.units = [this] { return hub_.state().units; };
+  return live;
+}
+
+void ReviewDialog::refresh(bool fromStore) {
   pending_ = false;
   const store::State& st = hub_.state();
+  const store::State& was = hub_.before();
+  // The stored values changed under the review, not by a keystroke of a
+  // cell: cells with the focus show them too, and a section is made again
+  // with the keyboard in it.
+  const bool under = fromStore && !typing_ &&
+                     (was.quote != st.quote || was.setups != st.setups || was.parts != st.parts ||
+                      was.activePartId != st.activePartId || was.libraryRev != st.libraryRev ||
+                      was.units != st.units || was.materialId != st.materialId);
   header_->setText(qs(reviewHeaderLine(*st.quote)));
-  const QDate today = QDate::currentDate();
-  const quorrel::quote::QuoteContext context =
-      quorrel::quote::quoteContext(settings_, today.year(), today.month(), today.day());
+  const quorrel::quote::QuoteContext context = contextNow();
   const auto parts = queries_.collectQuoteParts(std::nullopt, context);
   const std::string warning = quorrel::quote::untimedTabsWarning(queries_.untimedTabs(context));
   warning_->setText(qs(warning));
@@ -678,6 +875,8 @@ void ReviewDialog::refresh() {
         e.active ? hub_.store().toProject() : *(*st.parts)[static_cast<std::size_t>(index)].project;
     return reviewPartLabel(e.data, model::partTitle(project, index));
   };
+  // Widgets made after the dialog take their Tab places where they are drawn.
+  QList<QWidget*> made;
   auto sync = [&](auto& byId, auto& order, QVBoxLayout* layout, auto make) {
     if (ids == order) return;
     // Not while a cell of a part that would go is being typed in.
@@ -695,18 +894,20 @@ void ReviewDialog::refresh() {
       auto* w = make();
       layout->addWidget(w);
       byId[id] = w;
+      made << w;
     }
     order = ids;
   };
   sync(sectionById_, sectionOrder_, sections_, [this] { return new ReviewPartSection(sheet()); });
   const bool confirmed = review.confirmed;
   for (const auto& p : parts) {
-    const std::string label = parts.size() == 1 && p.data.partNo.empty() ? labelOf(p) : labelOf(p);
     const std::string partId = p.id;
     const auto section = sectionById_.find(p.id);
     if (auto* s = section == sectionById_.end() ? nullptr : section->second.data()) {
-      s->update(p.data, label, materials_, st.units,
-                [this, partId](const ReviewEdit& e) { edit(partId, e); });
+      const bool rebuilt = s->update(
+          p.data, labelOf(p), materials_, under, [this, partId](const ReviewEdit& e) { edit(partId, e); },
+          liveOf(partId));
+      if (rebuilt && !made.contains(s)) made << s;
     }
   }
   const ReviewTickState tick = reviewTick(review.timed, review.noRate, review.confirmed);
@@ -715,8 +916,9 @@ void ReviewDialog::refresh() {
   tickNote_->setText(qs(tick.note));
   tickNote_->setStyleSheet(
       QStringLiteral("color: %1;").arg(ui::hex(tick.noteWarn ? ui::Token::Warn : ui::Token::InkSoft)));
-  tickFrame_->setStyleSheet(QStringLiteral("#reviewTick { border: 2px solid %1; border-radius: 6px; }")
-                                .arg(ui::hex(confirmed ? ui::Token::Stock : ui::Token::Path)));
+  const QString frame = QStringLiteral("#reviewTick { border: 2px solid %1; border-radius: 6px; }")
+                            .arg(ui::hex(confirmed ? ui::Token::Stock : ui::Token::Path));
+  if (tickFrame_->styleSheet() != frame) tickFrame_->setStyleSheet(frame);
   prices_->setVisible(confirmed);
   if (confirmed) {
     sync(priceById_, priceOrder_, priceBlocks_, [this] { return new ReviewPriceBlock(prices_); });
@@ -724,10 +926,13 @@ void ReviewDialog::refresh() {
       const std::string partId = p.id;
       const auto block = priceById_.find(p.id);
       if (auto* b = block == priceById_.end() ? nullptr : block->second.data()) {
-        b->update(p.data, labelOf(p), [this, partId](const ReviewEdit& e) { edit(partId, e); });
+        b->update(
+            p.data, labelOf(p), under, [this, partId](const ReviewEdit& e) { edit(partId, e); },
+            liveOf(partId));
       }
     }
   }
+  if (!made.isEmpty()) ui::fitTabOrder(sheet(), made);
 }
 
 }  // namespace quorrel::panels::quote

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/panels/quote/review_vm.h"
+#include "app/quote/quote_data.h"
 #include "app/ui/overlay.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -38,6 +40,7 @@ namespace quorrel::panels::quote {
 
 class ReviewPartSection;
 class ReviewPriceBlock;
+struct ReviewLive;
 
 class ReviewDialog : public ui::OverlayDialog {
   Q_OBJECT
@@ -52,8 +55,13 @@ class ReviewDialog : public ui::OverlayDialog {
 
  private:
   void follow();
-  void refresh();
+  // `fromStore`: after a store change, which may have changed values under
+  // a focused cell.
+  void refresh(bool fromStore);
   void edit(const std::string& partId, const ReviewEdit& e);
+  quorrel::quote::QuoteContext contextNow() const;
+  // How a part's widgets read it anew from the store.
+  ReviewLive liveOf(const std::string& partId);
 
   store::StoreHub& hub_;
   model::SettingsStore& settings_;
@@ -61,6 +69,7 @@ class ReviewDialog : public ui::OverlayDialog {
   quorrel::quote::QuoteQueries& queries_;
 
   ui::ElidedLabel* header_;
+  QScrollArea* scroll_ = nullptr;
   QLabel* warning_;
   QVBoxLayout* sections_;
   std::map<std::string, QPointer<ReviewPartSection>> sectionById_;
@@ -75,6 +84,8 @@ class ReviewDialog : public ui::OverlayDialog {
   bool refreshing_ = false;
   // Parts came or went while a cell was being typed in.
   bool pending_ = false;
+  // The cell whose keystroke is being stored, while it is.
+  QPointer<QWidget> typing_;
 };
 
 }  // namespace quorrel::panels::quote

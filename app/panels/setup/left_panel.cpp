@@ -1,8 +1,10 @@
 #include "app/panels/setup/left_panel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "app/model/units.h"
@@ -15,6 +17,8 @@
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
+#include "app/ui/stored_value.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::panels::setup {
@@ -59,6 +63,23 @@ void setText(QPushButton* b, const QString& t) {
   if (b->text() != t) b->setText(t);
 }
 
+// "Working in {setup}." over the active setup.
+ui::Spans workingSpans(const store::State& s) {
+  const records::Ref<records::Setup> setup = store::activeSetup(s);
+  return {{"Working in ", false, ""},
+          {setup ? setup->name : std::string(), true, ""},
+          {s.setups->size() > 1 ? ". Click a layer below to switch setups." : ".", false, ""}};
+}
+
+// The size of a shaped lathe stock, when it has one.
+QString shapedStockText(const store::State& s) {
+  const LeftFacts f = leftFacts(s);
+  if (!f.shaped || !f.bar) return {};
+  const model::DisplayUnit& len = model::unitOf(model::QuantityKind::Length, s.units);
+  return QString("Shaped stock: %1 %2 largest diameter, %3 %2 long")
+      .arg(qs(model::formatIn(2 * f.bar->r, len)), qs(len.label), qs(model::formatIn(f.bar->len, len)));
+}
+
 QString tagColor(Tag tag) {
   if (tag == Tag::Done) return ui::hex(ui::Token::Stock);
   if (tag == Tag::ToDo) return ui::hex(ui::Token::Warn);
@@ -68,6 +89,15 @@ QString tagColor(Tag tag) {
 
 LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(184, parent), hub_(hub) {
   setAccessibleName("Left panel");
+  // The panel is no stop of its own: Tab goes from control to control, and
+  // the panel scrolls to show the one with the focus.
+  setFocusPolicy(Qt::NoFocus);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    // Not under a click: the pressed control is in view, and must not move
+    // away from the pointer.
+    if (now && content()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
+      ensureWidgetVisible(now, 0, px(8));
+  });
   auto* column = new QVBoxLayout(content());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -85,12 +115,29 @@ LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
       open_ = toggleSection(open_, k);
       if (k == Section::Stock && !wasOpen && stockPanel_) stockPanel_->resetOffset();
       applyOpen();
+      if (made_) fitTabChain();
     });
     // A section's body is made when it first opens; most start closed.
     s->setOpen(false);
     s->buildOnFirstOpen([this, s, k] { buildBody(k, s); });
   }
   column->addStretch(1);
+  // Each heading's summary sums up a stored value or a count.
+  struct Stored {
+    Section key;
+    Summary SectionSummaries::*field;
+    const char* what;
+  };
+  const Stored stored[] = {{Section::Scale, &SectionSummaries::scale, "page.calibration"},
+                           {Section::Setup, &SectionSummaries::setup, "project.material"},
+                           {Section::Center, &SectionSummaries::center, "setup.centerline"},
+                           {Section::Stock, &SectionSummaries::stock, "setup.stock"},
+                           {Section::Ops, &SectionSummaries::ops, "layers.count"}};
+  for (const Stored& st : stored) {
+    ui::showsStored(sections_[st.key]->summary(), st.what, [this, field = st.field] {
+      return qs((sectionSummaries(hub_.state(), materialsOf(hub_)).*field).text);
+    });
+  }
 
   const store::State& s = hub_.state();
   open_ = initSections(currentStep(s), s.mode, activeCycleIsGrooveOrCutoff(s));
@@ -109,6 +156,7 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
     case Section::Setup:
       working_ = new ui::RichLine;
       working_->setWordWrap(true);
+      ui::showsStored(working_, "setup.name", [this] { return ui::spansToHtml(workingSpans(hub_.state())); });
       body->addWidget(working_);
       body->addWidget(new MaterialMachinePanel(hub_));
       break;
@@ -136,6 +184,7 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
     }
   }
   section->addWidget(box);
+  made_ = true;
   // A body made after the panel's refresh shows the store at once.
   if (refreshed_) refreshBodies();
 }
@@ -150,6 +199,7 @@ void LeftPanel::buildScale(QVBoxLayout* body) {
   noPrint_->setWordWrap(true);
   body->addWidget(noPrint_);
   pdfName_ = new ui::ElidedLabel;
+  ui::showsStored(pdfName_, "project.pdfName", [this] { return qs(hub_.state().pdfName.value_or("")); });
   body->addWidget(pdfName_);
   pages_ = new QWidget;
   new ui::FlowLayout(pages_, 3, 3);
@@ -171,6 +221,10 @@ void LeftPanel::buildCenter(QVBoxLayout* body) {
   setCenter_ = new ui::ModeToggleButton(hub_, Mode::LatheCenter, "Set centerline");
   body->addWidget(row({setCenter_}));
   centerPage_ = ui::makeLabel({}, "note");
+  ui::showsStored(centerPage_, "setup.centerline.page", [this] {
+    const LeftFacts f = leftFacts(hub_.state());
+    return f.centerline ? QString("Set on page %1.").arg(f.centerline->page) : QString();
+  });
   body->addWidget(centerPage_);
   spindle_ = new ui::SegmentedGroup({{"main", "Main"}, {"sub", "Sub"}});
   spindle_->button("main")->setToolTip(
@@ -187,6 +241,8 @@ void LeftPanel::buildCenter(QVBoxLayout* body) {
 
 void LeftPanel::buildStock(QVBoxLayout* body) {
   showStock_ = new ui::PlainButton("Hide stock");
+  ui::showsStored(showStock_, "project.showStock",
+                  [this] { return QString(hub_.state().showStock ? "Hide stock" : "Show stock"); });
   connect(showStock_, &QPushButton::clicked, this,
           [this] { hub_.store().setShowStock(!hub_.state().showStock); });
   body->addWidget(row({showStock_}, true));
@@ -234,6 +290,14 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
     if (auto box = barStockFor(leftFacts(hub_.state()), std::nullopt, v.value_or(0)))
       hub_.store().setBarStock(*box);
   });
+  ui::showsStored(diameter_->box(), "layer.lathe.stock.diameter", [this] {
+    const auto bar = barFields(leftFacts(hub_.state()));
+    return bar ? lengthText(bar->diameter, hub_.state().units) : QString();
+  });
+  ui::showsStored(length_->box(), "layer.lathe.stock.length", [this] {
+    const auto bar = barFields(leftFacts(hub_.state()));
+    return bar ? lengthText(bar->length, hub_.state().units) : QString();
+  });
   lathe->addWidget(diameter_);
   lathe->addWidget(length_);
   flip_ = new ui::PlainButton("Flip end for end");
@@ -245,6 +309,7 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
   connect(deleteStock_, &QPushButton::clicked, this, [this] { hub_.store().deleteLatheStock(); });
   lathe->addWidget(row({flip_, deleteStock_}));
   shapedText_ = new ui::NoteLabel;
+  ui::showsStored(shapedText_, "layer.lathe.stockOutline", [this] { return shapedStockText(hub_.state()); });
   coredText_ = new ui::NoteLabel("With a cored hole, which ID rough layers start from.");
   noCenterline_ = new ui::WarnLabel("Set the centerline first. The stock is drawn from it.");
   lathe->addWidget(shapedText_);
@@ -321,18 +386,75 @@ void LeftPanel::refresh() {
   sections_[Section::Center]->setVisible(f.lathe);
 
   refreshBodies();
+  if (made_) fitTabChain();
+}
+
+namespace {
+bool takesTab(const QWidget* w) {
+  return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+}  // namespace
+
+void LeftPanel::fitTabChain() {
+  made_ = false;
+  const QList<QWidget*> stops = ui::tabStops(content());
+  const QSet<const QWidget*> isStop(stops.begin(), stops.end());
+  QWidget* after = this;
+  for (QWidget* w : stops) {
+    // The next stop in the chain now; only one out of place is moved.
+    QWidget* next = after->nextInFocusChain();
+    for (int guard = 0; next && next != after && !isStop.contains(next) && guard < 100000; ++guard)
+      next = next->nextInFocusChain();
+    if (next != w) QWidget::setTabOrder(after, w);
+    after = w;
+  }
+}
+
+bool LeftPanel::focusNextPrevChild(bool next) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && content()->isAncestorOf(focus)) {
+    // Qt hands the focus of a widget that is hidden or disabled on to the
+    // next in the window's chain, which may lie in another view (a layer's
+    // box there would choose its layer): it stays in the drawn order here.
+    if (!focus->isVisible() || !focus->isEnabled()) {
+      placeFocusAfter(focus);
+      return true;
+    }
+    fitTabChain();
+  }
+  return ui::ScaledPanel::focusNextPrevChild(next);
+}
+
+void LeftPanel::placeFocusAfter(QWidget* gone) {
+  const QList<QWidget*> stops = ui::tabStops(content());
+  auto inGone = [gone](const QWidget* w) { return w == gone || gone->isAncestorOf(w); };
+  qsizetype at = 0;
+  while (at < stops.size() && !inGone(stops[at])) ++at;
+  for (qsizetype i = at; i < stops.size(); ++i) {
+    if (!inGone(stops[i]) && takesTab(stops[i])) {
+      stops[i]->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  for (qsizetype i = at - 1; i >= 0; --i) {
+    if (takesTab(stops[i])) {
+      stops[i]->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  if (QWidget* focus = QApplication::focusWidget(); focus && inGone(focus)) focus->clearFocus();
+}
+
+void LeftPanel::handFocusOn(QWidget* going) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == going || going->isAncestorOf(focus))) placeFocusAfter(going);
 }
 
 void LeftPanel::refreshBodies() {
   const store::State& s = hub_.state();
   const LeftFacts f = leftFacts(s);
   if (noPrint_) refreshScale(s, f);
-  const records::Ref<records::Setup> setup = store::activeSetup(s);
-  if (working_) {
-    working_->setSpans({{"Working in ", false, ""},
-                        {setup ? setup->name : std::string(), true, ""},
-                        {s.setups->size() > 1 ? ". Click a layer below to switch setups." : ".", false, ""}});
-  }
+  if (working_) working_->setSpans(workingSpans(s));
   if (setCenter_) refreshCenter(s, f);
   if (showStock_) refreshStock(s, f);
 }
@@ -351,6 +473,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   const int pages = f.printOpen && s.pageCount > 1 ? s.pageCount : 0;
   auto* flow = static_cast<ui::FlowLayout*>(pages_->layout());
   if (pages != pageButtons_) {
+    handFocusOn(pages_);
     while (QLayoutItem* item = flow->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -370,6 +493,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
       flow->addWidget(b);
     }
     pageButtons_ = pages;
+    made_ = true;
   }
   for (int i = 0; i < flow->count(); ++i) {
     auto* b = qobject_cast<QPushButton*>(flow->itemAt(i)->widget());
@@ -401,6 +525,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   if (shownViews_ != s.views || shownViewsPage_ != s.page) {
     shownViews_ = s.views;
     shownViewsPage_ = s.page;
+    handFocusOn(viewsBox_);
     while (QLayoutItem* item = viewsLayout_->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -414,7 +539,18 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
       const std::string id = v.id;
       connect(del, &QPushButton::clicked, this, [this, id] { hub_.store().deleteView(id); });
       auto* text = ui::makeLabel(QString("View %1: %2").arg(n).arg(qs(scaleRatioText(v.ppi))));
+      ui::showsStored(text, "view.ppi", [this, id] {
+        const store::State& st = hub_.state();
+        int at = 0;
+        for (const auto& view : *st.views) {
+          if (view.page != st.page) continue;
+          ++at;
+          if (view.id == id) return QString("View %1: %2").arg(at).arg(qs(scaleRatioText(view.ppi)));
+        }
+        return QString();
+      });
       viewsLayout_->addWidget(row({text, del}));
+      made_ = true;
     }
   }
   viewsBox_->setVisible(f.printOpen);
@@ -461,6 +597,10 @@ void LeftPanel::refreshStock(const store::State& s, const LeftFacts& f) {
   diameter_->setVisible(bar.has_value());
   length_->setVisible(bar.has_value());
   if (bar) {
+    // The bar of another setup: nothing typed for the last one stays.
+    const QString record = f.stockLayer ? qs(f.stockLayer->id) : QString();
+    diameter_->setRecord(record);
+    length_->setRecord(record);
     diameter_->setDisplayUnit(len);
     length_->setDisplayUnit(len);
     diameter_->setValue(bar->diameter);
@@ -470,12 +610,7 @@ void LeftPanel::refreshStock(const store::State& s, const LeftFacts& f) {
   flip_->setVisible(f.flippable);
   const bool shapedBar = f.shaped && f.bar;
   shapedText_->setVisible(shapedBar);
-  if (shapedBar) {
-    const QString unit = qs(len.label);
-    shapedText_->setText(
-        QString("Shaped stock: %1 %2 largest diameter, %3 %2 long")
-            .arg(qs(model::formatIn(2 * f.bar->r, len)), unit, qs(model::formatIn(f.bar->len, len))));
-  }
+  if (shapedBar) shapedText_->setText(shapedStockText(s));
   coredText_->setVisible(shapedBar && f.cored);
   noCenterline_->setVisible(!f.centerline);
 }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -17,7 +18,9 @@
 #include "app/ui/buttons.h"
 #include "app/ui/fields.h"
 #include "app/ui/file_dialogs.h"
+#include "app/ui/number_field_model.h"
 #include "app/ui/readouts.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::panels::setup {
@@ -68,6 +71,7 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
   heading->setStyleSheet("font-size: 15px;");
   title->addWidget(heading);
   counts_ = ui::makeLabel({}, "soft");
+  ui::showsStored(counts_, "library.counts", [this] { return countsText(); });
   title->addWidget(counts_, 1);
   auto* exportButton = new ui::PlainButton("Export library file");
   exportButton->setToolTip(
@@ -141,6 +145,7 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
   nameBox->addWidget(ui::makeLabel("Material name", "soft"));
   name_ = new QLineEdit;
   name_->setAccessibleName("Material name");
+  ui::showsStored(name_, "material.name", [this] { return qs(editor_->row().name); });
   name_->setFixedWidth(260);
   nameBox->addWidget(name_);
   nameRow->addLayout(nameBox);
@@ -155,38 +160,40 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
   using E = LibraryEditor;
   QWidget* face = card("Face milling", nullptr);
   addNumber(
-      face, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.cutting.facemill.sfm; },
+      face, "cutting.facemill.sfm", "Cutting speed", "SFM", std::nullopt,
+      [](const M& m) { return m.cutting.facemill.sfm; },
       [](E& e, double v) { e.setSfm(FeedTool::FaceMill, v); });
   addNumber(
-      face, "Feed per tooth (per insert)", "in. per tooth", 5,
+      face, "cutting.facemill.feed", "Feed per tooth (per insert)", "in. per tooth", 5,
       [](const M& m) { return feedFieldView(m.cutting.facemill, FeedTool::FaceMill).value; },
       [](E& e, double v) { e.setFeedOf(FeedTool::FaceMill, v); }, &faceFeedLabel_);
   QWidget* end = card("End milling", &endNote_);
   addNumber(
-      end, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.cutting.endmill.sfm; },
+      end, "cutting.endmill.sfm", "Cutting speed", "SFM", std::nullopt,
+      [](const M& m) { return m.cutting.endmill.sfm; },
       [](E& e, double v) { e.setSfm(FeedTool::EndMill, v); });
   addNumber(
-      end, "Feed per tooth", "in. per tooth", 5,
+      end, "cutting.endmill.feed", "Feed per tooth", "in. per tooth", 5,
       [](const M& m) { return feedFieldView(m.cutting.endmill, FeedTool::EndMill).value; },
       [](E& e, double v) { e.setFeedOf(FeedTool::EndMill, v); }, &endFeedLabel_);
   QWidget* drill = card("Drilling", &drillNote_);
   addNumber(
-      drill, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.cutting.drill.sfm; },
-      [](E& e, double v) { e.setSfm(FeedTool::Drill, v); });
+      drill, "cutting.drill.sfm", "Cutting speed", "SFM", std::nullopt,
+      [](const M& m) { return m.cutting.drill.sfm; }, [](E& e, double v) { e.setSfm(FeedTool::Drill, v); });
   addNumber(
-      drill, "Feed per turn of the drill", "in. per rev", 5,
+      drill, "cutting.drill.feed", "Feed per turn of the drill", "in. per rev", 5,
       [](const M& m) { return feedFieldView(m.cutting.drill, FeedTool::Drill).value; },
       [](E& e, double v) { e.setFeedOf(FeedTool::Drill, v); }, &drillFeedLabel_);
   QLabel* tapNote = nullptr;
   QWidget* tap = card("Tapping", &tapNote);
   tapNote->setText("A tap feeds one thread pitch per turn, so it has no feed to set.");
   addNumber(
-      tap, "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.tapSfm; },
+      tap, "tapSfm", "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.tapSfm; },
       [](E& e, double v) { e.setTapSfm(v); });
-  auto turningField = [this](QWidget* c, const char* label, const char* unit,
+  auto turningField = [this](QWidget* c, const char* key, const char* label, const char* unit,
                              double records::Turning::*field) {
     addNumber(
-        c, label, unit, std::nullopt,
+        c, key, label, unit, std::nullopt,
         [field](const M& m) -> std::optional<double> {
           if (!m.turning) return std::nullopt;
           return (*m.turning).*field;
@@ -194,15 +201,16 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
         [field](E& e, double v) { e.setTurning(field, v); });
   };
   QWidget* turn = card("Turning: outside diameters and facing", nullptr);
-  turningField(turn, "Roughing speed", "SFM", &records::Turning::sfm);
-  turningField(turn, "Roughing feed", "in. per rev", &records::Turning::roughIpr);
-  turningField(turn, "Finishing speed", "SFM", &records::Turning::finishSfm);
-  turningField(turn, "Finishing feed", "in. per rev", &records::Turning::finishIpr);
+  turningField(turn, "turning.sfm", "Roughing speed", "SFM", &records::Turning::sfm);
+  turningField(turn, "turning.roughIpr", "Roughing feed", "in. per rev", &records::Turning::roughIpr);
+  turningField(turn, "turning.finishSfm", "Finishing speed", "SFM", &records::Turning::finishSfm);
+  turningField(turn, "turning.finishIpr", "Finishing feed", "in. per rev", &records::Turning::finishIpr);
   QWidget* bore = card("Boring: inside diameters", nullptr);
-  turningField(bore, "Roughing speed", "SFM", &records::Turning::boreSfm);
-  turningField(bore, "Roughing feed", "in. per rev", &records::Turning::boreRoughIpr);
-  turningField(bore, "Finishing speed", "SFM", &records::Turning::boreFinishSfm);
-  turningField(bore, "Finishing feed", "in. per rev", &records::Turning::boreFinishIpr);
+  turningField(bore, "turning.boreSfm", "Roughing speed", "SFM", &records::Turning::boreSfm);
+  turningField(bore, "turning.boreRoughIpr", "Roughing feed", "in. per rev", &records::Turning::boreRoughIpr);
+  turningField(bore, "turning.boreFinishSfm", "Finishing speed", "SFM", &records::Turning::boreFinishSfm);
+  turningField(bore, "turning.boreFinishIpr", "Finishing feed", "in. per rev",
+               &records::Turning::boreFinishIpr);
   // Two columns: the window is never narrower than 768 px.
   const QWidget* cards[] = {face, end, drill, tap, turn, bore};
   for (int i = 0; i < 6; ++i) grid->addWidget(const_cast<QWidget*>(cards[i]), i / 2, i % 2);
@@ -251,9 +259,16 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
     editor_->remove();
     refreshView();
   });
-  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    editor_->select(static_cast<std::size_t>(list_->row(item)));
+  // The highlight is the shown row, however it moves: a click, the arrows,
+  // Home, End or a typed letter.
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row < 0) return;
+    editor_->select(static_cast<std::size_t>(row));
     refreshView();
+  });
+  // Ctrl+click would take the highlight off the shown row.
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (list_->selectedItems().isEmpty()) refreshView();
   });
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
     editor_->setName(us(t));
@@ -296,7 +311,7 @@ QWidget* LibraryDialog::card(const QString& title, QLabel** note) {
   return c;
 }
 
-void LibraryDialog::addNumber(QWidget* card, const QString& label, const QString& unit,
+void LibraryDialog::addNumber(QWidget* card, const char* field, const QString& label, const QString& unit,
                               std::optional<int> decimals,
                               std::function<std::optional<double>(const records::Material&)> value,
                               std::function<void(LibraryEditor&, double)> set, QLabel** labelOut) {
@@ -319,6 +334,11 @@ void LibraryDialog::addNumber(QWidget* card, const QString& label, const QString
     set(*editor_, *v);
     refreshView();
   });
+  // What the box shows is the shown row of the working copy, which stands
+  // for the table until it is saved.
+  ui::showsStored(box, QStringLiteral("material.") + field, [this, value, decimals] {
+    return qs(ui::looseNumberText(value(editor_->row()), decimals));
+  });
   numbers_.push_back({box, text, std::move(value)});
   if (labelOut) *labelOut = text;
 }
@@ -329,15 +349,19 @@ void LibraryDialog::startEditing() {
   refreshCounts();
 }
 
-void LibraryDialog::refreshCounts() {
+QString LibraryDialog::countsText() const {
   const store::State& s = hub_.state();
   const model::SettingsStore* settings = hub_.store().env().settings;
   const bool own = settings && model::loadCustomMaterials(*settings).has_value();
-  counts_->setText(qs(libraryCountsText(s.savedTools->size(), s.savedMachines->size(), own)));
+  return qs(libraryCountsText(s.savedTools->size(), s.savedMachines->size(), own));
 }
+
+void LibraryDialog::refreshCounts() { counts_->setText(countsText()); }
 
 void LibraryDialog::refreshView() {
   const auto& rows = editor_->rows();
+  // The list is set from the working copy; its own signals would set it back.
+  const QSignalBlocker quiet(list_);
   if (list_->count() != static_cast<int>(rows.size())) {
     list_->clear();
     for (std::size_t i = 0; i < rows.size(); ++i) list_->addItem(QString());
@@ -350,7 +374,7 @@ void LibraryDialog::refreshView() {
       item->setToolTip(ui::plainTip(name));
     }
   }
-  list_->setCurrentRow(static_cast<int>(editor_->shown()));
+  list_->setCurrentRow(static_cast<int>(editor_->shown()), QItemSelectionModel::ClearAndSelect);
   const records::Material& m = editor_->row();
   if (name_->text() != qs(m.name)) name_->setText(qs(m.name));
   delete_->setEnabled(editor_->canDelete());

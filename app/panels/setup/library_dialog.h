@@ -49,8 +49,11 @@ class LibraryDialog : public ui::OverlayDialog {
   void startEditing();
   void refreshView();
   void refreshCounts();
+  QString countsText() const;
   QWidget* card(const QString& title, QLabel** note);
-  void addNumber(QWidget* card, const QString& label, const QString& unit, std::optional<int> decimals,
+  // `field`: the material's field the box shows, for the look over stored values.
+  void addNumber(QWidget* card, const char* field, const QString& label, const QString& unit,
+                 std::optional<int> decimals,
                  std::function<std::optional<double>(const records::Material&)> value,
                  std::function<void(LibraryEditor&, double)> set, QLabel** labelOut = nullptr);
   void closeLibrary();

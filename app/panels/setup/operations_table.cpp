@@ -5,10 +5,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,8 +21,11 @@
 #include "app/ui/buttons.h"
 #include "app/ui/fields.h"
 #include "app/ui/link_lines.h"
+#include "app/ui/number_field_model.h"
 #include "app/ui/readouts.h"
 #include "app/ui/splitter_handle.h"
+#include "app/ui/stored_value.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 #include "app/ui/ui_scale.h"
 
@@ -28,6 +34,13 @@ namespace quorrel::panels::setup {
 namespace {
 constexpr int kRowHeight = 28;
 constexpr int kGripWidth = 7;
+// The row a cell's widget stands in, kept on the widget.
+constexpr char kRowProperty[] = "opsRow";
+
+// The heading line of a setup: its name, and the machine it runs on.
+ui::Spans headingSpans(const std::string& setupName, const std::string& machineName) {
+  return {{setupName, true, ""}, {" on " + machineName, false, "ink-soft"}};
+}
 
 // The table's own rules, with the header's sizes at the interface zoom.
 QString tableSheet(const ui::UiScale& scale) {
@@ -55,8 +68,9 @@ class NumberCell : public QWidget {
     l->setSpacing(2);
     up_ = new ui::PlainButton("▲");
     down_ = new ui::PlainButton("▼");
-    up_->setToolTip("Run earlier");
-    down_->setToolTip("Run later");
+    // The row's description box takes Alt+Up and Alt+Down for them.
+    up_->setToolTip("Run earlier (Alt+Up)");
+    down_->setToolTip("Run later (Alt+Down)");
     for (QPushButton* b : {up_, down_}) {
       b->setFixedSize(scale.px(20), scale.px(20));
       b->setStyleSheet(QString("padding: 0px; font-size: %1px;").arg(scale.px(9)));
@@ -121,6 +135,10 @@ class AdjustCell : public QWidget {
       store::SetupQuotePatch patch;
       patch.cycleAdjustPct = cycleAdjustFromText(us(text));
       hub_.store().patchSetupQuote(id_, patch);
+    });
+    ui::showsStored(box_, "setup.cycleAdjustPct", [this] {
+      const records::Ref<records::Setup> setup = store::findSetup(*hub_.state().setups, id_);
+      return qs(ui::looseNumberText(setup ? setup->cycleAdjustPct.value_or(100) : 100, std::nullopt));
     });
   }
   void showView(const OpsRow& r) {
@@ -366,6 +384,14 @@ OperationsTable::OperationsTable(store::StoreHub& hub, QWidget* parent) : QWidge
 
   applyWidths();
   connect(&hub_, &store::StoreHub::changed, this, [this] { refresh(); });
+  // A control of a row tabbed to out of view is scrolled into it. The view
+  // makes the row of a focused box its current one: the row marked stays
+  // the active layer's.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || !table_->viewport()->isAncestorOf(now)) return;
+    showFocused(now);
+    selectActive();
+  });
   refresh();
 }
 
@@ -387,6 +413,9 @@ void OperationsTable::selectRowOf(int row) {
 
 void OperationsTable::refresh() {
   const store::State& s = hub_.state();
+  // What the focus is on, put back after the rows are made again.
+  const FocusPlace held = focusPlace();
+  remaking_ = true;
   // The table is drawn at the interface zoom: its header, its rows and the
   // widgets in them are sized again, so the rows are made anew.
   if (const ui::UiScale zoom(s.uiZoom); zoom != scale_) {
@@ -404,6 +433,7 @@ void OperationsTable::refresh() {
     QStringList headings;
     for (std::size_t c = 0; c < kOpsColumnCount; ++c) headings << qs(columnHeading(c, units_));
     model_->setHeadings(headings);
+    applyWidths();
     for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
       grips_[c]->setAccessibleName(QString("%1 column width").arg(operationsTableColumns[c].heading));
     }
@@ -412,6 +442,9 @@ void OperationsTable::refresh() {
   updateRows();
   placeRowWidgets();
   refreshChecks();
+  if (unchained_) chainTabs();
+  remaking_ = false;
+  placeFocus(held);
 }
 
 void OperationsTable::updateRows() {
@@ -534,12 +567,15 @@ void OperationsTable::rebuild(std::vector<OpsRow> next) {
   table_->setSpan(last, 0, 1, static_cast<int>(kTimeColumn));
   checks_ = new QWidget;
   checks_->setAccessibleName("Check list");
-  checks_->setAttribute(Qt::WA_NoMousePropagation);  // a click on it selects no row
+  // A click on it selects no row (see eventFilter); the wheel over it still
+  // scrolls the table.
+  checks_->setProperty(kRowProperty, last);
   auto* cl = new QVBoxLayout(checks_);
   cl->setContentsMargins(8, 6, 8, 6);
   cl->setSpacing(2);
   checkHeading_ = ui::makeLabel({});
   checkHeading_->setStyleSheet(QString("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn)));
+  ui::showsStored(checkHeading_, "checks.heading", [this] { return qs(checksNow().heading); });
   cl->addWidget(checkHeading_);
   // A line per check, made for the lines in view only.
   checkLines_ = new ui::LinkLines(1, qs(quorrel::quote::goToOperationText));
@@ -554,7 +590,8 @@ void OperationsTable::rebuild(std::vector<OpsRow> next) {
   });
   cl->addWidget(checkLines_);
   setCellWidget(last, 0, checks_);
-  checks_->installEventFilter(this);  // its row follows its height
+  checks_->installEventFilter(this);      // its row follows its height
+  checkLines_->installEventFilter(this);  // its links made late take their Tab places
   shownChecks_ = {};
   placeChecks();  // hidden until there is something to check
   selectActive();
@@ -589,31 +626,47 @@ void OperationsTable::makeRowWidgets(int i, const OpsRow& r) {
     case OpsRowKind::Heading: {
       auto* line = new ui::RichLine;
       line->setContentsMargins(6, 0, 6, 0);
+      line->setProperty(kRowProperty, i);
+      ui::showsStored(line, "setup.name", [this, id = r.setupId] {
+        const records::Ref<records::Setup> setup = store::findSetup(*hub_.state().setups, id);
+        return setup ? ui::spansToHtml(headingSpans(setup->name, setup->machine.name)) : QString();
+      });
       setCellWidget(i, 0, line);
       break;
     }
     case OpsRowKind::Layer: {
-      setCellWidget(i, 0, new NumberCell(hub_, r.layerId, scale_));
+      auto* cell = new NumberCell(hub_, r.layerId, scale_);
+      cell->setProperty(kRowProperty, i);
+      setCellWidget(i, 0, cell);
       auto* edit = new QLineEdit;
       edit->setAccessibleName("Description");
       edit->setFrame(false);
       edit->setProperty("layerId", qs(r.layerId));
+      edit->setProperty(kRowProperty, i);
       edit->installEventFilter(this);
       const std::string id = r.layerId;
       connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& t) {
         hub_.store().patchLayer(id, [name = us(t)](records::Layer& l) { l.name = name; });
       });
+      ui::showsStored(edit, "layer.name", [this, id] {
+        const store::LayerPlace place = store::findLayer(*hub_.state().setups, id);
+        return place.layer ? qs(place.layer->name) : QString();
+      });
       setCellWidget(i, 1, edit);
       break;
     }
-    case OpsRowKind::Adjust:
-      setCellWidget(i, 0, new AdjustCell(hub_, r.setupId));
+    case OpsRowKind::Adjust: {
+      auto* cell = new AdjustCell(hub_, r.setupId);
+      cell->setProperty(kRowProperty, i);
+      setCellWidget(i, 0, cell);
       break;
+    }
     case OpsRowKind::Total:
     case OpsRowKind::Part:
       return;
   }
   withWidgets_.insert(i);
+  unchained_ = true;
   showRowWidgets(i, r);
 }
 
@@ -621,7 +674,7 @@ void OperationsTable::showRowWidgets(int i, const OpsRow& r) {
   switch (r.kind) {
     case OpsRowKind::Heading:
       if (auto* line = qobject_cast<ui::RichLine*>(cellWidget(i, 0))) {
-        line->setSpans({{r.setupName, true, ""}, {" on " + r.machineName, false, "ink-soft"}});
+        line->setSpans(headingSpans(r.setupName, r.machineName));
       }
       break;
     case OpsRowKind::Layer:
@@ -652,12 +705,23 @@ void OperationsTable::placeRowWidgets() {
   if (last < 0) last = count - 1;  // the rows end above the bottom
   first = std::max(0, first - kSpare);
   last = std::min(count - 1, last + kSpare);
+  // The first and the last control of the table are always made, so Tab
+  // into the table from either side lands on them, wherever it is scrolled.
+  auto takesKeys = [&rows](int i) {
+    const OpsRowKind kind = rows[static_cast<std::size_t>(i)].kind;
+    return kind == OpsRowKind::Layer || kind == OpsRowKind::Adjust;
+  };
+  int firstControl = 0;
+  while (firstControl < count && !takesKeys(firstControl)) ++firstControl;
+  int lastControl = count - 1;
+  while (lastControl >= 0 && !takesKeys(lastControl)) --lastControl;
+  auto wanted = [&](int i) { return (i >= first && i <= last) || i == firstControl || i == lastControl; };
   // Rows gone out of view give their widgets back, but not the one being
   // typed in.
   QWidget* focus = QApplication::focusWidget();
   for (auto it = withWidgets_.begin(); it != withWidgets_.end();) {
     const int i = *it;
-    if (i >= first && i <= last) {
+    if (wanted(i)) {
       ++it;
       continue;
     }
@@ -674,17 +738,25 @@ void OperationsTable::placeRowWidgets() {
     setCellWidget(i, 1, nullptr);
     it = withWidgets_.erase(it);
   }
+  for (int i : {firstControl, lastControl}) {
+    if (i >= 0 && i < count && !withWidgets_.count(i)) makeRowWidgets(i, rows[static_cast<std::size_t>(i)]);
+  }
   for (int i = first; i <= last; ++i) {
     if (!withWidgets_.count(i)) makeRowWidgets(i, rows[static_cast<std::size_t>(i)]);
   }
+  // A refresh chains the rows once it is done.
+  if (unchained_ && !remaking_) chainTabs();
 }
 
-void OperationsTable::refreshChecks() {
-  const store::State& s = hub_.state();
+CheckListView OperationsTable::checksNow() const {
   const model::Rates rates =
       hub_.store().env().settings ? model::loadShopRates(*hub_.store().env().settings) : model::Rates{};
   const records::Ref<store::SetupTimings> timings = hub_.setupTimings();
-  CheckListView v = partCheckList(s, hub_.store().toProject(), materialsOf(hub_), rates, timings.get());
+  return partCheckList(hub_.state(), hub_.store().toProject(), materialsOf(hub_), rates, timings.get());
+}
+
+void OperationsTable::refreshChecks() {
+  CheckListView v = checksNow();
   if (v == shownChecks_) return;
   shownChecks_ = std::move(v);
   checkHeading_->setText(qs(shownChecks_.heading));
@@ -721,7 +793,14 @@ void OperationsTable::applyWidths() {
   // The room for the columns: the panel less the Time column's rule and the
   // scroll bar beside it.
   const int room = width() - 1 - frozen_->verticalScrollBar()->sizeHint().width();
-  shown_ = fittedWidths(zoomedWidths(widths_, scale_.factor()), room);
+  std::array<int, kOpsColumnCount> zoomed = zoomedWidths(widths_, scale_.factor());
+  // A column the user has not sized is never narrower than its heading
+  // (a feed in mm/min takes more room than the default gives in some fonts);
+  // a header clips rather than cuts with "…".
+  for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
+    if (!stored_.contains(operationsTableColumns[c].key)) zoomed[c] = std::max(zoomed[c], headingWidth(c));
+  }
+  shown_ = fittedWidths(zoomed, room);
   for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
     if (c == kTimeColumn) {
       if (frozen_->columnWidth(static_cast<int>(c)) != shown_[c])
@@ -733,6 +812,18 @@ void OperationsTable::applyWidths() {
   placeFrozen();
   placeGrips();
   placeChecks();
+}
+
+int OperationsTable::headingWidth(std::size_t column) const {
+  QHeaderView* header = column == kTimeColumn ? frozen_->horizontalHeader() : table_->horizontalHeader();
+  const QString text =
+      model_->headerData(static_cast<int>(column), Qt::Horizontal, Qt::DisplayRole).toString();
+  // The section's padding and rule, as the header's style draws them.
+  QStyleOptionHeader opt;
+  opt.initFrom(header);
+  opt.rect = QRect(0, 0, 1000, header->height());
+  const int padding = 1000 - header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+  return header->fontMetrics().horizontalAdvance(text) + padding;
 }
 
 void OperationsTable::placeFrozen() {
@@ -795,22 +886,210 @@ void OperationsTable::resizeEvent(QResizeEvent* event) {
   placeRowWidgets();
 }
 
+OperationsTable::FocusPlace OperationsTable::focusPlace() const {
+  QWidget* w = QApplication::focusWidget();
+  if (!w || !table_->viewport()->isAncestorOf(w)) return {};
+  using Kind = FocusPlace::Kind;
+  if (const QString layer = w->property("layerId").toString(); !layer.isEmpty())
+    return {Kind::Description, us(layer), -1};
+  if (checkLines_ && checkLines_->isAncestorOf(w)) {
+    for (int i = 0; i < static_cast<int>(checkLines_->lines().size()); ++i) {
+      if (checkLines_->lineWidget(i) == w) return {Kind::Link, {}, i};
+    }
+  }
+  const int row = rowOf(w);
+  const std::vector<OpsRow>& rows = model_->rows();
+  if (row >= 0 && row < static_cast<int>(rows.size()) &&
+      rows[static_cast<std::size_t>(row)].kind == OpsRowKind::Adjust)
+    return {Kind::Adjust, rows[static_cast<std::size_t>(row)].setupId, -1};
+  return {Kind::Other, {}, -1};
+}
+
+void OperationsTable::placeFocus(const FocusPlace& held) {
+  using Kind = FocusPlace::Kind;
+  if (held.kind == Kind::None) return;
+  if (QWidget* now = QApplication::focusWidget(); now && now->isVisible() && focusPlace() == held) return;
+  const std::vector<OpsRow>& rows = model_->rows();
+  auto rowWhere = [&rows](auto&& test) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (test(rows[i])) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  QWidget* target = nullptr;
+  switch (held.kind) {
+    case Kind::Description:
+      target = controlOf(
+          rowWhere([&](const OpsRow& r) { return r.kind == OpsRowKind::Layer && r.layerId == held.id; }),
+          true);
+      break;
+    case Kind::Adjust:
+      target = controlOf(
+          rowWhere([&](const OpsRow& r) { return r.kind == OpsRowKind::Adjust && r.setupId == held.id; }),
+          true);
+      break;
+    case Kind::Link:
+      // The link now on that line: the one that followed the link gone.
+      if (checkLines_ && held.line < static_cast<int>(checkLines_->lines().size()))
+        target = checkLines_->lineWidget(held.line);
+      if (target && !(target->focusPolicy() & Qt::TabFocus)) target = nullptr;
+      break;
+    case Kind::None:
+    case Kind::Other:
+      break;
+  }
+  // Else the description of the layer being worked on: focusing another
+  // layer's box would have the next keys rename that layer.
+  if (!target) target = controlOf(rowWhere([](const OpsRow& r) { return r.active; }), true);
+  if (!target) target = table_;
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+int OperationsTable::rowOf(const QWidget* w) const {
+  const QWidget* viewport = table_->viewport();
+  for (const QWidget* at = w; at && at != viewport; at = at->parentWidget()) {
+    if (at->parentWidget() == viewport) {
+      const QVariant row = at->property(kRowProperty);
+      return row.isValid() ? row.toInt() : -1;
+    }
+  }
+  return -1;
+}
+
+QWidget* OperationsTable::controlOf(int row, bool make) {
+  const std::vector<OpsRow>& rows = model_->rows();
+  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
+  const OpsRow& r = rows[static_cast<std::size_t>(row)];
+  if (r.kind != OpsRowKind::Layer && r.kind != OpsRowKind::Adjust) return nullptr;
+  if (make && !withWidgets_.count(row)) {
+    // Scrolled into view, the row is made with its neighbours.
+    table_->scrollTo(model_->index(row, r.kind == OpsRowKind::Layer ? 1 : 0));
+    if (!withWidgets_.count(row)) {
+      makeRowWidgets(row, r);
+      chainTabs();
+    }
+  }
+  if (r.kind == OpsRowKind::Layer) return cellWidget(row, 1);
+  auto* cell = dynamic_cast<AdjustCell*>(cellWidget(row, 0));
+  return cell ? cell->box() : nullptr;
+}
+
+void OperationsTable::chainTabs() {
+  unchained_ = false;
+  QList<QWidget*> stops;
+  for (int i : withWidgets_) {
+    if (QWidget* c = controlOf(i, false)) stops << c;
+  }
+  if (checkLines_) {
+    for (int i = 0; i < static_cast<int>(checkLines_->lines().size()); ++i) {
+      QWidget* w = checkLines_->lineWidget(i);
+      if (w && (w->focusPolicy() & Qt::TabFocus)) stops << w;
+    }
+  }
+  if (stops.isEmpty()) return;
+  // The stop drawn just before the table; Tab leaves the last control to
+  // the one that came after it.
+  QWidget* before = nullptr;
+  for (QWidget* w : ui::tabStops(window())) {
+    if (w == this || isAncestorOf(w)) break;
+    before = w;
+  }
+  auto nextStop = [](QWidget* from) {
+    QWidget* p = from->nextInFocusChain();
+    for (int guard = 0; p && p != from && guard < 100000; ++guard, p = p->nextInFocusChain()) {
+      if (p->focusPolicy() & Qt::TabFocus) return p;
+    }
+    return static_cast<QWidget*>(nullptr);
+  };
+  QWidget* prev = before;
+  for (QWidget* w : stops) {
+    if (prev && nextStop(prev) != w) QWidget::setTabOrder(prev, w);
+    prev = w;
+  }
+}
+
+void OperationsTable::showFocused(QWidget* w) {
+  QWidget* viewport = table_->viewport();
+  const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+  auto bring = [](QScrollBar* bar, int low, int high, int room) {
+    if (low < 0) {
+      bar->setValue(bar->value() + low);
+    } else if (high > room) {
+      bar->setValue(bar->value() + std::min(low, high - room));
+    }
+  };
+  bring(table_->verticalScrollBar(), r.top(), r.bottom() + 1, viewport->height());
+  bring(table_->horizontalScrollBar(), r.left(), r.right() + 1, viewport->width());
+}
+
 bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
   if (watched == table_->horizontalScrollBar() &&
       (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
     placeFrozen();
   }
-  if (watched == checks_ && event->type() == QEvent::LayoutRequest) placeChecks();
+  if (watched == checks_) {
+    switch (event->type()) {
+      case QEvent::LayoutRequest:
+        placeChecks();
+        break;
+      // A click on the check list selects no row.
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        event->accept();
+        return true;
+      default:
+        break;
+    }
+  }
+  // A link made as the check list scrolls into view takes its Tab place
+  // once it is whole.
+  if (watched == checkLines_ && event->type() == QEvent::ChildAdded && !unchained_) {
+    unchained_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (unchained_) chainTabs();
+        },
+        Qt::QueuedConnection);
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     for (ui::SplitterHandle* g : grips_) {
       if (watched == g) dragEnded();
     }
   }
-  if (event->type() == QEvent::FocusIn) {
-    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-      const QString id = edit->property("layerId").toString();
-      if (!id.isEmpty()) hub_.store().selectLayer(us(id));
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  const QString layerId = edit ? edit->property("layerId").toString() : QString();
+  if (layerId.isEmpty()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    // Only the user's own way into a description chooses its layer: a
+    // click (also into the box that has the focus), Tab or a shortcut.
+    // Focus given back (the window active again, a popup closed) or placed
+    // while the rows are made chooses nothing.
+    case QEvent::MouseButtonPress:
+      if (!remaking_) hub_.store().selectLayer(us(layerId));
+      break;
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                          reason == Qt::ShortcutFocusReason;
+      if (chosen && !remaking_) hub_.store().selectLayer(us(layerId));
+      break;
     }
+    // Alt+Up and Alt+Down run the row's layer earlier or later, as its
+    // arrows do; the keys are the row's, before any shortcut.
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+      if (mods != Qt::AltModifier || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)) break;
+      event->accept();
+      if (event->type() == QEvent::KeyPress)
+        hub_.store().moveLayer(us(layerId), key->key() == Qt::Key_Up ? -1 : +1);
+      return true;
+    }
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -55,11 +55,15 @@ class OperationsTable : public QWidget {
   QWidget* cellWidget(int row, int column) const;
   void setCellWidget(int row, int column, QWidget* widget);
   void refreshChecks();
+  // The part's check list as the store has it now.
+  CheckListView checksNow() const;
   // The widgets of one row (arrows and badge, description, heading line,
   // adjustment), made only for the rows in view.
   void makeRowWidgets(int row, const OpsRow& r);
   void showRowWidgets(int row, const OpsRow& r);
   void placeRowWidgets();
+  // The width a column needs to show its heading whole, in screen pixels.
+  int headingWidth(std::size_t column) const;
   void applyWidths();
   void placeFrozen();
   void placeGrips();
@@ -68,6 +72,27 @@ class OperationsTable : public QWidget {
   void dragEnded();
   void selectRowOf(int row);
   void resetColumn(std::size_t column);
+
+  // Where the keyboard focus is in the table, by what it edits, so it can
+  // be put back on the same control once the rows are made again.
+  struct FocusPlace {
+    enum class Kind { None, Description, Adjust, Link, Other };
+    Kind kind = Kind::None;
+    std::string id;  // the layer or the setup
+    int line = -1;   // the check list's line
+    friend bool operator==(const FocusPlace&, const FocusPlace&) = default;
+  };
+  FocusPlace focusPlace() const;
+  void placeFocus(const FocusPlace& held);
+  // The row a widget in the table stands in, else -1.
+  int rowOf(const QWidget* w) const;
+  // The control of a row that takes the keyboard (a description or a
+  // percent box), made when `make` and the row has none yet.
+  QWidget* controlOf(int row, bool make);
+  // The rows' controls and the check list's links, row after row, take
+  // their Tab places where the table is drawn.
+  void chainTabs();
+  void showFocused(QWidget* w);
 
   store::StoreHub& hub_;
   // The rows are drawn from the model on demand: a quote of thousands of
@@ -98,6 +123,11 @@ class OperationsTable : public QWidget {
   // The interface zoom the table is drawn at.
   ui::UiScale scale_;
   bool dragMoved_ = false;
+  // The rows are being made again: Qt hands the focus of a row that goes to
+  // another control, and that focus selects no layer.
+  bool remaking_ = false;
+  // Controls were made since the Tab chain was last put in order.
+  bool unchained_ = false;
   // The check list's row, made again with the rows.
   QWidget* checks_ = nullptr;
   QLabel* checkHeading_ = nullptr;

@@ -6,9 +6,11 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 
+#include "app/model/units.h"
 #include "app/store/store_hub.h"
 #include "app/tooling/materials.h"
 #include "app/ui/file_dialogs.h"
+#include "app/ui/number_field_model.h"
 
 namespace quorrel::panels::setup {
 
@@ -29,6 +31,11 @@ std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& fil
     file.readable = false;
   }
   return file;
+}
+
+QString lengthText(double inches, records::Units units) {
+  const model::DisplayUnit& len = model::unitOf(model::QuantityKind::Length, units);
+  return qs(ui::formatFieldNumber(inches * len.factor, len.dp));
 }
 
 const tooling::MaterialTable& materialsOf(store::StoreHub& hub) {

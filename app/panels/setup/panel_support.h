@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/records/records.h"
 #include "app/ui/readouts.h"
 
 class QWidget;
@@ -29,6 +30,9 @@ inline QString qs(std::string_view text) {
 inline std::string us(const QString& text) { return text.toStdString(); }
 
 using ui::plainTip;
+
+// A length in inches as a number box shows it in the display unit.
+QString lengthText(double inches, records::Units units);
 
 struct ChosenFile {
   QString name;  // the file name without its folder

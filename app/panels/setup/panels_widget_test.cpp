@@ -2,6 +2,7 @@
 // test asserts what reached the store.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <tuple>
@@ -35,7 +39,9 @@
 #include "app/ui/elided_label.h"
 #include "app/ui/fields.h"
 #include "app/ui/host_bridge.h"
+#include "app/ui/link_lines.h"
 #include "app/ui/splitter_handle.h"
+#include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 
@@ -453,6 +459,13 @@ TEST(OperationsTableWidget, ColumnsFillAWidePanelAndTheCheckListScrollsAfterTheR
   EXPECT_FALSE(t->isRowHidden(last));
   EXPECT_GE(t->rowHeight(last), checks->sizeHint().height());
   for (int r = 0; r < last; ++r) EXPECT_EQ(t->rowHeight(r), t->rowHeight(0));
+  // A click on it leaves the active layer's row marked.
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  ui::testing::clickThrough(checks, {checks->width() - 20, 4});
+  const QModelIndexList marked = t->selectionModel()->selectedRows(1);
+  ASSERT_EQ(marked.size(), 1);
+  EXPECT_TRUE(marked.front().data(Qt::BackgroundRole).isValid());
 }
 
 // Rows made again while a description box has the focus leave the layer
@@ -744,6 +757,336 @@ TEST(OperationsTableWidget, MakesTheWidgetsOfTheRowsInViewOnly) {
   EXPECT_EQ(QString::fromStdString(store::activeLayer(f.st())->name), box->text());
 }
 
+// Two setups, the second one timed, every layer named after its place, so
+// a box is known by its text; the first setup holds `layers` layers.
+struct NamedTableFixture : TableFixture {
+  explicit NamedTableFixture(int layers = 26) {
+    s().addOperation("drill");
+    s().addHolePoints(1, {{100, 100}, {200, 100}});
+    for (int i = 2; i < layers; ++i) s().addLayer(setup(0)->id);
+    for (std::size_t si = 0; si < st().setups->size(); ++si) {
+      for (std::size_t li = 0; li < setup(si)->layers->size(); ++li) {
+        s().patchLayer(layer(si, li)->id, [&](records::Layer& l) {
+          l.name = "S" + std::to_string(si + 1) + " L" + std::to_string(li + 1);
+        });
+      }
+    }
+  }
+};
+
+// The table in a window between two buttons, as the window's Tab chain has
+// it between what is drawn before and after it.
+struct TableWindow {
+  explicit TableWindow(store::StoreHub& hub, QSize size = {1100, 400}) {
+    auto* column = new QVBoxLayout(&window);
+    before = new QPushButton("Before", &window);
+    table = new OperationsTable(hub, &window);
+    after = new QPushButton("After", &window);
+    column->addWidget(before);
+    column->addWidget(table, 1);
+    column->addWidget(after);
+    window.resize(size);
+  }
+  QLineEdit* description(const std::string& name) const {
+    for (QLineEdit* b : table->findChildren<QLineEdit*>()) {
+      if (b->accessibleName() == "Description" && b->text() == QString::fromStdString(name)) return b;
+    }
+    return nullptr;
+  }
+  QWidget window;
+  QPushButton* before;
+  OperationsTable* table;
+  QPushButton* after;
+};
+
+// A control of the window as the tests name it: a description by its text,
+// a check list's link as "link", anything else by its name or text.
+QString stopName(const QWidget* w) {
+  if (!w) return "no focus";
+  if (w->accessibleName() == "Description") return "Description " + qobject_cast<const QLineEdit*>(w)->text();
+  if (auto* b = qobject_cast<const QPushButton*>(w)) {
+    if (b->toolTip() == "Go to this operation") return "link";
+    if (b->accessibleName().isEmpty()) return b->text();
+  }
+  return w->accessibleName();
+}
+
+// Rows made again under the focus (by a copy, a delete, an undo, a move or
+// a scroll far away) put the focus back on the same control, or on the
+// active layer's description when the control went with its layer. The
+// layer the change chose stays chosen (the same as in a store without a
+// table), and the keys typed next go to the box that has the focus.
+TEST(OperationsTableWidget, RowsMadeAgainPutTheFocusOnAChosenPlace) {
+  using Act = std::function<void(NamedTableFixture&, TableWindow*, const std::string& x)>;
+  struct Case {
+    const char* what;
+    Act act;
+    bool sameControl;
+  };
+  const Case cases[] = {
+      {"copy", [](auto& f, auto*, const std::string& x) { f.s().duplicateLayer(x); }, true},
+      {"delete another", [](auto& f, auto*, const std::string&) { f.s().deleteLayer(f.layer(0, 0)->id); },
+       true},
+      {"delete it", [](auto& f, auto*, const std::string& x) { f.s().deleteLayer(x); }, false},
+      {"undo a copy",
+       [](auto& f, auto*, const std::string& x) {
+         f.s().duplicateLayer(x);
+         f.s().undo();
+       },
+       true},
+      {"its arrow up",
+       [](auto& f, TableWindow* w, const std::string& x) {
+         const QString name = QString::fromStdString(store::findLayer(*f.st().setups, x).layer->name);
+         if (!w) return f.s().moveLayer(x, -1);
+         auto* up = findByAccessibleName<QPushButton>(w->table, "Move " + name + " up");
+         ASSERT_TRUE(up);
+         ui::testing::clickThrough(up);
+       },
+       true},
+      {"scrolled far away",
+       [](auto&, TableWindow* w, const std::string&) {
+         if (!w) return;
+         QWidget* rows = w->table->table()->viewport();
+         for (int i = 0; i < 10; ++i) ui::testing::wheelThrough(rows, rows->rect().center(), -5);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NamedTableFixture f;
+    NamedTableFixture twin;  // the same changes, with no table
+    TableWindow w(f.h());
+    ASSERT_TRUE(ui::testing::showActive(&w.window));
+    const std::string x = f.layer(0, 1)->id;
+    QLineEdit* box = w.description(f.layer(0, 1)->name);
+    ASSERT_TRUE(box);
+    ui::testing::clickThrough(box);
+    ASSERT_EQ(store::activeLayer(f.st())->id, x);
+    twin.s().selectLayer(twin.layer(0, 1)->id);
+
+    c.act(f, &w, x);
+    c.act(twin, nullptr, twin.layer(0, 1)->id);
+    QApplication::processEvents();
+
+    const store::LayerPlace active = store::findLayer(*f.st().setups, store::activeLayer(f.st())->id);
+    const store::LayerPlace chosen = store::findLayer(*twin.st().setups, store::activeLayer(twin.st())->id);
+    ASSERT_TRUE(active.layer && chosen.layer);
+    EXPECT_EQ(std::pair(active.setupIndex, active.layerIndex),
+              std::pair(chosen.setupIndex, chosen.layerIndex));
+    const std::string target = c.sameControl ? x : active.layer->id;
+    const std::string name = store::findLayer(*f.st().setups, target).layer->name;
+    EXPECT_EQ(stopName(QApplication::focusWidget()).toStdString(), "Description " + name);
+    // The row marked is the active layer's, not the one with the focus.
+    const QModelIndexList marked = w.table->table()->selectionModel()->selectedRows(1);
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_TRUE(marked.front().data(Qt::BackgroundRole).isValid()) << "the active row has the wash";
+    EXPECT_TRUE(ui::testing::checkStoredValues(&w.window).empty());
+
+    ui::testing::typeThrough(&w.window, "Q");
+    EXPECT_EQ(store::findLayer(*f.st().setups, target).layer->name, name + "Q");
+    EXPECT_EQ(store::activeLayer(f.st())->id, active.layer->id);
+  }
+}
+
+// Tab walks the table's controls in the order they are drawn, row after
+// row (each description, then a timed setup's percent box, then the check
+// list's links), from what is drawn before the table to what is drawn after
+// it, and Shift+Tab walks back; rows made late (scrolled into view, made
+// again after a copy) take their places, and each control tabbed to is
+// scrolled into view.
+TEST(OperationsTableWidget, TabWalksTheRowsInTheirDrawnOrder) {
+  struct Case {
+    const char* what;
+    std::function<void(NamedTableFixture&, TableWindow&)> before;
+  };
+  const Case cases[] = {
+      {"as opened", [](auto&, auto&) {}},
+      {"scrolled to the middle",
+       [](auto&, TableWindow& w) {
+         QWidget* rows = w.table->table()->viewport();
+         ui::testing::wheelThrough(rows, rows->rect().center(), -6);
+       }},
+      {"after a copy",
+       [](NamedTableFixture& f, auto&) {
+         f.s().duplicateLayer(f.layer(0, 12)->id);
+         f.s().patchLayer(f.layer(0, 13)->id, [](records::Layer& l) { l.name = "S1 copy"; });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NamedTableFixture f;
+    TableWindow w(f.h());
+    ASSERT_TRUE(ui::testing::showActive(&w.window));
+    c.before(f, w);
+    QApplication::processEvents();
+
+    QStringList drawn;
+    for (const OpsRow& r : buildOpsRows(f.st(), *f.h().setupTimings())) {
+      if (r.kind == OpsRowKind::Layer) drawn << "Description " + QString::fromStdString(r.name);
+      if (r.kind == OpsRowKind::Adjust)
+        drawn << QString::fromStdString(r.setupName) + " cycle time adjustment, percent";
+    }
+    ASSERT_GT(drawn.size(), 25);
+
+    QWidget* rows = w.table->table()->viewport();
+    auto walk = [&](QPushButton* from, QPushButton* to, Qt::Key key, Qt::KeyboardModifiers mods) {
+      ui::testing::clickThrough(from);
+      QStringList walked;
+      for (int step = 0; step < 200; ++step) {
+        ui::testing::keyThrough(&w.window, key, mods);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == to || focus == from) break;
+        walked << stopName(focus);
+        if (rows->isAncestorOf(focus)) {
+          const QRect at(focus->mapTo(rows, QPoint()), focus->size());
+          EXPECT_TRUE(rows->rect().contains(at)) << walked.last().toStdString() << " is out of view";
+        }
+      }
+      EXPECT_EQ(stopName(QApplication::focusWidget()).toStdString(), to->text().toStdString());
+      return walked;
+    };
+    // The check list's links come after the rows; how many there are
+    // follows the layer chosen, which each description tabbed to changes.
+    auto links = [](QStringList& walked, bool atEnd) {
+      qsizetype n = 0;
+      while (!walked.isEmpty() && (atEnd ? walked.last() : walked.first()) == "link") {
+        atEnd ? walked.removeLast() : walked.removeFirst();
+        ++n;
+      }
+      return n;
+    };
+    QStringList forth = walk(w.before, w.after, Qt::Key_Tab, {});
+    EXPECT_GT(links(forth, true), 0);
+    EXPECT_EQ(forth.join("\n").toStdString(), drawn.join("\n").toStdString());
+    QStringList back = walk(w.after, w.before, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_GT(links(back, false), 0);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back.join("\n").toStdString(), drawn.join("\n").toStdString());
+  }
+}
+
+// Every box and line of the table that shows a stored value shows what is
+// stored after each change: by the store, undone, redone, in other units,
+// another layer chosen, a new quote.
+TEST(OperationsTableWidget, ShowsWhatIsStoredAfterEachChange) {
+  NamedTableFixture f(4);
+  TableWindow w(f.h());
+  ASSERT_TRUE(ui::testing::showActive(&w.window));
+  EXPECT_GE(ui::testing::countStoredValues(&w.window), 9);  // 5 names, 2 headings, a percent, the checks
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a layer renamed",
+       [&] { f.s().patchLayer(f.layer(0, 1)->id, [](records::Layer& l) { l.name = "Bore"; }); }},
+      {"a setup renamed", [&] { f.s().renameSetup(f.setup(1)->id, "Second op"); }},
+      {"the percent set",
+       [&] {
+         store::SetupQuotePatch patch;
+         patch.cycleAdjustPct = 120;
+         f.s().patchSetupQuote(f.setup(1)->id, patch);
+       }},
+      {"undo", [&] { f.s().undo(); }},
+      {"undo again", [&] { f.s().undo(); }},
+      {"redo", [&] { f.s().redo(); }},
+      {"millimetres", [&] { f.s().setUnits(records::Units::Mm); }},
+      {"another layer chosen", [&] { f.s().selectLayer(f.layer(0, 3)->id); }},
+      {"a layer moved", [&] { f.s().moveLayer(f.layer(0, 3)->id, -1); }},
+      {"a new quote", [&] { f.s().newQuote(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    QApplication::processEvents();
+    const auto stale = ui::testing::checkStoredValues(&w.window);
+    EXPECT_TRUE(stale.empty()) << ui::testing::describeAll(what, stale).join("\n").toStdString();
+  }
+}
+
+// Alt+Up and Alt+Down in a row run its layer earlier or later, as its
+// arrows do and within its setup; the focus stays in the row's box for the
+// next press, and the arrows' titles give the keys.
+TEST(OperationsTableWidget, AltUpAndDownMoveTheLayerOfTheRow) {
+  NamedTableFixture f(3);
+  TableWindow w(f.h());
+  ASSERT_TRUE(ui::testing::showActive(&w.window));
+  const std::string x = f.layer(0, 1)->id;
+  const std::string name = f.layer(0, 1)->name;
+  ui::testing::clickThrough(w.description(name));
+  const std::size_t lastOfSetup = f.setup(0)->layers->size() - 1;
+  ASSERT_EQ(lastOfSetup, 2u);
+  const std::size_t secondSetup = f.setup(1)->layers->size();
+  struct Step {
+    Qt::Key key;
+    int times;
+    std::size_t at;
+  };
+  for (const Step& step : {Step{Qt::Key_Up, 1, 0}, Step{Qt::Key_Up, 1, 0}, Step{Qt::Key_Down, 2, lastOfSetup},
+                           Step{Qt::Key_Down, 1, lastOfSetup}}) {
+    for (int i = 0; i < step.times; ++i) ui::testing::keyThrough(&w.window, step.key, Qt::AltModifier);
+    SCOPED_TRACE(step.at);
+    const store::LayerPlace place = store::findLayer(*f.st().setups, x);
+    EXPECT_EQ(place.setupIndex, 0u);
+    EXPECT_EQ(place.layerIndex, step.at);
+    EXPECT_EQ(place.layer->name, name);  // no key reached the box as text
+    EXPECT_EQ(stopName(QApplication::focusWidget()).toStdString(), "Description " + name);
+  }
+  EXPECT_EQ(f.setup(1)->layers->size(), secondSetup);
+  auto* up = findByAccessibleName<QPushButton>(w.table, QString::fromStdString("Move " + name + " up"));
+  auto* down = findByAccessibleName<QPushButton>(w.table, QString::fromStdString("Move " + name + " down"));
+  ASSERT_TRUE(up && down);
+  EXPECT_EQ(up->toolTip().toStdString(), "Run earlier (Alt+Up)");
+  EXPECT_EQ(down->toolTip().toStdString(), "Run later (Alt+Down)");
+}
+
+// The Time column is a view of its own beside the table, scrolled with it.
+// Turned to the end by the wheel over the rows, the last row shows whole
+// and level in both, in the shortest panel and in the default one, with the
+// table's sideways bar shown and hidden.
+TEST(OperationsTableWidget, TheLastRowScrollsFullyIntoView) {
+  NamedTableFixture f;
+  for (const auto& [width, bar] : {std::pair{900, true}, std::pair{1400, false}}) {
+    for (int height : {70, 170}) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+      // As the window places it: a place of the panel's height under the print.
+      QWidget window;
+      auto* column = new QVBoxLayout(&window);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(0);
+      auto* place = new QWidget(&window);
+      place->setFixedHeight(height);
+      auto* inPlace = new QVBoxLayout(place);
+      inPlace->setContentsMargins(0, 0, 0, 0);
+      auto* table = new OperationsTable(f.h(), place);
+      inPlace->addWidget(table);
+      column->addWidget(new QWidget(&window), 1);
+      column->addWidget(place);
+      window.resize(width, 500);
+      ASSERT_TRUE(ui::testing::showActive(&window));
+      QTableView* t = table->table();
+      auto* frozen = findByAccessibleName<QTableView>(table, "Time");
+      ASSERT_TRUE(frozen);
+      ASSERT_EQ(t->horizontalScrollBar()->isVisible(), bar);
+      EXPECT_EQ(frozen->viewport()->height(), t->viewport()->height());
+      int last = t->model()->rowCount() - 1;
+      while (last > 0 && t->isRowHidden(last)) --last;
+      // The wheel over the rows, then over the Time column (whose bar the
+      // table's follows), to the top and back to the end.
+      for (QAbstractScrollArea* over :
+           {static_cast<QAbstractScrollArea*>(t), static_cast<QAbstractScrollArea*>(frozen)}) {
+        SCOPED_TRACE(over == t ? "over the rows" : "over the Time column");
+        QWidget* rows = over->viewport();
+        for (int notches : {+1, -1}) {
+          for (int turn = 0, was = -1; turn < 300 && t->verticalScrollBar()->value() != was; ++turn) {
+            was = t->verticalScrollBar()->value();
+            ui::testing::wheelThrough(rows, rows->rect().center(), notches);
+          }
+        }
+        EXPECT_EQ(t->rowViewportPosition(last) + t->rowHeight(last), t->viewport()->height())
+            << "the last row ends under the table's edge";
+        EXPECT_EQ(frozen->viewport()->mapToGlobal(QPoint(0, frozen->rowViewportPosition(last))).y(),
+                  t->viewport()->mapToGlobal(QPoint(0, t->rowViewportPosition(last))).y());
+      }
+    }
+  }
+}
+
 struct LibraryFixture : StoreHubFixture {
   LibraryFixture() {
     window.resize(1000, 700);
@@ -851,6 +1194,50 @@ TEST(LibraryDialogWidget, FeedFieldsInPercentForm) {
   EXPECT_DOUBLE_EQ(*f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia, 2);
   typeInto(end, "-1");
   EXPECT_DOUBLE_EQ(*f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia, 2);
+}
+
+// The material list's highlight is the shown material, however it moves:
+// the arrows, Home and End move both, a Ctrl+click leaves it on, and the
+// speed typed next goes into the highlighted material.
+TEST(LibraryDialogWidget, TheKeysMoveTheHighlightAndTheShownMaterialTogether) {
+  LibraryFixture f;
+  auto* list = findByAccessibleName<QListWidget>(f.dialog, "Materials");
+  auto* name = findByAccessibleName<QLineEdit>(f.dialog, "Material name");
+  ASSERT_TRUE(list && name);
+  ui::testing::clickThrough(list->viewport(), list->visualItemRect(list->item(0)).center());
+  const int last = list->count() - 1;
+  auto expectOneRow = [&](int row) {
+    EXPECT_EQ(list->currentRow(), row);
+    EXPECT_EQ(static_cast<int>(f.dialog->editor().shown()), row);
+    const QList<QListWidgetItem*> lit = list->selectedItems();
+    EXPECT_TRUE(lit.size() == 1 && lit.front() == list->item(row));
+    EXPECT_EQ(name->text().toStdString(), f.dialog->editor().rows()[static_cast<std::size_t>(row)].name);
+    const auto stale = ui::testing::checkStoredValues(f.dialog);
+    EXPECT_TRUE(stale.empty())
+        << ui::testing::describeAll("row " + QString::number(row), stale).join("\n").toStdString();
+  };
+  struct Step {
+    Qt::Key key;
+    int row;
+  };
+  for (const Step& step : {Step{Qt::Key_Down, 1}, Step{Qt::Key_Down, 2}, Step{Qt::Key_Up, 1},
+                           Step{Qt::Key_End, last}, Step{Qt::Key_Home, 0}, Step{Qt::Key_Down, 1}}) {
+    ui::testing::keyThrough(list, step.key);
+    SCOPED_TRACE(step.row);
+    expectOneRow(step.row);
+  }
+  ui::testing::clickThrough(list->viewport(), list->visualItemRect(list->item(1)).center(), Qt::LeftButton,
+                            Qt::ControlModifier);
+  expectOneRow(1);
+
+  const double first = f.dialog->editor().rows()[0].cutting.facemill.sfm;
+  auto* speed = findByAccessibleName<QLineEdit>(f.dialog, "Cutting speed");  // face milling's, the first
+  ASSERT_TRUE(speed);
+  ui::testing::clickThrough(speed);
+  ui::testing::keyThrough(speed, Qt::Key_A, Qt::ControlModifier);
+  ui::testing::typeThrough(speed, "321");
+  EXPECT_EQ(f.dialog->editor().rows()[1].cutting.facemill.sfm, 321);
+  EXPECT_EQ(f.dialog->editor().rows()[0].cutting.facemill.sfm, first);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@
 #include "app/ui/elided_label.h"
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/number_field_model.h"
 #include "app/ui/readouts.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
@@ -80,6 +82,25 @@ class LayerRow : public QFrame {
     delete_ = new ui::PlainButton("Delete");
     for (QPushButton* b : {hide_, lock_, copy_, delete_}) flow->addWidget(b);
     outer->addWidget(actions);
+
+    auto stored = [this](auto field) {
+      return [this, field] {
+        const store::LayerPlace at = store::findLayer(*hub_.state().setups, id_);
+        return at.layer ? field(*at.layer) : QString();
+      };
+    };
+    ui::showsStored(name_, "layer.name", stored([](const records::Layer& l) { return qs(l.name); }));
+    ui::showsStored(tool_, "layer.tool.name",
+                    stored([](const records::Layer& l) { return qs(l.tool.name); }));
+    ui::showsStored(hide_, "layer.visible",
+                    stored([](const records::Layer& l) { return QString(l.visible ? "Hide" : "Show"); }));
+    ui::showsStored(lock_, "layer.locked",
+                    stored([](const records::Layer& l) { return QString(l.locked ? "Unlock" : "Lock"); }));
+    ui::showsStored(badge_, "layer.number", [this] {
+      const auto numbers = layerNumbering(*hub_.state().setups);
+      const auto it = numbers.find(id_);
+      return it == numbers.end() ? QString() : QString::number(it->second);
+    });
 
     connect(pick_, &QPushButton::clicked, this, [this] { hub_.store().selectLayer(id_); });
     connect(hide_, &QPushButton::clicked, this,
@@ -230,6 +251,15 @@ SetupCard::SetupCard(store::StoreHub& hub, std::string id, QWidget* parent)
   outer->addWidget(add, 0, Qt::AlignLeft);
   rows_ = std::make_unique<ui::KeyedList<std::string, LayerRow>>(
       rowsLayout_, [this](const std::string& layerId) { return new LayerRow(hub_, layerId); });
+  auto stored = [this](auto field) {
+    return [this, field] {
+      const records::Ref<records::Setup> setup = store::findSetup(*hub_.state().setups, id_);
+      return setup ? field(*setup) : QString();
+    };
+  };
+  ui::showsStored(name_, "setup.name", stored([](const records::Setup& s) { return qs(s.name); }));
+  ui::showsStored(machine_, "setup.machine.name",
+                  stored([](const records::Setup& s) { return qs(s.machine.name); }));
 
   connect(name_, &QLineEdit::textEdited, this,
           [this](const QString& t) { hub_.store().renameSetup(id_, us(t)); });
@@ -343,6 +373,8 @@ void SetupList::refresh() {
     keys.emplace(setup->id, std::move(key));
   }
   shown_ = std::move(keys);
+  // Cards made late take their Tab places where they are drawn.
+  if (!made.empty()) ui::fitTabOrder(this, {made.begin(), made.end()});
 }
 
 MaterialMachinePanel::MaterialMachinePanel(store::StoreHub& hub, QWidget* parent)
@@ -403,6 +435,34 @@ MaterialMachinePanel::MaterialMachinePanel(store::StoreHub& hub, QWidget* parent
       hub_, this,
       [this](const store::State& s) { return materialMachineView(s, materialsOf(hub_), builtins_); },
       [this](const MaterialMachineView& v) { refresh(v); });
+
+  // What each of them must show, worked out from the store anew.
+  auto stored = [this] { return materialMachineView(hub_.state(), materialsOf(hub_), builtins_); };
+  ui::showsStored(material_->box(), "project.materialId", [this, stored] {
+    const MaterialMachineView v = stored();
+    for (const PickerOption& o : v.materials) {
+      if (o.value == v.materialId) return qs(o.label);
+    }
+    return QString();
+  });
+  ui::showsStored(machine_->line(), "setup.machine.name",
+                  [stored] { return ui::spansToHtml(stored().summary); });
+  ui::showsStored(picker_->box(), "setup.machine.id", [stored] {
+    const MachinePicker p = stored().picker;
+    for (const PickerOption& o : p.options) {
+      if (o.value == p.current) return qs(o.label);
+    }
+    return QString();
+  });
+  ui::showsStored(name_->box(), "setup.machine.name", [stored] { return qs(stored().machineName); });
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    ui::showsStored(fields_[i]->box(), QString("setup.machine.") + machineFieldSpecs[i].key, [stored, i] {
+      const MaterialMachineView v = stored();
+      if (i >= v.fields.size()) return QString();
+      const MachineFieldView& f = v.fields[i];
+      return qs(ui::formatFieldNumber(f.value * f.factor, f.dp));
+    });
+  }
 }
 
 void MaterialMachinePanel::refresh(const MaterialMachineView& v) {
@@ -418,6 +478,8 @@ void MaterialMachinePanel::refresh(const MaterialMachineView& v) {
   name_->setValue(qs(v.machineName));
   for (std::size_t i = 0; i < fields_.size() && i < v.fields.size(); ++i) {
     const MachineFieldView& f = v.fields[i];
+    // Another setup's machine: nothing typed for the last one stays.
+    fields_[i]->setRecord(qs(v.setupId));
     fields_[i]->setLabel(qs(f.label));
     fields_[i]->setUnit(qs(f.unit));
     fields_[i]->setDp(f.dp);

@@ -39,6 +39,7 @@ class MachineDisclosure : public ui::FoldingBlock {
  public:
   explicit MachineDisclosure(QWidget* parent = nullptr);
   void setSpans(const ui::Spans& spans);
+  ui::RichLine* line() const { return line_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -156,6 +156,7 @@ MaterialMachineView materialMachineView(const store::State& s, const tooling::Ma
   v.picker = machinePickerOptions(m, *s.savedMachines, builtins);
   v.machineName = m.name;
   v.machineId = m.id;
+  v.setupId = setup->id;
   for (const auto& spec : machineFieldSpecs) v.fields.push_back(machineFieldView(spec, m, s.units));
   const bool saved = m.saved.value_or(false);
   v.saveLabel = saved ? "Save changes" : "Save machine";

@@ -107,6 +107,7 @@ struct MaterialMachineView {
   std::string saveLabel;  // "Save machine" or "Save changes"
   bool canRemove = false;
   std::string machineId;
+  std::string setupId;  // the setup whose machine the fields show
   friend bool operator==(const MaterialMachineView&, const MaterialMachineView&) = default;
 };
 MaterialMachineView materialMachineView(const store::State& s, const tooling::MaterialTable& materials,

@@ -12,6 +12,7 @@
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::panels::setup {
@@ -80,6 +81,8 @@ StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)
   readout_ = ui::makeLabel({}, "readout");
   readout_->setWordWrap(true);
   readout_->setAccessibleName("Overall stock size");
+  ui::showsStored(readout_, "sketch.overallSize",
+                  [this] { return qs(stockPanelView(hub_.state()).readout); });
   outer->addWidget(readout_);
   readoutNote_ = new ui::NoteLabel("Overall size of the stock drawn on this page");
   outer->addWidget(readoutNote_);
@@ -102,6 +105,13 @@ StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)
       hub_.store().replaceSketch(view_.selected->id,
                                  geometry::setShapeDims(*view_.selected, dimsWith(key, *v * view_.scale)));
     });
+    ui::showsStored(f->box(), QString("sketch.size.") + spec.label, [this, key] {
+      const store::State& s = hub_.state();
+      for (const SizeFieldView& size : stockPanelView(s).sizes) {
+        if (size.key == key) return lengthText(size.value, s.units);
+      }
+      return QString();
+    });
     ed->addWidget(f);
     sizes_.push_back(f);
   }
@@ -114,6 +124,8 @@ StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)
   offsetField_->setAllowBlank(true);
   offsetField_->setOnChange([this](std::optional<double> v) {
     offset_ = v;
+    // The box shows the distance the copy is made with, in any unit.
+    offsetField_->setValue(offset_);
     offsetCopy_->setEnabled(offset_ && *offset_ != 0);
   });
   ob->addWidget(offsetField_);
@@ -178,6 +190,7 @@ void StockSketchPanel::refresh() {
   editor_->setVisible(view_.editing);
   hint_->setVisible(view_.showHint);
   offsetField_->setDisplayUnit(len);
+  offsetField_->setValue(offset_);
   if (!view_.editing) return;
   heading_->setText(qs(view_.heading));
   groupNote_->setVisible(view_.grouped);
@@ -188,6 +201,7 @@ void StockSketchPanel::refresh() {
     }
     sizes_[i]->setVisible(size != nullptr);
     sizes_[i]->setDisplayUnit(len);
+    sizes_[i]->setRecord(qs(view_.selected->id));
     if (size) sizes_[i]->setValue(size->value);
   }
   offsetBox_->setVisible(view_.offsetOffered);

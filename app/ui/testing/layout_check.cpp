@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QWidget>
@@ -28,13 +29,18 @@ namespace {
 
 using Kind = LayoutFault::Kind;
 
-QString shortText(QString text) {
+// The text as it reads: markup taken out, white space folded.
+QString readText(QString text) {
   if (Qt::mightBeRichText(text)) {
     QTextDocument doc;
     doc.setHtml(text);
     text = doc.toPlainText();
   }
-  text = text.simplified();
+  return text.simplified();
+}
+
+QString shortText(const QString& whole) {
+  const QString text = readText(whole);
   return text.size() > 48 ? text.left(47) + QStringLiteral("…") : text;
 }
 
@@ -59,10 +65,12 @@ QString whereOf(const QWidget* w, const QWidget* root) {
   return path.join(QStringLiteral(" › "));
 }
 
-// The whole text is at hand for whoever hovers: a cut on purpose.
-bool tipHolds(const QWidget* w, const QString& text) {
-  const QString tip = w->toolTip();
-  return !tip.isEmpty() && shortText(tip).contains(shortText(text));
+// One rule for every kind: a text is cut on purpose only where the widget
+// draws the cut (an ellipsis, or a box whose text scrolls) and its tooltip is
+// the whole text, no more and no less. A widget that clips (a plain label, a
+// header section) never cuts on purpose: its text must fit.
+bool cutOnPurpose(bool drawsTheCut, const QString& tip, const QString& text) {
+  return drawsTheCut && !tip.isEmpty() && readText(tip) == readText(text);
 }
 
 // A plain frame with nothing in it only paints a band behind what shares
@@ -124,7 +132,7 @@ class Walker {
     if (label->text().isEmpty()) return;
     if (!label->wordWrap()) {
       const int need = label->sizeHint().width();
-      if (label->width() < need && !tipHolds(label, label->text())) {
+      if (label->width() < need) {
         add(Kind::TextCut, label, need - label->width(),
             QStringLiteral("text needs %1 px, has %2").arg(need).arg(label->width()));
       }
@@ -145,7 +153,7 @@ class Walker {
   }
 
   void checkElided(ElidedLabel* label) {
-    if (label->shownText() == label->text() || tipHolds(label, label->text())) return;
+    if (label->shownText() == label->text() || cutOnPurpose(true, label->toolTip(), label->text())) return;
     const int need = label->fontMetrics().horizontalAdvance(label->text());
     add(Kind::TextCut, label, need - label->contentsRect().width(),
         QStringLiteral("cut to \"%1\" with no tooltip of the whole text").arg(label->shownText()));
@@ -178,7 +186,7 @@ class Walker {
     // The box keeps 2 px each side of its text and a pixel for the cursor.
     const int have = contents.width() - m.left() - m.right() - 4;
     const int need = edit->fontMetrics().horizontalAdvance(shown) + 1;
-    if (have < need && !tipHolds(edit, shown)) {
+    if (have < need && !cutOnPurpose(true, edit->toolTip(), shown)) {
       add(Kind::TextCut, edit, need - have,
           QStringLiteral("%1 \"%2\" needs %3 px, has %4")
               .arg(placeholder ? QStringLiteral("placeholder") : QStringLiteral("text"), shortText(shown))
@@ -200,7 +208,7 @@ class Walker {
         combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
     int need = combo->fontMetrics().horizontalAdvance(shown) + 2;
     if (!combo->itemIcon(combo->currentIndex()).isNull()) need += combo->iconSize().width() + 4;
-    if (field.width() < need && !tipHolds(combo, shown)) {
+    if (field.width() < need && !cutOnPurpose(true, combo->toolTip(), shown)) {
       add(Kind::TextCut, combo, need - field.width(),
           QStringLiteral("\"%1\" needs %2 px, has %3").arg(shortText(shown)).arg(need).arg(field.width()));
     }
@@ -218,13 +226,24 @@ class Walker {
       if (at + size <= 0 || at >= room) continue;
       if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1) continue;
       const QString text = model->headerData(i, header->orientation(), Qt::DisplayRole).toString();
-      const QString tip = model->headerData(i, header->orientation(), Qt::ToolTipRole).toString();
-      if (text.isEmpty() || (!tip.isEmpty() && shortText(tip) == shortText(text))) continue;
-      const int need = header->sectionSizeHint(i);
-      if (size < need) {
+      if (text.isEmpty()) continue;
+      // Measured as the section is drawn: the label's room inside the
+      // section's padding against the text in the header's own font (the
+      // size hint adds room for a sort mark that is never shown).
+      QStyleOptionHeader opt;
+      opt.initFrom(header);
+      opt.orientation = header->orientation();
+      opt.section = i;
+      opt.text = text;
+      opt.rect = across ? QRect(0, 0, size, header->height()) : QRect(0, 0, header->width(), size);
+      const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header);
+      const int have = across ? label.width() : label.height();
+      const int need =
+          across ? header->fontMetrics().horizontalAdvance(text) : header->fontMetrics().height();
+      if (have < need) {
         faults.push_back({Kind::TextCut,
                           whereOf(header, root_) + QStringLiteral(" › section \"%1\"").arg(shortText(text)),
-                          need - size, QStringLiteral("needs %1 px, has %2").arg(need).arg(size)});
+                          need - have, QStringLiteral("needs %1 px, has %2").arg(need).arg(have)});
       }
     }
   }
@@ -233,7 +252,8 @@ class Walker {
     const int pad = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
     for (int i = 0; i < tabs->count(); ++i) {
       const QString text = tabs->tabText(i);
-      if (text.isEmpty() || shortText(tabs->tabToolTip(i)) == shortText(text)) continue;
+      if (text.isEmpty() || cutOnPurpose(tabs->elideMode() != Qt::ElideNone, tabs->tabToolTip(i), text))
+        continue;
       const int have = tabs->tabRect(i).width() - pad;
       const int need = tabs->fontMetrics().horizontalAdvance(text);
       if (have < need) {
@@ -261,7 +281,9 @@ class Walker {
         if (!cell.isValid() || !cell.intersects(sight) || view->indexWidget(index)) continue;
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty()) continue;
-        if (shortText(index.data(Qt::ToolTipRole).toString()) == shortText(text)) continue;
+        if (cutOnPurpose(view->textElideMode() != Qt::ElideNone, index.data(Qt::ToolTipRole).toString(),
+                         text))
+          continue;
         QStyleOptionViewItem opt;
         opt.initFrom(view->viewport());
         opt.rect = cell;

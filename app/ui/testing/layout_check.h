@@ -3,7 +3,9 @@
 // a text that needs more width than its widget gives it, a widget shorter or
 // narrower than its minimum size hint, a child pushed out of its parent, and two
 // siblings of one layout drawn over each other. A widget that cuts its text
-// on purpose passes when its tooltip holds the whole text.
+// on purpose passes when it draws the cut (an elided label, a drop-down, a
+// tab or a cell that elides, a box whose text scrolls) and its tooltip is the
+// whole text; a plain label and a header section clip, so theirs must fit.
 //
 // It walks every visible label, button, box, drop-down, tab, header section
 // and table cell under a root and names each fault by the widget's accessible

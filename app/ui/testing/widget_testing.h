@@ -6,19 +6,50 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QLineEdit>
 #include <QList>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+#include <ostream>
 #include <utility>
 
 #include "app/store/store_hub.h"
 #include "app/store/store_test_fixture.h"
 #include "app/ui/testing/window_input.h"
+
+// Failure messages name texts and enums as a reader knows them, not as
+// bytes and numbers. Each printer sits in its type's namespace, where
+// GoogleTest looks for it.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+QT_BEGIN_NAMESPACE
+namespace Qt {
+// Qt's own enums and flags (keys, buttons, focus reasons, alignments).
+template <class E>
+requires(bool(QtPrivate::IsQEnumHelper<E>::Value)) void PrintTo(const E& value, std::ostream* os) {
+  const QMetaEnum meta = QMetaEnum::fromType<E>();
+  const QByteArray name = meta.isFlag() ? meta.valueToKeys(static_cast<int>(value))
+                                        : QByteArray(meta.valueToKey(static_cast<int>(value)));
+  *os << (name.isEmpty() ? QByteArray::number(static_cast<int>(value)) : name).constData();
+}
+}  // namespace Qt
+QT_END_NAMESPACE
+
+namespace quorrel::store {
+inline void PrintTo(Mode mode, std::ostream* os) { *os << modeName(mode); }
+inline void PrintTo(BottomTab tab, std::ostream* os) { *os << (tab == BottomTab::Ops ? "Ops" : "Quote"); }
+}  // namespace quorrel::store
+
+namespace quorrel::records {
+inline void PrintTo(Units units, std::ostream* os) { *os << unitsName(units); }
+}  // namespace quorrel::records
 
 namespace quorrel::ui::testing {
 
@@ -114,6 +145,41 @@ inline void keyThrough(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {})
 inline void typeThrough(QWidget* w, const QString& text) {
   for (const QChar ch : text) QTest::keyClick(w->window()->windowHandle(), ch.toLatin1());
   QApplication::processEvents();
+}
+
+// How the pixels round `control` look in a grab of its window, at the middle
+// of each side: `ring` when the pixels 2 and 3 px outside it are all of
+// `colour`, `gap` when none of those 1 px outside it is.
+struct RingLook {
+  bool ring = true;
+  bool gap = true;
+};
+
+inline RingLook lookAround(QWidget* control, const QColor& colour) {
+  QWidget* window = control->window();
+  const QImage img = window->grab().toImage();
+  const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
+  RingLook look;
+  for (int out = 1; out <= 3; ++out) {
+    for (const QPoint p : {QPoint(r.left() - out, r.center().y()), QPoint(r.right() + out, r.center().y()),
+                           QPoint(r.center().x(), r.top() - out), QPoint(r.center().x(), r.bottom() + out)}) {
+      const bool same = img.valid(p) && img.pixel(p) == colour.rgb();
+      if (out == 1) {
+        look.gap = look.gap && !same;
+      } else {
+        look.ring = look.ring && same;
+      }
+    }
+  }
+  return look;
+}
+
+// Tab pressed until `target` has the focus, at most `most` times; true when
+// it came.
+inline bool tabTo(QWidget* target, int most = 400, Qt::KeyboardModifiers mods = {}) {
+  for (int i = 0; i < most && QApplication::focusWidget() != target; ++i)
+    keyThrough(target, Qt::Key_Tab, mods);
+  return QApplication::focusWidget() == target;
 }
 
 // A store over in-memory services with its hub.

@@ -56,7 +56,7 @@ struct RoadDriver::Chooser : frame::FileChooser {
   FileAnswer answer;
 };
 
-RoadDriver::RoadDriver(const QString& saveDir, int width, int height)
+RoadDriver::RoadDriver(const QString& saveDir, int width, int height, std::function<std::int64_t()> clock)
     : window_(std::make_unique<MainWindow>()), saveDir_(saveDir) {
   ui::applyTheme(*qApp);
   window_->setSaveDialog([this](QWidget*, const QString& proposed, const QString&, const QString&) {
@@ -68,7 +68,7 @@ RoadDriver::RoadDriver(const QString& saveDir, int width, int height)
   model::markWelcomed(*settings);
   auto chooser = std::make_unique<Chooser>();
   chooser_ = chooser.get();
-  app_ = new AppRoot(*window_, std::move(settings), std::move(chooser));
+  app_ = new AppRoot(*window_, std::move(settings), std::move(chooser), nullptr, std::move(clock));
   window_->setCentralWidget(app_);
   window_->resize(width, height);
   ui::testing::showActive(window_.get());

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,8 +40,11 @@ using records::Point;
 class RoadDriver {
  public:
   // A window of 1280 x 800 with the terms accepted and the welcome done, so
-  // the road starts at an empty quote. Saved files go to `saveDir`.
-  explicit RoadDriver(const QString& saveDir, int width = 1280, int height = 800);
+  // the road starts at an empty quote. Saved files go to `saveDir`. `clock`
+  // replaces the store's steady clock (milliseconds), so quick edits join
+  // into undo steps the same way however fast the test runs.
+  explicit RoadDriver(const QString& saveDir, int width = 1280, int height = 800,
+                      std::function<std::int64_t()> clock = nullptr);
   ~RoadDriver();
   RoadDriver(const RoadDriver&) = delete;
   RoadDriver& operator=(const RoadDriver&) = delete;

@@ -1,21 +1,23 @@
-// The desktop manners of keys and the wheel, sent through the window as the
-// window system sends them.
-#include "app/ui/input_manners.h"
+// The window's manners: keys, popups and the wheel sent through the window
+// as the window system sends them, and the order the views' rules run in.
+#include "app/ui/window_manners.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <string>
 
 #include "app/ui/popups.h"
 #include "app/ui/testing/widget_testing.h"
@@ -25,8 +27,8 @@ namespace {
 
 using namespace testing;
 
-TEST(InputManners, AFocusedButtonPressesOnEnterAndSpaceAndACheckBoxKeepsEnter) {
-  installInputManners();
+TEST(WindowManners, AFocusedButtonPressesOnEnterAndSpaceAndACheckBoxKeepsEnter) {
+  installWindowManners();
   QWidget window;
   auto* col = new QVBoxLayout(&window);
   auto* push = new QPushButton("Send");
@@ -54,8 +56,8 @@ TEST(InputManners, AFocusedButtonPressesOnEnterAndSpaceAndACheckBoxKeepsEnter) {
   EXPECT_TRUE(check->isChecked());
 }
 
-TEST(InputManners, APressOutsideAPopupClosesItAndGoesOnToWhatItWasAimedAt) {
-  installInputManners();
+TEST(WindowManners, APressOutsideAPopupClosesItAndGoesOnToWhatItWasAimedAt) {
+  installWindowManners();
   QWidget window;
   auto* col = new QVBoxLayout(&window);
   auto* opener = new QPushButton("Drill");
@@ -105,12 +107,12 @@ TEST(InputManners, APressOutsideAPopupClosesItAndGoesOnToWhatItWasAimedAt) {
 // A panel of value controls taller than its scroll area.
 struct ScrolledPanel {
   ScrolledPanel() {
-    installInputManners();
+    installWindowManners();
     area.resize(240, 160);
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
     combo = new QComboBox;
-    combo->addItems({"End mill", "Drill", "Spot drill", "Tap"});
+    combo->addItems({"Spot drill", "End mill", "Drill", "Tap"});
     spin = new QDoubleSpinBox;
     spin->setValue(5);
     field = new QLineEdit;
@@ -127,27 +129,100 @@ struct ScrolledPanel {
   QLineEdit* field = nullptr;
 };
 
-TEST(InputManners, TheWheelScrollsThePanelOverAValueWithoutTheFocusAndTurnsItWithTheFocus) {
+TEST(WindowManners, TheWheelOverAValueScrollsThePanelWithOrWithoutTheFocus) {
   ScrolledPanel p;
   ASSERT_TRUE(showActive(&p.area));
-  p.field->setFocus();
   QScrollBar* bar = p.area.verticalScrollBar();
-  for (QWidget* control : std::initializer_list<QWidget*>{p.combo, p.spin}) {
+  // Five notches towards the user over the control: the panel scrolls
+  // down, the value stays and the focus stays where it was.
+  const auto turnOver = [&](QWidget* control) {
     bar->setValue(0);
-    // Five notches towards the user over the control: the panel scrolls
-    // down, the value stays and the focus stays where it was.
+    QWidget* focus = QApplication::focusWidget();
     wheelThrough(control, control->rect().center(), -5);
     EXPECT_GT(bar->value(), 0) << control->metaObject()->className();
-    EXPECT_EQ(p.combo->currentIndex(), 0);
+    EXPECT_EQ(p.combo->currentText(), "End mill");
     EXPECT_EQ(p.spin->value(), 5);
-    EXPECT_TRUE(p.field->hasFocus());
-  }
-  // With the focus, the wheel is the control's, as in any Qt program.
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+  };
+  p.combo->setCurrentIndex(1);
+  p.field->setFocus();
+  turnOver(p.combo);
+  turnOver(p.spin);
+
+  // "End mill" picked with the mouse: the drop-down keeps the focus, and
+  // the wheel still only scrolls.
+  p.combo->setCurrentIndex(0);
   bar->setValue(0);
-  p.combo->setFocus(Qt::TabFocusReason);
-  wheelThrough(p.combo, p.combo->rect().center(), -1);
-  EXPECT_EQ(p.combo->currentIndex(), 1);
-  EXPECT_EQ(bar->value(), 0);
+  clickThrough(p.combo);
+  QAbstractItemView* list = p.combo->view();
+  ASSERT_TRUE(list->isVisible());
+  clickThrough(list->viewport(), list->visualRect(list->model()->index(1, 0)).center());
+  ASSERT_EQ(p.combo->currentText(), "End mill");
+  ASSERT_TRUE(p.combo->hasFocus());
+  turnOver(p.combo);
+  // A number box clicked into.
+  bar->setValue(0);
+  clickThrough(p.spin);
+  ASSERT_TRUE(p.spin->hasFocus());
+  turnOver(p.spin);
+}
+
+// What the rules of each stage saw on the way to the focused widget, in order.
+struct Seen {
+  std::string log;
+  void rule(QObject* owner, MannerStage stage, const char* name, bool takes = false) {
+    addMannerRule(owner, stage, {QEvent::KeyPress}, [this, name, takes](QObject* to, QEvent* e) {
+      if (to != QApplication::focusWidget()) return false;
+      const auto* key = static_cast<QKeyEvent*>(e);
+      log += std::string(name) + ":" + key->text().toStdString() + " ";
+      return takes;
+    });
+  }
+};
+
+TEST(WindowManners, RulesRunByStageAndTheViewsNeverSeeAFocusedControlsSpaceOrEnter) {
+  installWindowManners();
+  QWidget window;
+  auto* col = new QVBoxLayout(&window);
+  auto* field = new QLineEdit;
+  auto* send = new QPushButton("Send");
+  col->addWidget(field);
+  col->addWidget(send);
+  ASSERT_TRUE(showActive(&window));
+  Seen seen;
+  // Added out of their order, and one that goes with its owner.
+  auto second = std::make_unique<QObject>();
+  QObject first;
+  QObject gate;
+  seen.rule(second.get(), MannerStage::View, "second");
+  seen.rule(&first, MannerStage::View, "first");
+  seen.rule(&gate, MannerStage::Gate, "gate");
+  field->setFocus(Qt::TabFocusReason);
+  typeThrough(field, "a");
+  EXPECT_EQ(seen.log, "gate:a second:a first:a ");
+  EXPECT_EQ(field->text(), "a");
+
+  // Space and Enter on a focused button are its own: the views' rules do
+  // not see them, and the button presses.
+  QSignalSpy clicks(send, &QPushButton::clicked);
+  send->setFocus(Qt::TabFocusReason);
+  seen.log.clear();
+  keyThrough(send, Qt::Key_Space);
+  keyThrough(send, Qt::Key_Return);
+  EXPECT_EQ(seen.log, "gate:  gate:\r ");
+  EXPECT_EQ(clicks.count(), 2);
+
+  // A rule that takes the key ends its way; a gone owner's rules are gone.
+  second.reset();
+  dropMannerRules(&gate);
+  seen.rule(&gate, MannerStage::Gate, "gate", true);
+  field->setFocus(Qt::TabFocusReason);
+  seen.log.clear();
+  typeThrough(field, "b");
+  EXPECT_EQ(seen.log, "gate:b ");
+  EXPECT_EQ(field->text(), "a");
+  dropMannerRules(&gate);
+  dropMannerRules(&first);
 }
 
 TEST(DropList, FollowsItsBoxWhenThePanelScrollsAndClosesWhenTheBoxScrollsAway) {

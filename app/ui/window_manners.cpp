@@ -1,0 +1,281 @@
+#include "app/ui/window_manners.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVarLengthArray>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace quorrel::ui {
+
+bool isWheelValueControl(const QWidget* w) {
+  if (!w) return false;
+  if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) return true;
+  // A scroll bar is for scrolling: the wheel is what it is there for.
+  return qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w);
+}
+
+bool isEditable(const QWidget* w) {
+  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w);
+}
+
+bool answersSpaceAndEnter(const QWidget* w) {
+  // Space and Enter press a button, tick a box or pick a row.
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+         qobject_cast<const QAbstractSlider*>(w);
+}
+
+namespace {
+
+// A wheel turn never moves the focus: it scrolls.
+void lowerWheelFocus(QWidget* w) {
+  if (isWheelValueControl(w) && w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
+}
+
+// Gives the focus as a click would: to the first widget from `w` up that
+// takes the focus on a click.
+void giveClickFocus(QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (w->hasFocus()) return;
+    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+      w->setFocus(Qt::MouseFocusReason);
+      return;
+    }
+    if (w->isWindow()) return;
+  }
+}
+
+bool isSpaceOrEnter(const QKeyEvent* key) {
+  return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// A press that closed a popup, to be passed on to what lies under it.
+class PassOn : public QEvent {
+ public:
+  static QEvent::Type kind() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  PassOn(QWidget* popup, const QMouseEvent& press)
+      : QEvent(kind()),
+        popup(popup),
+        global(press.globalPosition()),
+        button(press.button()),
+        buttons(press.buttons()),
+        mods(press.modifiers()) {}
+  QPointer<QWidget> popup;
+  QPointF global;
+  Qt::MouseButton button;
+  Qt::MouseButtons buttons;
+  Qt::KeyboardModifiers mods;
+};
+
+struct Rule {
+  QPointer<QObject> owner;
+  const QObject* key;  // the owner, also once it is gone
+  MannerStage stage;
+  std::vector<QEvent::Type> types;
+  MannerRule run;
+  bool live = true;
+};
+
+class WindowManners : public QObject {
+ public:
+  static WindowManners* get(bool make = true) {
+    static QPointer<WindowManners> manners;
+    if (!manners && make && qApp) {
+      manners = new WindowManners(qApp);
+      qApp->installEventFilter(manners);
+      manners->addBuiltIns();
+      // Widgets styled before now.
+      for (QWidget* w : QApplication::allWidgets()) lowerWheelFocus(w);
+    }
+    return manners;
+  }
+
+  void add(QObject* owner, MannerStage stage, std::initializer_list<QEvent::Type> types, MannerRule run) {
+    auto rule = std::make_shared<Rule>(Rule{owner, owner, stage, types, std::move(run)});
+    for (QEvent::Type t : types) ++countOf(t);
+    // After the rules of its stage and those before it.
+    const auto at = std::upper_bound(rules_.begin(), rules_.end(), stage,
+                                     [](MannerStage s, const auto& r) { return s < r->stage; });
+    rules_.insert(at, std::move(rule));
+    if (owner != this && !owners_.contains(owner)) {
+      owners_.insert(owner);
+      connect(owner, &QObject::destroyed, this, [this](QObject* gone) {
+        owners_.remove(gone);
+        drop(gone);
+      });
+    }
+  }
+
+  void drop(const QObject* owner) {
+    for (auto it = rules_.begin(); it != rules_.end();) {
+      if ((*it)->key != owner) {
+        ++it;
+        continue;
+      }
+      // A dispatch under way may hold it still: it is skipped there.
+      (*it)->live = false;
+      for (QEvent::Type t : (*it)->types) --countOf(t);
+      it = rules_.erase(it);
+    }
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != PassOn::kind()) return QObject::event(event);
+    passOn(*static_cast<PassOn*>(event));
+    return true;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (countOf(type) == 0) return false;
+    // The rules as they are now: a rule may add or drop rules while it runs.
+    QVarLengthArray<std::shared_ptr<Rule>, 16> now;
+    for (const auto& r : rules_) {
+      if (std::find(r->types.begin(), r->types.end(), type) != r->types.end()) now.append(r);
+    }
+    const bool outer = controlKey_;
+    controlKey_ = false;
+    bool taken = false;
+    for (const auto& r : now) {
+      if (!r->live || !r->owner) continue;
+      if (r->stage == MannerStage::View && controlKey_) continue;
+      if (r->stage == MannerStage::Watch) {
+        r->run(watched, event);
+      } else if (r->run(watched, event)) {
+        taken = true;
+        break;
+      }
+    }
+    controlKey_ = outer;
+    return taken;
+  }
+
+ private:
+  using QObject::QObject;
+
+  static constexpr std::size_t kCounted = 512;
+
+  int& countOf(QEvent::Type type) {
+    const auto i = static_cast<std::size_t>(type);
+    return i < kCounted ? counts_[i] : otherTypes_;
+  }
+
+  void addBuiltIns() {
+    add(this, MannerStage::Watch, {QEvent::MouseButtonPress}, [this](QObject* watched, QEvent* event) {
+      closingPress(watched, static_cast<QMouseEvent*>(event));
+      return false;
+    });
+    add(this, MannerStage::Watch, {QEvent::Polish}, [](QObject* watched, QEvent*) {
+      if (watched->isWidgetType()) lowerWheelFocus(static_cast<QWidget*>(watched));
+      return false;
+    });
+    // First of its stage: the views' key rules come after it.
+    add(this, MannerStage::View, {QEvent::KeyPress}, [this](QObject* watched, QEvent* event) {
+      return controlKeys(watched, static_cast<QKeyEvent*>(event));
+    });
+    add(this, MannerStage::Wheel, {QEvent::Wheel}, [](QObject* watched, QEvent* event) {
+      if (!isWheelValueControl(qobject_cast<QWidget*>(watched))) return false;
+      // Unhandled here: the application hands it on to the parents, up to
+      // the panel that scrolls.
+      event->ignore();
+      return true;
+    });
+  }
+
+  // Space and Enter on a focused button, tick, list or slider are that
+  // control's: no view's key rule sees them. Qt's push and tool buttons
+  // answer only Space; Enter presses them here, once, where the key is
+  // delivered first. Check boxes and radio buttons keep Enter for their
+  // form, as on a page.
+  bool controlKeys(QObject* watched, QKeyEvent* key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!isSpaceOrEnter(key) || !focus || !answersSpaceAndEnter(focus)) return false;
+    controlKey_ = true;
+    if (key->key() == Qt::Key_Space || watched != focus) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    if (!button || !(qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))) return false;
+    if (!key->isAutoRepeat() && button->isEnabled() && button->isVisible()) button->click();
+    return true;
+  }
+
+  // Qt hands a press outside an open popup to the popup, which closes. The
+  // press is passed on once the popup has closed, as Qt itself replays it
+  // (it posts it, so it comes before the release), here on every platform.
+  void closingPress(QObject* watched, QMouseEvent* press) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || watched != popup || popup->rect().contains(press->position().toPoint())) return;
+    // Passed on here, never a second time by Qt.
+    popup->setAttribute(Qt::WA_NoMouseReplay);
+    QCoreApplication::postEvent(this, new PassOn(popup, *press));
+  }
+
+  static void passOn(const PassOn& e) {
+    if (QApplication::activePopupWidget()) return;
+    if (e.popup) {
+      const bool onlyCloses = e.popup->property(kPressOnlyCloses).toBool();
+      e.popup->setProperty(kPressOnlyCloses, QVariant());
+      if (onlyCloses || e.popup->isVisible()) return;
+    }
+    QWidget* target = QApplication::widgetAt(e.global.toPoint());
+    QWindow* window = target ? target->window()->windowHandle() : nullptr;
+    if (!window) return;
+    giveClickFocus(target);
+    const QPointF local = e.global - QPointF(window->mapToGlobal(QPoint(0, 0)));
+    // A quick click's release can have come in before this: it was spent
+    // on nothing, and the click is made whole here.
+    const bool released = !(QGuiApplication::mouseButtons() & e.button);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, e.global, e.button, e.buttons, e.mods);
+    QCoreApplication::sendEvent(window, &press);
+    if (released) {
+      QMouseEvent release(QEvent::MouseButtonRelease, local, local, e.global, e.button, e.buttons & ~e.button,
+                          e.mods);
+      QCoreApplication::sendEvent(window, &release);
+    }
+  }
+
+  std::vector<std::shared_ptr<Rule>> rules_;
+  QSet<const QObject*> owners_;
+  std::array<int, kCounted> counts_{};
+  int otherTypes_ = 0;
+  // The key on its way is a focused control's own.
+  bool controlKey_ = false;
+};
+
+}  // namespace
+
+void addMannerRule(QObject* owner, MannerStage stage, std::initializer_list<QEvent::Type> types,
+                   MannerRule rule) {
+  if (WindowManners* m = WindowManners::get(); m && owner) m->add(owner, stage, types, std::move(rule));
+}
+
+void dropMannerRules(QObject* owner) {
+  if (WindowManners* m = WindowManners::get(false)) m->drop(owner);
+}
+
+void installWindowManners() { WindowManners::get(); }
+
+}  // namespace quorrel::ui

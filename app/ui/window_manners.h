@@ -1,0 +1,64 @@
+#pragma once
+// The window's manners: the one application event filter of the program.
+// It carries the rules every window keeps, and the rules views add to it:
+//
+// - a focused control answers Space and Enter itself (a push button
+//   presses on Enter as on Space), and no view's key rule sees them;
+// - a press outside an open popup (a menu, a picker, a suggestion list)
+//   closes it and goes on to what it was aimed at, on every platform (Qt
+//   does so only where the window system grants popups their grab);
+// - the wheel over a drop-down, a spin box or a slider scrolls the panel
+//   that holds it and never changes the value, focused or not.
+//
+// Views do not install application filters of their own: they add a rule
+// here, in a stage that says when it runs, and keep to their own events.
+
+#include <QEvent>
+#include <functional>
+#include <initializer_list>
+
+class QObject;
+class QWidget;
+
+namespace quorrel::ui {
+
+// Set to true on an open popup while a press only closes it: the popup's
+// owner sets it from an event filter on the popup, for the press on the
+// popup's own button (a menu button toggles its menu).
+inline constexpr const char* kPressOnlyCloses = "pressOnlyCloses";
+
+// When a rule sees an event, first to last; rules of one stage see it in
+// the order they were added.
+enum class MannerStage {
+  Watch,  // looks and never takes the event (a list following its box)
+  Gate,   // an open modal overlay keeps the content under it inert
+  Frame,  // the window's own frame (its edges resize it)
+  View,   // the views' keys; a focused control's Space and Enter never come here
+  Wheel,  // the wheel over a value scrolls its panel
+};
+
+// Sees an event on its way to `watched`; true takes it (the event goes no
+// further). A Watch rule's answer is not asked.
+using MannerRule = std::function<bool(QObject* watched, QEvent* event)>;
+
+// Adds `rule` for events of these types, for as long as `owner` lives or
+// until its rules are dropped. Installs the manners when they are not yet.
+void addMannerRule(QObject* owner, MannerStage stage, std::initializer_list<QEvent::Type> types,
+                   MannerRule rule);
+// Drops every rule `owner` added.
+void dropMannerRules(QObject* owner);
+
+// Installs the manners once for the application; later calls do nothing.
+void installWindowManners();
+
+// Whether `w` is a control whose value a wheel turn would change.
+bool isWheelValueControl(const QWidget* w);
+// Whether `w` takes typed keys as its text or choice: a text or number box,
+// a drop-down, a multi-line text. Window keys leave such a control's keys
+// alone.
+bool isEditable(const QWidget* w);
+// Whether `w` answers Space and Enter itself: a button, a tick, a list, a
+// slider.
+bool answersSpaceAndEnter(const QWidget* w);
+
+}  // namespace quorrel::ui
