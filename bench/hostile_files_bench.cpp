@@ -3,7 +3,9 @@
 // run): DXF stock drawings (an outline of a million vertices with bulges, a
 // million lines, and the largest outlines, line sets and circle sets that are
 // taken), a shop's own outline, a quote whose layer is named with five
-// million letters, and libraries of 100,000 tools and of 20,000 materials.
+// million letters, libraries of 100,000 tools and of 20,000 materials, files
+// refused before they are read, and the largest quotes taken, opened, zoomed
+// and panned.
 // Every import runs on the window's thread, so its time is how long the
 // window does not answer. "peak_MB" is how far the process's peak memory
 // rose during the import; run one benchmark per process
@@ -16,10 +18,18 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
 #include <functional>
 
+#include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
 #include "app/frame/root_view.h"
+#include "app/model/quote_file.h"
+#include "app/ui/testing/odd_files.h"
+#include "bench/big_project.h"
+#include "bench/big_quote.h"
+#include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
 #include "src/lib/testing/road_driver.h"
@@ -159,7 +169,7 @@ void BM_QuoteWithLongLayerName(benchmark::State& state) {
         writeFile(dir, "long.qplan",
                   R"({"app":"Quorrel","setups":[{"name":"1","machine":{"type":"mill"},"layers":[{"name":")" +
                       QByteArray(n, 'W') + R"("}]}]})");
-    road.setFileAnswer([path](const QString&) { return frame::readLocalFile(path); });
+    road.setFileAnswer([path](const QString&) { return path; });
     // The quote replaces work: "Open quote" asks first.
     return [&road] {
       if (!road.click("Open quote")) return false;
@@ -208,5 +218,228 @@ void BM_LibraryImportMaterials(benchmark::State& state) {
   timeStep(state, libraryImport(materialsLibrary, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_LibraryImportMaterials)->Arg(100)->Arg(20'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a heavy quote holds: a stock outline of n points, a drill layer of
+// n holes, a contour of n points, or a lathe setup whose stock outline and
+// profile have n points each.
+enum class Heavy { Outline, Holes, Contour, Lathe };
+
+// A quote of one part on the Gripper print, scaled on its first page.
+QString heavyQuote(const QTemporaryDir& dir, Heavy kind, int n) {
+  records::Project p = bench::bigQuotePart(1, 1, 0);
+  records::Layer layer = *p.setups->front()->layers->front();
+  records::Setup setup = *p.setups->front();
+  if (kind == Heavy::Holes) {
+    std::vector<records::Point> pts;
+    for (int i = 0; i < n; ++i) pts.push_back({60.0 + (i % 400) * 1.2, 80.0 + (i / 400) * 1.2});
+    layer.tool = bench::catalogue("drill:f16");
+    layer.features = records::makeRef(records::FeatureList{bench::feature(records::FeatureKind::Holes, pts)});
+  } else if (kind == Heavy::Contour) {
+    layer.features = records::makeRef(records::FeatureList{
+        bench::feature(records::FeatureKind::Freehand, bench::blob(300, 300, 200, n), true)});
+  } else if (kind == Heavy::Outline) {
+    records::SketchShape s;
+    s.id = "stock";
+    s.page = 1;
+    s.kind = records::ShapeKind::Poly;
+    s.closed = true;
+    s.pts = bench::blob(300, 300, 200, n);
+    p.sketch = records::makeRef(records::SketchList{records::makeRef(std::move(s))});
+  } else {
+    auto at = [](double z, double r) { return records::Point{500 - 30 * z, 400 - 30 * r}; };
+    std::vector<records::Point> outline, profile;
+    for (int i = 0; i < n; ++i) {
+      const double z = 12.0 * i / (n - 1);
+      outline.push_back(at(z, 1.3 + 0.05 * std::sin(z * 40)));
+      profile.push_back(at(z, 0.8 + 0.15 * std::sin(z * 3)));
+    }
+    layer = records::Layer{};
+    layer.id = "face";
+    layer.color = "#2f6fde";
+    layer.tool = bench::catalogue("turntool:od80");
+    layer.lathe = records::LatheOp{};
+    layer.lathe->stock = records::StockBox{at(0, 0), at(12, 1.35), {}};
+    layer.lathe->stockOutline = outline;
+    records::Layer rough = layer;
+    rough.id = "rough";
+    rough.lathe = records::LatheOp{};
+    rough.lathe->cycle = records::LatheCycle::OdRough;
+    rough.lathe->profile = profile;
+    setup.machine = tooling::withMachineDefaults(tooling::defaultMachineFor(records::MachineType::Lathe));
+    setup.spindle = records::Spindle::Main;
+    setup.centerline = records::Centerline{1, at(0, 0), at(14, 0), records::Spindle::Main, {}};
+    setup.layers = records::makeRef(
+        records::LayerList{records::makeRef(std::move(layer)), records::makeRef(std::move(rough))});
+  }
+  if (kind != Heavy::Lathe)
+    setup.layers = records::makeRef(records::LayerList{records::makeRef(std::move(layer))});
+  p.setups = records::makeRef(records::SetupList{records::makeRef(std::move(setup))});
+  QFile print(QStringLiteral(QUORREL_FIXTURES_DIR "/") + host::testing::kGripperPrint);
+  if (!print.open(QIODevice::ReadOnly)) return {};
+  const QByteArray b = print.readAll();
+  records::Part part;
+  part.id = "part";
+  part.project = records::makeRef(std::move(p));
+  part.bytes = std::make_shared<const std::vector<std::uint8_t>>(b.begin(), b.end());
+  const std::string text = model::writeProjectFile({part});
+  return writeFile(dir, "heavy.qplan", QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// Files the window refuses, each chosen with "Open print", "Open quote",
+// "Import library file" or the stock's "Import DXF", from the click to the
+// refusal shown: a named pipe, a device without end, files of 1 GiB and
+// files just past their kind's bound (sparse, so they take no disk), and
+// quotes holding more than a part may.
+enum class Refused {
+  PipePrint,
+  ZeroPrint,
+  PipeQuote,
+  HugePrint,
+  HugeQuote,
+  BigLibrary,
+  BigDrawing,
+  Outline,
+  Holes
+};
+
+void BM_RefusedFile(benchmark::State& state) {
+  const auto kind = static_cast<Refused>(state.range(0));
+  timeStep(state, [kind](const QTemporaryDir& dir, RoadDriver& road) -> std::function<bool()> {
+    QString path;
+    const char* button = "Open print";
+    switch (kind) {
+      case Refused::PipePrint:
+      case Refused::PipeQuote:
+        path = dir.filePath(kind == Refused::PipePrint ? "fifo.pdf" : "fifo.qplan");
+        if (!QFile::exists(path) && !ui::testing::makePipe(path)) return {};
+        break;
+      case Refused::ZeroPrint:
+        path = "/dev/zero";
+        break;
+      case Refused::HugePrint:
+      case Refused::HugeQuote:
+        path = dir.filePath(kind == Refused::HugePrint ? "huge.pdf" : "huge.qplan");
+        if (!ui::testing::makeSparseFile(path, qint64{1} << 30)) return {};
+        break;
+      case Refused::BigLibrary:
+        path = dir.filePath("big.json");
+        if (!ui::testing::makeSparseFile(path, (qint64{16} << 20) + 1)) return {};
+        break;
+      case Refused::BigDrawing:
+        path = dir.filePath("big.dxf");
+        if (!ui::testing::makeSparseFile(path, (qint64{32} << 20) + 1)) return {};
+        break;
+      case Refused::Outline:
+        path = heavyQuote(dir, Heavy::Outline, 1'000'000);
+        break;
+      case Refused::Holes:
+        path = heavyQuote(dir, Heavy::Holes, 100'000);
+        break;
+    }
+    if (kind == Refused::PipeQuote || kind == Refused::HugeQuote || kind == Refused::Outline ||
+        kind == Refused::Holes) {
+      button = "Open quote";
+    }
+    if (kind == Refused::BigLibrary) {
+      if (!road.click("Library")) return {};
+      button = "Import library file";
+    }
+    if (kind == Refused::BigDrawing) {
+      if (!road.openSection("Stock", "Import DXF")) return {};
+      button = "Import DXF";
+    }
+    road.setFileAnswer([path](const QString&) { return path; });
+    return [&road, button] {
+      return road.click(button) && QTest::qWaitFor([&road] { return !road.app().session().busy(); }, 60000);
+    };
+  });
+}
+BENCHMARK(BM_RefusedFile)
+    ->ArgName("kind")
+    ->DenseRange(0, static_cast<int>(Refused::Holes))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Opening the quote, then each wheel notch and each drag of the print
+// (pan mode) to the canvas painted again.
+enum class Step { Open, Zoom, Pan };
+
+template <Heavy kind, Step step>
+void BM_HeavyQuote(benchmark::State& state) {
+  app();
+  QTemporaryDir dir;
+  const int n = static_cast<int>(state.range(0));
+  const QString path = heavyQuote(dir, kind, n);
+  if (path.isEmpty()) return state.SkipWithError("the quote was not written");
+  auto road = std::make_unique<RoadDriver>(dir.path());
+  if (step != Step::Open && !road->openQuote(path)) return state.SkipWithError("the quote did not open");
+  bool in = true;
+  for (auto _ : state) {
+    if (step == Step::Open) {
+      state.PauseTiming();
+      road = std::make_unique<RoadDriver>(dir.path());
+      state.ResumeTiming();
+      if (!road->openQuote(path)) return state.SkipWithError("the quote did not open");
+    } else if (step == Step::Zoom) {
+      road->wheelPage({300, 300}, in ? 1 : -1);
+      in = !in;
+    } else {
+      road->dragPage({300, 300}, in ? records::Point{340, 320} : records::Point{260, 280});
+      in = !in;
+    }
+    road->canvas().repaint();
+  }
+  state.counters["peak_MB"] = peakMb();
+}
+// The largest quotes taken: an outline of 10,000 points of each kind, and
+// 5,000 holes.
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Outline, Step::Open)
+    ->Arg(10'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Outline, Step::Zoom)
+    ->Arg(10'000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Outline, Step::Pan)
+    ->Arg(10'000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Contour, Step::Open)
+    ->Arg(10'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Contour, Step::Zoom)
+    ->Arg(10'000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Contour, Step::Pan)
+    ->Arg(10'000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Lathe, Step::Open)
+    ->Arg(10'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Lathe, Step::Zoom)
+    ->Arg(10'000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Lathe, Step::Pan)
+    ->Arg(10'000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Holes, Step::Open)
+    ->Arg(5'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Holes, Step::Zoom)
+    ->Arg(5'000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Holes, Step::Pan)
+    ->Arg(5'000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

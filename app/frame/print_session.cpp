@@ -1,7 +1,9 @@
 #include "app/frame/print_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
 
 #include "app/frame/frame_rules.h"
 #include "app/print/print_rules.h"
@@ -389,6 +391,11 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
                            }));
                      }));
   };
+  if (!file.refusal.empty()) {
+    error_ = file.refusal;
+    finish(nullptr);
+    return;
+  }
   if (!file.bytes) {
     fail();
     return;
@@ -654,6 +661,14 @@ bool PrintSession::saveQuoteFile() {
   const std::string name =
       quoteFileBaseName(parts.size(), first.quote ? first.quote->quoteNo : std::nullopt, first.pdfName) +
       ".qplan";
+  // A file that would be refused when opened again is not written.
+  const bool fits = std::all_of(parts.begin(), parts.end(), [](const Part& p) {
+    return !p.project || model::partWithinLimits(*p.project);
+  });
+  if (!fits) {
+    setError(model::tooLargeToSaveMessage(false));
+    return false;
+  }
   // The text is made while the name is asked for, with the pictures still
   // being painted once they are.
   std::vector<std::pair<std::size_t, PictureFuture>> painting;
@@ -662,15 +677,25 @@ bool PrintSession::saveQuoteFile() {
     if (it != pictures_.end() && it->second.bytes == parts[i].bytes)
       painting.emplace_back(i, it->second.picture);
   }
-  auto make = [parts = PartList(parts), painting]() mutable {
+  auto tooLarge = std::make_shared<std::atomic<bool>>(false);
+  auto make = [parts = PartList(parts), painting, tooLarge]() mutable {
     for (auto& [i, picture] : painting) {
       if (picture.get()) parts[i].picture = picture.get();
     }
     const std::string text = model::writeProjectFile(parts);
+    if (text.size() > model::kMaxQuoteFileBytes) {
+      // Not written: the save fails, and says why below.
+      tooLarge->store(true);
+      throw std::length_error("quote file beyond its bound");
+    }
     return std::vector<std::uint8_t>(text.begin(), text.end());
   };
   const ui::SaveResult result = hooks_.saveFile(name, std::move(make));
   keepPainted();
+  if (result == ui::SaveResult::Failed && tooLarge->load()) {
+    setError(model::tooLargeToSaveMessage(true));
+    return false;
+  }
   if (result == ui::SaveResult::Failed) {
     setError(std::string(kSaveError));
     return false;
@@ -682,19 +707,26 @@ bool PrintSession::saveQuoteFile() {
 }
 
 void PrintSession::openQuoteFile(InFile file) {
+  if (!file.refusal.empty()) {
+    setError(file.refusal);
+    return;
+  }
   error_.reset();
   notify();
-  const std::string text = file.bytes ? std::string(file.bytes->begin(), file.bytes->end()) : std::string();
+  const std::string_view text =
+      file.bytes ? std::string_view(reinterpret_cast<const char*>(file.bytes->data()), file.bytes->size())
+                 : std::string_view();
   std::string defaultMaterial;
   if (const auto* table = store_.env().materials; table && !table->rows()->empty()) {
     defaultMaterial = table->rows()->front().id;
   }
-  auto record = model::readProjectFile(text, defaultMaterial);
-  if (!record) {
-    setError("\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
+  model::QuoteRead read = model::readQuoteText(text, defaultMaterial);
+  if (!read.record) {
+    setError(read.tooLarge ? model::tooLargeQuoteMessage(file.name)
+                           : "\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
     return;
   }
-  auto shared = std::make_shared<const model::ProjectRecord>(std::move(*record));
+  auto shared = std::make_shared<const model::ProjectRecord>(std::move(*read.record));
   if (!hasQuoteWork(store_.state())) {
     openQuoteRecord(shared);
     return;

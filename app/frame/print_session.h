@@ -43,6 +43,10 @@ struct InFile {
   std::string name;
   std::string mediaType;
   Blob bytes;
+  // Why it was refused before it was read (not a plain file, or larger
+  // than a file of its kind may be): the message shown in place of opening
+  // it. Empty for a file read.
+  std::string refusal = {};
 };
 
 struct ChoiceOption {

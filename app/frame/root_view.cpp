@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,9 +23,7 @@
 #include "app/frame/page_picture.h"
 #include "app/frame/part_tabs.h"
 #include "app/frame/toolbar.h"
-#include "app/model/library_file.h"
 #include "app/model/settings.h"
-#include "app/print/dxf.h"
 #include "app/ui/buttons.h"
 #include "app/ui/file_dialogs.h"
 #include "app/ui/overlay.h"
@@ -45,23 +42,13 @@ using ui::Token;
 
 // --- files -------------------------------------------------------------------------
 
-std::optional<InFile> readLocalFile(const QString& path, qint64 maxBytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray data = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
-  InFile in;
-  in.name = QFileInfo(path).fileName().toStdString();
-  in.mediaType = QMimeDatabase().mimeTypeForFile(path).name().toStdString();
-  in.bytes = std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
-  return in;
+InFile readChosenFile(const QString& path, ui::OpenedAs kind) {
+  ui::LocalFile file = ui::readLocalFile(path, kind);
+  return InFile{std::move(file.name), std::move(file.mediaType), std::move(file.bytes),
+                std::move(file.refusal)};
 }
 
 namespace {
-
-// Drawings and library files beyond their readers' limits are refused by
-// them: reading one further would only fill the memory.
-constexpr qint64 kOtherFileReadLimit =
-    static_cast<qint64>(std::max(print::kDxfMaxBytes, model::kMaxLibraryBytes)) + 1;
 
 // The chosen paths of an open dialog; empty when cancelled.
 QStringList runOpenDialog(QWidget* parent, const QString& title, const QString& filter, bool several) {
@@ -75,34 +62,26 @@ QStringList runOpenDialog(QWidget* parent, const QString& title, const QString& 
   return dialog.selectedFiles();
 }
 
+QString firstOf(const QStringList& paths) { return paths.isEmpty() ? QString() : paths.front(); }
+
 }  // namespace
 
-std::vector<InFile> DialogFileChooser::choosePrints(QWidget* parent) {
+QStringList DialogFileChooser::choosePrints(QWidget* parent) {
   // The dialog's filters match letter case on Linux, so both are listed.
-  const QStringList paths = runOpenDialog(
-      parent, "Open a print",
-      "Prints (*.pdf *.PDF *.tif *.TIF *.tiff *.TIFF *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)", true);
-  std::vector<InFile> out;
-  for (const QString& path : paths) {
-    if (auto f = readLocalFile(path)) out.push_back(std::move(*f));
-  }
-  return out;
+  return runOpenDialog(parent, "Open a print",
+                       "Prints (*.pdf *.PDF *.tif *.TIF *.tiff *.TIFF *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG)",
+                       true);
 }
 
-std::optional<InFile> DialogFileChooser::chooseQuote(QWidget* parent) {
-  const QStringList paths =
-      runOpenDialog(parent, "Open a quote", "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)", false);
-  if (paths.isEmpty()) return std::nullopt;
-  return readLocalFile(paths.front());
+QString DialogFileChooser::chooseQuote(QWidget* parent) {
+  return firstOf(
+      runOpenDialog(parent, "Open a quote", "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)", false));
 }
 
-std::optional<InFile> FileChooser::chooseFile(QWidget*, const QString&) { return std::nullopt; }
+QString FileChooser::chooseFile(QWidget*, const QString&) { return {}; }
 
-std::optional<InFile> DialogFileChooser::chooseFile(QWidget* parent, const QString& filter) {
-  const QStringList paths = runOpenDialog(parent, QString(), filter, false);
-  if (paths.isEmpty()) return std::nullopt;
-  if (auto file = readLocalFile(paths.front(), kOtherFileReadLimit)) return file;
-  return InFile{QFileInfo(paths.front()).fileName().toStdString(), {}, nullptr};
+QString DialogFileChooser::chooseFile(QWidget* parent, const QString& filter) {
+  return firstOf(runOpenDialog(parent, QString(), filter, false));
 }
 
 // --- the root ------------------------------------------------------------------------
@@ -360,13 +339,17 @@ bool RootView::questionOpen() const {
 
 void RootView::choosePrints() {
   if (!s_.chooser) return;
-  auto files = s_.chooser->choosePrints(this);
+  std::vector<InFile> files;
+  for (const QString& path : s_.chooser->choosePrints(this)) {
+    files.push_back(readChosenFile(path, ui::OpenedAs::Print));
+  }
   if (!files.empty()) s_.session->openPrintFiles(std::move(files));
 }
 
 void RootView::chooseQuote() {
   if (!s_.chooser) return;
-  if (auto file = s_.chooser->chooseQuote(this)) s_.session->openQuoteFile(std::move(*file));
+  const QString path = s_.chooser->chooseQuote(this);
+  if (!path.isEmpty()) s_.session->openQuoteFile(readChosenFile(path, ui::OpenedAs::Quote));
 }
 
 void RootView::saveQuote() { s_.session->saveQuoteFile(); }
@@ -562,9 +545,24 @@ void RootView::dropEvent(QDropEvent* event) {
     return;
   }
   event->acceptProposedAction();
-  std::vector<InFile> files;
+  // Which files the drop opens is told by their names (and a plain file's
+  // first bytes); only those are read.
+  QMimeDatabase types;
+  std::vector<DroppedName> names;
   for (const QString& path : paths) {
-    if (auto f = readLocalFile(path)) files.push_back(std::move(*f));
+    const QFileInfo info(path);
+    const QMimeType type = info.isFile() ? types.mimeTypeForFile(info)
+                                         : types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    names.push_back({info.fileName().toStdString(), type.name().toStdString()});
+  }
+  const DropPlan plan = planDrop(names);
+  std::vector<InFile> files;
+  if (plan.quoteFile) {
+    files.push_back(readChosenFile(paths[static_cast<qsizetype>(*plan.quoteFile)], ui::OpenedAs::Quote));
+  } else {
+    for (const std::size_t i : plan.prints) {
+      files.push_back(readChosenFile(paths[static_cast<qsizetype>(i)], ui::OpenedAs::Print));
+    }
   }
   if (!files.empty()) s_.session->openDroppedFiles(std::move(files));
 }

@@ -12,6 +12,7 @@
 // as a plain picture.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "app/frame/print_session.h"
 #include "app/store/store_hub.h"
+#include "app/ui/file_dialogs.h"
 
 class QBoxLayout;
 class QLabel;
@@ -64,31 +66,35 @@ inline constexpr bool isOverlayPlace(Place place) {
 }
 inline constexpr int kPlaceCount = 9;
 
-// Chooses files to open; the real one shows the system's file dialog.
+// Chooses files to open; the real one shows the system's file dialog. It
+// only names them: the window reads each one itself (readChosenFile), so a
+// file that is no plain file or is far too large is refused the same way
+// whichever way it came.
 class FileChooser {
  public:
   virtual ~FileChooser() = default;
-  // Prints (several at once), read whole; empty when cancelled.
-  virtual std::vector<InFile> choosePrints(QWidget* parent) = 0;
-  // One quote file, read whole; nothing when cancelled.
-  virtual std::optional<InFile> chooseQuote(QWidget* parent) = 0;
-  // One file of the kinds `filter` names (a DXF drawing, a library file),
-  // read whole (no bytes when it cannot be read); nothing when cancelled.
-  // Choosers that offer no other files answer as if cancelled.
-  virtual std::optional<InFile> chooseFile(QWidget* parent, const QString& filter);
+  // Prints, several at once; empty when cancelled.
+  virtual QStringList choosePrints(QWidget* parent) = 0;
+  // One quote file; empty when cancelled.
+  virtual QString chooseQuote(QWidget* parent) = 0;
+  // One file of the kinds `filter` names (a DXF drawing, a library file);
+  // empty when cancelled. Choosers that offer no other files answer as if
+  // cancelled.
+  virtual QString chooseFile(QWidget* parent, const QString& filter);
 };
 
 // The dialogs of QFileDialog, filters in both letter cases.
 class DialogFileChooser : public FileChooser {
  public:
-  std::vector<InFile> choosePrints(QWidget* parent) override;
-  std::optional<InFile> chooseQuote(QWidget* parent) override;
-  std::optional<InFile> chooseFile(QWidget* parent, const QString& filter) override;
+  QStringList choosePrints(QWidget* parent) override;
+  QString chooseQuote(QWidget* parent) override;
+  QString chooseFile(QWidget* parent, const QString& filter) override;
 };
 
-// A local file read whole (or its first `maxBytes`) with its media type;
-// nothing when unreadable.
-std::optional<InFile> readLocalFile(const QString& path, qint64 maxBytes = -1);
+// A chosen or dropped file read as what it is opened as: refused unread
+// when it is no plain file or larger than its kind may be, without bytes
+// when it cannot be read.
+InFile readChosenFile(const QString& path, ui::OpenedAs kind);
 
 struct RootServices {
   store::StoreHub* hub = nullptr;

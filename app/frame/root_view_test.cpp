@@ -18,6 +18,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/overlay.h"
 #include "app/ui/splitter_handle.h"
+#include "app/ui/testing/odd_files.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
 
@@ -51,8 +52,8 @@ class FakeHost : public ui::HostBridge {
 
 class NoChooser : public FileChooser {
  public:
-  std::vector<InFile> choosePrints(QWidget*) override { return {}; }
-  std::optional<InFile> chooseQuote(QWidget*) override { return std::nullopt; }
+  QStringList choosePrints(QWidget*) override { return {}; }
+  QString chooseQuote(QWidget*) override { return {}; }
 };
 
 struct RootTest : ::testing::Test {
@@ -254,6 +255,44 @@ TEST_F(RootTest, DropsOpenLocalFilesOnly) {
   ASSERT_EQ(service.opens.size(), 1u);
   service.settle();
   EXPECT_EQ(f.st().pdfName, "bracket.pdf");
+}
+
+// A drop reads only the files it opens, and only plain ones within their
+// bound: a pipe among the dropped files holds nothing up, and a pipe, a
+// device or a file far too large that the drop would open gets its message.
+TEST_F(RootTest, DropsReadOnlyThePlainFilesTheyOpen) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("bracket.pdf");
+  ASSERT_TRUE(ui::testing::makeSparseFile(pdf, 100));
+  const QStringList pipes = {dir.filePath("notes.txt"), dir.filePath("fifo.pdf"), dir.filePath("fifo.qplan")};
+  for (const QString& pipe : pipes) ASSERT_TRUE(ui::testing::makePipe(pipe));
+  ASSERT_TRUE(ui::testing::makeSparseFile(dir.filePath("huge.pdf"), qint64{1} << 30));
+  ASSERT_TRUE(ui::testing::makeSparseFile(dir.filePath("huge.qplan"), qint64{1} << 30));
+  const ui::testing::PipeWatch watch(pipes);
+
+  EXPECT_TRUE(sendDrop({QUrl::fromLocalFile(pipes[0]), QUrl::fromLocalFile(pdf)}));
+  EXPECT_EQ(service.opens.size(), 1u) << "the print opens; the pipe beside it is not read";
+  service.settle();
+  EXPECT_FALSE(session->error());
+
+  const struct Case {
+    const char* name;
+    const char* error;
+  } cases[] = {
+      {"fifo.pdf", "Could not open \"fifo.pdf\". It is a pipe, a device or a folder, not a file."},
+      {"fifo.qplan", "Could not open \"fifo.qplan\". It is a pipe, a device or a folder, not a file."},
+      {"huge.pdf", "Could not open \"huge.pdf\". A print file can be at most 256 MB."},
+      {"huge.qplan", "Could not open \"huge.qplan\". A quote file can be at most 512 MB."},
+  };
+  for (const Case& c : cases) {
+    const store::ProjectFields before = f.st().snapshot();
+    EXPECT_TRUE(sendDrop({QUrl::fromLocalFile(dir.filePath(c.name))})) << c.name;
+    EXPECT_TRUE(service.opens.empty()) << c.name;
+    EXPECT_EQ(session->error(), c.error);
+    EXPECT_EQ(root->findChild<MessageBar*>("errorBar")->text(), c.error);
+    EXPECT_TRUE(f.st().snapshot() == before) << c.name;
+  }
+  EXPECT_FALSE(watch.waited()) << "a pipe was opened and the window waited on it";
 }
 
 TEST_F(RootTest, BadFilesShowTheirMessageInTheErrorBar) {

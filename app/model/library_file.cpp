@@ -50,6 +50,11 @@ std::vector<T> mergeByName(std::vector<T> saved, const std::vector<T>& imported)
   return out;
 }
 
+bool withinListLimits(const LibraryFile& library) {
+  return library.tools.size() <= kMaxLibraryTools && library.machines.size() <= kMaxLibraryMachines &&
+         (!library.materials || library.materials->size() <= kMaxLibraryMaterials);
+}
+
 }  // namespace
 
 LibraryFile makeLibraryFile(const SettingsStore& store) {
@@ -110,7 +115,7 @@ std::optional<LibraryFile> readLibraryFile(std::string_view text) { return readL
 LibraryRead readLibraryText(std::string_view text) {
   LibraryRead out;
   if (text.size() > kMaxLibraryBytes) {
-    out.tooLarge = true;
+    out.overSize = true;
     return out;
   }
   // A list longer than its own limit stops the reading at once; lists
@@ -125,18 +130,29 @@ LibraryRead readLibraryText(std::string_view text) {
     return out;
   }
   out.library = parseLibraryFile(*j);
-  if (out.library &&
-      (out.library->tools.size() > kMaxLibraryTools || out.library->machines.size() > kMaxLibraryMachines ||
-       (out.library->materials && out.library->materials->size() > kMaxLibraryMaterials))) {
+  if (out.library && !withinListLimits(*out.library)) {
     out.library.reset();
     out.tooLarge = true;
   }
   return out;
 }
 
-void mergeLibrary(SettingsStore& store, const LibraryFile& library) {
-  storeSavedTools(store, mergeByName(loadSavedTools(store), library.tools));
-  storeSavedMachines(store, mergeByName(loadSavedMachines(store), library.machines));
+bool withinLibraryLimits(const LibraryFile& library) {
+  return withinListLimits(library) && writeLibraryFile(library).size() <= kMaxLibraryBytes;
+}
+
+bool mergeLibrary(SettingsStore& store, const LibraryFile& library) {
+  LibraryFile merged = makeLibraryFile(store);
+  merged.tools = mergeByName(std::move(merged.tools), library.tools);
+  merged.machines = mergeByName(std::move(merged.machines), library.machines);
+  if (library.materials) merged.materials = library.materials;
+  for (const auto& [key, rate] : library.rates) merged.rates[key] = rate;
+  if (!library.company.empty()) merged.company = library.company;
+  if (!library.terms.empty()) merged.terms = library.terms;
+  if (!withinLibraryLimits(merged)) return false;
+
+  storeSavedTools(store, merged.tools);
+  storeSavedMachines(store, merged.machines);
   if (library.materials) storeCustomMaterials(store, *library.materials);
   if (!library.rates.empty()) {
     auto j = readSetting(store, settings_keys::kRates);
@@ -146,6 +162,7 @@ void mergeLibrary(SettingsStore& store, const LibraryFile& library) {
   }
   if (!library.company.empty()) saveCompanyName(store, library.company);
   if (!library.terms.empty()) saveTerms(store, library.terms);
+  return true;
 }
 
 }  // namespace quorrel::model

@@ -56,15 +56,21 @@ std::optional<LibraryFile> readLibraryFile(std::string_view text);
 // The library of a file's text, or why there is none.
 struct LibraryRead {
   std::optional<LibraryFile> library;
-  bool tooLarge = false;  // refused for holding more than the limits above
+  bool tooLarge = false;  // more tools, machines or materials than a library holds
+  bool overSize = false;  // a text longer than kMaxLibraryBytes
 };
 LibraryRead readLibraryText(std::string_view text);
+
+// Whether the library keeps to the limits above, its written file included,
+// so that whatever is exported is brought in again.
+bool withinLibraryLimits(const LibraryFile& library);
 
 // Merges an accepted library into the stored settings: tools and machines by
 // trimmed lower-case name (imported ones replace same-named saved ones of any
 // type and are appended in file order), the materials table when the library
-// has one, rates overlaid, company name and terms when not empty. Writes the
-// storage refuses are ignored.
-void mergeLibrary(SettingsStore& store, const LibraryFile& library);
+// has one, rates overlaid, company name and terms when not empty. When the
+// merged library would pass a limit nothing is written and the answer is
+// false. Writes the storage refuses are ignored.
+bool mergeLibrary(SettingsStore& store, const LibraryFile& library);
 
 }  // namespace quorrel::model

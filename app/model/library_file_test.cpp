@@ -88,14 +88,19 @@ TEST(LibraryFile, HugeLibrariesAreRefusedAndLongTextsCut) {
          return text.substr(0, text.size() - 2) + ",{{";
        }(),
        false, true},
-      {"a file too long", library("terms", '"' + std::string(kMaxLibraryBytes, 't') + '"'), false, true},
       {"not a library", R"({"app":"Quorrel"})", false, false},
   };
   for (const Case& c : cases) {
     const LibraryRead r = readLibraryText(c.text);
     EXPECT_EQ(r.library.has_value(), c.read) << c.what;
     EXPECT_EQ(r.tooLarge, c.tooLarge) << c.what;
+    EXPECT_FALSE(r.overSize) << c.what;
   }
+  // A file longer than a library may be is told by its size alone.
+  const LibraryRead tooLong =
+      readLibraryText(library("terms", '"' + std::string(kMaxLibraryBytes, 't') + '"'));
+  EXPECT_FALSE(tooLong.library);
+  EXPECT_TRUE(tooLong.overSize);
 
   const std::string longName(5'000'000, 'W');
   const auto lib = readLibraryFile(R"({"app":"Quorrel library","tools":[{"name":")" + longName +
@@ -182,6 +187,90 @@ TEST(LibraryFile, MergeNamesFoldLatinOneCase) {
   mergeLibrary(s, lib);
   ASSERT_EQ(loadSavedTools(s).size(), 1u);
   EXPECT_EQ(loadSavedTools(s)[0].id, "b");
+}
+
+// A library at every limit at once, each text as long as it may be: what
+// the program writes of it is read back whole.
+LibraryFile fullLibrary(const std::string& prefix) {
+  LibraryFile lib;
+  const std::string pad(kMaxNameChars - 12, 'x');
+  for (std::size_t i = 0; i < kMaxLibraryTools; ++i) {
+    lib.tools.push_back(
+        tool(prefix + std::to_string(i), prefix + pad + std::to_string(i), records::ToolType::Drill));
+  }
+  for (std::size_t i = 0; i < kMaxLibraryMachines; ++i) {
+    records::Machine m;
+    m.id = prefix + std::to_string(i);
+    m.name = prefix + pad + std::to_string(i);
+    lib.machines.push_back(m);
+  }
+  std::vector<records::Material> rows;
+  records::Material row = *materialFromJson(*parseJsonText(kMaterialRow));
+  for (std::size_t i = 0; i < kMaxLibraryMaterials; ++i) {
+    row.id = prefix + std::to_string(i);
+    row.name = prefix + pad + std::to_string(i);
+    rows.push_back(row);
+  }
+  lib.materials = std::move(rows);
+  lib.rates = {{"shop", 95}};
+  lib.company = std::string(kMaxNameChars, 'c');
+  lib.terms = std::string(kMaxTermsChars, 't');
+  return lib;
+}
+
+TEST(LibraryFile, WhatIsWrittenAtEveryLimitIsReadBack) {
+  LibraryFile lib = fullLibrary("a");
+  EXPECT_TRUE(withinLibraryLimits(lib));
+  const std::string text = writeLibraryFile(lib);
+  const LibraryRead back = readLibraryText(text);
+  ASSERT_TRUE(back.library.has_value());
+  EXPECT_EQ(writeLibraryFile(*back.library), text);
+
+  // Within every count, but a file longer than may be read.
+  lib.tools.front().extra = records::Extras{{"notes", std::string(kMaxLibraryBytes - text.size(), 'n')}};
+  EXPECT_FALSE(withinLibraryLimits(lib));
+  EXPECT_TRUE(readLibraryText(writeLibraryFile(lib)).overSize);
+}
+
+// An import is taken only when the library it leaves behind keeps to every
+// limit, its written file's size included; else nothing is stored.
+TEST(LibraryFile, AnImportThatWouldPassALimitBringsInNothing) {
+  auto tools = [](const std::string& prefix, std::size_t n) {
+    LibraryFile lib;
+    for (std::size_t i = 0; i < n; ++i) {
+      lib.tools.push_back(
+          tool(prefix + std::to_string(i), prefix + std::to_string(i), records::ToolType::Drill));
+    }
+    return lib;
+  };
+  const LibraryFile none, fullA = tools("a", kMaxLibraryTools), fullB = tools("b", kMaxLibraryTools);
+  const LibraryFile oneTool = tools("c", 1), sameName = tools("a", 1);
+  LibraryFile machines, oneMachine;
+  machines.machines.resize(kMaxLibraryMachines);
+  for (std::size_t i = 0; i < machines.machines.size(); ++i) machines.machines[i].name = std::to_string(i);
+  oneMachine.machines.resize(1);
+  oneMachine.machines[0].name = "Another";
+  const struct Case {
+    const char* what;
+    const LibraryFile& before;
+    const LibraryFile& import;
+    bool taken;
+  } cases[] = {
+      {"tools at the limit", none, fullA, true},
+      {"one tool more", fullA, oneTool, false},
+      {"a tool of the same name replaces its namesake", fullA, sameName, true},
+      {"a second library at the limit", fullA, fullB, false},
+      {"one machine more", machines, oneMachine, false},
+  };
+  for (const Case& c : cases) {
+    MemorySettings s;
+    ASSERT_TRUE(mergeLibrary(s, c.before)) << c.what;
+    const std::string stored = writeLibraryFile(makeLibraryFile(s));
+    EXPECT_EQ(mergeLibrary(s, c.import), c.taken) << c.what;
+    const std::string after = writeLibraryFile(makeLibraryFile(s));
+    EXPECT_EQ(after == stored, !c.taken) << c.what;
+    EXPECT_TRUE(readLibraryText(after).library.has_value()) << c.what;
+  }
 }
 
 }  // namespace

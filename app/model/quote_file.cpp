@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "app/base/file_names.h"
+#include "app/base/numbers.h"
 #include "app/base/text.h"
+#include "app/model/layer_palette.h"
 #include "app/model/names.h"
 #include "app/model/record_json.h"
 #include "app/tooling/catalog.h"
@@ -79,7 +81,56 @@ Json pictureToJson(const records::PrintImage& picture) {
   return j;
 }
 
-std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view defaultMaterialId, bool isMain) {
+// Every list of points of the project: stock shapes, traces, lathe outlines.
+template <class F>
+void forEachPointList(const records::Project& p, F&& f) {
+  if (p.sketch) {
+    for (const auto& s : *p.sketch) f(s->pts);
+  }
+  for (const auto& setup : *p.setups) {
+    for (const auto& layer : *setup->layers) {
+      if (layer->features) {
+        for (const auto& ft : *layer->features) {
+          f(ft->points);
+          if (ft->traced) f(*ft->traced);
+          if (ft->shape) f(ft->shape->pts);
+        }
+      }
+      if (const auto& op = layer->lathe) {
+        for (const auto* list : {&op->stockOutline, &op->coreOutline, &op->profile}) {
+          if (*list) f(**list);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool partWithinLimits(const records::Project& p) {
+  if (p.calibrations && p.calibrations->size() > kMaxPartCalibrations) return false;
+  std::size_t holes = 0;
+  for (const auto& setup : *p.setups) {
+    for (const auto& layer : *setup->layers) {
+      if (!layer->features) continue;
+      for (const auto& ft : *layer->features) {
+        if (ft->kind == records::FeatureKind::Holes) holes += ft->points.size();
+      }
+    }
+  }
+  bool outlines = true;
+  forEachPointList(p, [&](const std::vector<records::Point>& pts) {
+    outlines = outlines && pts.size() <= kMaxOutlinePoints;
+  });
+  return holes <= kMaxPartHoles && outlines;
+}
+
+namespace {
+
+// `tooLarge` is set when the record, or a part in its package, holds more
+// than a quote may; nothing is given then.
+std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view defaultMaterialId, bool isMain,
+                                         bool& tooLarge) {
   if (!value.is_object()) return std::nullopt;
   const auto app = value.find("app");
   if (app == value.end() || !app->is_string() || !isQuoteAppTag(app->get_ref<const std::string&>())) {
@@ -89,10 +140,23 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   if (setupsIt == value.end() || !setupsIt->is_array() || setupsIt->empty()) return std::nullopt;
   records::SetupList setups;
   setups.reserve(setupsIt->size());
+  std::size_t layerIndex = 0;
   for (const Json& e : *setupsIt) {
     auto s = setupFromJson(e);
     if (!s) return std::nullopt;
     s->machine = tooling::withMachineDefaults(std::move(s->machine));
+    // A layer without a colour of its own takes the one the palette gives
+    // its place, as a new layer there would.
+    records::LayerList layers = *s->layers;
+    for (auto& layer : layers) {
+      if (layer->color.empty()) {
+        records::Layer coloured = *layer;
+        coloured.color = paletteColor(layerIndex);
+        layer = records::makeRef(std::move(coloured));
+      }
+      ++layerIndex;
+    }
+    s->layers = records::makeRef(std::move(layers));
     setups.push_back(records::makeRef(std::move(*s)));
   }
 
@@ -101,7 +165,7 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   if (const auto it = value.find("units"); it != value.end() && it->is_string() && *it == "mm")
     p.units = records::Units::Mm;
   if (const auto it = value.find("materialId"); it != value.end() && it->is_string()) {
-    p.materialId = it->get<std::string>();
+    p.materialId = base::cutText(it->get_ref<const std::string&>(), kMaxIdChars);
   } else {
     // Missing, null or not a text: the working table's first row.
     p.materialId = std::string(defaultMaterialId);
@@ -109,6 +173,10 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   if (const auto it = value.find("pdfName"); it != value.end() && it->is_string())
     p.pdfName = base::cutText(it->get_ref<const std::string&>(), kMaxNameChars);
   if (const auto it = value.find("calibrations"); it != value.end() && it->is_object()) {
+    if (it->size() > kMaxPartCalibrations) {
+      tooLarge = true;
+      return std::nullopt;
+    }
     records::CalibrationMap map;
     for (const auto& [key, cal] : it->items()) {
       const auto page = pageKey(key);
@@ -149,6 +217,11 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
     p.extra.get_ref<records::Extras::object_t&>().emplace_back(key, v);
   }
 
+  if (!partWithinLimits(p)) {
+    tooLarge = true;
+    return std::nullopt;
+  }
+
   ProjectRecord rec;
   rec.project = records::makeRef(std::move(p));
   if (const auto it = value.find("pdfData"); it != value.end() && it->is_string()) {
@@ -158,7 +231,11 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   if (isMain) {
     if (const auto it = value.find("package"); it != value.end() && it->is_array()) {
       for (const Json& e : *it) {
-        if (auto part = parseRecord(e, defaultMaterialId, false)) rec.package.push_back(std::move(*part));
+        // A part beyond the limits refuses the whole quote: dropping it
+        // would lose it without a word.
+        if (auto part = parseRecord(e, defaultMaterialId, false, tooLarge))
+          rec.package.push_back(std::move(*part));
+        if (tooLarge) return std::nullopt;
       }
     }
   }
@@ -238,13 +315,48 @@ void eraseKey(records::Extras& extra, std::string_view key) {
 bool isQuoteAppTag(std::string_view tag) { return tag == kQuoteAppTag || tag == kFormerQuoteAppTag; }
 
 std::optional<ProjectRecord> parseProjectFile(const Json& value, std::string_view defaultMaterialId) {
-  return parseRecord(value, defaultMaterialId, true);
+  bool tooLarge = false;
+  return parseRecord(value, defaultMaterialId, true, tooLarge);
+}
+
+QuoteRead readQuoteText(std::string_view text, std::string_view defaultMaterialId) {
+  QuoteRead out;
+  if (text.size() > kMaxQuoteFileBytes) {
+    out.tooLarge = true;
+    return out;
+  }
+  // No list of a quote runs longer than an outline may: a longer one stops
+  // the reading at once.
+  static const JsonListLimits limits{kMaxOutlinePoints, {}};
+  const auto j = parseJsonText(text, limits, out.tooLarge);
+  if (!j) return out;
+  out.record = parseRecord(*j, defaultMaterialId, true, out.tooLarge);
+  return out;
 }
 
 std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_view defaultMaterialId) {
-  const auto j = parseJsonText(text);
-  if (!j) return std::nullopt;
-  return parseProjectFile(*j, defaultMaterialId);
+  return readQuoteText(text, defaultMaterialId).record;
+}
+
+namespace {
+
+std::string limitsText() {
+  return "a part of a quote holds at most " + base::groupThousands(std::to_string(kMaxPartHoles)) +
+         " holes and " + base::groupThousands(std::to_string(kMaxPartCalibrations)) +
+         " page scales, and an outline at most " + base::groupThousands(std::to_string(kMaxOutlinePoints)) +
+         " points.";
+}
+
+}  // namespace
+
+std::string tooLargeQuoteMessage(std::string_view fileName) {
+  return "\"" + std::string(fileName) + "\" was not opened: " + limitsText();
+}
+
+std::string tooLargeToSaveMessage(bool fileSize) {
+  return "The quote could not be saved, as it would not open again: " +
+         (fileSize ? "a quote file can be at most " + std::to_string(kMaxQuoteFileBytes >> 20) + " MB."
+                   : limitsText());
 }
 
 Json projectToJson(const records::Project& project) {

@@ -4,6 +4,7 @@
 // base64. Reading normalises a record or refuses the whole file; writing
 // turns the part tabs back into that record.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ inline constexpr std::string_view kQuoteAppTag = "Quorrel";
 inline constexpr std::string_view kFormerQuoteAppTag = "Tirvane";
 // Shown after the file's name in double quotes when a file is refused.
 inline constexpr std::string_view kNotQuoteFileMessage = " is not a Quorrel quote file.";
+// A quote file carries each part's print, so it may run to hundreds of
+// megabytes; one beyond this is refused before it is read.
+inline constexpr std::size_t kMaxQuoteFileBytes = std::size_t{512} << 20;
+// What one part may hold, so that the largest quote opened still pans and
+// zooms within a frame: the points of one outline (a stock shape, a trace,
+// a lathe outline or profile), and the holes and page scales of the part.
+// A file beyond them is refused whole.
+inline constexpr std::size_t kMaxOutlinePoints = 10000;
+inline constexpr std::size_t kMaxPartHoles = 5000;
+inline constexpr std::size_t kMaxPartCalibrations = 1000;
 
 // "Quorrel" and the former name "Tirvane".
 bool isQuoteAppTag(std::string_view tag);
@@ -43,10 +54,25 @@ struct ProjectRecord {
 // are not a non-empty array of objects each with a machine object and a
 // non-empty array of layer objects. A missing material id takes
 // `defaultMaterialId` (the working table's first row). Package elements that
-// are refused are dropped; a package inside a package is ignored.
+// are refused are dropped, but one beyond the limits refuses the whole file;
+// a package inside a package is ignored.
 std::optional<ProjectRecord> parseProjectFile(const Json& value, std::string_view defaultMaterialId);
+// Whether a part keeps to the limits above; a quote whose parts do not is
+// neither read nor written, so no file is written that would not open.
+bool partWithinLimits(const records::Project& project);
+
+// A quote file's text read, or why it was not.
+struct QuoteRead {
+  std::optional<ProjectRecord> record;
+  bool tooLarge = false;  // it holds more than the limits above
+};
 // Parses the text first; text that is not JSON is not a quote file.
+QuoteRead readQuoteText(std::string_view text, std::string_view defaultMaterialId);
 std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_view defaultMaterialId);
+// The file name in double quotes and why a quote beyond the limits was not opened.
+std::string tooLargeQuoteMessage(std::string_view fileName);
+// Why a quote beyond the limits, or a file beyond kMaxQuoteFileBytes, is not saved.
+std::string tooLargeToSaveMessage(bool fileSize);
 
 // The stored form of a project without its print, picture and package.
 Json projectToJson(const records::Project& project);

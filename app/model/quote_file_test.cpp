@@ -229,6 +229,7 @@ records::Part makePart(std::string pdfName, std::vector<std::uint8_t> bytes, boo
   s.machine = tooling::defaultMachineFor(records::MachineType::Mill);
   records::Layer l;
   l.id = "layer-1";
+  l.color = "#E07A00";
   s.layers = records::makeRef(records::LayerList{records::makeRef(std::move(l))});
   p.setups = records::makeRef(records::SetupList{records::makeRef(std::move(s))});
   p.materialId = "aluminum";
@@ -414,6 +415,107 @@ TEST(QuoteFile, LongNamesAreCutWhenRead) {
   EXPECT_EQ(p.quote->customer, cut);
   EXPECT_EQ(p.quote->notes, std::string(kMaxNoteChars - 1, 'n') + "\u00e9") << "cut between letters";
   EXPECT_EQ(p.setups->front()->layers->front()->id, "layer-1");
+}
+
+// What one part may hold is checked at each limit, in the main record and
+// in a part of the package; beyond it the whole file is refused and told
+// apart from a file that is none.
+TEST(QuoteFile, PartsBeyondTheLimitsRefuseTheWholeFile) {
+  auto points = [](std::size_t n) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::string(R"({"x":1,"y":2})");
+    return out + "]";
+  };
+  auto holes = [&](std::size_t n) {
+    return R"({"id":"h","tool":{"type":"drill","diameter":0.25},"features":[{"kind":"holes","points":)" +
+           points(n) + "}]}";
+  };
+  auto withLayers = [](const std::vector<std::string>& layers, const std::string& keys = "") {
+    std::string list;
+    for (const std::string& l : layers) list += (list.empty() ? "" : ",") + l;
+    return std::string(R"({"app":"Quorrel","setups":[{"id":"s","machine":)") + kMachine + R"(,"layers":[)" +
+           list + "]}]" + keys + "}";
+  };
+  auto calibrations = [](std::size_t n) {
+    std::string out = R"(,"calibrations":{)";
+    for (std::size_t i = 1; i <= n; ++i) {
+      out += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\"") +
+             R"(:{"a":{"x":0,"y":0},"b":{"x":72,"y":0}})";
+    }
+    return out + "}";
+  };
+  auto sketch = [&](std::size_t n) {
+    return R"(,"sketch":[{"id":"s","page":1,"kind":"poly","pts":)" + points(n) + "}]";
+  };
+  auto lathe = [&](std::size_t n) {
+    return R"({"id":"l","lathe":{"cycle":"od-rough","profile":)" + points(n) + "}}";
+  };
+  const std::string layer = kLayer;
+  const struct Case {
+    const char* what;
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"holes at the limit, in two layers", withLayers({holes(kMaxPartHoles - 1), holes(1)}), true},
+      {"one hole more", withLayers({holes(kMaxPartHoles), holes(1)}), false},
+      {"a stock outline at the limit", withLayers({layer}, sketch(kMaxOutlinePoints)), true},
+      {"a stock outline one point longer", withLayers({layer}, sketch(kMaxOutlinePoints + 1)), false},
+      {"a lathe profile one point longer", withLayers({lathe(kMaxOutlinePoints + 1)}), false},
+      {"page scales at the limit", withLayers({layer}, calibrations(kMaxPartCalibrations)), true},
+      {"one page scale more", withLayers({layer}, calibrations(kMaxPartCalibrations + 1)), false},
+      {"a part of the package beyond them",
+       withLayers({layer}, R"(,"package":[)" + withLayers({holes(kMaxPartHoles + 1)}) + "]"), false},
+  };
+  for (const Case& c : cases) {
+    const QuoteRead r = readQuoteText(c.text, "first-row");
+    EXPECT_EQ(r.record.has_value(), c.read) << c.what;
+    EXPECT_EQ(r.tooLarge, !c.read) << c.what;
+  }
+  EXPECT_FALSE(readQuoteText("not json", "x").tooLarge);
+  EXPECT_EQ(
+      tooLargeQuoteMessage("big.qplan"),
+      "\"big.qplan\" was not opened: a part of a quote holds at most 5,000 holes and 1,000 page scales, "
+      "and an outline at most 10,000 points.");
+}
+
+// A layer's colour is "#" and six hex digits or the palette's colour for its
+// place; nothing else read from a file reaches the drawing or a style. Ids
+// are cut like names, and the file written again does not carry them whole.
+TEST(QuoteFile, ColoursAndIdsAreHeldInShapeWhenRead) {
+  const std::string longText(5'000'000, 'W');
+  auto layer = [](const std::string& color) {
+    return R"({"id":"l","name":"L")" + (color.empty() ? std::string() : R"(,"color":)" + color) + "}";
+  };
+  const std::string layers[] = {
+      layer(R"("#e07a00")"),
+      layer(R"("#e07a00; background: yellow; font-size: 60px")"),
+      layer(R"(")" + longText + R"(")"),
+      layer("42"),
+      layer(""),
+      layer(R"("#3D6DB5")"),
+  };
+  std::string list;
+  for (const std::string& l : layers) list += (list.empty() ? "" : ",") + l;
+  // The layers run on into a second setup: the palette counts across setups.
+  const std::string text = std::string(R"({"app":"Quorrel","setups":[{"id":")") + longText +
+                           R"(","machine":)" + kMachine + R"(,"layers":[)" + list + R"(]},{"machine":)" +
+                           kMachine + R"(,"layers":[)" + layer(R"("red")") + R"(]}],"materialId":")" +
+                           longText + R"("})";
+  const auto rec = read(text);
+  ASSERT_TRUE(rec.has_value());
+  const records::Project& p = *rec->project;
+  std::vector<std::string> colors;
+  for (const auto& setup : *p.setups) {
+    for (const auto& l : *setup->layers) colors.push_back(l->color);
+  }
+  EXPECT_EQ(colors, (std::vector<std::string>{"#e07a00", "#7B3FB3", "#C2185B", "#00838F", "#6B7A00",
+                                              "#3D6DB5", "#D32F2F"}));
+  EXPECT_EQ(p.setups->front()->id, std::string(kMaxIdChars, 'W'));
+  EXPECT_EQ(p.materialId, std::string(kMaxIdChars, 'W'));
+
+  records::Part part;
+  part.project = rec->project;
+  EXPECT_LT(writeProjectFile({part}).size(), 20'000u);
 }
 
 }  // namespace

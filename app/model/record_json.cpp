@@ -7,6 +7,7 @@
 
 #include "app/base/numbers.h"
 #include "app/base/text.h"
+#include "app/model/layer_palette.h"
 #include "app/tooling/catalog.h"
 
 namespace quorrel::model {
@@ -126,6 +127,10 @@ class Fields {
       take(key);
     }
   }
+  // An id or a kind's name: the program makes them a few dozen letters
+  // long, so a longer one is cut like a label.
+  void id(std::string_view key, std::string& out) { label(key, out, kMaxIdChars); }
+  void id(std::string_view key, std::optional<std::string>& out) { label(key, out, kMaxIdChars); }
   template <class E, class FromName>
   void name(std::string_view key, E& out, FromName fromName) {
     if (const Json* v = get(key); v && v->is_string()) {
@@ -293,9 +298,9 @@ std::optional<records::SketchShape> shapeFromJson(const Json& j, bool withIdenti
   }
   if (!ok) return std::nullopt;
   if (withIdentity) {
-    f.text("id", s.id);
+    f.id("id", s.id);
     f.integer("page", s.page);
-    f.text("group", s.group);
+    f.id("group", s.group);
   }
   s.extra = f.rest();
   return s;
@@ -463,7 +468,7 @@ std::optional<records::Tool> toolFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::Tool t;
-  f.text("id", t.id);
+  f.id("id", t.id);
   f.label("name", t.name);
   t.type = records::ToolType::Other;  // no type stored: claim none
   if (const Json* v = f.get("type"); v && v->is_string()) {
@@ -504,7 +509,7 @@ std::optional<records::Machine> machineFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::Machine m;
-  f.text("id", m.id);
+  f.id("id", m.id);
   f.label("name", m.name);
   f.name("type", m.type, records::machineTypeFromName);
   // Limits the record lacks come from the default machine of its type, so a
@@ -561,7 +566,7 @@ std::optional<records::Material> materialFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::Material m;
-  f.text("id", m.id);
+  f.id("id", m.id);
   f.label("name", m.name);
   if (!f.isTaken("id") || !f.isTaken("name")) return std::nullopt;
   f.flag("placeholder", m.placeholder);
@@ -631,7 +636,7 @@ std::optional<records::DetailView> detailViewFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::DetailView v;
-  f.text("id", v.id);
+  f.id("id", v.id);
   f.integer("page", v.page);
   f.num("x0", v.x0);
   f.num("y0", v.y0);
@@ -715,7 +720,7 @@ std::optional<records::LatheOp> latheOpFromJson(const Json& j) {
   f.point("stockZero", op.stockZero);
   f.points("coreOutline", op.coreOutline);
   f.points("profile", op.profile);
-  f.text("follows", op.follows);
+  f.id("follows", op.follows);
   f.point("faceAt", op.faceAt);
   f.flag("undercuts", op.undercuts);
   f.flag("contourPass", op.contourPass);
@@ -811,7 +816,7 @@ std::optional<records::LayerMacro> layerMacroFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::LayerMacro m;
-  f.text("groupId", m.groupId);
+  f.id("groupId", m.groupId);
   f.name("role", m.role, records::macroRoleFromName);
   if (!f.isTaken("groupId") || !f.isTaken("role")) return std::nullopt;
   f.label("autoName", m.autoName);
@@ -831,7 +836,7 @@ std::optional<records::Feature> featureFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::Feature ft;
-  f.text("id", ft.id);
+  f.id("id", ft.id);
   f.name("kind", ft.kind, records::featureKindFromName);
   f.integer("page", ft.page);
   f.points("points", ft.points);
@@ -865,7 +870,7 @@ std::optional<records::Layer> layerFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::Layer l;
-  f.text("id", l.id);
+  f.id("id", l.id);
   f.label("name", l.name);
   if (const Json* v = f.get("tool"); v && v->is_object()) {
     l.tool = *toolFromJson(*v);
@@ -873,7 +878,13 @@ std::optional<records::Layer> layerFromJson(const Json& j) {
   } else {
     l.tool.type = records::ToolType::Other;
   }
-  f.text("color", l.color);
+  // Only "#" and six hex digits: the colour is put into the views' drawing
+  // and styles. Any other value is dropped; the quote file gives such a
+  // layer its palette colour.
+  if (const Json* v = f.get("color")) {
+    if (v->is_string() && isHexColor(v->get_ref<const std::string&>())) l.color = v->get<std::string>();
+    f.take("color");
+  }
   if (const Json* v = f.get("features"); v && (v->is_array() || v->is_null())) {
     if (v->is_array()) {
       records::FeatureList list;
@@ -896,7 +907,7 @@ std::optional<records::Layer> layerFromJson(const Json& j) {
   f.numOrNull("sfmOverride", l.sfmOverride);
   f.numOrNull("chipLoadOverride", l.chipLoadOverride);
   f.num("feedOverridePct", l.feedOverridePct);
-  f.text("op", l.op);
+  f.id("op", l.op);
   f.record("millOp", l.millOp, millOpFromJson);
   if (const Json* v = f.get("areaRough"); v && v->is_object()) {
     l.areaRough = *v;
@@ -965,7 +976,7 @@ std::optional<records::Setup> setupFromJson(const Json& j) {
   }
   s.layers = records::makeRef(std::move(list));
   f.take("layers");
-  f.text("id", s.id);
+  f.id("id", s.id);
   f.label("name", s.name);
   f.name("spindle", s.spindle, records::spindleFromName);
   f.record("centerline", s.centerline, centerlineFromJson);

@@ -22,6 +22,8 @@ namespace quorrel::model {
 // characters when read: a name of millions of letters from a file would hold
 // the window up each time it is laid out.
 inline constexpr std::size_t kMaxNameChars = 256;
+// Ids and kind names are cut shorter still.
+inline constexpr std::size_t kMaxIdChars = 64;
 inline constexpr std::size_t kMaxNoteChars = 4000;
 
 // Points: {"x": n, "y": n}. A list of points is read only when every entry

@@ -32,8 +32,6 @@ const ToolList& catalogueOf(const StoreEnv& env) {
 
 }  // namespace
 
-std::string paletteColor(std::size_t index) { return std::string(layerPalette[index % layerPalette.size()]); }
-
 std::string nextLayerColor(const records::SetupList& setups) { return paletteColor(layerCount(setups)); }
 
 std::optional<records::Tool> catalogueTool(const StoreEnv& env, std::string_view id) {

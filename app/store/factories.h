@@ -7,15 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/model/layer_palette.h"
 #include "app/store/store_env.h"
 
 namespace quorrel::store {
 
-inline constexpr std::array<std::string_view, 8> layerPalette = {
-    "#E07A00", "#7B3FB3", "#C2185B", "#00838F", "#6B7A00", "#8D5A2B", "#D32F2F", "#3D6DB5",
-};
-
-std::string paletteColor(std::size_t index);
+using model::layerPalette;
+using model::paletteColor;
 // The palette colour after every layer of every setup.
 std::string nextLayerColor(const records::SetupList& setups);
 

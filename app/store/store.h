@@ -163,7 +163,9 @@ class ProjectStore {
 
   // --- materials table and library -------------------------------------------
   void applyMaterials(std::vector<records::Material> rows);
-  void importLibrary(const model::LibraryFile& library);
+  // False, and nothing changes, when the merged library would hold more
+  // than a library may.
+  bool importLibrary(const model::LibraryFile& library);
 
   // --- setups ---------------------------------------------------------------
   void addSetup(std::optional<records::MachineType> type = std::nullopt);

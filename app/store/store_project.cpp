@@ -358,11 +358,11 @@ void ProjectStore::applyMaterials(std::vector<records::Material> rows) {
   commit(std::move(d));
 }
 
-void ProjectStore::importLibrary(const model::LibraryFile& library) {
+bool ProjectStore::importLibrary(const model::LibraryFile& library) {
   Scope scope(*this);
   State d = s_;
   if (env_.settings) {
-    model::mergeLibrary(*env_.settings, library);
+    if (!model::mergeLibrary(*env_.settings, library)) return false;
     d.savedTools = records::makeRef(model::loadSavedTools(*env_.settings));
     auto machines = model::loadSavedMachines(*env_.settings);
     for (records::Machine& m : machines) m = tooling::withMachineDefaults(std::move(m));
@@ -372,6 +372,7 @@ void ProjectStore::importLibrary(const model::LibraryFile& library) {
   ++d.libraryRev;
   adoptMaterialId(d);
   commit(std::move(d));
+  return true;
 }
 
 // --- setups ----------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/ui/readouts.h"
+
 namespace quorrel::ui {
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QFrame(parent), text_(text) {
@@ -77,7 +79,8 @@ void ElidedLabel::changeEvent(QEvent* event) {
 
 void ElidedLabel::updateTip() {
   setAccessibleDescription(text_);
-  setToolTip(shownText() != text_ ? text_ : QString());
+  // The whole text may be a name from a file: shown as typed, never as markup.
+  setToolTip(shownText() != text_ ? plainTip(text_) : QString());
 }
 
 }  // namespace quorrel::ui

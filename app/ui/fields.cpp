@@ -435,7 +435,7 @@ void ComboBox::changeEvent(QEvent* event) {
 void ComboBox::updateTip() {
   const QString text = currentText();
   const bool cut = fontMetrics().horizontalAdvance(text) > textRoom().width();
-  const QString tip = cut ? text : QString();
+  const QString tip = cut ? plainTip(text) : QString();
   if (toolTip() != tip) setToolTip(tip);
 }
 

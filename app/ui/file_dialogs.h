@@ -1,8 +1,14 @@
 #pragma once
 // What every file dialog of the program shares: icons and file types known
-// by name alone, and a first folder the dialog can list.
+// by name alone, a first folder the dialog can list, and the one way a
+// chosen or dropped file is read.
 
 #include <QString>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "app/records/records.h"
 
 class QFileDialog;
 
@@ -16,5 +22,40 @@ void useNameOnlyIcons(QFileDialog& dialog);
 // `wanted` when it is a folder that can be listed, else the documents
 // folder, else the home folder.
 QString listableFolder(const QString& wanted);
+
+// What a chosen or dropped file is opened as. Each kind has its own size
+// bound, well above the largest a shop keeps, so a file far beyond it is
+// refused at once instead of holding the window while it is read.
+enum class OpenedAs { Print, Quote, Drawing, Library };
+inline constexpr std::size_t kMaxPrintFileBytes = std::size_t{256} << 20;
+std::size_t maxBytesOf(OpenedAs kind);
+
+struct LocalFile {
+  std::string name;       // without its folder
+  std::string mediaType;  // from the name and the bytes read
+  records::Blob bytes;    // null when refused or unreadable
+  // Why the file was not read, as the user reads it; empty otherwise. A
+  // file that could not be opened has neither bytes nor a refusal: each
+  // kind tells that in its own words.
+  std::string refusal;
+};
+
+// Reads a local file for opening. Only a plain file is read: a pipe would
+// hold the window until something writes to it and a device may never end.
+// Its size is looked at before anything is read, and no more than its
+// kind's bound and one byte are read, so a file that grows while it is read
+// is refused too.
+LocalFile readLocalFile(const QString& path, OpenedAs kind);
+
+// The bytes of a plain file of at most `maxBytes`; why not, otherwise.
+enum class ReadRefusal { None, NotAFile, TooLarge, Unreadable };
+struct ReadBytes {
+  records::Blob bytes;
+  ReadRefusal refusal = ReadRefusal::None;
+};
+ReadBytes readPlainFile(const QString& path, std::size_t maxBytes);
+
+std::string notAFileMessage(std::string_view fileName);
+std::string tooLargeMessage(std::string_view fileName, OpenedAs kind);
 
 }  // namespace quorrel::ui

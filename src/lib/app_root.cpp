@@ -95,7 +95,11 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   root_->setView(Place::OperationBar, new panels::operation::OperationBar(*p_->hub, in(Place::OperationBar)));
   auto* operation = new panels::operation::OperationPanel(*p_->hub, in(Place::RightPanel));
   operation->setChooseCoreFile([this](store::StoreHub& hub) {
-    if (auto file = chooseFile(this, "Drawings (*.dxf *.DXF *.dwg *.DWG)")) {
+    auto file = chooseFile(this, "Drawings (*.dxf *.DXF *.dwg *.DWG)", ui::OpenedAs::Drawing);
+    if (!file) return;
+    if (!file->refusal.empty()) {
+      hub.store().setNotice(file->refusal);
+    } else {
       panels::operation::importCoreDxf(hub.store(), file->name.toStdString(), panels::setup::textOf(*file));
     }
   });
@@ -117,7 +121,9 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
 
   // The setup panels: the left column, the "Operations" tab and the library.
   auto* left = new panels::setup::LeftPanel(*p_->hub, in(Place::LeftPanel));
-  left->setFileChoice([this](QWidget* parent, const QString& filter) { return chooseFile(parent, filter); });
+  left->setFileChoice([this](QWidget* parent, const QString& filter) {
+    return chooseFile(parent, filter, ui::OpenedAs::Drawing);
+  });
   root_->setView(Place::LeftPanel, left);
   root_->setView(Place::OpsTable, new panels::setup::OperationsTable(*p_->hub, in(Place::OpsTable)));
   // The quote's views share one set of quote queries.
@@ -145,8 +151,9 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
   // The library dialog, while it is open.
   if (st.libraryOpen && !root_->view(Place::LibraryDialog)) {
     auto* library = new panels::setup::LibraryDialog(*p_->hub, &host, root_);
-    library->setFileChoice(
-        [this](QWidget* parent, const QString& filter) { return chooseFile(parent, filter); });
+    library->setFileChoice([this](QWidget* parent, const QString& filter) {
+      return chooseFile(parent, filter, ui::OpenedAs::Library);
+    });
     library->setShowNotices([library, notices = QPointer<frame::NoticesDialog>()]() mutable {
       if (!notices) notices = new frame::NoticesDialog(library);
       notices->open();
@@ -185,16 +192,19 @@ AppRoot::~AppRoot() {
   root_ = nullptr;
 }
 
-std::optional<panels::setup::ChosenFile> AppRoot::chooseFile(QWidget* parent, const QString& filter) {
-  auto in = p_->chooser->chooseFile(parent, filter);
-  if (!in) return std::nullopt;
+std::optional<panels::setup::ChosenFile> AppRoot::chooseFile(QWidget* parent, const QString& filter,
+                                                             ui::OpenedAs kind) {
+  const QString path = p_->chooser->chooseFile(parent, filter);
+  if (path.isEmpty()) return std::nullopt;
+  const frame::InFile in = frame::readChosenFile(path, kind);
   panels::setup::ChosenFile file;
-  file.name = QString::fromStdString(in->name);
-  file.readable = in->bytes != nullptr;
-  if (in->bytes) {
-    file.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(in->bytes->data()),
-                                         static_cast<qsizetype>(in->bytes->size()));
-    file.owner = in->bytes;
+  file.name = QString::fromStdString(in.name);
+  file.readable = in.bytes != nullptr;
+  file.refusal = in.refusal;
+  if (in.bytes) {
+    file.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(in.bytes->data()),
+                                         static_cast<qsizetype>(in.bytes->size()));
+    file.owner = in.bytes;
   }
   return file;
 }

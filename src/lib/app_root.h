@@ -57,8 +57,10 @@ class AppRoot : public QWidget {
   frame::PictureFuture paintAside(std::function<void()> painted);
   // Makes the views that start hidden once the store shows them.
   void makeShownViews(ui::HostBridge& host);
-  // A DXF drawing or a library file through the chooser of the prints.
-  std::optional<panels::setup::ChosenFile> chooseFile(QWidget* parent, const QString& filter);
+  // A DXF drawing or a library file through the chooser of the prints,
+  // read as `kind`.
+  std::optional<panels::setup::ChosenFile> chooseFile(QWidget* parent, const QString& filter,
+                                                      ui::OpenedAs kind);
 
   struct Parts;
   std::unique_ptr<Parts> p_;

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -38,13 +40,18 @@ using ui::testing::findByAccessibleName;
 // Counts the times it is asked and answers with one small print.
 class OnePrint : public frame::FileChooser {
  public:
-  std::vector<frame::InFile> choosePrints(QWidget*) override {
+  QStringList choosePrints(QWidget*) override {
     ++asked;
-    return {{"bracket.pdf", "application/pdf",
-             print::testing::onePagePdf("1 w 72 144 m 540 144 l 540 600 l 72 600 l h S")}};
+    const QString path = folder.filePath("bracket.pdf");
+    QFile file(path);
+    const auto pdf = print::testing::onePagePdf("1 w 72 144 m 540 144 l 540 600 l 72 600 l h S");
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(reinterpret_cast<const char*>(pdf->data()), static_cast<qint64>(pdf->size()));
+    return {path};
   }
-  std::optional<frame::InFile> chooseQuote(QWidget*) override { return std::nullopt; }
+  QString chooseQuote(QWidget*) override { return {}; }
   int asked = 0;
+  QTemporaryDir folder;
 };
 
 void snap(QWidget* window, int width, const QString& name) {

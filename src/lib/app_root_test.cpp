@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -53,12 +54,22 @@ records::Blob drawing(const std::string& title, double holeX) {
       content, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
 }
 
+// Answers the open dialogs; the prints it offers are files it writes in a
+// folder of its own.
 class Chooser : public frame::FileChooser {
  public:
-  std::vector<frame::InFile> choosePrints(QWidget*) override { return std::exchange(prints, {}); }
-  std::optional<frame::InFile> chooseQuote(QWidget*) override { return std::exchange(quote, std::nullopt); }
-  std::vector<frame::InFile> prints;
-  std::optional<frame::InFile> quote;
+  QStringList choosePrints(QWidget*) override { return std::exchange(prints, {}); }
+  QString chooseQuote(QWidget*) override { return std::exchange(quote, {}); }
+  // Chosen with the next "Open print", under this name.
+  void offerPrint(const QString& name, const records::Blob& bytes) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<qint64>(bytes->size()));
+    prints.push_back(file.fileName());
+  }
+  QStringList prints;
+  QString quote;
+  QTemporaryDir folder;
 };
 
 void snap(QWidget* window, const char* name) {
@@ -114,8 +125,8 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
   EXPECT_FALSE(welcome->isOpen());
   EXPECT_EQ(model::loadCompanyName(*settingsSeen), "Acme Machine");
 
-  choose->prints = {{"bracket rev B.pdf", "application/pdf", drawing("BRACKET REV B", 300)},
-                    {"plate.pdf", "application/pdf", drawing("PLATE", 420)}};
+  choose->offerPrint("bracket rev B.pdf", drawing("BRACKET REV B", 300));
+  choose->offerPrint("plate.pdf", drawing("PLATE", 420));
   findByAccessibleName<QPushButton>(&window, "Open print")->click();
   frame::PrintSession& session = app->session();
   QTRY_VERIFY_WITH_TIMEOUT(!session.busy() && session.renderIsCurrent(), 10000);
@@ -149,7 +160,7 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
   ASSERT_TRUE(choice && choice->isOpen());
   QTest::mouseClick(findByAccessibleName<QPushButton>(choice, "Start new quote"), Qt::LeftButton);
   EXPECT_FALSE(session.printOpen());
-  choose->quote = frame::readLocalFile(saved);
+  choose->quote = saved;
   findByAccessibleName<QPushButton>(&window, "Open quote")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!session.busy() && session.renderIsCurrent(), 10000);
   EXPECT_TRUE(findByAccessibleName<QPushButton>(&window, "plate"));
@@ -157,8 +168,7 @@ TEST(AppRoot, FirstRunTwoPrintsSaveAndReopen) {
 
   // A print that is not a PDF: its message, and the open work stays.
   const auto bytesBefore = session.printBytes();
-  choose->prints = {
-      {"broken.pdf", "application/pdf", std::make_shared<const std::vector<std::uint8_t>>(10, 'x')}};
+  choose->offerPrint("broken.pdf", std::make_shared<const std::vector<std::uint8_t>>(10, 'x'));
   findByAccessibleName<QPushButton>(&window, "Open print")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!session.busy(), 10000);
   auto* error = window.findChild<frame::MessageBar*>("errorBar");
@@ -226,8 +236,7 @@ TEST(AppRoot, APictureBecomesAPrint) {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   ASSERT_TRUE(picture.save(&buffer, "PNG"));
-  choose->prints = {
-      {"scan.png", "image/png", std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end())}};
+  choose->offerPrint("scan.png", std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end()));
   findByAccessibleName<QPushButton>(&window, "Open print")->click();
   frame::PrintSession& session = app->session();
   QTRY_VERIFY_WITH_TIMEOUT(!session.busy() && session.renderIsCurrent(), 10000);
@@ -318,7 +327,7 @@ TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
   Chooser* choose = nullptr;
   AppRoot* app = composeWelcomed(window, choose);
   ASSERT_TRUE(ui::testing::showActive(&window));
-  choose->prints = {{"shaft.pdf", "application/pdf", drawing("SHAFT", 300)}};
+  choose->offerPrint("shaft.pdf", drawing("SHAFT", 300));
   findByAccessibleName<QPushButton>(&window, "Open print")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!app->session().busy() && app->session().renderIsCurrent(), 10000);
   store::ProjectStore& store = app->store();

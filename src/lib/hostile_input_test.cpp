@@ -8,17 +8,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
 #include "app/frame/steps_bar.h"
+#include "app/model/quote_file.h"
 #include "app/model/record_json.h"
+#include "app/panels/setup/library_dialog.h"
 #include "app/store/store.h"
+#include "app/ui/testing/odd_files.h"
 #include "app/ui/testing/widget_testing.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
@@ -187,10 +194,7 @@ TEST(HostileInput, LongNamesAreCutAndHugeLibrariesRefused) {
 
   RoadDriver road(dir.path());
   const store::ProjectStore& store = road.app().store();
-  road.setFileAnswer([&](const QString& asked) -> std::optional<frame::InFile> {
-    if (asked == "quote") return frame::readLocalFile(quote);
-    return std::nullopt;
-  });
+  road.setFileAnswer([&](const QString& asked) { return asked == "quote" ? quote : QString(); });
   ASSERT_TRUE(road.click("Open quote"));
   ASSERT_EQ(store.state().setups->size(), 1u);
   const std::string& layer = store.state().setups->front()->layers->front()->name;
@@ -207,6 +211,329 @@ TEST(HostileInput, LongNamesAreCutAndHugeLibrariesRefused) {
             "materials.");
   EXPECT_TRUE(store.state().savedTools->empty());
   shot(road, "huge-library.png");
+}
+
+// The button with this name or text pressed as the window system hands a
+// click to the window; false when it is missing or disabled.
+bool press(RoadDriver& road, const QString& nameOrText, QWidget* within = nullptr) {
+  QPushButton* b = road.button(nameOrText, within);
+  if (!b || !b->isEnabled()) return false;
+  road.scrollIntoView(b);
+  ui::testing::clickThrough(b);
+  RoadDriver::settle();
+  return true;
+}
+
+// What the window shows after a refused file: the error bar, the store's
+// notice or the library's message line.
+std::string shownError(RoadDriver& road) {
+  auto* bar = road.window().findChild<frame::MessageBar*>("errorBar");
+  return bar && bar->isVisible() ? bar->text().toStdString() : std::string();
+}
+std::string shownNotice(RoadDriver& road) { return road.app().store().state().notice.value_or(""); }
+std::string shownLibraryMessage(RoadDriver& road) {
+  auto* line = ui::testing::findByAccessibleName<QLabel>(&road.window(), "Library message");
+  return line && line->isVisible() ? line->text().toStdString() : std::string();
+}
+
+// The library dialog closed with its own "Close", when it is open.
+void closeLibrary(RoadDriver& road) {
+  auto* dialog = road.window().findChild<panels::setup::LibraryDialog*>();
+  if (dialog && dialog->isOpen()) {
+    EXPECT_TRUE(press(road, "Close", dialog));
+  }
+}
+
+// A window with the Gripper print scaled and a stock box drawn: the work a
+// refused file must leave as it was.
+void openWork(RoadDriver& road) {
+  ASSERT_TRUE(road.openPrints({kFixtures + testing::kGripperPrint}));
+  ASSERT_EQ(testing::scaleGripper(road), "");
+  road.clickPage({100, 100});
+  road.clickPage({300, 250});
+  road.key(Qt::Key_Escape);
+}
+
+// Where each kind of file is chosen: the open step, and where its refusal
+// shows.
+struct OpenPath {
+  const char* what;
+  std::function<bool(RoadDriver&, const QString&)> open;
+  std::function<std::string(RoadDriver&)> shown;
+};
+
+std::vector<OpenPath> openPaths() {
+  auto offered = [](const char* button, std::function<bool(RoadDriver&)> before = {}) {
+    return [button, before](RoadDriver& road, const QString& path) {
+      if (before && !before(road)) return false;
+      road.offerFile(path);
+      return press(road, button);
+    };
+  };
+  auto answered = [](const char* button) {
+    return [button](RoadDriver& road, const QString& path) {
+      road.setFileAnswer([path](const QString&) { return path; });
+      const bool pressed = press(road, button);
+      road.setFileAnswer({});
+      return pressed && QTest::qWaitFor([&road] { return !road.app().session().busy(); }, 20000);
+    };
+  };
+  auto dropped = [](RoadDriver& road, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* root = &road.app().root();
+    const bool taken = ui::testing::dropThrough(root, root->rect().center(), &data);
+    return taken && QTest::qWaitFor([&road] { return !road.app().session().busy(); }, 20000);
+  };
+  auto library = [](RoadDriver& road) {
+    return road.button("Import library file") || press(road, "Library");
+  };
+  auto stock = [](RoadDriver& road) { return road.openSection("Stock", "Import DXF"); };
+  return {
+      {"Open print", answered("Open print"), shownError},
+      {"a drop", dropped, shownError},
+      {"Open quote", answered("Open quote"), shownError},
+      {"Import library file", offered("Import library file", library), shownLibraryMessage},
+      {"Import DXF", offered("Import DXF", stock), shownNotice},
+  };
+}
+
+const char* const kNotAFile = "\". It is a pipe, a device or a folder, not a file.";
+
+// A named pipe or a device chosen in any open dialog, or dropped, is refused
+// with its message before anything is read: the window waits on no pipe,
+// reads no endless device, and the work stays as it was.
+TEST(HostileInput, OnlyPlainFilesAreOpened) {
+  QTemporaryDir dir;
+  const QStringList pipes = {dir.filePath("fifo.pdf"), dir.filePath("fifo.qplan"), dir.filePath("fifo.json"),
+                             dir.filePath("fifo.dxf")};
+  for (const QString& pipe : pipes) ASSERT_TRUE(ui::testing::makePipe(pipe));
+  const ui::testing::PipeWatch watch(pipes);
+  RoadDriver road(dir.path());
+  openWork(road);
+  const store::ProjectStore& store = road.app().store();
+  const frame::PrintSession& session = road.app().session();
+  const auto bytes = session.printBytes();
+  const QString files[] = {pipes[0], pipes[0], pipes[1], pipes[2], pipes[3]};
+  const std::vector<OpenPath> paths = openPaths();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const OpenPath& p = paths[i];
+    const store::ProjectFields work = store.state().snapshot();
+    ASSERT_TRUE(p.open(road, files[i])) << p.what;
+    const std::string name = QFileInfo(files[i]).fileName().toStdString();
+    EXPECT_EQ(p.shown(road), "Could not open \"" + name + kNotAFile) << p.what;
+    EXPECT_TRUE(store.state().snapshot() == work) << p.what;
+    EXPECT_EQ(session.printBytes(), bytes) << p.what;
+    closeLibrary(road);
+  }
+  // A device that never ends, as a print.
+  ASSERT_TRUE(paths[0].open(road, "/dev/zero"));
+  EXPECT_EQ(shownError(road), std::string("Could not open \"zero") + kNotAFile);
+  EXPECT_EQ(session.printBytes(), bytes);
+
+  // The lathe's stock and cored-hole imports, on a lathe setup of the same print.
+  road.app().store().addSetup(records::MachineType::Lathe);
+  road.app().store().setCenterline(1, {100, 400}, {500, 400});
+  road.app().store().setLatheCycle(records::LatheCycle::IdRough);
+  RoadDriver::settle();
+  for (const char* button : {"Import DXF", "Import core DXF"}) {
+    const store::ProjectFields work = store.state().snapshot();
+    road.offerFile(pipes[3]);
+    ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
+    ASSERT_TRUE(press(road, button)) << button;
+    EXPECT_EQ(shownNotice(road), std::string("Could not open \"fifo.dxf") + kNotAFile) << button;
+    EXPECT_TRUE(store.state().snapshot() == work) << button;
+  }
+  EXPECT_FALSE(watch.waited()) << "the window opened a pipe and waited on it";
+  shot(road, "pipe-refused.png");
+}
+
+// Files far beyond their kind's bound are refused at once with the bound in
+// their message; none of them is read.
+TEST(HostileInput, FilesBeyondTheirBoundAreRefusedUnread) {
+  QTemporaryDir dir;
+  const QString files[] = {dir.filePath("huge.pdf"), dir.filePath("huge.pdf"), dir.filePath("huge.qplan"),
+                           dir.filePath("huge.json"), dir.filePath("huge.dxf")};
+  ASSERT_TRUE(ui::testing::makeSparseFile(files[0], qint64{1} << 30));
+  ASSERT_TRUE(ui::testing::makeSparseFile(files[2], qint64{1} << 30));
+  ASSERT_TRUE(ui::testing::makeSparseFile(files[3], (qint64{16} << 20) + 1));
+  ASSERT_TRUE(ui::testing::makeSparseFile(files[4], (qint64{32} << 20) + 1));
+  const std::string messages[] = {
+      "Could not open \"huge.pdf\". A print file can be at most 256 MB.",
+      "Could not open \"huge.pdf\". A print file can be at most 256 MB.",
+      "Could not open \"huge.qplan\". A quote file can be at most 512 MB.",
+      "\"huge.json\" was not brought in: a library file can be at most 16 MB.",
+      "The drawing in \"huge.dxf\" is too large to bring in. Save the outline alone as DXF from your CAD "
+      "system "
+      "and import that.",
+  };
+  RoadDriver road(dir.path());
+  openWork(road);
+  const store::ProjectStore& store = road.app().store();
+  const auto bytes = road.app().session().printBytes();
+  const std::vector<OpenPath> paths = openPaths();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const OpenPath& p = paths[i];
+    const store::ProjectFields work = store.state().snapshot();
+    ASSERT_TRUE(p.open(road, files[i])) << p.what;
+    EXPECT_EQ(p.shown(road), messages[i]) << p.what;
+    EXPECT_TRUE(store.state().snapshot() == work) << p.what;
+    EXPECT_EQ(road.app().session().printBytes(), bytes) << p.what;
+    closeLibrary(road);
+  }
+  shot(road, "huge-file-refused.png");
+}
+
+// A quote file's text for one part on the Gripper print, its only layer
+// given by `layer` and its quote by `quote`.
+QByteArray quoteText(const QString& layer, const QString& quote = "{}",
+                     const QString& pdfName = "Gripper.PDF") {
+  QFile print(kFixtures + testing::kGripperPrint);
+  if (!print.open(QIODevice::ReadOnly)) return {};
+  const QByteArray pdf = print.readAll().toBase64();
+  return R"({"app":"Quorrel","pdfData":")" + pdf + R"(","pdfName":")" + pdfName.toUtf8() +
+         R"(","calibrations":{"1":{"a":{"x":0,"y":0},"b":{"x":72,"y":0},"trueInches":1,"ppi":72}},)"
+         R"("setups":[{"id":"s","name":"<b>Zq</b>","machine":{"type":"mill","name":"<b>Zq</b>"},"layers":[)" +
+         layer.toUtf8() + R"(]}],"quote":)" + quote.toUtf8() + "}";
+}
+
+// Visible labels that show `name` read as markup, and tooltips Qt would:
+// each as its class, its accessible name and its text.
+std::vector<std::string> markupOf(QWidget* root, const QString& name) {
+  std::vector<std::string> out;
+  auto add = [&](QWidget* w, const char* what, const QString& text) {
+    out.push_back(std::string(w->metaObject()->className()) + " \"" + w->accessibleName().toStdString() +
+                  "\" " + what + ": " + text.toStdString());
+  };
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      const bool rich = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+      if (rich && label->text().contains(name)) add(w, "label", label->text());
+    }
+    if (w->toolTip().contains(name) && Qt::mightBeRichText(w->toolTip())) add(w, "tooltip", w->toolTip());
+  }
+  return out;
+}
+
+// A quote beyond what a part may hold is refused whole. One within shows
+// every name read from it as typed, and its layer colour, not a colour,
+// takes the palette's: no text of the file reaches a style sheet.
+TEST(HostileInput, AQuoteFileIsHeldToItsShape) {
+  QTemporaryDir dir;
+  QString holes;
+  for (int i = 0; i <= 5000; ++i) holes += QString(i ? "," : "") + R"({"x":100,"y":100})";
+  const QString holesLayer =
+      R"({"id":"h","tool":{"type":"drill","diameter":0.25},"features":[{"kind":"holes","page":1,"points":[)" +
+      holes + "]}]}";
+  const QString tooMany = writeFile(dir, "holes.qplan", quoteText(holesLayer));
+  const QString name = "<b>Zq</b>";
+  const QString named = writeFile(
+      dir, "named.qplan",
+      quoteText(
+          R"({"id":"l","name":")" + name + R"(","color":"#e07a00; background: yellow; font-size: 60px",)" +
+              R"("tool":{"type":"endmill","name":")" + name + R"(","diameter":0.25,"flutes":4},)" +
+              R"("features":[{"kind":"freehand","page":1,"points":[{"x":100,"y":100},{"x":300,"y":120}]}]})",
+          R"({"lots":[1],"customer":")" + name + R"(","partNo":")" + name + R"(","quoteNo":")" + name +
+              R"(","description":")" + name + R"("})",
+          name + ".pdf"));
+  ASSERT_FALSE(tooMany.isEmpty() || named.isEmpty());
+
+  RoadDriver road(dir.path());
+  openWork(road);
+  const store::ProjectStore& store = road.app().store();
+  const store::ProjectFields work = store.state().snapshot();
+  road.setFileAnswer([&](const QString&) { return tooMany; });
+  ASSERT_TRUE(press(road, "Open quote"));
+  EXPECT_EQ(
+      shownError(road),
+      "\"holes.qplan\" was not opened: a part of a quote holds at most 5,000 holes and 1,000 page scales, "
+      "and an outline at most 10,000 points.");
+  EXPECT_TRUE(store.state().snapshot() == work);
+
+  road.setFileAnswer([&](const QString&) { return named; });
+  ASSERT_TRUE(press(road, "Open quote"));
+  ASSERT_TRUE(press(road, "Open quote", road.window().findChild<frame::ChoiceDialog*>()));
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_EQ(store.state().setups->front()->layers->front()->name, name.toStdString());
+  EXPECT_EQ(store.state().setups->front()->layers->front()->color, "#E07A00");
+  for (const char* tab : {"Operations", "Quote"}) {
+    ASSERT_TRUE(press(road, tab)) << tab;
+    EXPECT_EQ(markupOf(&road.window(), name), std::vector<std::string>{}) << tab;
+    for (QWidget* w : road.window().findChildren<QWidget*>()) {
+      EXPECT_FALSE(w->styleSheet().contains("yellow")) << w->objectName().toStdString();
+    }
+  }
+  shot(road, "names-as-typed.png");
+}
+
+// Two libraries of 2,000 tools each: the second would take the saved tools
+// past what a library holds and brings in nothing, so the library that is
+// then exported is brought in again.
+TEST(HostileInput, WhatTheLibraryExportsComesBack) {
+  QTemporaryDir dir;
+  auto tools = [](const char* prefix) {
+    QByteArray out = R"({"app":"Quorrel library","tools":[)";
+    for (int i = 0; i < 2000; ++i) {
+      out += QByteArray(i ? "," : "") + R"({"id":"t)" + prefix + QByteArray::number(i) + R"(","name":")" +
+             prefix + " " + QByteArray::number(i) + R"(","type":"endmill","diameter":0.25,"flutes":4})";
+    }
+    return out + "]}";
+  };
+  const QString first = writeFile(dir, "first.json", tools("A"));
+  const QString second = writeFile(dir, "second.json", tools("B"));
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  ASSERT_TRUE(press(road, "Library"));
+  const std::string brought = "Library brought in: 2000 saved tools, 0 saved machines.";
+
+  road.offerFile(first);
+  ASSERT_TRUE(press(road, "Import library file"));
+  EXPECT_EQ(shownLibraryMessage(road), brought);
+  road.offerFile(second);
+  ASSERT_TRUE(press(road, "Import library file"));
+  EXPECT_EQ(shownLibraryMessage(road),
+            "\"second.json\" was not brought in: a library holds at most 2,000 tools, 200 machines and 1,000 "
+            "materials.");
+  ASSERT_EQ(store.state().savedTools->size(), 2000u);
+  EXPECT_EQ(store.state().savedTools->back().name, "A 1999");
+
+  ASSERT_TRUE(press(road, "Export library file"));
+  EXPECT_EQ(shownLibraryMessage(road), "Library file saved.");
+  road.offerFile(road.lastSaved());
+  ASSERT_TRUE(press(road, "Import library file"));
+  EXPECT_EQ(shownLibraryMessage(road), brought);
+  EXPECT_EQ(store.state().savedTools->size(), 2000u);
+  shot(road, "library-round-trip.png");
+}
+
+// A part beyond what a quote file may hold is not saved: the file would be
+// refused when opened again. Ctrl+S says why and writes nothing.
+TEST(HostileInput, AQuoteThatWouldNotOpenAgainIsNotSaved) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  openWork(road);
+  store::ProjectStore& store = road.app().store();
+  records::Project project = store.toProject();
+  records::Layer drill = *project.setups->front()->layers->front();
+  records::Feature holes;
+  holes.kind = records::FeatureKind::Holes;
+  holes.page = 1;
+  holes.points.assign(model::kMaxPartHoles + 1, records::Point{100, 100});
+  drill.features = records::makeRef(records::FeatureList{records::makeRef(std::move(holes))});
+  records::Setup setup = *project.setups->front();
+  setup.layers = records::makeRef(records::LayerList{records::makeRef(std::move(drill))});
+  project.setups = records::makeRef(records::SetupList{records::makeRef(std::move(setup))});
+  store.loadProject(project, true);
+  RoadDriver::settle();
+
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(shownError(road),
+            "The quote could not be saved, as it would not open again: a part of a quote holds at most 5,000 "
+            "holes and 1,000 page scales, and an outline at most 10,000 points.");
+  EXPECT_TRUE(road.lastSaved().isEmpty());
+  EXPECT_TRUE(QDir(dir.path()).entryList({"*.qplan"}).isEmpty());
 }
 
 }  // namespace

@@ -345,13 +345,13 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
   // The choosers answer from the seed too: the print again, a file saved in
   // this run, a DXF drawing, or nothing.
   std::mt19937 files(seed + 1);
-  road.setFileAnswer([&](const QString& asked) -> std::optional<frame::InFile> {
-    if (std::uniform_int_distribution<int>(0, 2)(files) == 0) return std::nullopt;
-    if (asked == "print") return frame::readLocalFile(fixtures + testing::kGripperPrint);
-    if (asked.contains("dxf")) return frame::readLocalFile(fixtures + "dxf/t-part.dxf");
+  road.setFileAnswer([&](const QString& asked) -> QString {
+    if (std::uniform_int_distribution<int>(0, 2)(files) == 0) return {};
+    if (asked == "print") return fixtures + testing::kGripperPrint;
+    if (asked.contains("dxf")) return fixtures + "dxf/t-part.dxf";
     const QStringList saved = QDir(dir.path()).entryList({asked == "quote" ? "*.qplan" : "*.json"});
-    if (saved.isEmpty()) return std::nullopt;
-    return frame::readLocalFile(QDir(dir.path()).filePath(saved.front()));
+    if (saved.isEmpty()) return {};
+    return QDir(dir.path()).filePath(saved.front());
   });
 
   store::ProjectStore& store = road.app().store();

@@ -321,7 +321,7 @@ void OperationBar::refresh() {
   if (kinds != kinds_) rebuild(vm);
   machine_->setValue(vm.type == records::MachineType::Lathe ? "lathe" : "mill");
   machine_->setAccessibleName(qs(vm.groupName));
-  machine_->setToolTip(qs(vm.groupTooltip));
+  machine_->setToolTip(ui::plainTip(qs(vm.groupTooltip)));
   for (const BarButtonVM& b : vm.buttons) {
     QPushButton* button = buttons_[b.kind];
     ui::setPressedLook(button, b.pressed);

@@ -304,7 +304,7 @@ void OperationPanel::refresh() {
   // Header.
   header_->layout()->setContentsMargins(px(8), px(6), px(8), px(6));
   name_->setText(qs(vm.layerName));
-  name_->setToolTip(qs(vm.layerName));
+  name_->setToolTip(ui::plainTip(qs(vm.layerName)));
   setSheet(name_, QString("font-size: %1px; font-weight: 600;").arg(px(14)));
   setText(time_, qs(vm.timeText));
   setSheet(time_, QString("font-size: %1px; font-weight: 600; color: %2;")

@@ -344,6 +344,10 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
 }
 
 void LeftPanel::importLatheFile(const ChosenFile& file) {
+  if (!file.refusal.empty()) {
+    hub_.store().setNotice(file.refusal);
+    return;
+  }
   const std::string_view text = textOf(file);
   LatheImport result = latheStockImport(us(file.name), text, hub_.state());
   if (!result.notice.empty()) {

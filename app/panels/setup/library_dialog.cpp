@@ -17,6 +17,7 @@
 #include "app/tooling/materials.h"
 #include "app/ui/buttons.h"
 #include "app/ui/fields.h"
+#include "app/ui/file_dialogs.h"
 #include "app/ui/number_field_model.h"
 #include "app/ui/readouts.h"
 #include "app/ui/stored_value.h"
@@ -401,14 +402,17 @@ void LibraryDialog::setShowNotices(std::function<void()> show) {
 }
 
 void LibraryDialog::importFile(const ChosenFile& file) {
-  const model::LibraryRead read = model::readLibraryText(textOf(file));
-  if (!read.library) {
-    editor_->importRefused(us(file.name), read.tooLarge);
-    refreshView();
-    return;
+  const model::LibraryRead read =
+      file.refusal.empty() ? model::readLibraryText(textOf(file)) : model::LibraryRead{};
+  if (!file.refusal.empty() || read.overSize) {
+    editor_->fileRefused(read.overSize ? ui::tooLargeMessage(us(file.name), ui::OpenedAs::Library)
+                                       : file.refusal);
+  } else if (!read.library || !hub_.store().importLibrary(*read.library)) {
+    // A library beyond the limits, or one that would take the saved one past them.
+    editor_->importRefused(us(file.name), read.tooLarge || read.library.has_value());
+  } else {
+    editor_->imported(workingRows(hub_), *read.library);
   }
-  hub_.store().importLibrary(*read.library);
-  editor_->imported(workingRows(hub_), *read.library);
   refreshView();
 }
 

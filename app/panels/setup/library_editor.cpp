@@ -218,6 +218,8 @@ void LibraryEditor::importRefused(std::string_view fileName, bool tooLarge) {
   say(tooLarge ? tooLargeLibraryText(fileName) : notLibraryText(fileName), true);
 }
 
+void LibraryEditor::fileRefused(std::string message) { say(std::move(message), true); }
+
 void LibraryEditor::imported(std::vector<records::Material> rows, const model::LibraryFile& library) {
   rows_ = std::move(rows);
   selected_ = 0;

@@ -86,6 +86,8 @@ class LibraryEditor {
   void exported(ui::SaveResult result);
   // `tooLarge`: the file held more than a library may, else it was none.
   void importRefused(std::string_view fileName, bool tooLarge = false);
+  // A file refused before it was read, with the words that say why.
+  void fileRefused(std::string message);
   // The working copy made anew after an import: unsaved edits go silently.
   void imported(std::vector<records::Material> rows, const model::LibraryFile& library);
 

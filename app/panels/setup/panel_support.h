@@ -41,6 +41,9 @@ struct ChosenFile {
   QByteArray bytes;
   bool readable = true;
   std::shared_ptr<const void> owner = nullptr;
+  // Why it was refused unread (no plain file, or too large for its kind),
+  // to show in place of the import's own words; empty otherwise.
+  std::string refusal = {};
 };
 
 // The chosen file's text, read in place; empty when it could not be read.

@@ -61,6 +61,10 @@ StockToolbar::StockToolbar(store::StoreHub& hub, QWidget* parent) : QWidget(pare
 }
 
 void StockToolbar::importFile(const ChosenFile& file) {
+  if (!file.refusal.empty()) {
+    hub_.store().setNotice(file.refusal);
+    return;
+  }
   const std::string_view text = textOf(file);
   MillImport result = millStockImport(us(file.name), text, hub_.state().units);
   hub_.store().batch([&] {

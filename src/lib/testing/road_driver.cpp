@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,24 +35,24 @@
 namespace quorrel::host::testing {
 
 struct RoadDriver::Chooser : frame::FileChooser {
-  std::vector<frame::InFile> choosePrints(QWidget*) override {
-    if (prints.empty() && answer) {
-      auto file = answer(QStringLiteral("print"));
-      return file ? std::vector<frame::InFile>{std::move(*file)} : std::vector<frame::InFile>{};
+  QStringList choosePrints(QWidget*) override {
+    if (prints.isEmpty() && answer) {
+      const QString path = answer(QStringLiteral("print"));
+      return path.isEmpty() ? QStringList{} : QStringList{path};
     }
     return std::exchange(prints, {});
   }
-  std::optional<frame::InFile> chooseQuote(QWidget*) override {
-    if (!quote && answer) return answer(QStringLiteral("quote"));
-    return std::exchange(quote, std::nullopt);
+  QString chooseQuote(QWidget*) override {
+    if (quote.isEmpty() && answer) return answer(QStringLiteral("quote"));
+    return std::exchange(quote, {});
   }
-  std::optional<frame::InFile> chooseFile(QWidget*, const QString& filter) override {
-    if (!file && answer) return answer(filter);
-    return std::exchange(file, std::nullopt);
+  QString chooseFile(QWidget*, const QString& filter) override {
+    if (file.isEmpty() && answer) return answer(filter);
+    return std::exchange(file, {});
   }
-  std::vector<frame::InFile> prints;
-  std::optional<frame::InFile> quote;
-  std::optional<frame::InFile> file;
+  QStringList prints;
+  QString quote;
+  QString file;
   FileAnswer answer;
 };
 
@@ -93,22 +94,18 @@ bool RoadDriver::waitForPage() {
 }
 
 bool RoadDriver::openPrints(const QStringList& paths) {
-  for (const QString& p : paths) {
-    auto file = frame::readLocalFile(p);
-    if (!file) return false;
-    chooser_->prints.push_back(std::move(*file));
-  }
+  chooser_->prints = paths;
   return click(QStringLiteral("Open print")) && waitForPage();
 }
 
 bool RoadDriver::openQuote(const QString& path) {
-  chooser_->quote = frame::readLocalFile(path);
-  return chooser_->quote && click(QStringLiteral("Open quote")) && waitForPage();
+  chooser_->quote = path;
+  return click(QStringLiteral("Open quote")) && waitForPage();
 }
 
 bool RoadDriver::offerFile(const QString& path) {
-  chooser_->file = frame::readLocalFile(path);
-  return chooser_->file.has_value();
+  chooser_->file = path;
+  return QFileInfo::exists(path);
 }
 
 void RoadDriver::setFileAnswer(FileAnswer answer) { chooser_->answer = std::move(answer); }

@@ -64,11 +64,11 @@ class RoadDriver {
   // "Open quote" with this file chosen; true once the page is shown.
   bool openQuote(const QString& path);
   // The next chooser of another file (a DXF drawing, a library) answers
-  // with this one; false when it cannot be read.
+  // with this one; false when there is no such file.
   bool offerFile(const QString& path);
   // Answers the choosers that have nothing offered: asked with "print",
-  // "quote" or the filter of the other files; nothing cancels.
-  using FileAnswer = std::function<std::optional<frame::InFile>(const QString& asked)>;
+  // "quote" or the filter of the other files; an empty path cancels.
+  using FileAnswer = std::function<QString(const QString& asked)>;
   void setFileAnswer(FileAnswer answer);
   // Files dropped on the window; true once the page is shown.
   bool dropFiles(const QStringList& paths);
