@@ -42,8 +42,14 @@ using ui::testing::findByAccessibleName;
 
 const QString kPrints = QStringLiteral(QUORREL_FIXTURES_DIR "/prints/");
 
-frame::InFile fileOf(const std::string& name, const std::string& type, const records::Blob& bytes) {
-  return {name, type, bytes};
+// The bytes written as a file of this name, for the chooser to name.
+QString fileOf(const std::string& name, const records::Blob& bytes) {
+  static QTemporaryDir files;
+  const QString path = QDir(files.path()).filePath(QString::fromStdString(name));
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+  f.write(reinterpret_cast<const char*>(bytes->data()), static_cast<qint64>(bytes->size()));
+  return path;
 }
 
 // A page with a frame and a dimension, drawn at once.
@@ -81,14 +87,12 @@ records::Blob threePages() {
 
 // Offers the chooser these files once, then presses the button through the
 // window: "Open print", or "Open quote" for a quote.
-void openThrough(RoadDriver& road, std::vector<frame::InFile> files, const QString& button = "Open print") {
-  auto offered = std::make_shared<std::vector<frame::InFile>>(std::move(files));
+void openThrough(RoadDriver& road, const QStringList& files, const QString& button = "Open print") {
+  auto offered = std::make_shared<QStringList>(files);
   const QString kind = button == "Open quote" ? "quote" : "print";
-  road.setFileAnswer([offered, kind](const QString& asked) -> std::optional<frame::InFile> {
-    if (asked != kind || offered->empty()) return std::nullopt;
-    frame::InFile f = std::move(offered->front());
-    offered->erase(offered->begin());
-    return f;
+  road.setFileAnswer([offered, kind](const QString& asked) {
+    if (asked != kind || offered->empty()) return QString();
+    return offered->takeFirst();
   });
   QPushButton* b = road.button(button);
   ASSERT_TRUE(b && b->isEnabled()) << qPrintable(button);
@@ -121,7 +125,7 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
   QTemporaryDir dir;
   RoadDriver road(dir.path());
   const frame::PrintSession& session = road.app().session();
-  openThrough(road, {fileOf("three.pdf", "application/pdf", threePages())});
+  openThrough(road, {fileOf("three.pdf", threePages())});
   ASSERT_TRUE(road.waitForPage());
   QWidget* card = road.canvas().findChild<QWidget*>("EmptyState");
   QWidget* loading = road.window().findChild<QWidget*>("loadingBadge");
@@ -153,7 +157,7 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
   clickThrough(visibleButton(road, "Page 1"));
   ASSERT_TRUE(road.waitForPage());
   clickThrough(visibleButton(road, "+ Add part"));
-  openThrough(road, {fileOf("plain.pdf", "application/pdf", print::testing::onePagePdf(kPlainPage))});
+  openThrough(road, {fileOf("plain.pdf", print::testing::onePagePdf(kPlainPage))});
   ASSERT_TRUE(road.waitForPage());
   clickThrough(visibleButton(road, "three"));
   EXPECT_TRUE(session.busy());
@@ -173,11 +177,11 @@ TEST(PrintView, APrintPastItsDrawingBudgetIsRefusedAndHoldsNothingUp) {
   const frame::PrintSession& session = road.app().session();
   const store::ProjectStore& store = road.app().store();
   const auto plain = [](const std::string& name) {
-    return fileOf(name, "application/pdf", print::testing::onePagePdf(kPlainPage));
+    return fileOf(name, print::testing::onePagePdf(kPlainPage));
   };
   // Minutes to draw, stroke by stroke.
   const auto tangled = [](const std::string& name) {
-    return fileOf(name, "application/pdf", print::testing::onePagePdf(print::testing::tangledStrokes(20000)));
+    return fileOf(name, print::testing::onePagePdf(print::testing::tangledStrokes(20000)));
   };
   openThrough(road, {plain("plain.pdf")});
   ASSERT_TRUE(road.waitForPage());
@@ -234,13 +238,13 @@ TEST(PrintView, TheLowDetailNoticeFollowsItsPart) {
     return shows(notice) ? notice->text().toStdString() : std::string();
   };
   const std::string lowDetail = frame::kLowDetailNotice;
-  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  openThrough(road, {fileOf("scan.png", smallPng())});
   ASSERT_TRUE(road.waitForPage());
   EXPECT_EQ(shownNotice(), lowDetail);
 
   clickThrough(visibleButton(road, "+ Add part"));
   EXPECT_EQ(shownNotice(), "") << "the new part has no print";
-  openThrough(road, {fileOf("drawing.pdf", "application/pdf", print::testing::onePagePdf(kPlainPage))});
+  openThrough(road, {fileOf("drawing.pdf", print::testing::onePagePdf(kPlainPage))});
   ASSERT_TRUE(road.waitForPage());
   EXPECT_EQ(shownNotice(), "");
 
@@ -261,12 +265,10 @@ TEST(PrintView, TheLowDetailNoticeFollowsItsPart) {
   EXPECT_EQ(shownNotice(), "");
 
   // The picture again, then the saved quote opened over it.
-  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  openThrough(road, {fileOf("scan.png", smallPng())});
   ASSERT_TRUE(road.waitForPage());
   ASSERT_EQ(shownNotice(), lowDetail);
-  auto file = frame::readLocalFile(saved);
-  ASSERT_TRUE(file);
-  openThrough(road, {std::move(*file)}, "Open quote");
+  openThrough(road, {saved}, "Open quote");
   if (QPushButton* replace = road.button("Open quote", road.window().findChild<QWidget*>("choiceDialog"))) {
     clickThrough(replace);
   }
@@ -275,7 +277,7 @@ TEST(PrintView, TheLowDetailNoticeFollowsItsPart) {
 
   // The picture once more on the first part; dismissed there, it stays away
   // when the part comes back.
-  openThrough(road, {fileOf("scan.png", "image/png", smallPng())});
+  openThrough(road, {fileOf("scan.png", smallPng())});
   ASSERT_TRUE(road.waitForPage());
   ASSERT_EQ(shownNotice(), lowDetail);
   clickThrough(visibleButton(road, "Dismiss the notice"));
@@ -302,7 +304,7 @@ TEST(PrintView, ASaveMakesThePictureOfThePrintOnlyWhenItIsWritten) {
   RoadDriver road(dir.path());
   const store::ProjectStore& store = road.app().store();
   const auto pdf = [](const std::string& name) {
-    return fileOf(name, "application/pdf", print::testing::onePagePdf(kPlainPage));
+    return fileOf(name, print::testing::onePagePdf(kPlainPage));
   };
   openThrough(road, {pdf("first.pdf")});
   ASSERT_TRUE(road.waitForPage());
