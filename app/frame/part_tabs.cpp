@@ -10,6 +10,7 @@
 #include "app/quote/checks.h"
 #include "app/quote/quote_queries.h"
 #include "app/ui/elided_label.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::frame {
@@ -259,16 +260,20 @@ void PartTabs::refresh() {
   }
   tabs_ = std::move(keep);
   PartTab* active = nullptr;
+  QList<QWidget*> moved;
   for (std::size_t i = 0; i < models.size(); ++i) {
     PartTab* tab = tabs_[models[i].id];
     if (row_->indexOf(tab) != static_cast<int>(i)) {
       row_->removeWidget(tab);
       row_->insertWidget(static_cast<int>(i), tab);
+      moved << tab;
     }
     tab->present(models[i], i, models.size(), busy, font());
     tab->setVisible(true);
     if (models[i].active) active = tab;
   }
+  // Tab meets the tabs in their order, before "+ Add part".
+  if (!moved.isEmpty()) ui::fitTabOrder(this, moved);
   add_->setEnabled(!busy);
   if (active) ensureWidgetVisible(active, 8, 0);
   updateGeometry();

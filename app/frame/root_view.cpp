@@ -30,6 +30,7 @@
 #include "app/ui/scaled_panel.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/stored_value.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 #include "app/ui/ui_scale.h"
 #include "app/ui/window_manners.h"
@@ -91,6 +92,7 @@ namespace {
 QWidget* placeBox(QWidget* parent, const char* name) {
   auto* box = new QWidget(parent);
   box->setObjectName(name);
+  ui::markTabBlock(box);
   auto* l = new QVBoxLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
@@ -142,7 +144,11 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  if (s_.showTitleBar && s_.host) column->addWidget(new TitleBar(*s_.host, this));
+  if (s_.showTitleBar && s_.host) {
+    auto* titleBar = new TitleBar(*s_.host, this);
+    ui::markTabBlock(titleBar);
+    column->addWidget(titleBar);
+  }
 
   // The top block, drawn at the interface zoom.
   top_ = new QWidget(this);
@@ -175,6 +181,8 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   connect(notice_, &MessageBar::dismissed, this, [this] { s_.hub->store().setNotice(std::nullopt); });
   ui::showsStored(notice_->findChild<QLabel*>(), "state.notice",
                   [hub = s_.hub] { return QString::fromStdString(hub->state().notice.value_or("")); });
+  // Each bar is one block of the window's Tab order, in the order drawn.
+  for (QWidget* bar : std::initializer_list<QWidget*>{toolbar_, tabs_, error_, notice_}) ui::markTabBlock(bar);
   column->addWidget(error_);
   column->addWidget(notice_);
 
@@ -197,6 +205,8 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   });
   canvasArea_ = new QWidget(mainRow);
   canvasArea_->setObjectName("canvasArea");
+  // The print and the boxes over it are one block of the Tab order.
+  ui::markTabBlock(canvasArea_);
   places_[static_cast<int>(Place::Canvas)] = placeBox(canvasArea_, "canvasPlace");
   auto* canvasLayout = new QVBoxLayout(canvasArea_);
   canvasLayout->setContentsMargins(0, 0, 0, 0);
@@ -245,6 +255,7 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   auto* tabStrip = new QWidget(bottom_);
   tabStrip->setObjectName("tableTabs");
   tabStrip->setAccessibleName("Tables");
+  ui::markTabBlock(tabStrip);
   auto* tabRow = new QHBoxLayout(tabStrip);
   tabRow_ = tabRow;
   tabRow->setContentsMargins(8, 3, 8, 0);

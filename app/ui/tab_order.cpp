@@ -1,7 +1,10 @@
 #include "app/ui/tab_order.h"
 
+#include <QHash>
 #include <QLayout>
+#include <QScrollArea>
 #include <QSet>
+#include <algorithm>
 
 namespace quorrel::ui {
 
@@ -32,7 +35,99 @@ void addStops(QWidget* w, QList<QWidget*>& out, QSet<const QWidget*>& seen) {
   }
 }
 
+constexpr const char* kTabBlock = "tabBlock";
+
+bool isStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
+
+// The window's stops block by block; `from` is among them wherever it lies
+// in a block, a stop or not.
+struct WindowStops {
+  QWidget* window;
+  QWidget* from;
+  QHash<const QWidget*, int> chainAt;
+  QList<QWidget*> out;
+  QSet<const QWidget*> seen;
+
+  WindowStops(QWidget* window, QWidget* from) : window(window), from(from) {
+    // Every widget of the window is in its focus chain, once.
+    int i = 0;
+    QWidget* w = window;
+    do {
+      chainAt.insert(w, i++);
+      w = w->nextInFocusChain();
+    } while (w && w != window && i < 1000000);
+    walk(window);
+  }
+
+  void walk(QWidget* w) {
+    if (seen.contains(w)) return;
+    seen.insert(w);
+    if (w->property(kTabBlock).toBool()) {
+      addBlock(w);
+      return;
+    }
+    if (QLayout* layout = w->layout()) walkLayout(layout);
+    for (QObject* o : w->children()) {
+      auto* child = qobject_cast<QWidget*>(o);
+      if (child && !child->isWindow()) walk(child);
+    }
+  }
+
+  void walkLayout(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i) {
+      QLayoutItem* item = layout->itemAt(i);
+      if (QWidget* w = item->widget()) {
+        walk(w);
+      } else if (QLayout* inner = item->layout()) {
+        walkLayout(inner);
+      }
+    }
+  }
+
+  // A block's stops in the order of the chain its view gave them.
+  void addBlock(QWidget* block) {
+    QList<QWidget*> mine;
+    const auto take = [&](QWidget* w) {
+      if (w->window() == window && (isStop(w) || w == from)) mine << w;
+    };
+    take(block);
+    for (QWidget* w : block->findChildren<QWidget*>()) take(w);
+    std::stable_sort(mine.begin(), mine.end(), [this](const QWidget* a, const QWidget* b) {
+      return chainAt.value(a, -1) < chainAt.value(b, -1);
+    });
+    out << mine;
+  }
+};
+
+bool canTakeTab(const QWidget* w, const QWidget* window) {
+  return isStop(w) && w->isEnabled() && w->isVisibleTo(window);
+}
+
 }  // namespace
+
+void markTabBlock(QWidget* w) { w->setProperty(kTabBlock, true); }
+
+QWidget* nextTabStop(QWidget* window, QWidget* from, bool forward) {
+  if (!window || !from || from->window() != window) return nullptr;
+  const WindowStops stops(window, from);
+  const QList<QWidget*>& order = stops.out;
+  const qsizetype at = order.indexOf(from);
+  if (at < 0) return nullptr;
+  const qsizetype n = order.size();
+  for (qsizetype step = 1; step < n; ++step) {
+    QWidget* w = order[(at + (forward ? step : n - step)) % n];
+    if (w != from && canTakeTab(w, window)) return w;
+  }
+  return nullptr;
+}
+
+void focusByTab(QWidget* to, bool forward) {
+  to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  // A panel that scrolls shows the stop the keyboard came to.
+  for (QWidget* p = to->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(to);
+  }
+}
 
 QList<QWidget*> tabStops(QWidget* root) {
   QList<QWidget*> out;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/ui/file_dialogs.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/window_manners.h"
 
 namespace quorrel::host {
@@ -156,6 +157,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+  // The views order their own stops; which view comes next is the
+  // window's, as drawn, whenever each view was made. A box that takes Tab
+  // itself never asks, and a modal overlay keeps Tab inside it before.
+  if (QWidget* to = ui::nextTabStop(this, QApplication::focusWidget(), next)) {
+    ui::focusByTab(to, next);
+    return true;
+  }
+  return QMainWindow::focusNextPrevChild(next);
 }
 
 Qt::Edges MainWindow::resizeEdgesAt(const QPoint& pos) const {

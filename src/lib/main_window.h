@@ -72,6 +72,8 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Tab and Shift+Tab go through the window in its drawn order.
+  bool focusNextPrevChild(bool next) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
