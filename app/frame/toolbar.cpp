@@ -190,6 +190,10 @@ Toolbar::Toolbar(store::StoreHub& hub, ToolbarActions actions, QWidget* parent)
   metric_ = addButton("Metric", {}, [this] { hub_.store().setUnits(records::Units::Mm); });
 
   target_ = this;
+  // The panel switches are drawn at the right end of the line, after the
+  // units: Tab meets them there.
+  QWidget::setTabOrder(metric_, panels_[0]);
+  for (int i = 1; i < 3; ++i) QWidget::setTabOrder(panels_[i - 1], panels_[i]);
   setIconPixels(13);
   connect(&hub_, &store::StoreHub::changed, this, &Toolbar::refresh);
   refresh();
