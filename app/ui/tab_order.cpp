@@ -39,6 +39,10 @@ constexpr const char* kTabBlock = "tabBlock";
 
 bool isStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
 
+bool canTakeTab(const QWidget* w, const QWidget* window) {
+  return isStop(w) && w->isEnabled() && w->isVisibleTo(window);
+}
+
 // The window's stops block by block; `from` is among them wherever it lies
 // in a block, a stop or not.
 struct WindowStops {
@@ -84,7 +88,9 @@ struct WindowStops {
     }
   }
 
-  // A block's stops in the order of the chain its view gave them.
+  // A block's stops in the order of the chain its view gave them, from the
+  // first one drawn: a view keeps its stops in order among themselves, but
+  // where its run begins in the window's chain depends on when each was made.
   void addBlock(QWidget* block) {
     QList<QWidget*> mine;
     const auto take = [&](QWidget* w) {
@@ -92,16 +98,17 @@ struct WindowStops {
     };
     take(block);
     for (QWidget* w : block->findChildren<QWidget*>()) take(w);
-    std::stable_sort(mine.begin(), mine.end(), [this](const QWidget* a, const QWidget* b) {
-      return chainAt.value(a, -1) < chainAt.value(b, -1);
-    });
+    if (mine.isEmpty()) return;
+    const QList<QWidget*> drawn = tabStops(block);
+    const auto first = std::find_if(drawn.begin(), drawn.end(),
+                                    [this](const QWidget* w) { return canTakeTab(w, window); });
+    const int start = chainAt.value(first != drawn.end() ? *first : drawn.value(0, block), 0);
+    const auto n = static_cast<int>(chainAt.size());
+    const auto at = [&](const QWidget* w) { return (chainAt.value(w, 0) - start + n) % n; };
+    std::stable_sort(mine.begin(), mine.end(), [&](const QWidget* a, const QWidget* b) { return at(a) < at(b); });
     out << mine;
   }
 };
-
-bool canTakeTab(const QWidget* w, const QWidget* window) {
-  return isStop(w) && w->isEnabled() && w->isVisibleTo(window);
-}
 
 }  // namespace
 

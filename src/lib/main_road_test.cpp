@@ -10,8 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -37,13 +35,17 @@
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
+#include "src/lib/testing/key_road.h"
 #include "src/lib/testing/road_driver.h"
 
 namespace quorrel::host {
 namespace {
 
 using testing::GripperRoad;
+using testing::KeyRoad;
+using testing::priceTable;
 using testing::RoadDriver;
+using testing::rowOf;
 namespace facts = testing::pagefacts;
 using ui::testing::findByAccessibleName;
 
@@ -94,34 +96,6 @@ std::vector<double> timesOf(RoadDriver& road) {
   for (const auto& s : *timings) out.push_back(s.totalMin);
   for (const auto& s : *timings) {
     for (const auto& l : s.layers) out.push_back(l.totalTimeMin);
-  }
-  return out;
-}
-
-// The texts of the price table on the Quote tab, row by row.
-QStringList priceTable(RoadDriver& road) {
-  QStringList out;
-  auto* table = road.window().findChild<QWidget*>("priceTable");
-  auto* grid = table ? qobject_cast<QGridLayout*>(table->layout()) : nullptr;
-  if (!grid) return out;
-  for (int r = 0; r < grid->rowCount(); ++r) {
-    for (int c = 0; c < grid->columnCount(); ++c) {
-      QLayoutItem* item = grid->itemAtPosition(r, c);
-      auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
-      out.push_back(label ? label->text() : QString());
-    }
-    out.push_back(QStringLiteral("\n"));
-  }
-  return out;
-}
-
-// The cells after the row's label, up to the row's end.
-QStringList rowOf(const QStringList& table, const QString& label) {
-  QStringList out;
-  const auto at = table.indexOf(label);
-  if (at < 0) return out;
-  for (auto i = at + 1; i < table.size() && table[i] != "\n"; ++i) {
-    if (!table[i].isEmpty()) out.push_back(table[i]);
   }
   return out;
 }
@@ -259,113 +233,80 @@ TEST(MainRoad, AMillPartFromPrintToBothQuotePdfsAndBack) {
   EXPECT_NE(shopText.find("Gripper cam adapter"), std::string::npos);
 }
 
-// Tab from wherever the keyboard is to the control of this name (its
-// accessible name, or a button's text), inside `within` when given; false
-// when Tab goes round the window without reaching it.
-bool tabTo(RoadDriver& road, const QString& name, QWidget* within = nullptr) {
-  for (int i = 0; i < 800; ++i) {
-    // Offscreen, a list shown under a box (the tool list) takes the window's
-    // activation, which a real window system leaves where it was.
-    if (!QApplication::activePopupWidget() && QApplication::activeWindow() != &road.window()) {
-      QApplication::setActiveWindow(&road.window());
-      RoadDriver::settle();
-    }
-    QWidget* f = QApplication::focusWidget();
-    auto* b = qobject_cast<QAbstractButton*>(f);
-    if (f && (f->accessibleName() == name || (b && b->text() == name)) &&
-        (!within || within->isAncestorOf(f)))
-      return true;
-    ui::testing::keyThrough(&road.window(), Qt::Key_Tab);
-  }
-  return false;
-}
-
-// A left click on the print at a page point, through the window.
-void clickPrint(RoadDriver& road, records::Point p) {
-  canvas::PrintCanvas& c = road.canvas();
-  const records::Point v = c.controller().transform().toView(p);
-  const QPoint at(static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)));
-  ui::testing::moveThrough(&c, at);
-  ui::testing::clickThrough(&c, at);
-  RoadDriver::settle();
-}
-
 // The Gripper road with the keyboard wherever there is a key for the step:
 // Tab to a control, Space or Enter on buttons, the Enter walk through the
 // quote; the print itself is clicked. Empty when every step went through.
-std::string priceGripperByKeys(RoadDriver& road) {
-  using ui::testing::keyThrough;
-  using ui::testing::typeThrough;
+std::string priceGripperByKeys(RoadDriver& road, KeyRoad& keys) {
   const store::ProjectStore& store = road.app().store();
   const print::PageRender& page = road.page();
   QWidget* w = &road.window();
   const auto state = [&]() -> const store::State& { return store.state(); };
 
   QWidget* ask = findByAccessibleName(w, "Material and machine");
-  if (!ask || !tabTo(road, "Material", ask)) return "the material";
-  typeThrough(w, "Alu");
-  if (!tabTo(road, "Mill", ask)) return "Mill";
-  keyThrough(w, Qt::Key_Space);
+  if (!ask || !keys.tabTo("Material", ask)) return "the material";
+  keys.type("Alu");
+  if (!keys.tabTo("Mill", ask)) return "Mill";
+  keys.key(Qt::Key_Space);
   RoadDriver::settle(50);
   if (state().materialId != "aluminum" || state().mode != store::Mode::Calibrate) return "Mill, of aluminum";
 
   const geometry::PrintCircle rim = *facts::largestCircle(page)->circle;
   const auto hole = facts::holeOfCount(page, rim, 4);
-  if (!hole || !tabTo(road, "Metric")) return "Metric";
-  keyThrough(w, Qt::Key_Space);
-  if (!tabTo(road, "A circle")) return "A circle";
-  keyThrough(w, Qt::Key_Space);
-  clickPrint(road, {hole->c.x + hole->r, hole->c.y});
-  typeThrough(w, QString::number(GripperRoad::kHoleMm));
-  keyThrough(w, Qt::Key_Return);
+  if (!hole || !keys.tabTo("Metric")) return "Metric";
+  keys.key(Qt::Key_Space);
+  if (!keys.tabTo("A circle")) return "A circle";
+  keys.key(Qt::Key_Space);
+  keys.clickPrint({hole->c.x + hole->r, hole->c.y});
+  keys.type(QString::number(GripperRoad::kHoleMm));
+  keys.key(Qt::Key_Return);
   if (state().calibrations->count(1) == 0 || state().mode != store::Mode::SkBox) return "the scale";
 
   // The stock box, its size typed: Tab between the two sizes, Enter.
-  clickPrint(road, {rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
-  clickPrint(road, {rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
+  keys.clickPrint({rim.c.x - rim.r - 4, rim.c.y - rim.r - 4});
+  keys.clickPrint({rim.c.x + rim.r + 4, rim.c.y + rim.r + 4});
   for (const char* side : {"StockLength", "StockWidth"}) {
     auto* size = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!size || size->objectName() != side) return "the stock size";
-    typeThrough(w, QString::number(std::ceil(size->text().toDouble() / 5) * 5));
-    keyThrough(w, side[5] == 'W' ? Qt::Key_Return : Qt::Key_Tab);
+    keys.type(QString::number(std::ceil(size->text().toDouble() / 5) * 5));
+    keys.key(side[5] == 'W' ? Qt::Key_Return : Qt::Key_Tab);
   }
 
   // The drill from its size, every hole of that size, and their depth.
-  if (!tabTo(road, "Drill")) return "Drill";
-  keyThrough(w, Qt::Key_Return);
-  typeThrough(w, QString::number(GripperRoad::kHoleMm));
-  keyThrough(w, Qt::Key_Return);
-  if (state().mode != store::Mode::Draw || !tabTo(road, "All this size")) return "the drill";
-  keyThrough(w, Qt::Key_Space);
-  clickPrint(road, {hole->c.x + hole->r, hole->c.y});
-  keyThrough(w, Qt::Key_Return);
-  typeThrough(w, QString::number(GripperRoad::kHoleDepthMm));
-  keyThrough(w, Qt::Key_Return);
+  if (!keys.tabTo("Drill")) return "Drill";
+  keys.key(Qt::Key_Return);
+  keys.type(QString::number(GripperRoad::kHoleMm));
+  keys.key(Qt::Key_Return);
+  if (state().mode != store::Mode::Draw || !keys.tabTo("All this size")) return "the drill";
+  keys.key(Qt::Key_Space);
+  keys.clickPrint({hole->c.x + hole->r, hole->c.y});
+  keys.key(Qt::Key_Return);
+  keys.type(QString::number(GripperRoad::kHoleDepthMm));
+  keys.key(Qt::Key_Return);
 
   // The pocket: F follows, one click takes it whole, Enter asks the depth.
   const auto pocket = facts::straightOutlineInside(page, rim, facts::largestCircle(page)->w);
-  if (!pocket || !tabTo(road, "Pocket")) return "Pocket";
-  keyThrough(w, Qt::Key_Space);
-  keyThrough(w, Qt::Key_F);
-  clickPrint(road, {(pocket->x0 + pocket->x1) / 2, pocket->y0});
-  keyThrough(w, Qt::Key_Return);
-  typeThrough(w, QString::number(GripperRoad::kPocketDepthMm));
-  keyThrough(w, Qt::Key_Return);
+  if (!pocket || !keys.tabTo("Pocket")) return "Pocket";
+  keys.key(Qt::Key_Space);
+  keys.key(Qt::Key_F);
+  keys.clickPrint({(pocket->x0 + pocket->x1) / 2, pocket->y0});
+  keys.key(Qt::Key_Return);
+  keys.type(QString::number(GripperRoad::kPocketDepthMm));
+  keys.key(Qt::Key_Return);
   if (!store::activeLayer(state())->depthSet.value_or(false)) return "the pocket depth";
   // Its cutter: the list narrowed by the size, the arrow keys to the row.
-  if (!tabTo(road, "Tool name")) return "Tool name";
-  typeThrough(w, "1/4");
+  if (!keys.tabTo("Tool name")) return "Tool name";
+  keys.type("1/4");
   auto* list = findByAccessibleName<QListWidget>(w, "Tool list");
   for (int i = 0; list && i < 40; ++i) {
     if (list->currentItem() && list->currentItem()->text().contains("1/4\" end mill")) break;
-    keyThrough(w, Qt::Key_Down);
+    keys.key(Qt::Key_Down);
   }
-  keyThrough(w, Qt::Key_Return);
+  keys.key(Qt::Key_Return);
   if (store::activeLayer(state())->tool.diameter != 0.25) return "the end mill";
 
   // The quote: Enter walks from one open field to the next.
-  if (!tabTo(road, "Next step")) return "Done, price it";
-  keyThrough(w, Qt::Key_Return);
+  if (!keys.tabTo("Next step")) return "Done, price it";
+  keys.key(Qt::Key_Return);
   RoadDriver::settle(100);
   const QString rate = QString::fromStdString(store::activeSetup(state())->name) + " shop rate per hour";
   for (const auto& [name, text] : {std::pair<QString, QString>{"Customer", "Acme Robotics"},
@@ -376,28 +317,28 @@ std::string priceGripperByKeys(RoadDriver& road) {
                                    {"Shipping", "FOB Origin"},
                                    {"Material cost per part", "14.50"},
                                    {rate, "95"}}) {
-    QWidget* f = QApplication::focusWidget();
-    if (!f || f->accessibleName() != name) return name.toStdString();
-    typeThrough(w, text);
+    if (keys.focusName() != name) return name.toStdString();
+    keys.type(text);
     // A suggestion list open under the box is closed first, as by a user.
-    if (QApplication::activePopupWidget()) keyThrough(w, Qt::Key_Escape);
-    keyThrough(w, Qt::Key_Return);
+    if (QApplication::activePopupWidget()) keys.key(Qt::Key_Escape);
+    keys.key(Qt::Key_Return);
     RoadDriver::settle(100);
   }
   // The walk ends on the send button; the lots are not a gap.
   auto* send = qobject_cast<QPushButton*>(QApplication::focusWidget());
   if (!send || send->text() != "Review quote") return "the send button";
-  if (!tabTo(road, "Lot sizes")) return "Lot sizes";
-  typeThrough(w, "10, 50");
-  if (!tabTo(road, "Review quote")) return "Review quote";
-  keyThrough(w, Qt::Key_Return);
+  // The lots sit a little before it: back to them.
+  if (!keys.tabTo("Lot sizes", nullptr, true)) return "Lot sizes";
+  keys.type("10, 50");
+  if (!keys.tabTo("Review quote")) return "Review quote";
+  keys.key(Qt::Key_Return);
   QWidget* review = findByAccessibleName(w, "Review before pricing");
   if (!review || !review->isVisible()) return "the review";
-  if (!tabTo(road, "These times and settings look right to me.", review)) return "the tick";
-  keyThrough(w, Qt::Key_Space);
+  if (!keys.tabTo("These times and settings look right to me.", review)) return "the tick";
+  keys.key(Qt::Key_Space);
   auto* tick = findByAccessibleName<QCheckBox>(review, "These times and settings look right to me.");
   if (!tick || !tick->isChecked()) return "the review ticked";
-  keyThrough(w, Qt::Key_Escape);
+  keys.key(Qt::Key_Escape);
   return review->isVisible() ? "Escape" : "";
 }
 
@@ -414,7 +355,10 @@ TEST(MainRoad, TheGripperRoadByKeyboardPricesAsTheMouseRoad) {
   QTemporaryDir dir;
   RoadDriver road(dir.path());
   ASSERT_TRUE(road.openPrints({print}));
-  ASSERT_EQ(priceGripperByKeys(road), "");
+  KeyRoad keys(road);
+  const std::string stalled = priceGripperByKeys(road, keys);
+  keys.printTabs("the Gripper mill");
+  ASSERT_EQ(stalled, "");
   EXPECT_EQ(road.app().store().state().quote->lots, (std::vector<double>{10, 50}));
   ASSERT_EQ(rowOf(byMouse, "Lot total").size(), 2);
   EXPECT_EQ(priceTable(road), byMouse);

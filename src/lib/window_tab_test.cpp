@@ -65,13 +65,24 @@ QSet<QWidget*> reachable(QWidget* window) {
   return out;
 }
 
+// With QUORREL_SHOTS naming a folder, the window as Tab comes into a block,
+// to look at the focus ring there.
+void shot(QWidget* window, const char* state, const QWidget* at) {
+  const char* block = blockIndex(at) >= 0 ? kBlocks[blockIndex(at)] : "none";
+  const QByteArray dir = qgetenv("QUORREL_SHOTS");
+  if (dir.isEmpty()) return;
+  RoadDriver::settle(50);
+  window->grab().save(QString("%1/%2 - %3.png").arg(QString::fromLocal8Bit(dir), QString(state).remove('"'), block));
+}
+
 // One round of Tab (or Shift+Tab) from `start`, through the window; the
 // stops met, `start` last. Empty when the focus never came back.
-QList<QWidget*> round(QWidget* window, QWidget* start, bool forward) {
+QList<QWidget*> round(QWidget* window, QWidget* start, bool forward, const char* state) {
   QList<QWidget*> met;
   for (int i = 0; i < 600; ++i) {
     keyThrough(window, forward ? Qt::Key_Tab : Qt::Key_Backtab);
     QWidget* f = QApplication::focusWidget();
+    if (forward && f && blockOf(f) != blockOf(met.value(i - 1, start))) shot(window, state, f);
     met << f;
     if (f == start) return met;
   }
@@ -108,7 +119,7 @@ class WindowTab : public ::testing::Test {
       ASSERT_TRUE(ui::testing::tabTo(start));
       QList<QPointer<QWidget>> before;
       for (QWidget* w : reachable(window)) before << w;
-      const QList<QWidget*> met = round(window, start, forward);
+      const QList<QWidget*> met = round(window, start, forward, state);
       ASSERT_FALSE(met.isEmpty()) << "the focus never came back to New";
       for (int i = 0; i < met.size(); ++i) {
         QWidget* from = i > 0 ? met[i - 1] : start;
@@ -129,8 +140,6 @@ class WindowTab : public ::testing::Test {
         if (w && after.contains(w) && !met.contains(w.data()))
           ADD_FAILURE() << "never reached: " << nameOf(w).toStdString();
       }
-      if (const QByteArray to = qgetenv("QUORREL_SHOTS"); forward && !to.isEmpty())
-        window->grab().save(QString("%1/round-%2.png").arg(QString::fromLocal8Bit(to)).arg(++shots_));
     }
   }
 
@@ -138,7 +147,6 @@ class WindowTab : public ::testing::Test {
 
   QTemporaryDir dir;
   std::unique_ptr<RoadDriver> road;
-  int shots_ = 0;
 };
 
 TEST_F(WindowTab, OneRoundReachesEveryControlInTheDrawnOrder) {

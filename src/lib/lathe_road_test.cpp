@@ -1,0 +1,171 @@
+// A lathe part with a second setup on the mill, by keyboard wherever there
+// is a key for the step: Tab to each control, Space or Enter on buttons,
+// sizes typed, the Enter walk through the quote; the print itself is pointed
+// at with the mouse. Each step's Tab presses are counted and printed.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <string>
+
+#include "app/frame/print_session.h"
+#include "app/store/store.h"
+#include "app/store/store_hub.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/testing/widget_testing.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/key_road.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using testing::KeyRoad;
+using testing::RoadDriver;
+namespace facts = testing::pagefacts;
+using ui::testing::findByAccessibleName;
+
+// The candle holder turned outside, then a cross hole drilled on the mill,
+// priced. Empty when every step went through, else the step that stalled.
+std::string priceCandleHolderByKeys(RoadDriver& road, KeyRoad& keys) {
+  const store::ProjectStore& store = road.app().store();
+  const auto state = [&]() -> const store::State& { return store.state(); };
+  const print::PageRender& page = road.page();
+  QWidget* window = &road.window();
+
+  QWidget* ask = findByAccessibleName(window, "Material and machine");
+  if (!ask || !keys.tabTo("Material", ask)) return "the material";
+  keys.type("Alu");
+  if (!keys.tabTo("Lathe", ask)) return "Lathe";
+  keys.key(Qt::Key_Space);
+  if (!keys.tabTo("Metric")) return "Metric";
+  keys.key(Qt::Key_Space);
+  if (state().mode != store::Mode::Calibrate) return "the scale tool";
+
+  // The side view, left of the page's middle: the body's two edges across
+  // its middle are the "Ø38" below it, and its axis runs down between them.
+  const double w = page.width, h = page.height;
+  const auto across = facts::darkEnds(page, {0.17 * w, 0.46 * h}, {0.44 * w, 0.46 * h});
+  if (!across) return "the body on the print";
+  const double left = across->first.x, right = across->second.x, axis = (left + right) / 2;
+  const auto down =
+      facts::darkEnds(page, {axis + 0.3 * (right - axis), 0.37 * h}, {axis + 0.3 * (right - axis), 0.56 * h});
+  if (!down) return "the body's length on the print";
+  const double top = down->first.y, bottom = down->second.y;
+  keys.clickPrint({left, 0.46 * h});
+  keys.clickPrint({right, 0.46 * h});
+  keys.type("38");
+  keys.key(Qt::Key_Return);
+  if (state().calibrations->count(1) == 0) return "the scale";
+  const double mm = state().calibrations->at(1).ppi / 25.4;
+
+  // The centerline, then the bar from it out past the body.
+  if (state().mode != store::Mode::LatheCenter) return "the centerline tool";
+  keys.clickPrint({axis, top - 3 * mm});
+  keys.clickPrint({axis, bottom + 3 * mm});
+  if (state().mode != store::Mode::LatheStock) return "the centerline";
+  keys.clickPrint({axis, top - 1 * mm});
+  keys.clickPrint({right + 2 * mm, bottom + 1 * mm});
+  // The bar's size as drawn: its form has the keys, Enter takes it.
+  if (state().mode != store::Mode::Pan || keys.focusName() != "Stock diameter") return "the bar";
+  keys.key(Qt::Key_Return);
+  if (keys.focusName() == "Stock diameter") return "the bar's size";
+
+  // Turned outside: L for straight lines down the side, Enter to finish.
+  if (!keys.tabTo("Turn OD")) return "Turn OD";
+  keys.key(Qt::Key_Space);
+  if (state().mode != store::Mode::LatheProfile) return "the profile tool";
+  keys.key(Qt::Key_L);
+  for (const records::Point p : {records::Point{right, top}, records::Point{right, bottom - 5 * mm},
+                                 records::Point{right - mm, bottom - 5 * mm}, records::Point{right - mm, bottom}})
+    keys.clickPrint(p);
+  keys.key(Qt::Key_Return);
+  if (state().mode != store::Mode::Pan || store::activeSetup(state())->layers->size() != 3) return "the profile";
+
+  // The second setup, on the mill: a cross hole through the body.
+  if (!keys.tabTo("Another setup")) return "Another setup";
+  keys.key(Qt::Key_Space);
+  if (!keys.tabTo("Add mill setup")) return "Add mill setup";
+  keys.key(Qt::Key_Space);
+  if (state().setups->size() != 2 || store::activeSetup(state())->machine.type != records::MachineType::Mill)
+    return "the mill setup";
+  if (!keys.tabTo("Drill")) return "Drill";
+  keys.key(Qt::Key_Return);
+  keys.type("6");
+  keys.key(Qt::Key_Return);
+  if (state().mode != store::Mode::Draw) return "the drill size";
+  keys.clickPrint({axis, (top + bottom) / 2});
+  keys.key(Qt::Key_Return);
+  keys.type("38");
+  keys.key(Qt::Key_Return);
+  if (!store::activeLayer(state())->depthSet.value_or(false)) return "the hole depth";
+
+  // The quote: Enter walks from one open field to the next.
+  if (!keys.tabTo("Next step")) return "Done, price it";
+  keys.key(Qt::Key_Return);
+  RoadDriver::settle(100);
+  QMap<QString, QString> fields{{"Customer", "Lumen Works"},  {"Part number", "CH-38"},
+                                {"Description", "Candle holder"}, {"Quote number", "Q-2040"},
+                                {"Lead time", "2"},             {"Shipping", "FOB Origin"},
+                                {"Material cost per part", "6.20"}};
+  for (const auto& setup : *state().setups) {
+    fields[QString::fromStdString(setup->name) + " shop rate per hour"] =
+        setup->machine.type == records::MachineType::Lathe ? "80" : "95";
+  }
+  for (qsizetype i = 0, n = fields.size(); i < n; ++i) {
+    const QString name = keys.focusName();
+    if (name == "Review quote") break;
+    if (!fields.contains(name)) return "the field " + name.toStdString();
+    keys.type(fields.take(name));
+    if (QApplication::activePopupWidget()) keys.key(Qt::Key_Escape);
+    keys.key(Qt::Key_Return);
+    RoadDriver::settle(100);
+  }
+  auto* send = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  if (!send || send->text() != "Review quote") return "the send button";
+  // The lots sit a little before it: back to them.
+  if (!keys.tabTo("Lot sizes", nullptr, true)) return "Lot sizes";
+  keys.type("25, 100");
+  if (!keys.tabTo("Review quote")) return "Review quote";
+  keys.key(Qt::Key_Return);
+  QWidget* review = findByAccessibleName(window, "Review before pricing");
+  if (!review || !review->isVisible()) return "the review";
+  if (!keys.tabTo("These times and settings look right to me.", review)) return "the tick";
+  keys.key(Qt::Key_Space);
+  auto* tick = findByAccessibleName<QCheckBox>(review, "These times and settings look right to me.");
+  if (!tick || !tick->isChecked()) return "the review ticked";
+  keys.key(Qt::Key_Escape);
+  return review->isVisible() ? "Escape" : "";
+}
+
+TEST(LatheRoad, ALatheAndAMillSetupByKeyboardArePriced) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Candle_holder.jpg")}));
+  KeyRoad keys(road);
+  const std::string stalled = priceCandleHolderByKeys(road, keys);
+  keys.printTabs("the candle holder, lathe and mill");
+  ASSERT_EQ(stalled, "");
+
+  // Both setups timed, each layer of them; the lots priced.
+  const store::State& st = road.app().store().state();
+  ASSERT_EQ(st.setups->size(), 2u);
+  const auto timings = road.app().hub().setupTimings();
+  ASSERT_EQ(timings->size(), 2u);
+  for (const auto& setup : *timings) {
+    EXPECT_GT(setup.totalMin, 0);
+    for (const auto& layer : setup.layers) EXPECT_GT(layer.totalTimeMin, 0);
+  }
+  EXPECT_EQ(st.quote->lots, (std::vector<double>{25, 100}));
+  const QStringList totals = testing::rowOf(testing::priceTable(road), "Lot total");
+  ASSERT_EQ(totals.size(), 2);
+  for (const QString& price : totals) EXPECT_TRUE(price.startsWith("$")) << qPrintable(price);
+}
+
+}  // namespace
+}  // namespace quorrel::host

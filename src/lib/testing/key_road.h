@@ -1,0 +1,49 @@
+#pragma once
+// The road by keyboard: Tab from wherever the keyboard is to each next
+// control, the presses counted per step, and keys handed to the window as
+// the window system hands them. The print itself is pointed at with the
+// mouse.
+
+#include <QString>
+#include <QStringList>
+#include <Qt>
+#include <utility>
+#include <vector>
+
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host::testing {
+
+class KeyRoad {
+ public:
+  explicit KeyRoad(RoadDriver& road) : road_(road) {}
+
+  // Tab (Shift+Tab when `back`) to the control of this name (its accessible
+  // name, or a button's text), inside `within` when given; false when Tab
+  // goes round the window, or drops the focus, without reaching it. The
+  // presses are kept.
+  bool tabTo(const QString& name, QWidget* within = nullptr, bool back = false);
+  void key(Qt::Key key, Qt::KeyboardModifiers mods = {});
+  void type(const QString& text);
+  // A left click on the print at a page point.
+  void clickPrint(Point p);
+  // The accessible name of the control the keyboard is on.
+  QString focusName() const;
+
+  // The Tab presses of each step, in order.
+  const std::vector<std::pair<QString, int>>& tabs() const { return tabs_; }
+  // Prints them, one line for the road.
+  void printTabs(const char* road) const;
+
+ private:
+  RoadDriver& road_;
+  std::vector<std::pair<QString, int>> tabs_;
+};
+
+// The texts of the price table on the Quote tab, row by row, each row ended
+// by "\n".
+QStringList priceTable(RoadDriver& road);
+// The cells after the row's label, up to the row's end.
+QStringList rowOf(const QStringList& table, const QString& label);
+
+}  // namespace quorrel::host::testing
