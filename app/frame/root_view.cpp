@@ -182,7 +182,8 @@ RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_
   ui::showsStored(notice_->findChild<QLabel*>(), "state.notice",
                   [hub = s_.hub] { return QString::fromStdString(hub->state().notice.value_or("")); });
   // Each bar is one block of the window's Tab order, in the order drawn.
-  for (QWidget* bar : std::initializer_list<QWidget*>{toolbar_, tabs_, error_, notice_}) ui::markTabBlock(bar);
+  for (QWidget* bar : std::initializer_list<QWidget*>{toolbar_, tabs_, error_, notice_})
+    ui::markTabBlock(bar);
   column->addWidget(error_);
   column->addWidget(notice_);
 

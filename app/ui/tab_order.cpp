@@ -100,12 +100,13 @@ struct WindowStops {
     for (QWidget* w : block->findChildren<QWidget*>()) take(w);
     if (mine.isEmpty()) return;
     const QList<QWidget*> drawn = tabStops(block);
-    const auto first = std::find_if(drawn.begin(), drawn.end(),
-                                    [this](const QWidget* w) { return canTakeTab(w, window); });
+    const auto first =
+        std::find_if(drawn.begin(), drawn.end(), [this](const QWidget* w) { return canTakeTab(w, window); });
     const int start = chainAt.value(first != drawn.end() ? *first : drawn.value(0, block), 0);
     const auto n = static_cast<int>(chainAt.size());
     const auto at = [&](const QWidget* w) { return (chainAt.value(w, 0) - start + n) % n; };
-    std::stable_sort(mine.begin(), mine.end(), [&](const QWidget* a, const QWidget* b) { return at(a) < at(b); });
+    std::stable_sort(mine.begin(), mine.end(),
+                     [&](const QWidget* a, const QWidget* b) { return at(a) < at(b); });
     out << mine;
   }
 };

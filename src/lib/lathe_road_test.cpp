@@ -81,11 +81,13 @@ std::string priceCandleHolderByKeys(RoadDriver& road, KeyRoad& keys) {
   keys.key(Qt::Key_Space);
   if (state().mode != store::Mode::LatheProfile) return "the profile tool";
   keys.key(Qt::Key_L);
-  for (const records::Point p : {records::Point{right, top}, records::Point{right, bottom - 5 * mm},
-                                 records::Point{right - mm, bottom - 5 * mm}, records::Point{right - mm, bottom}})
+  for (const records::Point p :
+       {records::Point{right, top}, records::Point{right, bottom - 5 * mm},
+        records::Point{right - mm, bottom - 5 * mm}, records::Point{right - mm, bottom}})
     keys.clickPrint(p);
   keys.key(Qt::Key_Return);
-  if (state().mode != store::Mode::Pan || store::activeSetup(state())->layers->size() != 3) return "the profile";
+  if (state().mode != store::Mode::Pan || store::activeSetup(state())->layers->size() != 3)
+    return "the profile";
 
   // The second setup, on the mill: a cross hole through the body.
   if (!keys.tabTo("Another setup")) return "Another setup";
@@ -109,10 +111,10 @@ std::string priceCandleHolderByKeys(RoadDriver& road, KeyRoad& keys) {
   if (!keys.tabTo("Next step")) return "Done, price it";
   keys.key(Qt::Key_Return);
   RoadDriver::settle(100);
-  QMap<QString, QString> fields{{"Customer", "Lumen Works"},  {"Part number", "CH-38"},
-                                {"Description", "Candle holder"}, {"Quote number", "Q-2040"},
-                                {"Lead time", "2"},             {"Shipping", "FOB Origin"},
-                                {"Material cost per part", "6.20"}};
+  QMap<QString, QString> fields{
+      {"Customer", "Lumen Works"},       {"Part number", "CH-38"}, {"Description", "Candle holder"},
+      {"Quote number", "Q-2040"},        {"Lead time", "2"},       {"Shipping", "FOB Origin"},
+      {"Material cost per part", "6.20"}};
   for (const auto& setup : *state().setups) {
     fields[QString::fromStdString(setup->name) + " shop rate per hour"] =
         setup->machine.type == records::MachineType::Lathe ? "80" : "95";

@@ -30,9 +30,9 @@ using ui::testing::findByAccessibleName;
 using ui::testing::keyThrough;
 
 // The blocks of the window, top to bottom and left to right as drawn.
-const char* const kBlocks[] = {"titleBar",        "toolbar",      "partTabs",        "stepsBarPlace",
-                               "operationBarPlace", "leftPanelPlace", "canvasArea", "rightPanelPlace",
-                               "tableTabs",       "opsTablePlace", "quoteTabPlace"};
+const char* const kBlocks[] = {"titleBar",          "toolbar",        "partTabs",     "stepsBarPlace",
+                               "operationBarPlace", "leftPanelPlace", "canvasArea",   "rightPanelPlace",
+                               "tableTabs",         "opsTablePlace",  "quoteTabPlace"};
 
 int blockIndex(const QWidget* w) {
   for (; w; w = w->parentWidget()) {
@@ -72,7 +72,8 @@ void shot(QWidget* window, const char* state, const QWidget* at) {
   const QByteArray dir = qgetenv("QUORREL_SHOTS");
   if (dir.isEmpty()) return;
   RoadDriver::settle(50);
-  window->grab().save(QString("%1/%2 - %3.png").arg(QString::fromLocal8Bit(dir), QString(state).remove('"'), block));
+  window->grab().save(
+      QString("%1/%2 - %3.png").arg(QString::fromLocal8Bit(dir), QString(state).remove('"'), block));
 }
 
 // One round of Tab (or Shift+Tab) from `start`, through the window; the
