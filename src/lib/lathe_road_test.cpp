@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QMap>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <string>
 
@@ -107,42 +104,17 @@ std::string priceCandleHolderByKeys(RoadDriver& road, KeyRoad& keys) {
   keys.key(Qt::Key_Return);
   if (!store::activeLayer(state())->depthSet.value_or(false)) return "the hole depth";
 
-  // The quote: Enter walks from one open field to the next.
-  if (!keys.tabTo("Next step")) return "Done, price it";
-  keys.key(Qt::Key_Return);
-  RoadDriver::settle(100);
-  QMap<QString, QString> fields{
+  // The quote: Enter walks from one open field to the next, a shop rate
+  // for each setup.
+  std::vector<std::pair<QString, QString>> fields{
       {"Customer", "Lumen Works"},       {"Part number", "CH-38"}, {"Description", "Candle holder"},
       {"Quote number", "Q-2040"},        {"Lead time", "2"},       {"Shipping", "FOB Origin"},
       {"Material cost per part", "6.20"}};
   for (const auto& setup : *state().setups) {
-    fields[QString::fromStdString(setup->name) + " shop rate per hour"] =
-        setup->machine.type == records::MachineType::Lathe ? "80" : "95";
+    fields.emplace_back(QString::fromStdString(setup->name) + " shop rate per hour",
+                        setup->machine.type == records::MachineType::Lathe ? "80" : "95");
   }
-  for (qsizetype i = 0, n = fields.size(); i < n; ++i) {
-    const QString name = keys.focusName();
-    if (name == "Review quote") break;
-    if (!fields.contains(name)) return "the field " + name.toStdString();
-    keys.type(fields.take(name));
-    if (QApplication::activePopupWidget()) keys.key(Qt::Key_Escape);
-    keys.key(Qt::Key_Return);
-    RoadDriver::settle(100);
-  }
-  auto* send = qobject_cast<QPushButton*>(QApplication::focusWidget());
-  if (!send || send->text() != "Review quote") return "the send button";
-  // The lots sit a little before it: back to them.
-  if (!keys.tabTo("Lot sizes", nullptr, true)) return "Lot sizes";
-  keys.type("25, 100");
-  if (!keys.tabTo("Review quote")) return "Review quote";
-  keys.key(Qt::Key_Return);
-  QWidget* review = findByAccessibleName(window, "Review before pricing");
-  if (!review || !review->isVisible()) return "the review";
-  if (!keys.tabTo("These times and settings look right to me.", review)) return "the tick";
-  keys.key(Qt::Key_Space);
-  auto* tick = findByAccessibleName<QCheckBox>(review, "These times and settings look right to me.");
-  if (!tick || !tick->isChecked()) return "the review ticked";
-  keys.key(Qt::Key_Escape);
-  return review->isVisible() ? "Escape" : "";
+  return keys.quote(fields, "25, 100");
 }
 
 TEST(LatheRoad, ALatheAndAMillSetupByKeyboardArePriced) {

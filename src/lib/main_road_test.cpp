@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -305,41 +304,16 @@ std::string priceGripperByKeys(RoadDriver& road, KeyRoad& keys) {
   if (store::activeLayer(state())->tool.diameter != 0.25) return "the end mill";
 
   // The quote: Enter walks from one open field to the next.
-  if (!keys.tabTo("Next step")) return "Done, price it";
-  keys.key(Qt::Key_Return);
-  RoadDriver::settle(100);
   const QString rate = QString::fromStdString(store::activeSetup(state())->name) + " shop rate per hour";
-  for (const auto& [name, text] : {std::pair<QString, QString>{"Customer", "Acme Robotics"},
-                                   {"Part number", "UR10-29.20"},
-                                   {"Description", "Gripper cam adapter"},
-                                   {"Quote number", "Q-1019"},
-                                   {"Lead time", "3"},
-                                   {"Shipping", "FOB Origin"},
-                                   {"Material cost per part", "14.50"},
-                                   {rate, "95"}}) {
-    if (keys.focusName() != name) return name.toStdString();
-    keys.type(text);
-    // A suggestion list open under the box is closed first, as by a user.
-    if (QApplication::activePopupWidget()) keys.key(Qt::Key_Escape);
-    keys.key(Qt::Key_Return);
-    RoadDriver::settle(100);
-  }
-  // The walk ends on the send button; the lots are not a gap.
-  auto* send = qobject_cast<QPushButton*>(QApplication::focusWidget());
-  if (!send || send->text() != "Review quote") return "the send button";
-  // The lots sit a little before it: back to them.
-  if (!keys.tabTo("Lot sizes", nullptr, true)) return "Lot sizes";
-  keys.type("10, 50");
-  if (!keys.tabTo("Review quote")) return "Review quote";
-  keys.key(Qt::Key_Return);
-  QWidget* review = findByAccessibleName(w, "Review before pricing");
-  if (!review || !review->isVisible()) return "the review";
-  if (!keys.tabTo("These times and settings look right to me.", review)) return "the tick";
-  keys.key(Qt::Key_Space);
-  auto* tick = findByAccessibleName<QCheckBox>(review, "These times and settings look right to me.");
-  if (!tick || !tick->isChecked()) return "the review ticked";
-  keys.key(Qt::Key_Escape);
-  return review->isVisible() ? "Escape" : "";
+  return keys.quote({{"Customer", "Acme Robotics"},
+                     {"Part number", "UR10-29.20"},
+                     {"Description", "Gripper cam adapter"},
+                     {"Quote number", "Q-1019"},
+                     {"Lead time", "3"},
+                     {"Shipping", "FOB Origin"},
+                     {"Material cost per part", "14.50"},
+                     {rate, "95"}},
+                    "10, 50");
 }
 
 TEST(MainRoad, TheGripperRoadByKeyboardPricesAsTheMouseRoad) {

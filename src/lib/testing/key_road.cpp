@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +64,38 @@ void KeyRoad::clickPrint(Point p) {
 QString KeyRoad::focusName() const {
   QWidget* f = QApplication::focusWidget();
   return f ? f->accessibleName() : QString();
+}
+
+std::string KeyRoad::quote(const std::vector<std::pair<QString, QString>>& fields, const QString& lots) {
+  if (!tabTo("Next step")) return "Done, price it";
+  key(Qt::Key_Return);
+  RoadDriver::settle(100);
+  for (const auto& [name, text] : fields) {
+    if (focusName() == "Review quote") break;
+    if (focusName() != name) return name.toStdString();
+    type(text);
+    // A suggestion list open under the box is closed first, as by a user.
+    if (QApplication::activePopupWidget()) key(Qt::Key_Escape);
+    key(Qt::Key_Return);
+    RoadDriver::settle(100);
+  }
+  // The walk ends on the send button; the lots are not a gap, and sit a
+  // little before it: back to them.
+  auto* send = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  if (!send || send->text() != "Review quote") return "the send button";
+  if (!tabTo("Lot sizes", nullptr, true)) return "Lot sizes";
+  type(lots);
+  if (!tabTo("Review quote")) return "Review quote";
+  key(Qt::Key_Return);
+  QWidget* review = ui::testing::findByAccessibleName(&road_.window(), "Review before pricing");
+  if (!review || !review->isVisible()) return "the review";
+  if (!tabTo("These times and settings look right to me.", review)) return "the tick";
+  key(Qt::Key_Space);
+  auto* tick =
+      ui::testing::findByAccessibleName<QCheckBox>(review, "These times and settings look right to me.");
+  if (!tick || !tick->isChecked()) return "the review ticked";
+  key(Qt::Key_Escape);
+  return review->isVisible() ? "Escape" : "";
 }
 
 void KeyRoad::printTabs(const char* road) const {

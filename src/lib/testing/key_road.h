@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,13 @@ class KeyRoad {
   void clickPrint(Point p);
   // The accessible name of the control the keyboard is on.
   QString focusName() const;
+
+  // From "Done, price it" to the review ticked: Enter on the steps bar's
+  // button, then each field the Enter walk comes to filled, in the order
+  // of `fields` (the walk may end before the last), the lots typed, and
+  // the review opened, ticked and closed. Empty when every step went
+  // through, else the step that stalled.
+  std::string quote(const std::vector<std::pair<QString, QString>>& fields, const QString& lots);
 
   // The Tab presses of each step, in order.
   const std::vector<std::pair<QString, int>>& tabs() const { return tabs_; }
