@@ -87,13 +87,15 @@ std::string priceCandleHolderByKeys(RoadDriver& road, KeyRoad& keys) {
     return "the profile";
 
   // The second setup, on the mill: a cross hole through the body.
-  if (!keys.tabTo("Another setup")) return "Another setup";
+  // Its section is the last of the left panel, drawn just before the print.
+  if (!keys.tabTo("Another setup", nullptr, true)) return "Another setup";
   keys.key(Qt::Key_Space);
   if (!keys.tabTo("Add mill setup")) return "Add mill setup";
   keys.key(Qt::Key_Space);
   if (state().setups->size() != 2 || store::activeSetup(state())->machine.type != records::MachineType::Mill)
     return "the mill setup";
-  if (!keys.tabTo("Drill")) return "Drill";
+  // The add bar is drawn above the left panel: back up to it.
+  if (!keys.tabTo("Drill", nullptr, true)) return "Drill";
   keys.key(Qt::Key_Return);
   keys.type("6");
   keys.key(Qt::Key_Return);

@@ -270,8 +270,10 @@ std::string priceGripperByKeys(RoadDriver& road, KeyRoad& keys) {
     keys.key(side[5] == 'W' ? Qt::Key_Return : Qt::Key_Tab);
   }
 
-  // The drill from its size, every hole of that size, and their depth.
-  if (!keys.tabTo("Drill")) return "Drill";
+  // The drill from its size, every hole of that size, and their depth. The
+  // add bar is drawn above the left panel, which comes before the print: back
+  // up to it.
+  if (!keys.tabTo("Drill", nullptr, true)) return "Drill";
   keys.key(Qt::Key_Return);
   keys.type(QString::number(GripperRoad::kHoleMm));
   keys.key(Qt::Key_Return);
@@ -284,7 +286,7 @@ std::string priceGripperByKeys(RoadDriver& road, KeyRoad& keys) {
 
   // The pocket: F follows, one click takes it whole, Enter asks the depth.
   const auto pocket = facts::straightOutlineInside(page, rim, facts::largestCircle(page)->w);
-  if (!pocket || !keys.tabTo("Pocket")) return "Pocket";
+  if (!pocket || !keys.tabTo("Pocket", nullptr, true)) return "Pocket";
   keys.key(Qt::Key_Space);
   keys.key(Qt::Key_F);
   keys.clickPrint({(pocket->x0 + pocket->x1) / 2, pocket->y0});
