@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QLayout>
-#include <QScrollArea>
 #include <QSet>
 #include <algorithm>
 
@@ -127,14 +126,6 @@ QWidget* nextTabStop(QWidget* window, QWidget* from, bool forward) {
     if (w != from && canTakeTab(w, window)) return w;
   }
   return nullptr;
-}
-
-void focusByTab(QWidget* to, bool forward) {
-  to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  // A panel that scrolls shows the stop the keyboard came to.
-  for (QWidget* p = to->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
-    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(to);
-  }
 }
 
 QList<QWidget*> tabStops(QWidget* root) {

@@ -27,8 +27,4 @@ void markTabBlock(QWidget* w);
 // no block (a modal overlay keeps its own Tab) or no other stop can take it.
 QWidget* nextTabStop(QWidget* window, QWidget* from, bool forward);
 
-// Gives `to` the focus as Tab does and scrolls every scroll area round it to
-// show it.
-void focusByTab(QWidget* to, bool forward);
-
 }  // namespace quorrel::ui

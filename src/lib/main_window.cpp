@@ -164,7 +164,7 @@ bool MainWindow::focusNextPrevChild(bool next) {
   // window's, as drawn, whenever each view was made. A box that takes Tab
   // itself never asks, and a modal overlay keeps Tab inside it before.
   if (QWidget* to = ui::nextTabStop(this, QApplication::focusWidget(), next)) {
-    ui::focusByTab(to, next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
   }
   return QMainWindow::focusNextPrevChild(next);

@@ -29,10 +29,14 @@ using testing::RoadDriver;
 using ui::testing::findByAccessibleName;
 using ui::testing::keyThrough;
 
-// The blocks of the window, top to bottom and left to right as drawn.
-const char* const kBlocks[] = {"titleBar",          "toolbar",        "partTabs",     "stepsBarPlace",
-                               "operationBarPlace", "leftPanelPlace", "canvasArea",   "rightPanelPlace",
-                               "tableTabs",         "opsTablePlace",  "quoteTabPlace"};
+// The blocks of the window, top to bottom and left to right as drawn; the
+// two tables share their place, one showing at a time.
+const char* const kBlocks[] = {"titleBar",          "toolbar",         "partTabs",  "stepsBarPlace",
+                               "operationBarPlace", "errorBar",        "noticeBar", "leftPanelPlace",
+                               "canvasArea",        "rightPanelPlace", "tableTabs", "opsTablePlace",
+                               "quoteTabPlace"};
+constexpr int kOpsTable = 11;
+constexpr int kQuoteTab = 12;
 
 int blockIndex(const QWidget* w) {
   for (; w; w = w->parentWidget()) {
@@ -43,8 +47,10 @@ int blockIndex(const QWidget* w) {
   return -1;
 }
 
-// The two tables share their place: one shows at a time.
-int blockOf(const QWidget* w) { return std::min(blockIndex(w), 9); }
+int blockOf(const QWidget* w) {
+  const int i = blockIndex(w);
+  return i == kQuoteTab ? kOpsTable : i;
+}
 
 QString nameOf(const QWidget* w) {
   if (!w) return "nothing";
@@ -77,13 +83,15 @@ void shot(QWidget* window, const char* state, const QWidget* at) {
 }
 
 // One round of Tab (or Shift+Tab) from `start`, through the window; the
-// stops met, `start` last. Empty when the focus never came back.
-QList<QWidget*> round(QWidget* window, QWidget* start, bool forward, const char* state) {
-  QList<QWidget*> met;
+// stops met, `start` last (a stop remade on the way is null). Empty when the
+// focus never came back. Each stop met is in sight, its panel scrolled to it.
+QList<QPointer<QWidget>> round(QWidget* window, QWidget* start, bool forward, const char* state) {
+  QList<QPointer<QWidget>> met;
   for (int i = 0; i < 600; ++i) {
     keyThrough(window, forward ? Qt::Key_Tab : Qt::Key_Backtab);
     QWidget* f = QApplication::focusWidget();
     if (forward && f && blockOf(f) != blockOf(met.value(i - 1, start))) shot(window, state, f);
+    if (f && f->visibleRegion().isEmpty()) ADD_FAILURE() << "out of sight: " << nameOf(f).toStdString();
     met << f;
     if (f == start) return met;
   }
@@ -120,25 +128,27 @@ class WindowTab : public ::testing::Test {
       ASSERT_TRUE(ui::testing::tabTo(start));
       QList<QPointer<QWidget>> before;
       for (QWidget* w : reachable(window)) before << w;
-      const QList<QWidget*> met = round(window, start, forward, state);
+      const QList<QPointer<QWidget>> met = round(window, start, forward, state);
       ASSERT_FALSE(met.isEmpty()) << "the focus never came back to New";
       for (int i = 0; i < met.size(); ++i) {
-        QWidget* from = i > 0 ? met[i - 1] : start;
+        QWidget* from = i > 0 ? met[i - 1].data() : start;
         QWidget* to = met[i];
+        if (!from || !to) continue;
         const std::string step = (nameOf(from) + " -> " + nameOf(to)).toStdString();
         ASSERT_GE(blockOf(to), 0) << step;
         if (to == start) break;
         if (i == 0) continue;  // Shift+Tab from the first stop goes round to the last
         EXPECT_TRUE(forward ? blockOf(to) >= blockOf(from) : blockOf(to) <= blockOf(from)) << step;
         // The bars: left to right, line by line.
-        if (blockOf(to) == blockOf(from) && blockOf(to) <= 4 && blockOf(to) != 2) {
+        const int bar = blockOf(to);
+        if (bar == blockOf(from) && (bar <= 4 || bar == 10)) {
           EXPECT_TRUE(forward ? drawnAfter(from, to) : drawnAfter(to, from)) << step;
         }
       }
       // Every control there all along was met.
       const QSet<QWidget*> after = reachable(window);
       for (const QPointer<QWidget>& w : before) {
-        if (w && after.contains(w) && !met.contains(w.data()))
+        if (w && after.contains(w) && !met.contains(w))
           ADD_FAILURE() << "never reached: " << nameOf(w).toStdString();
       }
     }
