@@ -1,10 +1,13 @@
 #include "app/frame/toolbar.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <algorithm>
+#include <iterator>
 
 #include "app/frame/frame_rules.h"
 #include "app/ui/buttons.h"
@@ -190,10 +193,7 @@ Toolbar::Toolbar(store::StoreHub& hub, ToolbarActions actions, QWidget* parent)
   metric_ = addButton("Metric", {}, [this] { hub_.store().setUnits(records::Units::Mm); });
 
   target_ = this;
-  // The panel switches are drawn at the right end of the line, after the
-  // units: Tab meets them there.
-  QWidget::setTabOrder(metric_, panels_[0]);
-  for (int i = 1; i < 3; ++i) QWidget::setTabOrder(panels_[i - 1], panels_[i]);
+  chainPanels();
   setIconPixels(13);
   connect(&hub_, &store::StoreHub::changed, this, &Toolbar::refresh);
   refresh();
@@ -205,10 +205,37 @@ QPushButton* Toolbar::addButton(const QString& label, const QString& tooltip, st
   b->setAccessibleName(label);
   if (!tooltip.isEmpty()) b->setToolTip(tooltip);
   b->setFocusPolicy(Qt::TabFocus);
+  buttons_.push_back(b);
   connect(b, &QPushButton::clicked, this, std::move(action));
   if (icon) icons_[b] = *icon;
   target_->layout()->addWidget(b);
   return b;
+}
+
+bool Toolbar::event(QEvent* event) {
+  const bool done = ui::Scaled<QFrame>::event(event);
+  // The buttons have their places once the layout has set them.
+  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) chainPanels();
+  return done;
+}
+
+void Toolbar::chainPanels() {
+  // The panel switches sit at the right end of the first line: Tab meets
+  // them after the last button drawn on that line, the units while the bar
+  // fits one line.
+  const int firstLine = panels_[0]->mapTo(this, QPoint()).y() + panels_[0]->height() / 2;
+  QPushButton* after = nullptr;
+  for (QPushButton* b : buttons_) {
+    if (std::find(std::begin(panels_), std::end(panels_), b) != std::end(panels_)) continue;
+    if (b->mapTo(this, QPoint()).y() > firstLine) break;
+    after = b;
+  }
+  if (!after) return;
+  QWidget* before = after;
+  for (QPushButton* panel : panels_) {
+    if (before->nextInFocusChain() != panel) QWidget::setTabOrder(before, panel);
+    before = panel;
+  }
 }
 
 void Toolbar::applyScale(const ui::UiScale& scale) {

@@ -36,8 +36,13 @@ class Toolbar : public ui::Scaled<QFrame> {
   void setIconPixels(int px);
   void applyScale(const ui::UiScale& scale) override;
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void refresh();
+  // Puts the panel switches in the Tab order where they are drawn.
+  void chainPanels();
   QPushButton* addButton(const QString& label, const QString& tooltip, std::function<void()> action,
                          std::optional<ToolbarIcon> icon = std::nullopt);
 
@@ -47,6 +52,7 @@ class Toolbar : public ui::Scaled<QFrame> {
   QWidget* target_ = this;  // where addButton puts the next button
   std::vector<QFrame*> rules_;
   std::vector<QWidget*> groups_;
+  std::vector<QPushButton*> buttons_;  // in the order they are drawn
   QPushButton* select_ = nullptr;
   QPushButton* measure_ = nullptr;
   QPushButton* sight_ = nullptr;

@@ -179,6 +179,16 @@ TEST_F(WindowTab, OneRoundReachesEveryControlInTheDrawnOrder) {
         ASSERT_TRUE(road->button("Review quote"));
       },
       "the Quote tab waiting for its review");
+  expectRoundAsDrawn(
+      [&] {
+        road->window().resize(1000, 800);
+        RoadDriver::settle(50);
+        const auto lineOf = [&](const char* name) {
+          return road->button(name)->mapTo(&road->window(), QPoint()).y();
+        };
+        ASSERT_GT(lineOf("Metric"), lineOf("Layers"));
+      },
+      "a narrow window, the toolbar on two lines");
 }
 
 }  // namespace
