@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -140,6 +141,13 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
   const auto leftPanel = [](FocusDrift& t, QWidget* f) {
     return inside(f, t.road->window().findChild<LeftPanel*>());
   };
+  // The print opened again over the work, from a layer's description.
+  const auto openPrintOverWork = [](FocusDrift& t) {
+    const QString gripper = QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint;
+    t.road->setFileAnswer([gripper](const QString&) { return gripper; });
+    if (!t.press(t.description("Thread 4")) || !t.press(t.button("Open print"))) return false;
+    return QTest::qWaitFor([&t] { return t.button("Keep them") != nullptr; }, 20000);
+  };
   const Drift drifts[] = {
       {"the material question closes",
        [](FocusDrift& t) {
@@ -251,6 +259,12 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
        },
        // An opened quote starts on its first layer.
        "Face 1", print, "the print"},
+      {"Open print, keeping the work", openPrintOverWork,
+       [](FocusDrift& t) { return t.press(t.button("Keep them")) && t.road->waitForPage(); }, "Thread 4",
+       print, "the print"},
+      {"Open print, clearing the work", openPrintOverWork,
+       [](FocusDrift& t) { return t.press(t.button("Clear them")) && t.road->waitForPage(); }, "Thread 4",
+       print, "the print"},
   };
   for (const Drift& d : drifts) {
     SCOPED_TRACE(d.name);
