@@ -434,6 +434,7 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
   } else {
     printNotices_[partId] = ready.notice;
   }
+  if (!keepWork) ++replacements_;
   store_.batch([&] {
     store_.setPdf(ready.name, ready.pageCount, keepWork);
     if (!keepWork) store_.advance();
@@ -759,11 +760,13 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
     part.bytes = bytes_;
     store_.setParts({part}, part.id);
     store_.clearDirty();
+    ++replacements_;
     notify();
     return;
   }
   const Part first = parts.front();
   store_.setParts(std::move(parts), first.id);
+  ++replacements_;
   ++loading_;
   notify();
   loadPart(first, [this] {
@@ -783,6 +786,7 @@ void PrintSession::newQuoteFlow() {
     });
     resetParts();
     store_.clearDirty();
+    ++replacements_;
     notify();
   };
   if (!hasQuoteWork(store_.state())) {

@@ -126,6 +126,9 @@ class PrintSession {
   const std::optional<std::string>& error() const { return error_; }
   const std::optional<ChoiceRequest>& question() const { return question_; }
   bool busy() const { return opening_ > 0 || loading_ > 0 || rendering_; }
+  // How many times the quote was replaced: New, a quote opened, a print
+  // opened over cleared work.
+  std::uint64_t replacements() const { return replacements_; }
 
   std::size_t subscribe(std::function<void()> listener);
   void unsubscribe(std::size_t token);
@@ -208,6 +211,7 @@ class PrintSession {
   std::vector<std::function<void()>> afterRender_;
   int opening_ = 0;
   int loading_ = 0;
+  std::uint64_t replacements_ = 0;
   // Counts the opens, part loads and closings of the print: a completion
   // that sees another number was overtaken.
   std::uint64_t printEpoch_ = 0;

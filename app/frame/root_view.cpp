@@ -321,6 +321,7 @@ void RootView::setView(Place place, QWidget* view) {
   if (place == Place::Canvas && view != picture_) picture_ = nullptr;
   views_[i] = view;
   if (!view) return;
+  if (place == Place::Canvas) ui::setFocusHome(view);
   if (isOverlayPlace(place)) {
     // A dialog of its own; shown while its store flag is set. An overlay
     // starts hidden and may have opened itself on that flag already.
@@ -419,6 +420,15 @@ void RootView::refreshStore() {
 
 void RootView::refreshSession() {
   PrintSession& session = *s_.session;
+  if (session.replacements() != replacementsSeen_) {
+    replacementsSeen_ = session.replacements();
+    // A new quote, or one opened: what had the keys belonged to the old
+    // one, so they go to the print, unless already on it or on a box over
+    // it (the material question of a fresh print).
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* canvas = places_[static_cast<int>(Place::Canvas)];
+    if (!(focus && canvas->isAncestorOf(focus))) ui::sendFocusHome(this);
+  }
   error_->setMessage(session.error());
   badge_->setVisible(session.busy());
   if (badge_->isVisible()) placeOverCanvas();

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -180,6 +181,7 @@ class RootView : public QWidget {
   bool termsAccepted_ = true;
   bool firstRun_ = false;
   bool started_ = false;
+  std::uint64_t replacementsSeen_ = 0;
   double zoom_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "app/frame/steps_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::frame {
 
@@ -295,6 +297,9 @@ void SetupAskBox::refresh() {
   if (!visible) {
     if (shown_) resetOffset();
     shown_ = false;
+    // Answered, the print waits for its scale: the keys go to it, never on
+    // down the window's chain as Qt would hand them from a hidden box.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) ui::sendFocusHome(this);
     hide();
     return;
   }

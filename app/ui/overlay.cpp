@@ -219,14 +219,25 @@ void ModalOverlay::close() {
   if (!isOpen_) return;
   isOpen_ = false;
   InertGate::instance().remove(this);
-  hide();
   const QPointer<QWidget> back = focusBefore_;
   focusBefore_ = nullptr;
+  // The focus is placed before the overlay hides: hidden with the focus in
+  // it, Qt would hand the focus on down the window's chain itself.
+  QWidget* focus = QApplication::focusWidget();
+  const bool mine = !focus || focus == this || isAncestorOf(focus);
   if (ModalOverlay* next = topmostOf(window())) {
     next->takeFocus();
-  } else if (back && back->isVisible()) {
-    back->setFocus(Qt::OtherFocusReason);
+  } else if (mine) {
+    // Back where it was when the overlay opened (the control that opened it
+    // from the keys), if it is still there; else the print. Never a box
+    // whose focus would choose something the user did not pick again.
+    if (back && back->isVisible() && back->isEnabled() && !focusChooses(back)) {
+      back->setFocus(Qt::OtherFocusReason);
+    } else {
+      sendFocusHome(this);
+    }
   }
+  hide();
   emit closed();
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVarLengthArray>
 #include <QWheelEvent>
@@ -43,6 +45,49 @@ bool answersSpaceAndEnter(const QWidget* w) {
   return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
          qobject_cast<const QAbstractSlider*>(w);
 }
+
+namespace {
+
+std::vector<QPointer<QWidget>>& homes() {
+  static std::vector<QPointer<QWidget>> all;
+  return all;
+}
+
+bool canTakeFocus(const QWidget* w) {
+  return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+}  // namespace
+
+void setFocusHome(QWidget* home) {
+  auto& all = homes();
+  all.erase(std::remove_if(all.begin(), all.end(),
+                           [home](const QPointer<QWidget>& h) {
+                             return !h || h == home || (home && h->window() == home->window());
+                           }),
+            all.end());
+  if (home) all.emplace_back(home);
+}
+
+QWidget* focusHome(const QWidget* anyWidgetOfWindow) {
+  if (!anyWidgetOfWindow) return nullptr;
+  const QWidget* window = anyWidgetOfWindow->window();
+  // The newest first: a home is looked up by the window it is in now.
+  const auto& all = homes();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (*it && (*it)->window() == window) return *it;
+  }
+  return nullptr;
+}
+
+bool sendFocusHome(const QWidget* anyWidgetOfWindow) {
+  QWidget* home = focusHome(anyWidgetOfWindow);
+  if (!canTakeFocus(home)) return false;
+  home->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+bool focusChooses(const QWidget* w) { return w && w->property(kFocusChooses).toBool(); }
 
 namespace {
 
@@ -203,6 +248,50 @@ class WindowManners : public QObject {
       event->ignore();
       return true;
     });
+    addFocusNet();
+  }
+
+  // Qt hands the focus of a control that is hidden or disabled to the next
+  // one in the window's chain, as if Tab were pressed, and gives an active
+  // window again its last focus or its first control. Where that lands on a
+  // control whose focus chooses something (a layer's description), the
+  // focus goes home instead, before the control hears of it. A focus lost
+  // with its control deleted or hidden comes home too.
+  void addFocusNet() {
+    add(this, MannerStage::Focus, {QEvent::FocusOut, QEvent::FocusIn},
+        [this](QObject* watched, QEvent* event) {
+          if (!watched->isWidgetType()) return false;
+          auto* w = static_cast<QWidget*>(watched);
+          const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+          if (event->type() == QEvent::FocusOut) {
+            if (reason == Qt::ActiveWindowFocusReason) left_ = w;
+            // Qt has set the focus it moves on by now; it is told next.
+            QWidget* next = QApplication::focusWidget();
+            const bool movedOn = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+                                 (!w->isVisible() || !w->isEnabled());
+            if (movedOn && next && next != w && focusChooses(next)) goHome(next);
+            return false;
+          }
+          // The window active again: its own last focus is given back as it
+          // was; a control Qt picks in its place chooses nothing.
+          if (reason == Qt::ActiveWindowFocusReason && w != left_ && focusChooses(w)) {
+            goHome(w);
+            return QApplication::focusWidget() != w;
+          }
+          focused_ = w;
+          return false;
+        });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now) return;
+      QTimer::singleShot(0, this, [this] {
+        if (QApplication::focusWidget() || (focused_ && focused_->isVisible())) return;
+        if (QWidget* active = QApplication::activeWindow()) sendFocusHome(active);
+      });
+    });
+  }
+
+  static void goHome(QWidget* from) {
+    if (!sendFocusHome(from)) from->clearFocus();
   }
 
   // Space and Enter on a focused button, tick, list or slider are that
@@ -263,6 +352,10 @@ class WindowManners : public QObject {
   int otherTypes_ = 0;
   // The key on its way is a focused control's own.
   bool controlKey_ = false;
+  // The control that last took the focus, and the one that lost it as its
+  // window went inactive.
+  QPointer<QWidget> focused_;
+  QPointer<QWidget> left_;
 };
 
 }  // namespace

@@ -8,7 +8,10 @@
 //   closes it and goes on to what it was aimed at, on every platform (Qt
 //   does so only where the window system grants popups their grab);
 // - the wheel over a drop-down, a spin box or a slider scrolls the panel
-//   that holds it and never changes the value, focused or not.
+//   that holds it and never changes the value, focused or not;
+// - a focus Qt moves on by itself (the focused control hidden, disabled or
+//   deleted, the window active again) never lands on a control whose focus
+//   chooses something: it goes to the window's focus home, the print.
 //
 // Views do not install application filters of their own: they add a rule
 // here, in a stage that says when it runs, and keep to their own events.
@@ -27,10 +30,16 @@ namespace quorrel::ui {
 // popup's own button (a menu button toggles its menu).
 inline constexpr const char* kPressOnlyCloses = "pressOnlyCloses";
 
+// Set to true on a control whose focus chooses something (a layer's
+// description chooses its layer): only the user's own way into it may give
+// it the focus.
+inline constexpr const char* kFocusChooses = "focusChooses";
+
 // When a rule sees an event, first to last; rules of one stage see it in
 // the order they were added.
 enum class MannerStage {
   Watch,  // looks and never takes the event (a list following its box)
+  Focus,  // a focus Qt moved on by itself goes home
   Gate,   // an open modal overlay keeps the content under it inert
   Frame,  // the window's own frame (its edges resize it)
   View,   // the views' keys; a focused control's Space and Enter never come here
@@ -50,6 +59,17 @@ void dropMannerRules(QObject* owner);
 
 // Installs the manners once for the application; later calls do nothing.
 void installWindowManners();
+
+// The widget that takes the focus of its window when nothing else was
+// chosen for it: the print. One per window; a later call replaces it.
+void setFocusHome(QWidget* home);
+// The focus home of `anyWidgetOfWindow`'s window, or none.
+QWidget* focusHome(const QWidget* anyWidgetOfWindow);
+// Gives the focus to the home of `anyWidgetOfWindow`'s window; false when
+// it has none that can take it.
+bool sendFocusHome(const QWidget* anyWidgetOfWindow);
+// Whether giving `w` the focus would choose something (`kFocusChooses`).
+bool focusChooses(const QWidget* w);
 
 // Whether `w` is a control whose value a wheel turn would change.
 bool isWheelValueControl(const QWidget* w);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,11 +17,13 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/ui/popups.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/testing/window_input.h"
 
 namespace quorrel::ui {
 namespace {
@@ -223,6 +226,60 @@ TEST(WindowManners, RulesRunByStageAndTheViewsNeverSeeAFocusedControlsSpaceOrEnt
   EXPECT_EQ(field->text(), "a");
   dropMannerRules(&gate);
   dropMannerRules(&first);
+}
+
+// A control whose focus chooses something (a layer's description) between
+// the control that goes away and the print, the window's focus home. Qt
+// hands the focus of a hidden or disabled control on as if Tab were
+// pressed, and gives a window active again a control of its choosing; the
+// focus goes home instead, and the chooser never hears of it.
+TEST(WindowManners, AFocusQtHandsOnByItselfGoesHomeAndChoosesNothing) {
+  installWindowManners();
+  struct Case {
+    const char* what;
+    std::function<void(QPushButton*)> goAway;  // run on the button's click
+    bool reactivate;                           // the window left and came back
+  };
+  const Case cases[] = {
+      {"hidden", [](QPushButton* b) { b->hide(); }, false},
+      {"disabled", [](QPushButton* b) { b->setEnabled(false); }, false},
+      {"deleted", [](QPushButton* b) { b->deleteLater(); }, false},
+      {"deleted while the window was away", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* done = new QPushButton("Done");
+    auto* layer = new QLineEdit("Thread 4");
+    layer->setProperty(kFocusChooses, true);
+    auto* print = new QWidget;
+    print->setFocusPolicy(Qt::StrongFocus);
+    print->setMinimumHeight(80);
+    col->addWidget(done);
+    col->addWidget(layer);
+    col->addWidget(print);
+    setFocusHome(print);
+    int chosen = 0;
+    addMannerRule(layer, MannerStage::View, {QEvent::FocusIn}, [&](QObject* watched, QEvent* event) {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (watched == layer && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) ++chosen;
+      return false;
+    });
+    if (c.goAway) QObject::connect(done, &QPushButton::clicked, done, [done, &c] { c.goAway(done); });
+    ASSERT_TRUE(showActive(&window));
+    clickThrough(done);
+    if (c.reactivate) {
+      ASSERT_EQ(QApplication::focusWidget(), done);
+      deactivateThrough();
+      delete done;
+      ASSERT_TRUE(showActive(&window));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(QApplication::focusWidget(), print);
+  }
 }
 
 TEST(DropList, FollowsItsBoxWhenThePanelScrollsAndClosesWhenTheBoxScrollsAway) {

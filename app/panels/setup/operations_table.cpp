@@ -28,6 +28,7 @@
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 #include "app/ui/ui_scale.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::panels::setup {
 
@@ -642,6 +643,7 @@ void OperationsTable::makeRowWidgets(int i, const OpsRow& r) {
       edit->setAccessibleName("Description");
       edit->setFrame(false);
       edit->setProperty("layerId", qs(r.layerId));
+      edit->setProperty(ui::kFocusChooses, true);
       edit->setProperty(kRowProperty, i);
       edit->installEventFilter(this);
       const std::string id = r.layerId;

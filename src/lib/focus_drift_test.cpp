@@ -1,0 +1,283 @@
+// Where the focus goes when the window closes, hides or remakes what had
+// it: never onto a layer's description, whose focus would choose that
+// layer, so the layer being worked on stays the one it was and the next
+// keys rename nothing. Every input goes through the window as the window
+// system sends it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/canvas/qt/print_canvas.h"
+#include "app/frame/chrome.h"
+#include "app/panels/setup/left_panel.h"
+#include "app/panels/setup/library_dialog.h"
+#include "app/panels/setup/operations_table.h"
+#include "app/store/store.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/testing/widget_testing.h"
+#include "app/ui/testing/window_input.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/gripper_road.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using testing::RoadDriver;
+using namespace ui::testing;
+
+// Saves the window with the focus in sight, for looking at, when
+// QUORREL_SHOTS names a folder.
+void shot(QWidget* window, const std::string& name) {
+  const QByteArray dir = qgetenv("QUORREL_SHOTS");
+  if (dir.isEmpty()) return;
+  RoadDriver::settle(100);
+  QDir().mkpath(QString::fromLocal8Bit(dir));
+  window->grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name) + ".png");
+}
+
+// The Gripper print scaled on a mill, with six named layers; the third,
+// "Drill 3", is being worked on.
+class FocusDrift : public ::testing::Test {
+ public:
+  void SetUp() override {
+    road.reset();
+    road = std::make_unique<RoadDriver>(dir.path());
+    ASSERT_TRUE(road->openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
+    QWidget* ask = findByAccessibleName(&road->window(), "Material and machine");
+    ASSERT_TRUE(ask && road->click("Mill", ask));
+    store().setCalibration(1, {0, 0}, {72, 0}, 1);
+    store().setMode(store::Mode::Pan);
+    const std::string setup = store::activeSetup(st())->id;
+    // Holes drilled: the quote holds work, so New and Open ask first.
+    store().addOperation("drill");
+    store().addHolePoints(1, {{100, 100}, {200, 100}});
+    while (store::activeSetup(st())->layers->size() < 6) store().addLayer(setup);
+    const auto layers = store::activeSetup(st())->layers;
+    const char* names[] = {"Face 1", "Rough 2", "Drill 3", "Thread 4", "Finish 5", "Chamfer 6"};
+    for (std::size_t i = 0; i < layers->size(); ++i) {
+      store().patchLayer((*layers)[i]->id, [&](records::Layer& l) { l.name = names[i]; });
+    }
+    store().selectLayer((*layers)[2]->id);
+    RoadDriver::settle();
+    ASSERT_EQ(active(), "Drill 3");
+  }
+
+  store::ProjectStore& store() { return road->app().store(); }
+  const store::State& st() { return store().state(); }
+  std::string active() {
+    const auto layer = store::activeLayer(st());
+    return layer ? layer->name : std::string();
+  }
+  QWidget* focus() { return QApplication::focusWidget(); }
+  QWidget* canvas() { return &road->canvas(); }
+  QWidget* named(const QString& name) { return findByAccessibleName<QWidget>(&road->window(), name); }
+  QPushButton* button(const QString& name, QWidget* within = nullptr) { return road->button(name, within); }
+  QLineEdit* description(const std::string& name) {
+    for (QLineEdit* b : road->window().findChildren<QLineEdit*>()) {
+      if (b->accessibleName() == "Description" && b->text() == QString::fromStdString(name) && b->isVisible())
+        return b;
+    }
+    return nullptr;
+  }
+  // Clicks a visible control through the window; false when it is not there.
+  bool press(QWidget* w) {
+    if (!w || !w->isVisible() || !w->isEnabled()) return false;
+    road->scrollIntoView(w);
+    clickThrough(w);
+    RoadDriver::settle();
+    return true;
+  }
+  // Where the focus is, for the failure message.
+  static std::string where(QWidget* w) {
+    if (!w) return "nowhere";
+    std::string s = w->metaObject()->className();
+    if (!w->accessibleName().isEmpty()) s += " \"" + w->accessibleName().toStdString() + "\"";
+    if (auto* line = qobject_cast<QLineEdit*>(w)) s += " holding \"" + line->text().toStdString() + "\"";
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) s += " \"" + b->text().toStdString() + "\"";
+    return s;
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<RoadDriver> road;
+};
+
+// One action of the user after which the program closed, hid or remade the
+// focused control.
+struct Drift {
+  const char* name;
+  // Brings the window to the moment before; false when it could not.
+  std::function<bool(FocusDrift&)> before;
+  // The user's action; false when it could not be done.
+  std::function<bool(FocusDrift&)> act;
+  // The layer worked on after it.
+  std::string layer;
+  // Where the focus is after it.
+  std::function<bool(FocusDrift&, QWidget*)> focusIsRight;
+  const char* focusGoes;
+};
+
+bool on(QWidget* focus, QWidget* w) { return w && focus == w; }
+bool inside(QWidget* focus, QWidget* w) { return w && focus && (focus == w || w->isAncestorOf(focus)); }
+
+TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
+  using panels::setup::LeftPanel;
+  using panels::setup::LibraryDialog;
+  using panels::setup::OperationsTable;
+  const auto print = [](FocusDrift& t, QWidget* f) { return on(f, t.canvas()); };
+  const auto leftPanel = [](FocusDrift& t, QWidget* f) {
+    return inside(f, t.road->window().findChild<LeftPanel*>());
+  };
+  // The print opened again over the work, from a layer's description.
+  const auto openPrintOverWork = [](FocusDrift& t) {
+    const QString gripper = QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint;
+    t.road->setFileAnswer([gripper](const QString&) { return gripper; });
+    if (!t.press(t.description("Thread 4")) || !t.press(t.button("Open print"))) return false;
+    return QTest::qWaitFor([&t] { return t.button("Keep them") != nullptr; }, 20000);
+  };
+  const Drift drifts[] = {
+      {"the material question closes",
+       [](FocusDrift& t) {
+         t.store().setSetupAsk(true);
+         RoadDriver::settle();
+         return t.focus() == t.named("Material");
+       },
+       [](FocusDrift& t) { return t.press(t.button("Mill", t.named("Material and machine"))); }, "Drill 3",
+       print, "the print"},
+      {"the material question closes from the keys",
+       [](FocusDrift& t) {
+         t.store().setSetupAsk(true);
+         RoadDriver::settle();
+         return tabTo(t.button("Mill", t.named("Material and machine")), 10);
+       },
+       [](FocusDrift& t) {
+         keyThrough(t.focus(), Qt::Key_Space);
+         RoadDriver::settle();
+         return !t.st().setupAsk;
+       },
+       "Drill 3", print, "the print"},
+      {"a section closes",
+       [](FocusDrift& t) {
+         return t.road->openSection("Operations", "Add tool layer") && t.press(t.road->box("Setup name")) &&
+                t.focus() == t.road->box("Setup name");
+       },
+       [](FocusDrift& t) {
+         return t.press(findByAccessibleName<QToolButton>(&t.road->window(), "Operations"));
+       },
+       "Drill 3", leftPanel, "the next control of the left panel"},
+      {"Copy", [](FocusDrift& t) { return t.road->openSection("Operations", "Add tool layer"); },
+       [](FocusDrift& t) { return t.press(t.button("Copy")); }, "Drill 3", leftPanel,
+       "the next control of the left panel"},
+      {"Delete",
+       [](FocusDrift& t) {
+         t.store().selectLayer(store::activeSetup(t.st())->layers->at(4)->id);
+         return t.road->openSection("Operations", "Add tool layer");
+       },
+       [](FocusDrift& t) { return t.press(t.button("Delete")); }, "Face 1", leftPanel,
+       "the next control of the left panel"},
+      {"rows remade by scrolling",
+       [](FocusDrift& t) {
+         for (int i = 0; i < 30; ++i) t.store().addLayer(store::activeSetup(t.st())->id);
+         t.store().selectLayer(store::activeSetup(t.st())->layers->at(2)->id);
+         RoadDriver::settle();
+         return t.press(t.description("Drill 3"));
+       },
+       [](FocusDrift& t) {
+         QTableView* rows = findByAccessibleName<QTableView>(&t.road->window(), "Operations");
+         if (!rows) return false;
+         for (int i = 0; i < 6; ++i) wheelThrough(rows->viewport(), rows->viewport()->rect().center(), -3);
+         return rows->verticalScrollBar()->value() > rows->viewport()->height();
+       },
+       "Drill 3",
+       [](FocusDrift& t, QWidget* f) {
+         auto* line = qobject_cast<QLineEdit*>(f);
+         return inside(f, t.road->window().findChild<OperationsTable*>()) &&
+                (f->accessibleName() != "Description" || (line && line->text() == "Drill 3"));
+       },
+       "the table, on the description of \"Drill 3\" or on no other"},
+      {"the library closes",
+       [](FocusDrift& t) { return t.press(t.description("Drill 3")) && t.press(t.button("Library")); },
+       [](FocusDrift& t) { return t.press(t.button("Close", t.road->window().findChild<LibraryDialog*>())); },
+       "Drill 3", print, "the print"},
+      {"the library, opened from the keys, closes",
+       [](FocusDrift& t) {
+         if (!tabTo(t.button("Library"))) return false;
+         keyThrough(t.focus(), Qt::Key_Space);
+         return t.st().libraryOpen;
+       },
+       [](FocusDrift& t) { return t.press(t.button("Close", t.road->window().findChild<LibraryDialog*>())); },
+       "Drill 3", [](FocusDrift& t, QWidget* f) { return on(f, t.button("Library")); }, "\"Library\""},
+      {"the review closes",
+       [](FocusDrift& t) {
+         t.store().setReviewOpen(true);
+         RoadDriver::settle();
+         return t.st().reviewOpen;
+       },
+       [](FocusDrift& t) {
+         keyThrough(&t.road->window(), Qt::Key_Escape);
+         return !t.st().reviewOpen;
+       },
+       "Drill 3", print, "the print"},
+      {"a question, asked from the keys, is cancelled",
+       [](FocusDrift& t) {
+         if (!tabTo(t.button("New"))) return false;
+         keyThrough(t.focus(), Qt::Key_Space);
+         return t.button("Start new quote") != nullptr;
+       },
+       [](FocusDrift& t) { return t.press(t.button("Cancel")); }, "Drill 3",
+       [](FocusDrift& t, QWidget* f) { return on(f, t.button("New")); }, "\"New\""},
+      {"a question is cancelled",
+       [](FocusDrift& t) { return t.press(t.description("Thread 4")) && t.press(t.button("New")); },
+       [](FocusDrift& t) { return t.press(t.button("Cancel")); }, "Thread 4", print, "the print"},
+      {"New", [](FocusDrift& t) { return t.press(t.description("Thread 4")) && t.press(t.button("New")); },
+       [](FocusDrift& t) { return t.press(t.button("Start new quote")); }, "Face mill", print, "the print"},
+      {"Open",
+       [](FocusDrift& t) {
+         keyThrough(&t.road->window(), Qt::Key_S, Qt::ControlModifier);
+         const QString saved = t.road->lastSaved();
+         if (saved.isEmpty()) return false;
+         t.road->setFileAnswer([saved](const QString&) { return saved; });
+         return t.press(t.description("Thread 4")) && t.press(t.button("Open quote")) &&
+                t.st().activeLayerId != std::string();
+       },
+       [](FocusDrift& t) {
+         QWidget* question = t.road->window().findChild<frame::ChoiceDialog*>();
+         return t.press(t.button("Open quote", question)) && t.road->waitForPage();
+       },
+       // An opened quote starts on its first layer.
+       "Face 1", print, "the print"},
+      {"Open print, keeping the work", openPrintOverWork,
+       [](FocusDrift& t) { return t.press(t.button("Keep them")) && t.road->waitForPage(); }, "Thread 4",
+       print, "the print"},
+      {"Open print, clearing the work", openPrintOverWork,
+       [](FocusDrift& t) { return t.press(t.button("Clear them")) && t.road->waitForPage(); }, "Thread 4",
+       print, "the print"},
+  };
+  for (const Drift& d : drifts) {
+    SCOPED_TRACE(d.name);
+    SetUp();
+    ASSERT_TRUE(d.before(*this));
+    ASSERT_TRUE(d.act(*this));
+    RoadDriver::settle(50);
+    EXPECT_EQ(active(), d.layer);
+    EXPECT_TRUE(d.focusIsRight(*this, focus()))
+        << "the focus is on " << where(focus()) << ", not on " << d.focusGoes;
+    shot(&road->window(), std::string("drift-") + d.name);
+  }
+}
+
+}  // namespace
+}  // namespace quorrel::host
