@@ -214,7 +214,9 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
        "Drill 3", print, "the print"},
       {"the library, opened from the keys, closes",
        [](FocusDrift& t) {
-         if (!tabTo(t.button("Library"))) return false;
+         // Back from the print: forward, Tab crosses the table, whose
+         // descriptions choose their layers as they take the keys.
+         if (!tabTo(t.button("Library"), 400, Qt::ShiftModifier)) return false;
          keyThrough(t.focus(), Qt::Key_Space);
          return t.st().libraryOpen;
        },
@@ -233,7 +235,7 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
        "Drill 3", print, "the print"},
       {"a question, asked from the keys, is cancelled",
        [](FocusDrift& t) {
-         if (!tabTo(t.button("New"))) return false;
+         if (!tabTo(t.button("New"), 400, Qt::ShiftModifier)) return false;
          keyThrough(t.focus(), Qt::Key_Space);
          return t.button("Start new quote") != nullptr;
        },
