@@ -424,8 +424,9 @@ void RootView::refreshSession() {
     replacementsSeen_ = session.replacements();
     // A new quote, or one opened: what had the keys belonged to the old
     // one, so they go to the print, unless already on it or on a box over
-    // it (the material question of a fresh print).
-    QWidget* focus = QApplication::focusWidget();
+    // it (the material question of a fresh print). The window's own focus
+    // is asked, as a chooser may hold the activation meanwhile.
+    QWidget* focus = window()->focusWidget();
     QWidget* canvas = places_[static_cast<int>(Place::Canvas)];
     if (!(focus && canvas->isAncestorOf(focus))) ui::sendFocusHome(this);
   }

@@ -299,7 +299,7 @@ void SetupAskBox::refresh() {
     shown_ = false;
     // Answered, the print waits for its scale: the keys go to it, never on
     // down the window's chain as Qt would hand them from a hidden box.
-    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) ui::sendFocusHome(this);
+    if (QWidget* focus = window()->focusWidget(); focus && isAncestorOf(focus)) ui::sendFocusHome(this);
     hide();
     return;
   }

@@ -281,5 +281,25 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
   }
 }
 
+// A chooser of the window system takes the activation while the print is
+// read; once the window is active again, the keys are in the question that
+// appeared meanwhile, on its material, as the question takes them when shown.
+TEST(FocusOnOpen, TheMaterialQuestionHasTheKeysWhenTheWindowIsBackFromTheChooser) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  const QString gripper = QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint;
+  road.setFileAnswer([gripper](const QString&) {
+    deactivateThrough();
+    return gripper;
+  });
+  ASSERT_TRUE(road.click("Open print") && road.waitForPage());
+  QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
+  ASSERT_TRUE(QTest::qWaitFor([ask] { return ask && ask->isVisible(); }, 5000));
+  activateThrough(&road.window());
+  RoadDriver::settle();
+  QWidget* material = findByAccessibleName(ask, "Material");
+  EXPECT_EQ(QApplication::focusWidget(), material) << FocusDrift::where(QApplication::focusWidget());
+}
+
 }  // namespace
 }  // namespace quorrel::host

@@ -48,4 +48,10 @@ void deactivateThrough() {
   QApplication::processEvents();
 }
 
+void activateThrough(QWidget* w) {
+  QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+      w->window()->windowHandle());
+  QApplication::processEvents();
+}
+
 }  // namespace quorrel::ui::testing

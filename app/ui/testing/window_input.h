@@ -38,5 +38,8 @@ bool dropThrough(QWidget* w, QPoint local, const QMimeData* data);
 // The window system takes the activation from every window of the program,
 // as when the user turns to another program.
 void deactivateThrough();
+// The window system gives `w`'s window the activation again, as when the
+// user turns back to the program or a dialog of another window closes.
+void activateThrough(QWidget* w);
 
 }  // namespace quorrel::ui::testing
