@@ -61,8 +61,10 @@ class RingKeeper : public QObject {
 
   void watch(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) {
-      keysLast_ = type == QEvent::KeyPress;
+    // A key's shortcut check comes before the key itself, and may already
+    // act on it (Escape closing a dialog).
+    if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::MouseButtonPress) {
+      keysLast_ = type != QEvent::MouseButtonPress;
       return;
     }
     if (!watched->isWidgetType()) return;
@@ -79,6 +81,7 @@ class RingKeeper : public QObject {
   }
 
   QWidget* shown() const { return ring_ && ring_->isVisible() ? ring_.data() : nullptr; }
+  bool keyboardOn(const QWidget* w) const { return w && keyboard_ && control_ == w && w->hasFocus(); }
 
  private:
   // Whether the focus coming in for this reason shows the ring.
@@ -141,7 +144,7 @@ void installFocusRing() {
   keeper() = k;
   addMannerRule(k, MannerStage::Watch,
                 {QEvent::FocusIn, QEvent::FocusOut, QEvent::Move, QEvent::Resize, QEvent::Show, QEvent::Hide,
-                 QEvent::ParentChange, QEvent::KeyPress, QEvent::MouseButtonPress},
+                 QEvent::ParentChange, QEvent::KeyPress, QEvent::ShortcutOverride, QEvent::MouseButtonPress},
                 [k](QObject* watched, QEvent* event) {
                   k->watch(watched, event);
                   return false;
@@ -149,5 +152,7 @@ void installFocusRing() {
 }
 
 QWidget* shownFocusRing() { return keeper() ? keeper()->shown() : nullptr; }
+
+bool hasKeyboardFocus(const QWidget* w) { return keeper() && keeper()->keyboardOn(w); }
 
 }  // namespace quorrel::ui

@@ -20,4 +20,8 @@ void installFocusRing();
 // The ring while it shows, else none.
 QWidget* shownFocusRing();
 
+// Whether `w` has the focus as the keyboard gave it, so that it shows its
+// mark: what a widget drawing its own mark asks when the focus comes in.
+bool hasKeyboardFocus(const QWidget* w);
+
 }  // namespace quorrel::ui

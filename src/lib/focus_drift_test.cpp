@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,6 +29,7 @@
 #include "app/store/store_selectors.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/testing/window_input.h"
+#include "app/ui/theme.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
@@ -138,6 +140,13 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
   using panels::setup::LibraryDialog;
   using panels::setup::OperationsTable;
   const auto print = [](FocusDrift& t, QWidget* f) { return on(f, t.canvas()); };
+  // The print with the keys, showing its focus mark along its edge, as the
+  // keys were what closed the dialog.
+  const auto markedPrint = [](FocusDrift& t, QWidget* f) {
+    if (!on(f, t.canvas())) return false;
+    const QImage seen = t.canvas()->grab().toImage();
+    return seen.pixelColor(1, seen.height() / 2) == ui::color(ui::Token::Layout);
+  };
   const auto leftPanel = [](FocusDrift& t, QWidget* f) {
     return inside(f, t.road->window().findChild<LeftPanel*>());
   };
@@ -232,7 +241,7 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
          keyThrough(&t.road->window(), Qt::Key_Escape);
          return !t.st().reviewOpen;
        },
-       "Drill 3", print, "the print"},
+       "Drill 3", markedPrint, "the print, with its focus mark"},
       {"a question, asked from the keys, is cancelled",
        [](FocusDrift& t) {
          if (!tabTo(t.button("New"), 400, Qt::ShiftModifier)) return false;

@@ -312,6 +312,7 @@ void PrintCanvas::paintEvent(QPaintEvent*) {
     } else {
       p.fillRect(rect(), ui::color(ui::Token::Table));
     }
+    paintFocus(p);
     return;
   }
   const Scene scene = builder_.build(*controller_);
@@ -327,21 +328,22 @@ void PrintCanvas::paintEvent(QPaintEvent*) {
 }
 
 void PrintCanvas::paintFocus(QPainter& p) {
-  // Reached by Tab, the print shows the keyboard is on it, as any control
-  // does; a click on it does not ring it.
-  if (!tabbedIn_ || !hasFocus()) return;
+  // Reached by Tab, or given the keys while the user was at the keyboard
+  // (a dialog closed from the keys), the print shows the keyboard is on
+  // it, as any control does; a click on it does not ring it.
+  if (!keyboardIn_ || !hasFocus()) return;
   p.setPen(QPen(ui::color(ui::Token::Layout), 2));
   p.setBrush(Qt::NoBrush);
   p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
-void PrintCanvas::focusInEvent(QFocusEvent* e) {
-  tabbedIn_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+void PrintCanvas::focusInEvent(QFocusEvent*) {
+  keyboardIn_ = ui::hasKeyboardFocus(this);
   update();
 }
 
 void PrintCanvas::focusOutEvent(QFocusEvent*) {
-  tabbedIn_ = false;
+  keyboardIn_ = false;
   update();
 }
 

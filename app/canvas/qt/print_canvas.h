@@ -157,8 +157,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   // Runs while wheel steps come in; the layers are drawn afresh when it ends.
   QTimer zoomSettle_;
   bool refreshing_ = false;
-  // The keyboard came to the print by Tab: its focus ring shows.
-  bool tabbedIn_ = false;
+  // The keyboard gave the print its focus: its focus mark shows.
+  bool keyboardIn_ = false;
 
   // The boxes over the print, each made by the refresh that first shows it.
   // Status column.
