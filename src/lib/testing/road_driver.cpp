@@ -3,19 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -28,6 +25,7 @@
 #include "app/model/settings.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/testing/window_input.h"
 #include "app/ui/theme.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
@@ -116,12 +114,7 @@ bool RoadDriver::dropFiles(const QStringList& paths) {
   for (const QString& p : paths) urls.push_back(QUrl::fromLocalFile(p));
   mime->setUrls(urls);
   QWidget* root = &app_->root();
-  const QPointF at(root->width() / 2.0, root->height() / 2.0);
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(root, &enter);
-  QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(root, &drop);
-  const bool taken = drop.isAccepted();
+  const bool taken = ui::testing::dropThrough(root, root->rect().center(), mime);
   delete mime;
   return taken && waitForPage();
 }
@@ -155,7 +148,7 @@ bool RoadDriver::click(const QString& nameOrText, QWidget* within) {
   QPushButton* b = button(nameOrText, within);
   if (!b || !b->isEnabled()) return false;
   scrollIntoView(b);
-  QTest::mouseClick(b, Qt::LeftButton);
+  ui::testing::clickThrough(b);
   settle();
   return true;
 }
@@ -164,7 +157,7 @@ bool RoadDriver::openSection(const QString& title, const QString& inside) {
   if (button(inside)) return true;
   auto* header = ui::testing::findByAccessibleName<QToolButton>(window_.get(), title);
   if (!header || !header->isVisible()) return false;
-  QTest::mouseClick(header, Qt::LeftButton);
+  ui::testing::clickThrough(header);
   settle();
   return button(inside) != nullptr;
 }
@@ -174,7 +167,7 @@ bool RoadDriver::tick(const QString& name, QWidget* within) {
     auto* box = ui::testing::findByAccessibleName<QCheckBox>(root, name);
     if (!box || !box->isVisible() || !box->isEnabled()) continue;
     scrollIntoView(box);
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+    ui::testing::clickThrough(box, QPoint(box->height() / 2, box->height() / 2));
     settle();
     return true;
   }
@@ -199,7 +192,7 @@ bool RoadDriver::type(const QString& name, const QString& text, bool enter, QWid
   scrollIntoView(e);
   ui::testing::typeInto(e, text);
   closeCompletions(e);
-  if (enter) QTest::keyClick(e, Qt::Key_Return);
+  if (enter) ui::testing::keyThrough(e, Qt::Key_Return);
   settle();
   return true;
 }
@@ -212,7 +205,7 @@ bool RoadDriver::typeHere(const QString& text, bool enter) {
   if (!e) return false;
   ui::testing::typeInto(e, text);
   closeCompletions(e);
-  if (enter) QTest::keyClick(e, Qt::Key_Return);
+  if (enter) ui::testing::keyThrough(e, Qt::Key_Return);
   settle();
   return true;
 }
@@ -239,7 +232,7 @@ void RoadDriver::closeCompletions(QWidget* box) {
   // Keys typed straight into a box pass its completion list by, which a
   // user's keys would go through; Escape closes it and keeps the text.
   QWidget* popup = QApplication::activePopupWidget();
-  if (popup && !popup->isAncestorOf(box)) QTest::keyClick(popup, Qt::Key_Escape);
+  if (popup && !popup->isAncestorOf(box)) ui::testing::keyThrough(popup, Qt::Key_Escape);
 }
 
 bool RoadDriver::pickRow(const QString& listName, const QString& text) {
@@ -250,7 +243,7 @@ bool RoadDriver::pickRow(const QString& listName, const QString& text) {
       QListWidgetItem* item = list->item(i);
       if (!item->text().contains(text)) continue;
       list->scrollToItem(item);
-      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+      ui::testing::clickThrough(list->viewport(), list->visualItemRect(item).center());
       settle();
       return true;
     }
@@ -259,20 +252,11 @@ bool RoadDriver::pickRow(const QString& listName, const QString& text) {
 }
 
 void RoadDriver::key(int key, int modifiers) {
-  QWidget* target = QApplication::focusWidget();
-  if (!target) target = window_->focusWidget();
-  if (!target) target = window_.get();
-  QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+  ui::testing::keyThrough(window_.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
   settle();
 }
 
 namespace {
-
-void sendMouse(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-  QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
 
 QPointF viewPoint(canvas::PrintCanvas& c, Point p) {
   const Point v = c.controller().transform().toView(p);
@@ -284,24 +268,22 @@ QPointF viewPoint(canvas::PrintCanvas& c, Point p) {
 void RoadDriver::clickPage(Point p) {
   canvas::PrintCanvas& c = canvas();
   const QPointF at = viewPoint(c, p);
-  sendMouse(&c, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-  sendMouse(&c, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-  sendMouse(&c, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  ui::testing::mouseThrough(&c, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  ui::testing::mouseThrough(&c, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  ui::testing::mouseThrough(&c, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
   settle();
 }
 
 void RoadDriver::hoverPage(Point p) {
   canvas::PrintCanvas& c = canvas();
-  sendMouse(&c, QEvent::MouseMove, viewPoint(c, p), Qt::NoButton, Qt::NoButton);
+  ui::testing::mouseThrough(&c, QEvent::MouseMove, viewPoint(c, p), Qt::NoButton, Qt::NoButton);
   settle();
 }
 
 void RoadDriver::wheelPage(Point p, int notches) {
   canvas::PrintCanvas& c = canvas();
   const QPointF at = viewPoint(c, p);
-  QWheelEvent wheel(at, c.mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-  QApplication::sendEvent(&c, &wheel);
+  ui::testing::wheelThrough(&c, at.toPoint(), notches);
   settle();
 }
 
@@ -309,12 +291,12 @@ void RoadDriver::dragPage(Point from, Point to) {
   canvas::PrintCanvas& c = canvas();
   const QPointF a = viewPoint(c, from);
   const QPointF b = viewPoint(c, to);
-  sendMouse(&c, QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
-  sendMouse(&c, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+  ui::testing::mouseThrough(&c, QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+  ui::testing::mouseThrough(&c, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
   for (int i = 1; i <= 4; ++i) {
-    sendMouse(&c, QEvent::MouseMove, a + (b - a) * (i / 4.0), Qt::NoButton, Qt::LeftButton);
+    ui::testing::mouseThrough(&c, QEvent::MouseMove, a + (b - a) * (i / 4.0), Qt::NoButton, Qt::LeftButton);
   }
-  sendMouse(&c, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  ui::testing::mouseThrough(&c, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
   settle();
 }
 
