@@ -29,6 +29,23 @@ std::string pageDrawError(int page) {
 
 namespace {
 
+std::string pastBudgetReason(PrintService::PastBudget past) {
+  return past == PrintService::PastBudget::Memory ? "needs more memory to draw than a print may take."
+                                                  : "took too long to draw.";
+}
+
+}  // namespace
+
+std::string pdfPastBudgetError(const std::string& fileName, PrintService::PastBudget past) {
+  return "Could not open \"" + fileName + "\". Its first page " + pastBudgetReason(past);
+}
+
+std::string pagePastBudgetError(int page, PrintService::PastBudget past) {
+  return pageDrawError(page) + " The page " + pastBudgetReason(past);
+}
+
+namespace {
+
 // Runs `f` once the object it was made for still lives.
 template <class F>
 auto guarded(const std::shared_ptr<bool>& alive, F f) {
@@ -204,7 +221,8 @@ void PrintSession::maybeRender() {
           });
         } else {
           requestedFor_.reset();  // a later page change back may try again
-          error_ = pageDrawError(page);
+          error_ = r && r->past != PrintService::PastBudget::No ? pagePastBudgetError(page, r->past)
+                                                                : pageDrawError(page);
         }
         notify();
         flushAfterRender();
@@ -352,44 +370,46 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
   };
   // An overtaken open ends without a word; a run of several files stops.
   auto drop = [end] { end(); };
-  auto fail = [this, name, picture, finish] {
-    error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
+  auto fail = [this, name, picture, finish](PrintService::PastBudget past = PrintService::PastBudget::No) {
+    error_ = past != PrintService::PastBudget::No ? pdfPastBudgetError(name, past)
+             : picture                            ? pictureOpenError(name)
+                                                  : pdfOpenError(name);
     finish(nullptr);
   };
   auto open = [this, name, finish, fail, drop, overtaken](Blob pdf, std::string notice) {
-    service_.openPdf(pdf, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
-                       if (overtaken()) {
-                         if (opened) service_.closeDocument(opened->document);
-                         drop();
-                         return;
-                       }
-                       if (!opened || opened->pageCount < 1) {
-                         if (opened) service_.closeDocument(opened->document);
-                         fail();
-                         return;
-                       }
-                       // A document that opens but whose first page cannot be
-                       // drawn in its budget is refused like one that does not
-                       // open.
-                       const int document = opened->document, pages = opened->pageCount;
-                       trying_ = document;
-                       service_.renderPage(
-                           document, 1,
-                           guarded(alive_, [=, this](std::optional<PrintService::Rendered> first) {
-                             const bool tried = trying_ == document;
-                             if (tried) trying_.reset();
-                             if (overtaken() || !first || !first->page) {
-                               // An overtaken trial was closed when it was overtaken.
-                               if (tried) service_.closeDocument(document);
-                               overtaken() ? drop() : fail();
-                               return;
-                             }
-                             auto ready = std::make_shared<ReadyPrint>(service_, name, document, pages, pdf,
-                                                                       std::move(*first), notice);
-                             ready->overtaken = overtaken;
-                             finish(std::move(ready));
-                           }));
-                     }));
+    service_.openPdf(
+        pdf, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
+          if (overtaken()) {
+            if (opened) service_.closeDocument(opened->document);
+            drop();
+            return;
+          }
+          if (!opened || opened->pageCount < 1) {
+            if (opened) service_.closeDocument(opened->document);
+            fail();
+            return;
+          }
+          // A document that opens but whose first page cannot be
+          // drawn in its budget is refused like one that does not
+          // open.
+          const int document = opened->document, pages = opened->pageCount;
+          trying_ = document;
+          service_.renderPage(
+              document, 1, guarded(alive_, [=, this](std::optional<PrintService::Rendered> first) {
+                const bool tried = trying_ == document;
+                if (tried) trying_.reset();
+                if (overtaken() || !first || !first->page) {
+                  // An overtaken trial was closed when it was overtaken.
+                  if (tried) service_.closeDocument(document);
+                  overtaken() ? drop() : fail(first ? first->past : PrintService::PastBudget::No);
+                  return;
+                }
+                auto ready = std::make_shared<ReadyPrint>(service_, name, document, pages, pdf,
+                                                          std::move(*first), notice);
+                ready->overtaken = overtaken;
+                finish(std::move(ready));
+              }));
+        }));
   };
   if (!file.refusal.empty()) {
     error_ = file.refusal;
@@ -663,11 +683,9 @@ bool PrintSession::saveQuoteFile() {
       quoteFileBaseName(parts.size(), first.quote ? first.quote->quoteNo : std::nullopt, first.pdfName) +
       ".qplan";
   // A file that would be refused when opened again is not written.
-  const bool fits = std::all_of(parts.begin(), parts.end(), [](const Part& p) {
-    return !p.project || model::partWithinLimits(*p.project);
-  });
-  if (!fits) {
-    setError(model::tooLargeToSaveMessage(false));
+  if (const auto over = model::quoteOverBound(parts)) {
+    const std::string title = over->part >= 0 ? partTitleAt(static_cast<std::size_t>(over->part)) : "";
+    setError(model::tooLargeToSaveMessage(title, *over));
     return false;
   }
   // The text is made while the name is asked for, with the pictures still
@@ -694,11 +712,12 @@ bool PrintSession::saveQuoteFile() {
   const ui::SaveResult result = hooks_.saveFile(name, std::move(make));
   keepPainted();
   if (result == ui::SaveResult::Failed && tooLarge->load()) {
-    setError(model::tooLargeToSaveMessage(true));
+    setError(model::tooLargeFileToSaveMessage());
     return false;
   }
   if (result == ui::SaveResult::Failed) {
-    setError(std::string(kSaveError));
+    const std::string why = hooks_.saveFailure ? ui::saveFailureText(hooks_.saveFailure()) : std::string();
+    setError(std::string(kSaveError) + (why.empty() ? "" : " " + why));
     return false;
   }
   if (result != ui::SaveResult::Saved) return false;
@@ -723,8 +742,8 @@ void PrintSession::openQuoteFile(InFile file) {
   }
   model::QuoteRead read = model::readQuoteText(text, defaultMaterial);
   if (!read.record) {
-    setError(read.tooLarge ? model::tooLargeQuoteMessage(file.name)
-                           : "\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
+    setError(read.over ? model::tooLargeQuoteMessage(file.name, *read.over)
+                       : "\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
     return;
   }
   auto shared = std::make_shared<const model::ProjectRecord>(std::move(*read.record));

@@ -76,9 +76,13 @@ class PrintService {
     int document = 0;
     int pageCount = 0;
   };
+  // Why a page gave no drawing, when it is known: it ran past the time or
+  // the memory a print may take to draw.
+  enum class PastBudget { No, Time, Memory };
   struct Rendered {
     std::shared_ptr<const print::PageRender> page;
     std::shared_ptr<const print::PrintFacts> facts;
+    PastBudget past = PastBudget::No;  // with no page
   };
 
   virtual ~PrintService() = default;
@@ -108,6 +112,8 @@ struct SessionHooks {
       saveFile;
   // Asks the window to close again (it goes through the close guard).
   std::function<void()> requestClose;
+  // Why and where the last failed save failed.
+  std::function<ui::SaveFailure()> saveFailure;
 };
 
 class PrintSession {
@@ -242,6 +248,9 @@ class PrintSession {
 std::string pictureOpenError(const std::string& fileName);
 std::string pdfOpenError(const std::string& fileName);
 std::string pageDrawError(int page);
+// The same for a PDF whose first page, or a page, ran past its drawing budget.
+std::string pdfPastBudgetError(const std::string& fileName, PrintService::PastBudget past);
+std::string pagePastBudgetError(int page, PrintService::PastBudget past);
 inline constexpr const char* kPartPrintError =
     "This part's print could not be opened. Open the print file to see the drawing.";
 inline constexpr const char* kSaveError = "The quote could not be saved.";

@@ -32,9 +32,17 @@ ReaderPrintService::ReaderPrintService(print::PrintReader& reader, QObject* pare
     if (page && page->facts) facts = std::make_shared<const print::PrintFacts>(*page->facts);
     pending.done(Rendered{page, facts});
   });
-  connect(&reader_, &PrintReader::pageFailed, this, [this](quint64 ticket, int, int, const QString&) {
+  connect(&reader_, &PrintReader::pageFailed, this, [this](quint64 ticket, int, int, const QString& error) {
     auto pending = take(renders_, ticket);
-    if (pending.done) pending.done(std::nullopt);
+    if (!pending.done) return;
+    const std::string why = error.toStdString();
+    if (why == print::kPageOverTime) {
+      pending.done(Rendered{nullptr, nullptr, PastBudget::Time});
+    } else if (why == print::kPageOverMemory) {
+      pending.done(Rendered{nullptr, nullptr, PastBudget::Memory});
+    } else {
+      pending.done(std::nullopt);
+    }
   });
   connect(&reader_, &PrintReader::picturePixels, this, [this](quint64 ticket, int pixels) {
     if (const auto it = pictures_.find(ticket); it != pictures_.end()) it->second.pixels = pixels;

@@ -47,7 +47,7 @@ class Builder {
   bool parse_error(std::size_t, const std::string&, const std::exception&) { return false; }
 
   Json take() { return std::move(root_); }
-  bool overLimit() const { return overLimit_; }
+  const JsonOverLimit& overLimit() const { return overLimit_; }
 
  private:
   static constexpr std::size_t kIndexFrom = 16;
@@ -57,6 +57,7 @@ class Builder {
     std::unordered_map<std::string, std::size_t> index;  // objects of kIndexFrom keys or more
     std::string key;
     std::size_t maxItems = SIZE_MAX;  // arrays only
+    std::string member;               // arrays only: the key they are a member of
   };
 
   // Where the object already holds the key, else its size.
@@ -102,7 +103,13 @@ class Builder {
     if (frames_.empty() || !frames_.back().container->is_array() ||
         frames_.back().container->size() < frames_.back().maxItems)
       return true;
-    overLimit_ = true;
+    overLimit_.over = true;
+    overLimit_.key = frames_.back().member;
+    if (frames_.size() > 1 && frames_[frames_.size() - 2].container->is_object()) {
+      const Json& holder = *frames_[frames_.size() - 2].container;
+      const auto kind = holder.find("kind");
+      if (kind != holder.end() && kind->is_string()) overLimit_.kind = kind->get<std::string>();
+    }
     return false;
   }
 
@@ -114,9 +121,13 @@ class Builder {
 
   bool open(Json&& container) {
     if (static_cast<int>(frames_.size()) >= kMaxJsonDepth || !fits()) return false;
-    const std::size_t maxItems = container.is_array() ? listLimit() : SIZE_MAX;
+    const bool array = container.is_array();
+    const std::size_t maxItems = array ? listLimit() : SIZE_MAX;
+    std::string member = array && !frames_.empty() && frames_.back().container->is_object()
+                             ? frames_.back().key
+                             : std::string();
     Json* at = insert(std::move(container));
-    frames_.push_back(Frame{at, {}, {}, maxItems});
+    frames_.push_back(Frame{at, {}, {}, maxItems, std::move(member)});
     return true;
   }
 
@@ -139,17 +150,17 @@ class Builder {
   Json root_;
   std::vector<Frame> frames_;
   const JsonListLimits& limits_;
-  bool overLimit_ = false;
+  JsonOverLimit overLimit_;
 };
 
 }  // namespace
 
 std::optional<Json> parseJsonText(std::string_view text) {
-  bool overLimit = false;
-  return parseJsonText(text, JsonListLimits{}, overLimit);
+  JsonOverLimit over;
+  return parseJsonText(text, JsonListLimits{}, over);
 }
 
-std::optional<Json> parseJsonText(std::string_view text, const JsonListLimits& limits, bool& overLimit) {
+std::optional<Json> parseJsonText(std::string_view text, const JsonListLimits& limits, JsonOverLimit& over) {
   Builder builder(limits);
   bool ok = false;
   try {
@@ -157,7 +168,7 @@ std::optional<Json> parseJsonText(std::string_view text, const JsonListLimits& l
   } catch (const std::exception&) {
     ok = false;
   }
-  overLimit = builder.overLimit();
+  over = builder.overLimit();
   if (!ok) return std::nullopt;
   return builder.take();
 }

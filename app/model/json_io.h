@@ -30,9 +30,17 @@ struct JsonListLimits {
   std::size_t any = SIZE_MAX;
   std::vector<std::pair<std::string_view, std::size_t>> byTopKey;
 };
+// The array that passed its bound: the key it is a member of (empty in an
+// array of arrays or at the top), and the text under "kind" of the object
+// it is in, when that came before it (what its items are may hang on it).
+struct JsonOverLimit {
+  bool over = false;
+  std::string key;
+  std::string kind;
+};
 // The same with bounds on the arrays' items: a longer array stops the
-// reading at once and sets `overLimit`.
-std::optional<Json> parseJsonText(std::string_view text, const JsonListLimits& limits, bool& overLimit);
+// reading at once and says which one it was.
+std::optional<Json> parseJsonText(std::string_view text, const JsonListLimits& limits, JsonOverLimit& over);
 
 // Compact text (no spaces or line breaks), or with two-space indentation.
 // Numbers that are not finite are written as null; invalid UTF-8 in strings

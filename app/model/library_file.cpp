@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/base/numbers.h"
 #include "app/base/text.h"
 #include "app/model/names.h"
 #include "app/model/record_json.h"
@@ -50,9 +51,35 @@ std::vector<T> mergeByName(std::vector<T> saved, const std::vector<T>& imported)
   return out;
 }
 
-bool withinListLimits(const LibraryFile& library) {
-  return library.tools.size() <= kMaxLibraryTools && library.machines.size() <= kMaxLibraryMachines &&
-         (!library.materials || library.materials->size() <= kMaxLibraryMaterials);
+constexpr LibraryLimit kLimits[] = {LibraryLimit::Tools, LibraryLimit::Machines, LibraryLimit::Materials,
+                                    LibraryLimit::FileSize};
+
+std::size_t mostOf(LibraryLimit limit) {
+  switch (limit) {
+    case LibraryLimit::Tools:
+      return kMaxLibraryTools;
+    case LibraryLimit::Machines:
+      return kMaxLibraryMachines;
+    case LibraryLimit::Materials:
+      return kMaxLibraryMaterials;
+    case LibraryLimit::FileSize:
+      return kMaxLibraryBytes;
+  }
+  return 0;
+}
+
+std::size_t countOf(const LibraryFile& library, LibraryLimit limit) {
+  switch (limit) {
+    case LibraryLimit::Tools:
+      return library.tools.size();
+    case LibraryLimit::Machines:
+      return library.machines.size();
+    case LibraryLimit::Materials:
+      return library.materials ? library.materials->size() : 0;
+    case LibraryLimit::FileSize:
+      return writeLibraryFile(library).size();
+  }
+  return 0;
 }
 
 }  // namespace
@@ -115,7 +142,7 @@ std::optional<LibraryFile> readLibraryFile(std::string_view text) { return readL
 LibraryRead readLibraryText(std::string_view text) {
   LibraryRead out;
   if (text.size() > kMaxLibraryBytes) {
-    out.overSize = true;
+    out.over = LibraryOver{LibraryLimit::FileSize, text.size()};
     return out;
   }
   // A list longer than its own limit stops the reading at once; lists
@@ -123,33 +150,64 @@ LibraryRead readLibraryText(std::string_view text) {
   static const JsonListLimits limits{
       std::max({kMaxLibraryTools, kMaxLibraryMachines, kMaxLibraryMaterials}),
       {{"tools", kMaxLibraryTools}, {"machines", kMaxLibraryMachines}, {"materials", kMaxLibraryMaterials}}};
-  bool overLimit = false;
-  const auto j = parseJsonText(text, limits, overLimit);
-  if (!j) {
-    out.tooLarge = overLimit;
+  JsonOverLimit stopped;
+  const auto j = parseJsonText(text, limits, stopped);
+  if (stopped.over) {
+    const LibraryLimit limit = stopped.key == "machines"    ? LibraryLimit::Machines
+                               : stopped.key == "materials" ? LibraryLimit::Materials
+                                                            : LibraryLimit::Tools;
+    out.over = LibraryOver{limit, 0};
     return out;
   }
+  if (!j) return out;
   out.library = parseLibraryFile(*j);
-  if (out.library && !withinListLimits(*out.library)) {
-    out.library.reset();
-    out.tooLarge = true;
-  }
+  // A file written compactly may be within the size where the program's own
+  // indented writing of it is not: it would not be brought in again.
+  if (out.library && (out.over = libraryOver(*out.library))) out.library.reset();
   return out;
 }
 
-bool withinLibraryLimits(const LibraryFile& library) {
-  return withinListLimits(library) && writeLibraryFile(library).size() <= kMaxLibraryBytes;
+std::optional<LibraryOver> libraryOver(const LibraryFile& library) {
+  for (const LibraryLimit limit : kLimits) {
+    if (const std::size_t count = countOf(library, limit); count > mostOf(limit))
+      return LibraryOver{limit, count};
+  }
+  return std::nullopt;
 }
 
-bool mergeLibrary(SettingsStore& store, const LibraryFile& library) {
-  LibraryFile merged = makeLibraryFile(store);
+std::optional<LibraryOver> grownOver(const LibraryFile& now, const LibraryFile& next) {
+  for (const LibraryLimit limit : kLimits) {
+    const std::size_t count = countOf(next, limit);
+    if (count > mostOf(limit) && count > countOf(now, limit)) return LibraryOver{limit, count};
+  }
+  return std::nullopt;
+}
+
+std::string libraryBoundText(LibraryLimit limit) {
+  const std::string most = base::groupThousands(std::to_string(mostOf(limit)));
+  switch (limit) {
+    case LibraryLimit::Tools:
+      return "a library holds at most " + most + " tools";
+    case LibraryLimit::Machines:
+      return "a library holds at most " + most + " machines";
+    case LibraryLimit::Materials:
+      return "a library holds at most " + most + " materials";
+    case LibraryLimit::FileSize:
+      break;
+  }
+  return "a library file can be at most " + std::to_string(kMaxLibraryBytes >> 20) + " MB";
+}
+
+std::optional<LibraryOver> mergeLibrary(SettingsStore& store, const LibraryFile& library) {
+  const LibraryFile saved = makeLibraryFile(store);
+  LibraryFile merged = saved;
   merged.tools = mergeByName(std::move(merged.tools), library.tools);
   merged.machines = mergeByName(std::move(merged.machines), library.machines);
   if (library.materials) merged.materials = library.materials;
   for (const auto& [key, rate] : library.rates) merged.rates[key] = rate;
   if (!library.company.empty()) merged.company = library.company;
   if (!library.terms.empty()) merged.terms = library.terms;
-  if (!withinLibraryLimits(merged)) return false;
+  if (auto over = grownOver(saved, merged)) return over;
 
   storeSavedTools(store, merged.tools);
   storeSavedMachines(store, merged.machines);
@@ -162,7 +220,7 @@ bool mergeLibrary(SettingsStore& store, const LibraryFile& library) {
   }
   if (!library.company.empty()) saveCompanyName(store, library.company);
   if (!library.terms.empty()) saveTerms(store, library.terms);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace quorrel::model

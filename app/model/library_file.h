@@ -53,24 +53,43 @@ std::optional<LibraryFile> parseLibraryFile(const Json& value);
 // Parses the text first; text that is not JSON is not a library file.
 std::optional<LibraryFile> readLibraryFile(std::string_view text);
 
+// A bound of the library: one of its lists, or the size of its written file.
+enum class LibraryLimit { Tools, Machines, Materials, FileSize };
+// A bound passed: which, and how many the list holds (for the file size,
+// its bytes).
+struct LibraryOver {
+  LibraryLimit limit = LibraryLimit::FileSize;
+  std::size_t count = 0;
+  friend bool operator==(const LibraryOver&, const LibraryOver&) = default;
+};
+
 // The library of a file's text, or why there is none.
 struct LibraryRead {
   std::optional<LibraryFile> library;
-  bool tooLarge = false;  // more tools, machines or materials than a library holds
-  bool overSize = false;  // a text longer than kMaxLibraryBytes
+  // Set when the file holds more than a library may, or would be written
+  // again as a file longer than one may be.
+  std::optional<LibraryOver> over;
 };
 LibraryRead readLibraryText(std::string_view text);
 
-// Whether the library keeps to the limits above, its written file included,
-// so that whatever is exported is brought in again.
-bool withinLibraryLimits(const LibraryFile& library);
+// The first bound the library passes, its written file included, or
+// nothing: whatever keeps to them is exported and brought in again.
+std::optional<LibraryOver> libraryOver(const LibraryFile& library);
+// The first bound `next` passes where it holds more than `now`: the check
+// of a change to a stored library, which refuses only what takes it past a
+// bound or further past (a library kept from before there were bounds).
+std::optional<LibraryOver> grownOver(const LibraryFile& now, const LibraryFile& next);
+// The bound in words: "a library holds at most 2,000 tools", "a library
+// file can be at most 16 MB".
+std::string libraryBoundText(LibraryLimit limit);
 
 // Merges an accepted library into the stored settings: tools and machines by
 // trimmed lower-case name (imported ones replace same-named saved ones of any
 // type and are appended in file order), the materials table when the library
 // has one, rates overlaid, company name and terms when not empty. When the
-// merged library would pass a limit nothing is written and the answer is
-// false. Writes the storage refuses are ignored.
-bool mergeLibrary(SettingsStore& store, const LibraryFile& library);
+// merge would take the library past a bound (a list grown past its most, or
+// a written file grown past kMaxLibraryBytes) nothing is written and the
+// bound is given. Writes the storage refuses are ignored.
+std::optional<LibraryOver> mergeLibrary(SettingsStore& store, const LibraryFile& library);
 
 }  // namespace quorrel::model

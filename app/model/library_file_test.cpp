@@ -69,38 +69,48 @@ TEST(LibraryFile, HugeLibrariesAreRefusedAndLongTextsCut) {
     return R"({"app":"Quorrel library",")" + key + R"(":)" + items + "}";
   };
   const std::string named = R"({"name":"1/2 End Mill","type":"endmill"})";
+  // Each element of the tool's list on a line of its own, indented: the
+  // written file is five times as long as one written compactly.
+  auto padded = [&](std::size_t tools) {
+    const std::string tool = R"({"name":"T","type":"drill","n":)" + list(2000, "0") + "}";
+    return library("tools", list(tools, tool));
+  };
   const struct Case {
     const char* what;
     std::string text;
-    bool read;
-    bool tooLarge;
+    std::optional<LibraryLimit> over;
   } cases[] = {
-      {"tools at the limit", library("tools", list(kMaxLibraryTools, named)), true, false},
-      {"100,000 tools", library("tools", list(100'000, named)), false, true},
-      {"one machine more", library("machines", list(kMaxLibraryMachines + 1, named)), false, true},
-      {"materials at the limit", library("materials", list(kMaxLibraryMaterials, kMaterialRow)), true, false},
-      {"one material more", library("materials", list(kMaxLibraryMaterials + 1, kMaterialRow)), false, true},
-      {"20,000 materials", library("materials", list(20'000, kMaterialRow)), false, true},
+      {"tools at the limit", library("tools", list(kMaxLibraryTools, named)), std::nullopt},
+      {"100,000 tools", library("tools", list(100'000, named)), LibraryLimit::Tools},
+      {"one machine more", library("machines", list(kMaxLibraryMachines + 1, named)), LibraryLimit::Machines},
+      {"materials at the limit", library("materials", list(kMaxLibraryMaterials, kMaterialRow)),
+       std::nullopt},
+      {"one material more", library("materials", list(kMaxLibraryMaterials + 1, kMaterialRow)),
+       LibraryLimit::Materials},
+      {"20,000 materials", library("materials", list(20'000, kMaterialRow)), LibraryLimit::Materials},
       // Reading stops at the list's own limit, before the broken text after it.
       {"one material more, then broken text",
        [&] {
          std::string text = library("materials", list(kMaxLibraryMaterials + 1, kMaterialRow));
          return text.substr(0, text.size() - 2) + ",{{";
        }(),
-       false, true},
-      {"not a library", R"({"app":"Quorrel"})", false, false},
+       LibraryLimit::Materials},
+      {"a compact file whose written form would pass the size", padded(1000), LibraryLimit::FileSize},
+      {"not a library", R"({"app":"Quorrel"})", std::nullopt},
   };
   for (const Case& c : cases) {
     const LibraryRead r = readLibraryText(c.text);
-    EXPECT_EQ(r.library.has_value(), c.read) << c.what;
-    EXPECT_EQ(r.tooLarge, c.tooLarge) << c.what;
-    EXPECT_FALSE(r.overSize) << c.what;
+    EXPECT_EQ(r.library.has_value(), !c.over && c.text.find("Quorrel library") != std::string::npos)
+        << c.what;
+    EXPECT_EQ(r.over ? std::optional(r.over->limit) : std::nullopt, c.over) << c.what;
   }
+  ASSERT_LT(padded(1000).size(), kMaxLibraryBytes);
   // A file longer than a library may be is told by its size alone.
   const LibraryRead tooLong =
       readLibraryText(library("terms", '"' + std::string(kMaxLibraryBytes, 't') + '"'));
   EXPECT_FALSE(tooLong.library);
-  EXPECT_TRUE(tooLong.overSize);
+  ASSERT_TRUE(tooLong.over);
+  EXPECT_EQ(tooLong.over->limit, LibraryLimit::FileSize);
 
   const std::string longName(5'000'000, 'W');
   const auto lib = readLibraryFile(R"({"app":"Quorrel library","tools":[{"name":")" + longName +
@@ -220,7 +230,7 @@ LibraryFile fullLibrary(const std::string& prefix) {
 
 TEST(LibraryFile, WhatIsWrittenAtEveryLimitIsReadBack) {
   LibraryFile lib = fullLibrary("a");
-  EXPECT_TRUE(withinLibraryLimits(lib));
+  EXPECT_FALSE(libraryOver(lib));
   const std::string text = writeLibraryFile(lib);
   const LibraryRead back = readLibraryText(text);
   ASSERT_TRUE(back.library.has_value());
@@ -228,12 +238,14 @@ TEST(LibraryFile, WhatIsWrittenAtEveryLimitIsReadBack) {
 
   // Within every count, but a file longer than may be read.
   lib.tools.front().extra = records::Extras{{"notes", std::string(kMaxLibraryBytes - text.size(), 'n')}};
-  EXPECT_FALSE(withinLibraryLimits(lib));
-  EXPECT_TRUE(readLibraryText(writeLibraryFile(lib)).overSize);
+  EXPECT_EQ(libraryOver(lib), (LibraryOver{LibraryLimit::FileSize, writeLibraryFile(lib).size()}));
+  EXPECT_EQ(readLibraryText(writeLibraryFile(lib)).over->limit, LibraryLimit::FileSize);
 }
 
 // An import is taken only when the library it leaves behind keeps to every
-// limit, its written file's size included; else nothing is stored.
+// limit, its written file's size included; else nothing is stored and the
+// bound it would pass is told. A library saved past a bound before there
+// were bounds takes in what does not take it further.
 TEST(LibraryFile, AnImportThatWouldPassALimitBringsInNothing) {
   auto tools = [](const std::string& prefix, std::size_t n) {
     LibraryFile lib;
@@ -250,26 +262,35 @@ TEST(LibraryFile, AnImportThatWouldPassALimitBringsInNothing) {
   for (std::size_t i = 0; i < machines.machines.size(); ++i) machines.machines[i].name = std::to_string(i);
   oneMachine.machines.resize(1);
   oneMachine.machines[0].name = "Another";
+  LibraryFile pastTools = fullA;
+  pastTools.tools.push_back(tool("old", "old", records::ToolType::Drill));
   const struct Case {
     const char* what;
     const LibraryFile& before;
     const LibraryFile& import;
-    bool taken;
+    std::optional<LibraryOver> refused;
   } cases[] = {
-      {"tools at the limit", none, fullA, true},
-      {"one tool more", fullA, oneTool, false},
-      {"a tool of the same name replaces its namesake", fullA, sameName, true},
-      {"a second library at the limit", fullA, fullB, false},
-      {"one machine more", machines, oneMachine, false},
+      {"tools at the limit", none, fullA, std::nullopt},
+      {"one tool more", fullA, oneTool, LibraryOver{LibraryLimit::Tools, kMaxLibraryTools + 1}},
+      {"a tool of the same name replaces its namesake", fullA, sameName, std::nullopt},
+      {"a second library at the limit", fullA, fullB, LibraryOver{LibraryLimit::Tools, 2 * kMaxLibraryTools}},
+      {"one machine more", machines, oneMachine,
+       LibraryOver{LibraryLimit::Machines, kMaxLibraryMachines + 1}},
+      {"a machine, to tools saved past their bound", pastTools, oneMachine, std::nullopt},
+      {"a tool, to tools saved past their bound", pastTools, oneTool,
+       LibraryOver{LibraryLimit::Tools, kMaxLibraryTools + 2}},
   };
   for (const Case& c : cases) {
     MemorySettings s;
-    ASSERT_TRUE(mergeLibrary(s, c.before)) << c.what;
+    storeSavedTools(s, c.before.tools);
+    storeSavedMachines(s, c.before.machines);
     const std::string stored = writeLibraryFile(makeLibraryFile(s));
-    EXPECT_EQ(mergeLibrary(s, c.import), c.taken) << c.what;
+    EXPECT_EQ(mergeLibrary(s, c.import), c.refused) << c.what;
     const std::string after = writeLibraryFile(makeLibraryFile(s));
-    EXPECT_EQ(after == stored, !c.taken) << c.what;
-    EXPECT_TRUE(readLibraryText(after).library.has_value()) << c.what;
+    EXPECT_EQ(after == stored, c.refused.has_value()) << c.what;
+    if (&c.before != &pastTools) {
+      EXPECT_TRUE(readLibraryText(after).library.has_value()) << c.what;
+    }
   }
 }
 

@@ -107,30 +107,110 @@ void forEachPointList(const records::Project& p, F&& f) {
 
 }  // namespace
 
-bool partWithinLimits(const records::Project& p) {
-  if (p.calibrations && p.calibrations->size() > kMaxPartCalibrations) return false;
+namespace {
+
+constexpr std::size_t kMaxListItems = 10000;
+
+constexpr QuoteBound kQuoteBounds[] = {
+    {QuoteList::Parts, kMaxListItems, "parts", "a quote", ""},
+    {QuoteList::Setups, kMaxListItems, "setups", "a part of a quote", ""},
+    {QuoteList::Layers, kMaxListItems, "layers", "a setup", "a setup of"},
+    {QuoteList::Features, kMaxListItems, "traced features", "a layer", "a layer of"},
+    {QuoteList::StockShapes, kMaxListItems, "stock shapes", "a part of a quote", ""},
+    {QuoteList::DetailViews, kMaxListItems, "detail views", "a part of a quote", ""},
+    {QuoteList::LotSizes, kMaxListItems, "lot sizes", "a part of a quote", ""},
+    {QuoteList::PageScales, kMaxPartCalibrations, "page scales", "a part of a quote", ""},
+    {QuoteList::Holes, kMaxPartHoles, "holes", "a part of a quote", ""},
+    {QuoteList::OutlinePoints, kMaxOutlinePoints, "points", "an outline", "an outline of"},
+    {QuoteList::Items, kMaxListItems, "items", "a list", "a list of"},
+};
+
+// The list a file's array of this key holds; `kind` is the kind of the
+// record it is in (a feature's points are holes or a trace).
+QuoteList listOfKey(std::string_view key, std::string_view kind) {
+  static constexpr std::pair<std::string_view, QuoteList> kKeys[] = {
+      {"package", QuoteList::Parts},
+      {"setups", QuoteList::Setups},
+      {"layers", QuoteList::Layers},
+      {"features", QuoteList::Features},
+      {"sketch", QuoteList::StockShapes},
+      {"views", QuoteList::DetailViews},
+      {"lots", QuoteList::LotSizes},
+      {"pts", QuoteList::OutlinePoints},
+      {"traced", QuoteList::OutlinePoints},
+      {"stockOutline", QuoteList::OutlinePoints},
+      {"coreOutline", QuoteList::OutlinePoints},
+      {"profile", QuoteList::OutlinePoints},
+  };
+  if (key == "points") return kind == "holes" ? QuoteList::Holes : QuoteList::OutlinePoints;
+  for (const auto& [k, list] : kKeys) {
+    if (k == key) return list;
+  }
+  return QuoteList::Items;
+}
+
+std::string countText(std::size_t n) { return base::groupThousands(std::to_string(n)); }
+
+}  // namespace
+
+const QuoteBound& quoteBound(QuoteList list) {
+  for (const QuoteBound& b : kQuoteBounds) {
+    if (b.list == list) return b;
+  }
+  return kQuoteBounds[std::size(kQuoteBounds) - 1];
+}
+
+std::optional<QuoteOverBound> partOverBound(const records::Project& p) {
+  std::optional<QuoteOverBound> over;
+  auto check = [&](QuoteList list, std::size_t count) {
+    if (!over && count > quoteBound(list).most) over = QuoteOverBound{list, count, -1};
+  };
+  const std::size_t setups = p.setups ? p.setups->size() : 0;
+  check(QuoteList::Setups, setups);
+  check(QuoteList::StockShapes, p.sketch ? p.sketch->size() : 0);
+  check(QuoteList::DetailViews, p.views ? p.views->size() : 0);
+  check(QuoteList::PageScales, p.calibrations ? p.calibrations->size() : 0);
+  check(QuoteList::LotSizes, p.quote ? p.quote->lots.size() : 0);
   std::size_t holes = 0;
-  for (const auto& setup : *p.setups) {
-    for (const auto& layer : *setup->layers) {
-      if (!layer->features) continue;
-      for (const auto& ft : *layer->features) {
-        if (ft->kind == records::FeatureKind::Holes) holes += ft->points.size();
+  if (p.setups) {
+    for (const auto& setup : *p.setups) {
+      check(QuoteList::Layers, setup->layers->size());
+      for (const auto& layer : *setup->layers) {
+        if (!layer->features) continue;
+        check(QuoteList::Features, layer->features->size());
+        for (const auto& ft : *layer->features) {
+          if (ft->kind == records::FeatureKind::Holes) holes += ft->points.size();
+        }
       }
     }
   }
-  bool outlines = true;
-  forEachPointList(p, [&](const std::vector<records::Point>& pts) {
-    outlines = outlines && pts.size() <= kMaxOutlinePoints;
-  });
-  return holes <= kMaxPartHoles && outlines;
+  check(QuoteList::Holes, holes);
+  if (p.setups) {
+    forEachPointList(
+        p, [&](const std::vector<records::Point>& pts) { check(QuoteList::OutlinePoints, pts.size()); });
+  }
+  return over;
+}
+
+std::optional<QuoteOverBound> quoteOverBound(const std::vector<records::Part>& parts) {
+  if (parts.size() > quoteBound(QuoteList::Parts).most)
+    return QuoteOverBound{QuoteList::Parts, parts.size(), -1};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!parts[i].project) continue;
+    if (auto over = partOverBound(*parts[i].project)) {
+      over->part = static_cast<int>(i);
+      return over;
+    }
+  }
+  return std::nullopt;
 }
 
 namespace {
 
-// `tooLarge` is set when the record, or a part in its package, holds more
-// than a quote may; nothing is given then.
+// `over` is set when the record, or a part in its package, holds more than
+// a quote may; nothing is given then.
 std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view defaultMaterialId, bool isMain,
-                                         bool& tooLarge) {
+                                         std::optional<QuoteOverBound>& over) {
   if (!value.is_object()) return std::nullopt;
   const auto app = value.find("app");
   if (app == value.end() || !app->is_string() || !isQuoteAppTag(app->get_ref<const std::string&>())) {
@@ -173,8 +253,8 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   if (const auto it = value.find("pdfName"); it != value.end() && it->is_string())
     p.pdfName = base::cutText(it->get_ref<const std::string&>(), kMaxNameChars);
   if (const auto it = value.find("calibrations"); it != value.end() && it->is_object()) {
-    if (it->size() > kMaxPartCalibrations) {
-      tooLarge = true;
+    if (it->size() > quoteBound(QuoteList::PageScales).most) {
+      over = QuoteOverBound{QuoteList::PageScales, it->size(), -1};
       return std::nullopt;
     }
     records::CalibrationMap map;
@@ -200,7 +280,7 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
     if (!sketch.empty()) p.sketch = records::makeRef(std::move(sketch));
   }
   if (const auto it = value.find("stockThickness"); it != value.end() && it->is_number()) {
-    p.stockThickness = it->get<double>();
+    p.stockThickness = kLength.hold(it->get<double>());
   }
   if (const auto it = value.find("quote"); it != value.end()) {
     p.quote = records::makeRef(quoteSettingsFromJson(*it));
@@ -217,8 +297,8 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
     p.extra.get_ref<records::Extras::object_t&>().emplace_back(key, v);
   }
 
-  if (!partWithinLimits(p)) {
-    tooLarge = true;
+  if ((over = partOverBound(p))) {
+    over->part = 0;
     return std::nullopt;
   }
 
@@ -230,12 +310,21 @@ std::optional<ProjectRecord> parseRecord(const Json& value, std::string_view def
   if (const auto it = value.find("picture"); it != value.end()) rec.picture = pictureFromJson(*it);
   if (isMain) {
     if (const auto it = value.find("package"); it != value.end() && it->is_array()) {
+      if (it->size() + 1 > quoteBound(QuoteList::Parts).most) {
+        over = QuoteOverBound{QuoteList::Parts, it->size() + 1, -1};
+        return std::nullopt;
+      }
+      int part = 0;
       for (const Json& e : *it) {
-        // A part beyond the limits refuses the whole quote: dropping it
+        ++part;
+        // A part beyond the bounds refuses the whole quote: dropping it
         // would lose it without a word.
-        if (auto part = parseRecord(e, defaultMaterialId, false, tooLarge))
-          rec.package.push_back(std::move(*part));
-        if (tooLarge) return std::nullopt;
+        if (auto record = parseRecord(e, defaultMaterialId, false, over))
+          rec.package.push_back(std::move(*record));
+        if (over) {
+          over->part = part;
+          return std::nullopt;
+        }
       }
     }
   }
@@ -315,22 +404,24 @@ void eraseKey(records::Extras& extra, std::string_view key) {
 bool isQuoteAppTag(std::string_view tag) { return tag == kQuoteAppTag || tag == kFormerQuoteAppTag; }
 
 std::optional<ProjectRecord> parseProjectFile(const Json& value, std::string_view defaultMaterialId) {
-  bool tooLarge = false;
-  return parseRecord(value, defaultMaterialId, true, tooLarge);
+  std::optional<QuoteOverBound> over;
+  return parseRecord(value, defaultMaterialId, true, over);
 }
 
 QuoteRead readQuoteText(std::string_view text, std::string_view defaultMaterialId) {
   QuoteRead out;
-  if (text.size() > kMaxQuoteFileBytes) {
-    out.tooLarge = true;
+  // The file reader refuses a longer file before it reads it.
+  if (text.size() > kMaxQuoteFileBytes) return out;
+  // A list longer than the longest a quote holds stops the reading at once.
+  static const JsonListLimits limits{kMaxListItems, {{"package", quoteBound(QuoteList::Parts).most - 1}}};
+  JsonOverLimit stopped;
+  const auto j = parseJsonText(text, limits, stopped);
+  if (stopped.over) {
+    out.over = QuoteOverBound{listOfKey(stopped.key, stopped.kind), 0, -1};
     return out;
   }
-  // No list of a quote runs longer than an outline may: a longer one stops
-  // the reading at once.
-  static const JsonListLimits limits{kMaxOutlinePoints, {}};
-  const auto j = parseJsonText(text, limits, out.tooLarge);
   if (!j) return out;
-  out.record = parseRecord(*j, defaultMaterialId, true, out.tooLarge);
+  out.record = parseRecord(*j, defaultMaterialId, true, out.over);
   return out;
 }
 
@@ -338,25 +429,26 @@ std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_
   return readQuoteText(text, defaultMaterialId).record;
 }
 
-namespace {
-
-std::string limitsText() {
-  return "a part of a quote holds at most " + base::groupThousands(std::to_string(kMaxPartHoles)) +
-         " holes and " + base::groupThousands(std::to_string(kMaxPartCalibrations)) +
-         " page scales, and an outline at most " + base::groupThousands(std::to_string(kMaxOutlinePoints)) +
-         " points.";
+std::string tooLargeQuoteMessage(std::string_view fileName, const QuoteOverBound& over) {
+  const QuoteBound& b = quoteBound(over.list);
+  return "\"" + std::string(fileName) + "\" was not opened: " + std::string(b.holder) + " holds at most " +
+         countText(b.most) + " " + std::string(b.items) + ".";
 }
 
-}  // namespace
-
-std::string tooLargeQuoteMessage(std::string_view fileName) {
-  return "\"" + std::string(fileName) + "\" was not opened: " + limitsText();
+std::string tooLargeToSaveMessage(std::string_view partTitle, const QuoteOverBound& over) {
+  const QuoteBound& b = quoteBound(over.list);
+  const std::string holds = over.list == QuoteList::Parts ? std::string("this quote holds ")
+                            : b.within.empty()
+                                ? std::string(partTitle) + " holds "
+                                : std::string(partTitle) + " has " + std::string(b.within) + " ";
+  return "The quote could not be saved, as it would not open again: " + holds + countText(over.count) + " " +
+         std::string(b.items) + ", and " + std::string(b.holder) + " holds at most " + countText(b.most) +
+         ".";
 }
 
-std::string tooLargeToSaveMessage(bool fileSize) {
-  return "The quote could not be saved, as it would not open again: " +
-         (fileSize ? "a quote file can be at most " + std::to_string(kMaxQuoteFileBytes >> 20) + " MB."
-                   : limitsText());
+std::string tooLargeFileToSaveMessage() {
+  return "The quote could not be saved, as it would not open again: a quote file can be at most " +
+         std::to_string(kMaxQuoteFileBytes >> 20) + " MB.";
 }
 
 Json projectToJson(const records::Project& project) {

@@ -27,13 +27,43 @@ inline constexpr std::string_view kNotQuoteFileMessage = " is not a Quorrel quot
 // A quote file carries each part's print, so it may run to hundreds of
 // megabytes; one beyond this is refused before it is read.
 inline constexpr std::size_t kMaxQuoteFileBytes = std::size_t{512} << 20;
-// What one part may hold, so that the largest quote opened still pans and
-// zooms within a frame: the points of one outline (a stock shape, a trace,
-// a lathe outline or profile), and the holes and page scales of the part.
-// A file beyond them is refused whole.
+// The lists of a quote and the most each may hold, so that the largest
+// quote opened still pans and zooms within a frame. The reader refuses a file
+// beyond any of them and the save check writes none, both from this one
+// table: what is saved opens again.
+enum class QuoteList {
+  Parts,          // of the quote
+  Setups,         // of a part
+  Layers,         // of a setup
+  Features,       // traced features of a layer
+  StockShapes,    // of a part
+  DetailViews,    // of a part
+  LotSizes,       // of a part's quote
+  PageScales,     // of a part
+  Holes,          // of a part, over all its layers
+  OutlinePoints,  // of one outline: a stock shape, a trace, a lathe outline or profile
+  Items,          // of any other list the file holds
+};
+struct QuoteBound {
+  QuoteList list;
+  std::size_t most;
+  std::string_view items;   // "stock shapes"
+  std::string_view holder;  // what holds the list: "a part of a quote"
+  std::string_view within;  // how a part holds it: "" for a part's own, "a setup of"
+};
+const QuoteBound& quoteBound(QuoteList list);
 inline constexpr std::size_t kMaxOutlinePoints = 10000;
 inline constexpr std::size_t kMaxPartHoles = 5000;
 inline constexpr std::size_t kMaxPartCalibrations = 1000;
+
+// A list past its bound: how many it holds (0 when the reading stopped at
+// the bound), and the part, from 0, that holds it (-1 for the quote's parts).
+struct QuoteOverBound {
+  QuoteList list = QuoteList::Items;
+  std::size_t count = 0;
+  int part = -1;
+  friend bool operator==(const QuoteOverBound&, const QuoteOverBound&) = default;
+};
 
 // "Quorrel" and the former name "Tirvane".
 bool isQuoteAppTag(std::string_view tag);
@@ -57,22 +87,27 @@ struct ProjectRecord {
 // are refused are dropped, but one beyond the limits refuses the whole file;
 // a package inside a package is ignored.
 std::optional<ProjectRecord> parseProjectFile(const Json& value, std::string_view defaultMaterialId);
-// Whether a part keeps to the limits above; a quote whose parts do not is
-// neither read nor written, so no file is written that would not open.
-bool partWithinLimits(const records::Project& project);
+// The first list of a part past its bound, or nothing.
+std::optional<QuoteOverBound> partOverBound(const records::Project& project);
+// The first list of the quote's parts past its bound, or nothing: a quote
+// whose parts do not keep to the bounds is neither read nor written.
+std::optional<QuoteOverBound> quoteOverBound(const std::vector<records::Part>& parts);
 
 // A quote file's text read, or why it was not.
 struct QuoteRead {
   std::optional<ProjectRecord> record;
-  bool tooLarge = false;  // it holds more than the limits above
+  std::optional<QuoteOverBound> over;  // it holds more than a list may
 };
 // Parses the text first; text that is not JSON is not a quote file.
 QuoteRead readQuoteText(std::string_view text, std::string_view defaultMaterialId);
 std::optional<ProjectRecord> readProjectFile(std::string_view text, std::string_view defaultMaterialId);
-// The file name in double quotes and why a quote beyond the limits was not opened.
-std::string tooLargeQuoteMessage(std::string_view fileName);
-// Why a quote beyond the limits, or a file beyond kMaxQuoteFileBytes, is not saved.
-std::string tooLargeToSaveMessage(bool fileSize);
+// The file name in double quotes and the list that kept the quote from opening.
+std::string tooLargeQuoteMessage(std::string_view fileName, const QuoteOverBound& over);
+// Why a quote is not saved: the part (by its tab's title) and its list past
+// the bound.
+std::string tooLargeToSaveMessage(std::string_view partTitle, const QuoteOverBound& over);
+// Why a quote whose file would pass kMaxQuoteFileBytes is not saved.
+std::string tooLargeFileToSaveMessage();
 
 // The stored form of a project without its print, picture and package.
 Json projectToJson(const records::Project& project);

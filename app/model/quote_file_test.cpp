@@ -385,7 +385,10 @@ TEST(QuoteFile, HostileTextNeverHalfLoads) {
   const auto huge = read(R"({"app":"Quorrel","stockThickness":1.7e308,"setups":[)" +
                          setupText(R"(,"g50":1e300,"loadUnloadSec":-1e308)") + "]}");
   ASSERT_TRUE(huge.has_value());
-  EXPECT_EQ(huge->project->setups->at(0)->g50.value(), 1e300);
+  // Held to what a shop can meet.
+  EXPECT_EQ(huge->project->setups->at(0)->g50.value(), 1e6);
+  EXPECT_EQ(huge->project->setups->at(0)->loadUnloadSec, 0);
+  EXPECT_EQ(huge->project->stockThickness, 1000);
 }
 
 // Every text a user reads is cut to a sane length when read, between two
@@ -450,32 +453,152 @@ TEST(QuoteFile, PartsBeyondTheLimitsRefuseTheWholeFile) {
   auto lathe = [&](std::size_t n) {
     return R"({"id":"l","lathe":{"cycle":"od-rough","profile":)" + points(n) + "}}";
   };
+  auto layers = [](std::size_t n) { return std::vector<std::string>(n, R"({"id":"l"})"); };
   const std::string layer = kLayer;
   const struct Case {
     const char* what;
     std::string text;
-    bool read;
+    std::optional<QuoteList> over;
   } cases[] = {
-      {"holes at the limit, in two layers", withLayers({holes(kMaxPartHoles - 1), holes(1)}), true},
-      {"one hole more", withLayers({holes(kMaxPartHoles), holes(1)}), false},
-      {"a stock outline at the limit", withLayers({layer}, sketch(kMaxOutlinePoints)), true},
-      {"a stock outline one point longer", withLayers({layer}, sketch(kMaxOutlinePoints + 1)), false},
-      {"a lathe profile one point longer", withLayers({lathe(kMaxOutlinePoints + 1)}), false},
-      {"page scales at the limit", withLayers({layer}, calibrations(kMaxPartCalibrations)), true},
-      {"one page scale more", withLayers({layer}, calibrations(kMaxPartCalibrations + 1)), false},
+      {"holes at the limit, in two layers", withLayers({holes(kMaxPartHoles - 1), holes(1)}), std::nullopt},
+      {"one hole more", withLayers({holes(kMaxPartHoles), holes(1)}), QuoteList::Holes},
+      {"holes past every list's bound", withLayers({holes(10001)}), QuoteList::Holes},
+      {"a stock outline at the limit", withLayers({layer}, sketch(kMaxOutlinePoints)), std::nullopt},
+      {"a stock outline one point longer", withLayers({layer}, sketch(kMaxOutlinePoints + 1)),
+       QuoteList::OutlinePoints},
+      {"a lathe profile one point longer", withLayers({lathe(kMaxOutlinePoints + 1)}),
+       QuoteList::OutlinePoints},
+      {"page scales at the limit", withLayers({layer}, calibrations(kMaxPartCalibrations)), std::nullopt},
+      {"one page scale more", withLayers({layer}, calibrations(kMaxPartCalibrations + 1)),
+       QuoteList::PageScales},
+      {"a setup of 10,001 layers", withLayers(layers(10001)), QuoteList::Layers},
+      {"11,001 stock shapes",
+       withLayers(
+           {layer}, R"(,"sketch":[)" +
+                        [] {
+                          std::string out;
+                          for (int i = 0; i < 11001; ++i)
+                            out += (i ? "," : "") + std::string(R"({"kind":"point","p":{"x":1,"y":2}})");
+                          return out;
+                        }() +
+                        "]"),
+       QuoteList::StockShapes},
       {"a part of the package beyond them",
-       withLayers({layer}, R"(,"package":[)" + withLayers({holes(kMaxPartHoles + 1)}) + "]"), false},
+       withLayers({layer}, R"(,"package":[)" + withLayers({holes(kMaxPartHoles + 1)}) + "]"),
+       QuoteList::Holes},
   };
   for (const Case& c : cases) {
     const QuoteRead r = readQuoteText(c.text, "first-row");
-    EXPECT_EQ(r.record.has_value(), c.read) << c.what;
-    EXPECT_EQ(r.tooLarge, !c.read) << c.what;
+    EXPECT_EQ(r.record.has_value(), !c.over) << c.what;
+    EXPECT_EQ(r.over ? std::optional(r.over->list) : std::nullopt, c.over) << c.what;
   }
-  EXPECT_FALSE(readQuoteText("not json", "x").tooLarge);
+  EXPECT_FALSE(readQuoteText("not json", "x").over);
+  const std::pair<QuoteList, const char*> messages[] = {
+      {QuoteList::StockShapes, "a part of a quote holds at most 10,000 stock shapes."},
+      {QuoteList::Layers, "a setup holds at most 10,000 layers."},
+      {QuoteList::Holes, "a part of a quote holds at most 5,000 holes."},
+      {QuoteList::OutlinePoints, "an outline holds at most 10,000 points."},
+  };
+  for (const auto& [list, text] : messages) {
+    EXPECT_EQ(tooLargeQuoteMessage("big.qplan", {list, 0, -1}),
+              std::string("\"big.qplan\" was not opened: ") + text);
+  }
+}
+
+// A project whose `list` holds `n` entries, and little else.
+records::Project projectHolding(QuoteList list, std::size_t n) {
+  records::Project p;
+  records::Layer layer;
+  layer.id = "l";
+  records::Setup setup;
+  setup.id = "s";
+  records::Point at{1, 2};
+  auto feature = [&](records::FeatureKind kind, std::size_t points) {
+    records::Feature f;
+    f.kind = kind;
+    f.points.assign(points, at);
+    return records::makeRef(std::move(f));
+  };
+  switch (list) {
+    case QuoteList::Features:
+      layer.features = records::makeRef(records::FeatureList(n, feature(records::FeatureKind::Freehand, 2)));
+      break;
+    case QuoteList::Holes:
+      layer.features = records::makeRef(records::FeatureList{feature(records::FeatureKind::Holes, n)});
+      break;
+    case QuoteList::OutlinePoints:
+      layer.features = records::makeRef(records::FeatureList{feature(records::FeatureKind::Freehand, n)});
+      break;
+    default:
+      break;
+  }
+  setup.layers =
+      records::makeRef(records::LayerList(list == QuoteList::Layers ? n : 1, records::makeRef(layer)));
+  p.setups = records::makeRef(
+      records::SetupList(list == QuoteList::Setups ? n : 1, records::makeRef(std::move(setup))));
+  if (list == QuoteList::StockShapes) {
+    records::SketchShape shape;
+    shape.kind = records::ShapeKind::Point;
+    p.sketch = records::makeRef(records::SketchList(n, records::makeRef(shape)));
+  }
+  if (list == QuoteList::DetailViews) p.views = records::makeRef(records::ViewList(n));
+  if (list == QuoteList::PageScales) {
+    records::CalibrationMap map;
+    for (std::size_t i = 1; i <= n; ++i) map.emplace(static_cast<int>(i), records::Calibration{});
+    p.calibrations = records::makeRef(std::move(map));
+  }
+  records::QuoteSettings quote = records::defaultQuoteSettings();
+  if (list == QuoteList::LotSizes) quote.lots.assign(n, 5);
+  p.quote = records::makeRef(std::move(quote));
+  return p;
+}
+
+// What is saved opens again: for every list of a quote, at its bound and one
+// past it, the save check refuses exactly what the reader would refuse, and
+// both name the same list.
+TEST(QuoteFile, TheSaveCheckAndTheReaderKeepOneListOfBounds) {
+  const QuoteList lists[] = {QuoteList::Setups,      QuoteList::Layers,      QuoteList::Features,
+                             QuoteList::StockShapes, QuoteList::DetailViews, QuoteList::LotSizes,
+                             QuoteList::PageScales,  QuoteList::Holes,       QuoteList::OutlinePoints};
+  for (const QuoteList list : lists) {
+    const std::size_t most = quoteBound(list).most;
+    for (const std::size_t n : {most, most + 1}) {
+      std::vector<records::Part> parts(1);
+      parts.front().project = records::makeRef(projectHolding(list, n));
+      const auto over = quoteOverBound(parts);
+      const QuoteRead back = readQuoteText(writeProjectFile(parts), "first-row");
+      const std::string what = std::string(quoteBound(list).items) + " " + std::to_string(n);
+      EXPECT_EQ(back.record.has_value(), !over) << what;
+      if (n == most) continue;
+      ASSERT_TRUE(over && back.over) << what;
+      EXPECT_EQ(over->list, list) << what;
+      EXPECT_EQ(back.over->list, list) << what;
+      EXPECT_EQ(over->count, n) << what;
+    }
+  }
+  // The parts of a quote, without writing ten thousand of them: the main
+  // record and a package of empty records that would each be dropped.
+  const std::size_t parts = quoteBound(QuoteList::Parts).most;
+  EXPECT_FALSE(quoteOverBound(std::vector<records::Part>(parts)));
+  EXPECT_EQ(quoteOverBound(std::vector<records::Part>(parts + 1)),
+            (QuoteOverBound{QuoteList::Parts, parts + 1, -1}));
+  auto package = [](std::size_t n) {
+    std::string out = std::string(R"({"app":"Quorrel","setups":[)") + setupText() + R"(],"package":[)";
+    for (std::size_t i = 0; i < n; ++i) out += i ? ",{}" : "{}";
+    return out + "]}";
+  };
+  EXPECT_TRUE(readQuoteText(package(parts - 1), "first-row").record);
+  EXPECT_EQ(readQuoteText(package(parts), "first-row").over->list, QuoteList::Parts);
+
+  QuoteOverBound shapes{QuoteList::StockShapes, 11001, 0};
   EXPECT_EQ(
-      tooLargeQuoteMessage("big.qplan"),
-      "\"big.qplan\" was not opened: a part of a quote holds at most 5,000 holes and 1,000 page scales, "
-      "and an outline at most 10,000 points.");
+      tooLargeToSaveMessage("Gripper", shapes),
+      "The quote could not be saved, as it would not open again: Gripper holds 11,001 stock shapes, and a "
+      "part of a quote holds at most 10,000.");
+  EXPECT_EQ(
+      tooLargeToSaveMessage("Gripper", {QuoteList::Layers, 10001, 0}),
+      "The quote could not be saved, as it would not open again: Gripper has a setup of 10,001 layers, and "
+      "a setup holds at most 10,000.");
 }
 
 // A layer's colour is "#" and six hex digits or the palette's colour for its

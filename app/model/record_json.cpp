@@ -1,8 +1,10 @@
 #include "app/model/record_json.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "app/base/numbers.h"
@@ -39,54 +41,55 @@ class Fields {
     if (i < obj_.size()) used_[i] = true;
   }
 
-  void num(std::string_view key, double& out) {
+  // Numbers are held to their range.
+  void num(std::string_view key, double& out, NumberRange range) {
     if (const Json* v = get(key); v && isFiniteNumber(*v)) {
-      out = v->get<double>();
+      out = range.hold(v->get<double>());
       take(key);
     }
   }
-  void num(std::string_view key, std::optional<double>& out) {
+  void num(std::string_view key, std::optional<double>& out, NumberRange range) {
     if (const Json* v = get(key); v && isFiniteNumber(*v)) {
-      out = v->get<double>();
+      out = range.hold(v->get<double>());
       take(key);
     }
   }
   // A number or null, both read; null gives nothing.
-  void numOrNull(std::string_view key, std::optional<double>& out) {
+  void numOrNull(std::string_view key, std::optional<double>& out, NumberRange range) {
     if (const Json* v = get(key); v && v->is_null()) {
       out.reset();
       take(key);
     } else {
-      num(key, out);
+      num(key, out, range);
     }
   }
-  void num(std::string_view key, records::Opt<double>& out) {
+  void num(std::string_view key, records::Opt<double>& out, NumberRange range) {
     if (const Json* v = get(key); v && v->is_null()) {
       out = records::Opt<double>::null();
       take(key);
     } else if (v && isFiniteNumber(*v)) {
-      out = v->get<double>();
+      out = range.hold(v->get<double>());
       take(key);
     }
   }
-  void integer(std::string_view key, int& out) {
+  void integer(std::string_view key, int& out, NumberRange range) {
     if (const Json* v = get(key); v && isFiniteNumber(*v)) {
-      out = toInt(v->get<double>());
+      out = toInt(range.hold(v->get<double>()));
       take(key);
     }
   }
-  void integer(std::string_view key, std::optional<int>& out) {
+  void integer(std::string_view key, std::optional<int>& out, NumberRange range) {
     if (const Json* v = get(key); v && isFiniteNumber(*v)) {
-      out = toInt(v->get<double>());
+      out = toInt(range.hold(v->get<double>()));
       take(key);
     }
   }
-  void integer(std::string_view key, records::Opt<int>& out) {
+  void integer(std::string_view key, records::Opt<int>& out, NumberRange range) {
     if (const Json* v = get(key); v && v->is_null()) {
       out = records::Opt<int>::null();
       take(key);
     } else if (v && isFiniteNumber(*v)) {
-      out = toInt(v->get<double>());
+      out = toInt(range.hold(v->get<double>()));
       take(key);
     }
   }
@@ -281,7 +284,7 @@ std::optional<records::SketchShape> shapeFromJson(const Json& j, bool withIdenti
       break;
     case records::ShapeKind::Circle:
       ok = need("c", s.c);
-      f.num("r", s.r);
+      f.num("r", s.r, kPageLength);
       ok = ok && f.isTaken("r");
       break;
     case records::ShapeKind::Arc:
@@ -299,7 +302,7 @@ std::optional<records::SketchShape> shapeFromJson(const Json& j, bool withIdenti
   if (!ok) return std::nullopt;
   if (withIdentity) {
     f.id("id", s.id);
-    f.integer("page", s.page);
+    f.integer("page", s.page, kPage);
     f.id("group", s.group);
   }
   s.extra = f.rest();
@@ -346,10 +349,10 @@ std::optional<records::CuttingEntry> cuttingEntryFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::CuttingEntry e;
-  f.num("sfm", e.sfm);
+  f.num("sfm", e.sfm, kSurfaceSpeed);
   if (!f.isTaken("sfm")) return std::nullopt;
-  f.num("chipLoad", e.chipLoad);
-  f.num("chipLoadPctOfDia", e.chipLoadPctOfDia);
+  f.num("chipLoad", e.chipLoad, kChipLoad);
+  f.num("chipLoadPctOfDia", e.chipLoadPctOfDia, kPercent);
   e.extra = f.rest();
   return e;
 }
@@ -366,18 +369,18 @@ std::optional<records::Turning> turningFromJson(const Json& j) {
   if (!j.is_object()) return std::nullopt;
   Fields f(j);
   records::Turning t;
-  const std::pair<const char*, double*> keys[] = {
-      {"sfm", &t.sfm},
-      {"roughIpr", &t.roughIpr},
-      {"finishSfm", &t.finishSfm},
-      {"finishIpr", &t.finishIpr},
-      {"boreSfm", &t.boreSfm},
-      {"boreRoughIpr", &t.boreRoughIpr},
-      {"boreFinishSfm", &t.boreFinishSfm},
-      {"boreFinishIpr", &t.boreFinishIpr},
+  const std::tuple<const char*, double*, NumberRange> keys[] = {
+      {"sfm", &t.sfm, kSurfaceSpeed},
+      {"roughIpr", &t.roughIpr, kChipLoad},
+      {"finishSfm", &t.finishSfm, kSurfaceSpeed},
+      {"finishIpr", &t.finishIpr, kChipLoad},
+      {"boreSfm", &t.boreSfm, kSurfaceSpeed},
+      {"boreRoughIpr", &t.boreRoughIpr, kChipLoad},
+      {"boreFinishSfm", &t.boreFinishSfm, kSurfaceSpeed},
+      {"boreFinishIpr", &t.boreFinishIpr, kChipLoad},
   };
-  for (const auto& [key, field] : keys) {
-    f.num(key, *field);
+  for (const auto& [key, field, range] : keys) {
+    f.num(key, *field, range);
     // A partial record would time as zero; the lathe defaults serve better.
     if (!f.isTaken(key)) return std::nullopt;
   }
@@ -408,7 +411,7 @@ std::optional<records::Point> pointFromJson(const Json& j) {
   const auto x = j.find("x");
   const auto y = j.find("y");
   if (x == j.end() || y == j.end() || !isFiniteNumber(*x) || !isFiniteNumber(*y)) return std::nullopt;
-  return records::Point{x->get<double>(), y->get<double>()};
+  return records::Point{kPageCoord.hold(x->get<double>()), kPageCoord.hold(y->get<double>())};
 }
 
 Json pointToJson(const records::Point& p) {
@@ -445,10 +448,10 @@ std::optional<records::PortSpec> portSpecFromJson(const Json& j) {
   records::PortSpec p;
   f.label("label", p.label);
   f.label("thread", p.thread);
-  f.num("threadDia", p.threadDia);
-  f.num("pitch", p.pitch);
-  f.num("depth", p.depth);
-  f.num("threadDepth", p.threadDepth);
+  f.num("threadDia", p.threadDia, kToolSize);
+  f.num("pitch", p.pitch, kPitch);
+  f.num("depth", p.depth, kLength);
+  f.num("threadDepth", p.threadDepth, kLength);
   p.extra = f.rest();
   return p;
 }
@@ -477,10 +480,10 @@ std::optional<records::Tool> toolFromJson(const Json& j) {
       t.otherType = base::cutText(v->get_ref<const std::string&>(), kMaxNameChars);
     f.take("type");
   }
-  f.num("diameter", t.diameter);
-  f.integer("flutes", t.flutes);
-  f.num("pitch", t.pitch);
-  f.num("tipAngle", t.tipAngle);
+  f.num("diameter", t.diameter, kToolSize);
+  f.integer("flutes", t.flutes, kCount);
+  f.num("pitch", t.pitch, kPitch);
+  f.num("tipAngle", t.tipAngle, kAngle);
   f.record("port", t.port, portSpecFromJson);
   f.name("feedMode", t.feedMode, records::feedModeFromName);
   f.name("grade", t.grade, records::gradeFromName);
@@ -522,19 +525,19 @@ std::optional<records::Machine> machineFromJson(const Json& j) {
   m.maxFeed = base.maxFeed;
   m.clearanceHeight = base.clearanceHeight;
   m.minRapidMoveSec = base.minRapidMoveSec;
-  f.num("toolChangeSec", m.toolChangeSec);
-  f.num("rapidXY", m.rapidXY);
-  f.num("rapidZ", m.rapidZ);
-  f.num("maxRpm", m.maxRpm);
-  f.num("maxFeed", m.maxFeed);
-  f.num("clearanceHeight", m.clearanceHeight);
-  f.num("minRapidMoveSec", m.minRapidMoveSec);
-  f.numOrNull("hourlyRate", m.hourlyRate);
-  f.num("tapDwellSec", m.tapDwellSec);
-  f.num("toolChangeXY", m.toolChangeXY);
-  f.num("toolChangeZ", m.toolChangeZ);
-  f.num("peckPauseSec", m.peckPauseSec);
-  f.num("chipBreakPauseSec", m.chipBreakPauseSec);
+  f.num("toolChangeSec", m.toolChangeSec, kSeconds);
+  f.num("rapidXY", m.rapidXY, kFeedRate);
+  f.num("rapidZ", m.rapidZ, kFeedRate);
+  f.num("maxRpm", m.maxRpm, kRpm);
+  f.num("maxFeed", m.maxFeed, kFeedRate);
+  f.num("clearanceHeight", m.clearanceHeight, kLength);
+  f.num("minRapidMoveSec", m.minRapidMoveSec, kSeconds);
+  f.numOrNull("hourlyRate", m.hourlyRate, kHourlyRate);
+  f.num("tapDwellSec", m.tapDwellSec, kSeconds);
+  f.num("toolChangeXY", m.toolChangeXY, kSignedLength);
+  f.num("toolChangeZ", m.toolChangeZ, kSignedLength);
+  f.num("peckPauseSec", m.peckPauseSec, kSeconds);
+  f.num("chipBreakPauseSec", m.chipBreakPauseSec, kSeconds);
   f.flag("saved", m.saved);
   m.extra = f.rest();
   return m;
@@ -587,7 +590,7 @@ std::optional<records::Material> materialFromJson(const Json& j) {
   }
   f.take("cutting");
   f.record("turning", m.turning, turningFromJson);
-  f.num("tapSfm", m.tapSfm);
+  f.num("tapSfm", m.tapSfm, kSurfaceSpeed);
   m.extra = f.rest();
   return m;
 }
@@ -617,8 +620,8 @@ std::optional<records::Calibration> calibrationFromJson(const Json& j) {
   f.point("a", c.a);
   f.point("b", c.b);
   if (!f.isTaken("a") || !f.isTaken("b")) return std::nullopt;
-  f.num("trueInches", c.trueInches);
-  f.num("ppi", c.ppi);
+  f.num("trueInches", c.trueInches, kTrueLength);
+  f.num("ppi", c.ppi, kScale);
   c.extra = f.rest();
   return c;
 }
@@ -637,13 +640,13 @@ std::optional<records::DetailView> detailViewFromJson(const Json& j) {
   Fields f(j);
   records::DetailView v;
   f.id("id", v.id);
-  f.integer("page", v.page);
-  f.num("x0", v.x0);
-  f.num("y0", v.y0);
-  f.num("x1", v.x1);
-  f.num("y1", v.y1);
-  f.num("trueInches", v.trueInches);
-  f.num("ppi", v.ppi);
+  f.integer("page", v.page, kPage);
+  f.num("x0", v.x0, kPageCoord);
+  f.num("y0", v.y0, kPageCoord);
+  f.num("x1", v.x1, kPageCoord);
+  f.num("y1", v.y1, kPageCoord);
+  f.num("trueInches", v.trueInches, kTrueLength);
+  f.num("ppi", v.ppi, kScale);
   v.extra = f.rest();
   return v;
 }
@@ -674,7 +677,7 @@ std::optional<records::Centerline> centerlineFromJson(const Json& j) {
   f.point("a", c.a);
   f.point("b", c.b);
   if (!f.isTaken("a") || !f.isTaken("b")) return std::nullopt;
-  f.integer("page", c.page);
+  f.integer("page", c.page, kPage);
   f.name("spindle", c.spindle, records::spindleFromName);
   c.extra = f.rest();
   return c;
@@ -712,9 +715,9 @@ std::optional<records::LatheOp> latheOpFromJson(const Json& j) {
   Fields f(j);
   records::LatheOp op;
   f.name("cycle", op.cycle, records::latheCycleFromName);
-  f.num("doc", op.doc);
-  f.num("finishAllowance", op.finishAllowance);
-  f.integer("passes", op.passes);
+  f.num("doc", op.doc, kLength);
+  f.num("finishAllowance", op.finishAllowance, kLength);
+  f.integer("passes", op.passes, kCount);
   f.record("stock", op.stock, stockBoxFromJson);
   f.points("stockOutline", op.stockOutline);
   f.point("stockZero", op.stockZero);
@@ -725,10 +728,10 @@ std::optional<records::LatheOp> latheOpFromJson(const Json& j) {
   f.flag("undercuts", op.undercuts);
   f.flag("contourPass", op.contourPass);
   f.flag("inside", op.inside);
-  f.num("threadPitch", op.threadPitch);
-  f.integer("threadPasses", op.threadPasses);
+  f.num("threadPitch", op.threadPitch, kPitch);
+  f.integer("threadPasses", op.threadPasses, kCount);
   f.flag("transfer", op.transfer);
-  f.num("transferSec", op.transferSec);
+  f.num("transferSec", op.transferSec, kSeconds);
   op.extra = f.rest();
   return op;
 }
@@ -761,18 +764,18 @@ std::optional<records::MillOp> millOpFromJson(const Json& j) {
   Fields f(j);
   records::MillOp op;
   f.name("cut", op.cut, records::millCutFromName);
-  f.num("stockToLeave", op.stockToLeave);
-  f.num("stepoverPct", op.stepoverPct);
-  f.num("stepover", op.stepover);
-  f.num("linkPct", op.linkPct);
+  f.num("stockToLeave", op.stockToLeave, kSignedLength);
+  f.num("stepoverPct", op.stepoverPct, kPercent);
+  f.num("stepover", op.stepover, kLength);
+  f.num("linkPct", op.linkPct, kPercent);
   f.flag("chipThin", op.chipThin);
-  f.integer("sidePasses", op.sidePasses);
-  f.integer("finishPasses", op.finishPasses);
+  f.integer("sidePasses", op.sidePasses, kCount);
+  f.integer("finishPasses", op.finishPasses, kCount);
   f.flag("flip", op.flip);
   f.name("entry", op.entry, records::millEntryFromName);
-  f.num("plungePct", op.plungePct);
-  f.num("rampDeg", op.rampDeg);
-  f.num("leadIn", op.leadIn);
+  f.num("plungePct", op.plungePct, kPercent);
+  f.num("rampDeg", op.rampDeg, kAngle);
+  f.num("leadIn", op.leadIn, kLength);
   op.extra = f.rest();
   return op;
 }
@@ -800,7 +803,7 @@ std::optional<records::AutoFace> autoFaceFromJson(const Json& j) {
   Fields f(j);
   records::AutoFace a;
   f.name("dir", a.dir, records::faceDirFromName);
-  f.integer("page", a.page);
+  f.integer("page", a.page, kPage);
   a.extra = f.rest();
   return a;
 }
@@ -838,13 +841,13 @@ std::optional<records::Feature> featureFromJson(const Json& j) {
   records::Feature ft;
   f.id("id", ft.id);
   f.name("kind", ft.kind, records::featureKindFromName);
-  f.integer("page", ft.page);
+  f.integer("page", ft.page, kPage);
   f.points("points", ft.points);
   f.record("shape", ft.shape, featureShapeFromJson);
   f.points("traced", ft.traced);
-  f.num("offsetIn", ft.offsetIn);
+  f.num("offsetIn", ft.offsetIn, kSignedLength);
   f.flag("closed", ft.closed);
-  f.num("lengthOverrideIn", ft.lengthOverrideIn);
+  f.num("lengthOverrideIn", ft.lengthOverrideIn, kTrueLength);
   ft.extra = f.rest();
   return ft;
 }
@@ -900,13 +903,13 @@ std::optional<records::Layer> layerFromJson(const Json& j) {
   f.flag("visible", l.visible);
   if (const Json* v = f.get("locked"); v && v->is_null()) f.take("locked");
   f.flag("locked", l.locked);
-  f.num("totalDepth", l.totalDepth);
-  f.num("depthPerPass", l.depthPerPass);
-  f.integer("holeCount", l.holeCount);
-  f.num("holeDepth", l.holeDepth);
-  f.numOrNull("sfmOverride", l.sfmOverride);
-  f.numOrNull("chipLoadOverride", l.chipLoadOverride);
-  f.num("feedOverridePct", l.feedOverridePct);
+  f.num("totalDepth", l.totalDepth, kLength);
+  f.num("depthPerPass", l.depthPerPass, kLength);
+  f.integer("holeCount", l.holeCount, kCount);
+  f.num("holeDepth", l.holeDepth, kLength);
+  f.numOrNull("sfmOverride", l.sfmOverride, kSurfaceSpeed);
+  f.numOrNull("chipLoadOverride", l.chipLoadOverride, kChipLoad);
+  f.num("feedOverridePct", l.feedOverridePct, kPercent);
   f.id("op", l.op);
   f.record("millOp", l.millOp, millOpFromJson);
   if (const Json* v = f.get("areaRough"); v && v->is_object()) {
@@ -918,7 +921,7 @@ std::optional<records::Layer> layerFromJson(const Json& j) {
   f.record("macro", l.macro, layerMacroFromJson);
   f.record("lathe", l.lathe, latheOpFromJson);
   f.name("drillCycle", l.drillCycle, records::drillCycleFromName);
-  f.num("peckDepth", l.peckDepth);
+  f.num("peckDepth", l.peckDepth, kLength);
   l.extra = f.rest();
   return l;
 }
@@ -980,10 +983,10 @@ std::optional<records::Setup> setupFromJson(const Json& j) {
   f.label("name", s.name);
   f.name("spindle", s.spindle, records::spindleFromName);
   f.record("centerline", s.centerline, centerlineFromJson);
-  f.num("g50", s.g50);
-  f.num("cycleAdjustPct", s.cycleAdjustPct);
-  f.num("loadUnloadSec", s.loadUnloadSec);
-  f.num("setupHours", s.setupHours);
+  f.num("g50", s.g50, kRpm);
+  f.num("cycleAdjustPct", s.cycleAdjustPct, kPercent);
+  f.num("loadUnloadSec", s.loadUnloadSec, kSeconds);
+  f.num("setupHours", s.setupHours, kHours);
   s.extra = f.rest();
   return s;
 }
@@ -1020,20 +1023,20 @@ records::QuoteSettings quoteSettingsFromJson(const Json& j) {
   Fields f(j);
   q.lots.clear();
   for (const Json& e : *lots) {
-    if (isFiniteNumber(e)) q.lots.push_back(e.get<double>());
+    if (isFiniteNumber(e)) q.lots.push_back(kCount.hold(e.get<double>()));
   }
   f.take("lots");
-  f.num("materialCost", q.materialCost);
-  f.num("materialMarkupPct", q.materialMarkupPct);
-  f.num("outsideCost", q.outsideCost);
-  f.num("marginPct", q.marginPct);
-  f.num("toolSetupMin", q.toolSetupMin);
-  f.num("boreToolSetupMin", q.boreToolSetupMin);
-  f.num("faiMin", q.faiMin);
-  f.num("engineeringHr", q.engineeringHr);
-  f.numOrNull("laborRate", q.laborRate);
-  f.num("toolingCost", q.toolingCost);
-  f.num("toolingQty", q.toolingQty);
+  f.num("materialCost", q.materialCost, kMoney);
+  f.num("materialMarkupPct", q.materialMarkupPct, kPercent);
+  f.num("outsideCost", q.outsideCost, kMoney);
+  f.num("marginPct", q.marginPct, kPercent);
+  f.num("toolSetupMin", q.toolSetupMin, kMinutes);
+  f.num("boreToolSetupMin", q.boreToolSetupMin, kMinutes);
+  f.num("faiMin", q.faiMin, kMinutes);
+  f.num("engineeringHr", q.engineeringHr, kHours);
+  f.numOrNull("laborRate", q.laborRate, kHourlyRate);
+  f.num("toolingCost", q.toolingCost, kMoney);
+  f.num("toolingQty", q.toolingQty, kCount);
   f.flag("toolingSeparate", q.toolingSeparate);
   f.flag("materialSupplied", q.materialSupplied);
   f.flag("materialOk", q.materialOk);

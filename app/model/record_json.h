@@ -9,6 +9,7 @@
 // and then write the fields, so what was not understood is written back as it
 // was unless the field now holds a value of its own.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,36 @@ inline constexpr std::size_t kMaxNameChars = 256;
 // Ids and kind names are cut shorter still.
 inline constexpr std::size_t kMaxIdChars = 64;
 inline constexpr std::size_t kMaxNoteChars = 4000;
+
+// What a shop can meet. Every number read from a file is held to the range
+// of what it measures, so no file makes a time, a speed or a price overflow
+// to nothing or to infinity.
+struct NumberRange {
+  double lo;
+  double hi;
+  double hold(double v) const { return std::clamp(v, lo, hi); }
+};
+inline constexpr NumberRange kPageCoord{-1e7, 1e7};       // page units
+inline constexpr NumberRange kPageLength{0, 1e7};         // page units
+inline constexpr NumberRange kPage{0, 1e6};               // a page number
+inline constexpr NumberRange kTrueLength{0, 1e5};         // in, a length on the part or a path
+inline constexpr NumberRange kScale{0, 1e6};              // page units per true inch
+inline constexpr NumberRange kToolSize{0, 48};            // in, a tool's or a thread's diameter
+inline constexpr NumberRange kPitch{0, 4};                // in per thread
+inline constexpr NumberRange kAngle{0, 180};              // degrees
+inline constexpr NumberRange kLength{0, 1000};            // in, a depth or a cut
+inline constexpr NumberRange kSignedLength{-1000, 1000};  // in, an offset or a position
+inline constexpr NumberRange kCount{0, 1e6};              // passes, holes, parts
+inline constexpr NumberRange kPercent{0, 1000};
+inline constexpr NumberRange kSeconds{0, 86400};
+inline constexpr NumberRange kMinutes{0, 1e5};
+inline constexpr NumberRange kHours{0, 1e4};
+inline constexpr NumberRange kSurfaceSpeed{0, 1e5};  // sfm
+inline constexpr NumberRange kRpm{0, 1e6};
+inline constexpr NumberRange kFeedRate{0, 1e6};    // in/min
+inline constexpr NumberRange kChipLoad{0, 1};      // in per tooth or per rev
+inline constexpr NumberRange kHourlyRate{0, 1e5};  // $/hr
+inline constexpr NumberRange kMoney{0, 1e7};       // $
 
 // Points: {"x": n, "y": n}. A list of points is read only when every entry
 // is a point.

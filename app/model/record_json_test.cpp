@@ -290,5 +290,41 @@ TEST(RecordJson, QuoteWithoutLotsIsTheDefaults) {
   EXPECT_FALSE(quoteSettingsToJson(records::defaultQuoteSettings()).contains("toolingQty"));
 }
 
+// A number no shop meets, from a hand-made or damaged file, is held to
+// what one can: a tool as wide as 1e308 in. times its holes as nothing, and
+// a lot of 1e308 parts prints 309 digits.
+TEST(RecordJson, NumbersAreHeldToWhatAShopCanMeet) {
+  const auto tool = toolFromJson(parse(R"({"diameter":1e308,"flutes":-4,"pitch":1e9,"tipAngle":720})"));
+  ASSERT_TRUE(tool.has_value());
+  EXPECT_EQ(tool->diameter, 48);
+  EXPECT_EQ(tool->flutes, 0);
+  EXPECT_EQ(tool->pitch, 4);
+  EXPECT_EQ(tool->tipAngle, 180);
+
+  const auto machine =
+      machineFromJson(parse(R"({"type":"mill","maxRpm":1e300,"rapidXY":-5,"hourlyRate":1e200})"));
+  ASSERT_TRUE(machine.has_value());
+  EXPECT_EQ(machine->maxRpm, 1e6);
+  EXPECT_EQ(machine->rapidXY, 0);
+  EXPECT_EQ(machine->hourlyRate, 1e5);
+
+  const records::QuoteSettings q = quoteSettingsFromJson(
+      parse(R"({"lots":[1e308,-3,10],"materialCost":1e300,"marginPct":-40,"toolingQty":1e20})"));
+  EXPECT_EQ(q.lots, (std::vector<double>{1e6, 0, 10}));
+  EXPECT_EQ(q.materialCost, 1e7);
+  EXPECT_EQ(q.marginPct, 0);
+  EXPECT_EQ(q.toolingQty.valueOr(0), 1e6);
+
+  const auto layer = layerFromJson(parse(
+      R"({"totalDepth":1e308,"holeCount":1e15,"features":[{"kind":"holes","points":[{"x":1e300,"y":-1e300}]}]})"));
+  ASSERT_TRUE(layer.has_value());
+  EXPECT_EQ(layer->totalDepth, 1000);
+  EXPECT_EQ(layer->holeCount, 1'000'000);
+  EXPECT_EQ(layer->features->front()->points.front(), (records::Point{1e7, -1e7}));
+
+  // Values within reach are taken as they are.
+  EXPECT_EQ(toolFromJson(parse(R"({"diameter":0.25,"flutes":4})"))->diameter, 0.25);
+}
+
 }  // namespace
 }  // namespace quorrel::model

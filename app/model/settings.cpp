@@ -110,7 +110,7 @@ Rates ratesFromJson(const Json& j) {
   for (const auto& [key, value] : j.items()) {
     if (!value.is_number()) continue;
     const double rate = value.get<double>();
-    if (std::isfinite(rate) && rate > 0) out[key] = rate;
+    if (std::isfinite(rate) && rate > 0) out[key] = kHourlyRate.hold(rate);
   }
   return out;
 }

@@ -10,11 +10,17 @@
 
 namespace quorrel::quote {
 
-using base::formatDollars;
 using base::shortestText;
 using tooling::formatMinSec;
 
 namespace {
+
+// The money text of an amount the document shows; one that is not finite
+// (it would print as an empty cell) stops the document.
+std::string formatDollars(double amount) {
+  if (!std::isfinite(amount)) throw PriceNotShown();
+  return base::formatDollars(amount);
+}
 
 constexpr double kRight = pdfPageWidth - pdfMargin;  // 572
 constexpr double kValueX = 130;

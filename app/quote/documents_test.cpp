@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 #include "app/quote/pdf_layout.h"
 #include "app/quote/testing/recording_sink.h"
 #include "app/quote/testing/sample_quote.h"
@@ -84,6 +87,24 @@ TEST(QuoteDocuments, MinimalCustomerQuoteIsHeaderLabelRowsAndOnePricingTable) {
   int fills = 0;
   for (const auto& dr : sink.drawn) fills += dr.kind == Drawn::FillRect;
   EXPECT_EQ(fills, 1);  // one table header
+}
+
+// An amount that is no finite number would print as an empty price cell:
+// no document is made with it, of either kind.
+TEST(QuoteDocuments, AnAmountThatCannotBeShownMakesNoDocument) {
+  QuoteData lot = samplePart();
+  lot.lots[1].lotTotal = HUGE_VAL;
+  QuoteData rate = samplePart();
+  rate.rows[0].rate = std::nan("");
+  for (const auto& [what, part, kind] : {std::tuple{"lot total", lot, QuotePdfKind::Customer},
+                                         std::tuple{"lot total", lot, QuotePdfKind::Shop},
+                                         std::tuple{"setup rate", rate, QuotePdfKind::Shop}}) {
+    QuoteData shown = part;
+    shown.dollars = true;
+    RecordingSink sink;
+    EXPECT_THROW(composeQuoteDocument(sink, kind, {shown}), PriceNotShown) << what;
+  }
+  EXPECT_NO_THROW(compose(QuotePdfKind::Customer, {samplePart()}));
 }
 
 TEST(QuoteDocuments, ShippingOnlyOnTheCustomerQuoteLeadTimeOnBoth) {

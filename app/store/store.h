@@ -17,13 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/model/library_file.h"
 #include "app/store/store_env.h"
 #include "app/store/store_state.h"
 #include "app/store/undo.h"
-
-namespace quorrel::model {
-struct LibraryFile;
-}  // namespace quorrel::model
 
 namespace quorrel::store {
 
@@ -162,10 +159,12 @@ class ProjectStore {
   void setMaterial(const std::string& materialId);
 
   // --- materials table and library -------------------------------------------
-  void applyMaterials(std::vector<records::Material> rows);
-  // False, and nothing changes, when the merged library would hold more
-  // than a library may.
-  bool importLibrary(const model::LibraryFile& library);
+  // The bound of the library the table would pass; nothing changes then.
+  // Nothing when it is applied.
+  std::optional<model::LibraryOver> applyMaterials(std::vector<records::Material> rows);
+  // The bound of the library the merge would pass; nothing changes then.
+  // Nothing when it is brought in.
+  std::optional<model::LibraryOver> importLibrary(const model::LibraryFile& library);
 
   // --- setups ---------------------------------------------------------------
   void addSetup(std::optional<records::MachineType> type = std::nullopt);
@@ -197,6 +196,8 @@ class ProjectStore {
   void pickTool(const records::Tool& tool);
   void updateTool(const std::function<void(records::Tool&)>& patch);
   void setToolType(records::ToolType type);
+  // Saving a tool or a machine that would take the library past a bound
+  // saves nothing and says so in the notice.
   void saveTool();
   void deleteSavedTool(const std::string& toolId);
   void selectMachine(const std::string& machineId);
@@ -234,6 +235,12 @@ class ProjectStore {
   void reworkPort(State& d, const std::string& groupId) const;
   records::Project projectOf(const State& s) const;
   void adoptMaterialId(State& d) const;
+  // The bound of the stored library that `change` would take it past.
+  std::optional<model::LibraryOver> libraryOverWith(
+      const std::function<void(model::LibraryFile&)>& change) const;
+  // Runs `replace`, which refills the working materials table, keeping every
+  // open part's own material.
+  void replaceMaterialTable(State& d, const std::function<void()>& replace) const;
 
   StoreEnv env_;
   State s_;

@@ -348,31 +348,83 @@ void ProjectStore::adoptMaterialId(State& d) const {
   if (!hasMaterial(env_.materials, d.materialId)) d.materialId = firstMaterialId(env_.materials);
 }
 
-void ProjectStore::applyMaterials(std::vector<records::Material> rows) {
-  Scope scope(*this);
-  if (env_.settings) model::storeCustomMaterials(*env_.settings, rows);
-  if (env_.materials) env_.materials->set(std::move(rows));
-  State d = s_;
-  ++d.libraryRev;
-  adoptMaterialId(d);
-  commit(std::move(d));
+std::optional<model::LibraryOver> ProjectStore::libraryOverWith(
+    const std::function<void(model::LibraryFile&)>& change) const {
+  model::LibraryFile now;
+  if (env_.settings) {
+    now = model::makeLibraryFile(*env_.settings);
+  } else {
+    now.tools = *s_.savedTools;
+    now.machines = *s_.savedMachines;
+  }
+  model::LibraryFile next = now;
+  change(next);
+  return model::grownOver(now, next);
 }
 
-bool ProjectStore::importLibrary(const model::LibraryFile& library) {
+void ProjectStore::replaceMaterialTable(State& d, const std::function<void()>& replace) const {
+  if (!env_.materials) {
+    replace();
+    return;
+  }
+  // Every open part times with its own copy of its material: one the new
+  // table lacks is put back, as opening its quote put it in.
+  std::vector<records::Material> own;
+  const auto before = env_.materials->rows();
+  auto rowOf = [&](const std::string& id) -> const records::Material* {
+    for (const records::Material& m : *before) {
+      if (m.id == id) return &m;
+    }
+    return nullptr;
+  };
+  if (const auto* m = rowOf(d.materialId)) own.push_back(*m);
+  for (const records::Part& part : *d.parts) {
+    if (part.id == d.activePartId || !part.project) continue;
+    const records::Project& p = *part.project;
+    if (p.material && p.material->id == p.materialId) {
+      own.push_back(*p.material);
+    } else if (const auto* m = rowOf(p.materialId)) {
+      own.push_back(*m);
+    }
+  }
+  replace();
+  for (const records::Material& m : own) {
+    if (!hasMaterial(env_.materials, m.id)) env_.materials->adopt(m);
+  }
+  ++d.libraryRev;
+  adoptMaterialId(d);
+}
+
+std::optional<model::LibraryOver> ProjectStore::applyMaterials(std::vector<records::Material> rows) {
+  Scope scope(*this);
+  if (auto over = libraryOverWith([&](model::LibraryFile& lib) {
+        lib.materials = rows.empty() ? std::nullopt : std::optional(rows);
+      }))
+    return over;
+  if (env_.settings) model::storeCustomMaterials(*env_.settings, rows);
+  State d = s_;
+  replaceMaterialTable(d, [&] {
+    if (env_.materials) env_.materials->set(std::move(rows));
+  });
+  commit(std::move(d));
+  return std::nullopt;
+}
+
+std::optional<model::LibraryOver> ProjectStore::importLibrary(const model::LibraryFile& library) {
   Scope scope(*this);
   State d = s_;
   if (env_.settings) {
-    if (!model::mergeLibrary(*env_.settings, library)) return false;
+    if (auto over = model::mergeLibrary(*env_.settings, library)) return over;
     d.savedTools = records::makeRef(model::loadSavedTools(*env_.settings));
     auto machines = model::loadSavedMachines(*env_.settings);
     for (records::Machine& m : machines) m = tooling::withMachineDefaults(std::move(m));
     d.savedMachines = records::makeRef(std::move(machines));
   }
-  if (library.materials && env_.materials) env_.materials->set(*library.materials);
-  ++d.libraryRev;
-  adoptMaterialId(d);
+  replaceMaterialTable(d, [&] {
+    if (library.materials && env_.materials) env_.materials->set(*library.materials);
+  });
   commit(std::move(d));
-  return true;
+  return std::nullopt;
 }
 
 // --- setups ----------------------------------------------------------------------------------

@@ -473,11 +473,54 @@ TEST(StoreProject, MaterialsTableChangesRaiseTheLibraryRevision) {
   own.id = "custom-1";
   f.s().applyMaterials({own});
   EXPECT_EQ(f.st().libraryRev, rev + 1);
-  EXPECT_EQ(f.st().materialId, "custom-1");  // nylon is gone
+  EXPECT_EQ(f.st().materialId, "nylon");  // the open part's own copy stays
   EXPECT_TRUE(model::loadCustomMaterials(f.settings));
+  EXPECT_EQ(model::loadCustomMaterials(f.settings)->size(), 1u) << "the stored table is the one applied";
   f.s().applyMaterials({});
   EXPECT_EQ(f.materials.rows()->size(), 17u);
-  EXPECT_EQ(f.st().materialId, "aluminum");
+  EXPECT_EQ(f.st().materialId, "nylon");
+}
+
+// A new table, saved or brought in with a library, never moves an open part
+// to another material: each keeps its own copy, put back where the new table
+// lacks its id, while a row the new table has is the one used.
+TEST(StoreProject, ANewMaterialsTableKeepsEveryOpenPartsMaterial) {
+  StoreFixture f;
+  records::Material nine = f.materials.lookup("aluminum");
+  nine.id = "custom-9";
+  nine.name = "Nine";
+  nine.cutting.endmill.sfm = 999;
+  f.materials.adopt(nine);  // as opening its quote did
+  records::Project other = f.s().toProject();
+  other.materialId = "custom-9";
+  other.material = nine;
+  f.s().setMaterial("nylon");
+  const records::Material nylon = f.materials.lookup("nylon");
+  f.s().setParts({records::Part{"part-a", records::makeRef(f.s().toProject()), nullptr, 1, std::nullopt},
+                  records::Part{"part-b", records::makeRef(other), nullptr, 1, std::nullopt}},
+                 "part-a");
+  records::Material steel = f.materials.lookup("low-carbon-steel");
+  steel.id = "custom-1";
+  records::Material nineAnew = nine;
+  nineAnew.cutting.endmill.sfm = 500;
+
+  const std::vector<std::function<void(const std::vector<records::Material>&)>> replaces = {
+      [&](const std::vector<records::Material>& rows) { f.s().applyMaterials(rows); },
+      [&](const std::vector<records::Material>& rows) {
+        model::LibraryFile lib;
+        lib.materials = rows;
+        f.s().importLibrary(lib);
+      },
+  };
+  for (const auto& replace : replaces) {
+    replace({steel});
+    EXPECT_EQ(f.st().materialId, "nylon");
+    EXPECT_EQ(f.materials.lookup("nylon"), nylon);
+    EXPECT_EQ(f.materials.lookup("custom-9"), nine);
+    EXPECT_EQ(f.materials.rows()->size(), 3u);
+    replace({steel, nineAnew});
+    EXPECT_EQ(f.materials.lookup("custom-9").cutting.endmill.sfm, 500) << "the table's own row";
+  }
 }
 
 TEST(StoreProject, ImportLibraryReloadsSavedLists) {

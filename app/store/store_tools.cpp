@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/estimate/mill_path.h"
+#include "app/model/library_file.h"
 #include "app/model/names.h"
 #include "app/model/settings.h"
 #include "app/store/factories.h"
@@ -315,8 +316,14 @@ void ProjectStore::saveTool() {
     record.id = newId(env_, "tool");
     saved.push_back(record);
   }
-  if (env_.settings) model::storeSavedTools(*env_.settings, saved);
   State d = s_;
+  // A library past its bounds could not be brought in again once exported.
+  if (const auto over = libraryOverWith([&](model::LibraryFile& lib) { lib.tools = saved; })) {
+    d.notice = "The tool was not saved: " + model::libraryBoundText(over->limit) + ".";
+    commit(std::move(d));
+    return;
+  }
+  if (env_.settings) model::storeSavedTools(*env_.settings, saved);
   d.savedTools = records::makeRef(std::move(saved));
   d.setups = editLayer(d.setups, layer->id, [&](records::Layer& l) { l.tool = record; });
   commit(std::move(d));
@@ -390,8 +397,13 @@ void ProjectStore::saveMachine() {
     record.id = newId(env_, "machine");
     saved.push_back(record);
   }
-  if (env_.settings) model::storeSavedMachines(*env_.settings, saved);
   State d = s_;
+  if (const auto over = libraryOverWith([&](model::LibraryFile& lib) { lib.machines = saved; })) {
+    d.notice = "The machine was not saved: " + model::libraryBoundText(over->limit) + ".";
+    commit(std::move(d));
+    return;
+  }
+  if (env_.settings) model::storeSavedMachines(*env_.settings, saved);
   d.savedMachines = records::makeRef(std::move(saved));
   d.setups = editSetup(d.setups, setup->id, [&](records::Setup& s) { s.machine = record; });
   commit(std::move(d));

@@ -203,6 +203,47 @@ TEST(StoreTools, SaveToolMatchesByNameAndType) {
   EXPECT_EQ(f.st().savedTools->size(), 2u);
 }
 
+// A tool or a machine saved past what a library holds is not saved, and the
+// notice says so: the library exported afterwards is brought in again.
+TEST(StoreTools, SavingPastWhatALibraryHoldsSavesNothingAndSaysSo) {
+  StoreFixture f;
+  model::LibraryFile full;
+  for (std::size_t i = 0; i < model::kMaxLibraryTools; ++i) {
+    records::Tool t;
+    t.id = "t" + std::to_string(i);
+    t.name = "Tool " + std::to_string(i);
+    t.type = records::ToolType::Drill;
+    full.tools.push_back(t);
+  }
+  for (std::size_t i = 0; i < model::kMaxLibraryMachines; ++i) {
+    records::Machine m;
+    m.id = "m" + std::to_string(i);
+    m.name = "Machine " + std::to_string(i);
+    full.machines.push_back(m);
+  }
+  ASSERT_FALSE(f.s().importLibrary(full));
+  const records::Tool before = f.active()->tool;
+  f.s().saveTool();
+  EXPECT_EQ(f.st().notice, "The tool was not saved: a library holds at most 2,000 tools.");
+  EXPECT_EQ(f.st().savedTools->size(), model::kMaxLibraryTools);
+  EXPECT_EQ(model::loadSavedTools(f.settings).size(), model::kMaxLibraryTools);
+  EXPECT_EQ(f.active()->tool, before);
+
+  f.s().saveMachine();
+  EXPECT_EQ(f.st().notice, "The machine was not saved: a library holds at most 200 machines.");
+  EXPECT_EQ(model::loadSavedMachines(f.settings).size(), model::kMaxLibraryMachines);
+  EXPECT_FALSE(model::readLibraryText(model::writeLibraryFile(model::makeLibraryFile(f.settings))).over);
+
+  // A tool of a saved one's name and type takes its place: nothing grows.
+  f.s().updateTool([](records::Tool& t) {
+    t.name = "tool 7";
+    t.type = records::ToolType::Drill;
+  });
+  f.s().saveTool();
+  EXPECT_EQ(f.st().savedTools->at(7).id, "t7");
+  EXPECT_TRUE(f.active()->tool.saved);
+}
+
 TEST(StoreTools, DeletingASavedToolGivesEachCopyItsOwnId) {
   StoreFixture f;
   f.s().saveTool();

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
@@ -101,6 +104,27 @@ std::string notAFileMessage(std::string_view fileName) {
   return "Could not open \"" + std::string(fileName) + "\". It is a pipe, a device or a folder, not a file.";
 }
 
+std::string unreadableMessage(std::string_view fileName, int error) {
+  std::string why;
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      why = "you have no permission to read it";
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      why = "it is not there any more";
+      break;
+    case EIO:
+      why = "the disk could not read it";
+      break;
+    default:
+      why = error ? std::strerror(error) : "the system would not read it";
+      if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+  }
+  return "Could not open \"" + std::string(fileName) + "\". It cannot be read: " + why + ".";
+}
+
 std::string tooLargeMessage(std::string_view fileName, OpenedAs kind) {
   const std::string name(fileName);
   const std::string mb = std::to_string(maxBytesOf(kind) >> 20) + " MB";
@@ -134,14 +158,14 @@ ReadBytes readPlainFile(const QString& path, std::size_t maxBytes) {
   const QByteArray native = QFile::encodeName(path);
   // A device is not even opened: opening some has effects of their own.
   struct stat st {};
-  if (::stat(native.constData(), &st) != 0) return {nullptr, ReadRefusal::Unreadable};
+  if (::stat(native.constData(), &st) != 0) return {nullptr, ReadRefusal::Unreadable, errno};
   if (!S_ISREG(st.st_mode)) return {nullptr, ReadRefusal::NotAFile};
   if (static_cast<std::size_t>(st.st_size) > maxBytes) return {nullptr, ReadRefusal::TooLarge};
   // Opened without waiting, and looked at again once open: the name may
   // have been given to a pipe meanwhile, whose opening would wait for a writer.
   const Descriptor file{::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-  if (file.fd < 0) return {nullptr, ReadRefusal::Unreadable};
-  if (::fstat(file.fd, &st) != 0) return {nullptr, ReadRefusal::Unreadable};
+  if (file.fd < 0) return {nullptr, ReadRefusal::Unreadable, errno};
+  if (::fstat(file.fd, &st) != 0) return {nullptr, ReadRefusal::Unreadable, errno};
   if (!S_ISREG(st.st_mode)) return {nullptr, ReadRefusal::NotAFile};
   if (static_cast<std::size_t>(st.st_size) > maxBytes) return {nullptr, ReadRefusal::TooLarge};
 
@@ -155,7 +179,7 @@ ReadBytes readPlainFile(const QString& path, std::size_t maxBytes) {
     }
     const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {nullptr, ReadRefusal::Unreadable};
+    if (n < 0) return {nullptr, ReadRefusal::Unreadable, errno};
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
@@ -167,11 +191,11 @@ ReadBytes readPlainFile(const QString& path, std::size_t maxBytes) {
 
 ReadBytes readPlainFile(const QString& path, std::size_t maxBytes) {
   const QFileInfo info(path);
-  if (!info.exists()) return {nullptr, ReadRefusal::Unreadable};
+  if (!info.exists()) return {nullptr, ReadRefusal::Unreadable, ENOENT};
   if (!info.isFile()) return {nullptr, ReadRefusal::NotAFile};
   if (static_cast<std::size_t>(info.size()) > maxBytes) return {nullptr, ReadRefusal::TooLarge};
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {nullptr, ReadRefusal::Unreadable};
+  if (!file.open(QIODevice::ReadOnly)) return {nullptr, ReadRefusal::Unreadable, EACCES};
   // One byte past the bound tells a file that grew while it was read.
   const QByteArray data = file.read(static_cast<qint64>(maxBytes) + 1);
   if (static_cast<std::size_t>(data.size()) > maxBytes) return {nullptr, ReadRefusal::TooLarge};
@@ -196,6 +220,7 @@ LocalFile readLocalFile(const QString& path, OpenedAs kind) {
   out.bytes = std::move(read.bytes);
   if (read.refusal == ReadRefusal::NotAFile) out.refusal = notAFileMessage(out.name);
   if (read.refusal == ReadRefusal::TooLarge) out.refusal = tooLargeMessage(out.name, kind);
+  if (read.refusal == ReadRefusal::Unreadable) out.refusal = unreadableMessage(out.name, read.error);
   return out;
 }
 

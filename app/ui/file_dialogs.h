@@ -34,9 +34,7 @@ struct LocalFile {
   std::string name;       // without its folder
   std::string mediaType;  // from the name and the bytes read
   records::Blob bytes;    // null when refused or unreadable
-  // Why the file was not read, as the user reads it; empty otherwise. A
-  // file that could not be opened has neither bytes nor a refusal: each
-  // kind tells that in its own words.
+  // Why the file was not read, as the user reads it; empty otherwise.
   std::string refusal;
 };
 
@@ -52,10 +50,13 @@ enum class ReadRefusal { None, NotAFile, TooLarge, Unreadable };
 struct ReadBytes {
   records::Blob bytes;
   ReadRefusal refusal = ReadRefusal::None;
+  int error = 0;  // the system's error number, when unreadable
 };
 ReadBytes readPlainFile(const QString& path, std::size_t maxBytes);
 
 std::string notAFileMessage(std::string_view fileName);
+// A file the system would not let be read, and why (an errno value).
+std::string unreadableMessage(std::string_view fileName, int error);
 std::string tooLargeMessage(std::string_view fileName, OpenedAs kind);
 
 }  // namespace quorrel::ui

@@ -24,6 +24,20 @@ inline const char* saveResultText(SaveResult r) {
   return "failed";
 }
 
+// Why and where a save failed: the path chosen (empty when none was) and
+// the reason, in a few words.
+struct SaveFailure {
+  std::string path;
+  std::string reason;
+};
+
+// Said after a view's own "could not be saved" message: where and why.
+inline std::string saveFailureText(const SaveFailure& failure) {
+  if (failure.reason.empty()) return {};
+  if (failure.path.empty()) return failure.reason + ".";
+  return "\"" + failure.path + "\" could not be written: " + failure.reason + ".";
+}
+
 class HostBridge {
  public:
   virtual ~HostBridge() = default;
@@ -38,6 +52,8 @@ class HostBridge {
   virtual SaveResult saveMadeFile(const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
     return saveFile(name, make());
   }
+  // Why and where the last save that failed failed.
+  virtual SaveFailure lastSaveFailure() const { return {}; }
 
   virtual void minimize() = 0;
   virtual void toggleMaximize() = 0;

@@ -76,6 +76,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
     return host.saveMadeFile(name, std::move(make));
   };
   hooks.requestClose = [&host] { host.requestClose(); };
+  hooks.saveFailure = [&host] { return host.lastSaveFailure(); };
   p_->session = std::make_unique<frame::PrintSession>(*p_->store, *p_->service, hooks);
 
   frame::RootServices services;

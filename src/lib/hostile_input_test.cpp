@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,14 +18,17 @@
 #include <functional>
 #include <vector>
 
+#include "app/estimate/timing_types.h"
 #include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
 #include "app/frame/steps_bar.h"
+#include "app/model/json_io.h"
 #include "app/model/quote_file.h"
 #include "app/model/record_json.h"
 #include "app/panels/setup/library_dialog.h"
 #include "app/store/store.h"
+#include "app/store/store_hub.h"
 #include "app/ui/testing/odd_files.h"
 #include "app/ui/testing/widget_testing.h"
 #include "src/lib/app_root.h"
@@ -206,9 +210,7 @@ TEST(HostileInput, LongNamesAreCutAndHugeLibrariesRefused) {
   ASSERT_TRUE(road.click("Import library file"));
   auto* message = ui::testing::findByAccessibleName<QLabel>(&road.window(), "Library message");
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->text(),
-            "\"shop.json\" was not brought in: a library holds at most 2,000 tools, 200 machines and 1,000 "
-            "materials.");
+  EXPECT_EQ(message->text(), "\"shop.json\" was not brought in: a library holds at most 2,000 tools.");
   EXPECT_TRUE(store.state().savedTools->empty());
   shot(road, "huge-library.png");
 }
@@ -446,10 +448,7 @@ TEST(HostileInput, AQuoteFileIsHeldToItsShape) {
   const store::ProjectFields work = store.state().snapshot();
   road.setFileAnswer([&](const QString&) { return tooMany; });
   ASSERT_TRUE(press(road, "Open quote"));
-  EXPECT_EQ(
-      shownError(road),
-      "\"holes.qplan\" was not opened: a part of a quote holds at most 5,000 holes and 1,000 page scales, "
-      "and an outline at most 10,000 points.");
+  EXPECT_EQ(shownError(road), "\"holes.qplan\" was not opened: a part of a quote holds at most 5,000 holes.");
   EXPECT_TRUE(store.state().snapshot() == work);
 
   road.setFileAnswer([&](const QString&) { return named; });
@@ -493,11 +492,20 @@ TEST(HostileInput, WhatTheLibraryExportsComesBack) {
   EXPECT_EQ(shownLibraryMessage(road), brought);
   road.offerFile(second);
   ASSERT_TRUE(press(road, "Import library file"));
-  EXPECT_EQ(shownLibraryMessage(road),
-            "\"second.json\" was not brought in: a library holds at most 2,000 tools, 200 machines and 1,000 "
-            "materials.");
+  EXPECT_EQ(
+      shownLibraryMessage(road),
+      "\"second.json\" was not brought in: with the saved tools it would make 4,000 tools, and a library "
+      "holds at most 2,000 tools.");
   ASSERT_EQ(store.state().savedTools->size(), 2000u);
   EXPECT_EQ(store.state().savedTools->back().name, "A 1999");
+
+  // "Save tool" would make 2,001: it saves nothing and says so.
+  closeLibrary(road);
+  ASSERT_TRUE(press(road, "Save tool"));
+  EXPECT_EQ(shownNotice(road), "The tool was not saved: a library holds at most 2,000 tools.");
+  EXPECT_EQ(store.state().savedTools->size(), 2000u);
+  shot(road, "tool-not-saved.png");
+  ASSERT_TRUE(press(road, "Library"));
 
   ASSERT_TRUE(press(road, "Export library file"));
   EXPECT_EQ(shownLibraryMessage(road), "Library file saved.");
@@ -508,32 +516,238 @@ TEST(HostileInput, WhatTheLibraryExportsComesBack) {
   shot(road, "library-round-trip.png");
 }
 
+// A library within every list, written compactly, whose file written out
+// again would pass what a library file may be, is refused for its size, not
+// for its tools. A table of as many materials as a library holds takes no
+// added row.
+TEST(HostileInput, ALibraryIsRefusedForItsRealReason) {
+  QTemporaryDir dir;
+  QByteArray tools = R"({"app":"Quorrel library","tools":[)";
+  const QByteArray zeros = QByteArray("0,").repeated(1999) + "0";
+  for (int i = 0; i < 1000; ++i) {
+    tools += QByteArray(i ? "," : "") + R"({"name":"T)" + QByteArray::number(i) +
+             R"(","type":"drill","n":[)" + zeros + "]}";
+  }
+  tools += "]}";
+  ASSERT_LT(tools.size(), 16 << 20);
+  QByteArray materials = R"({"app":"Quorrel library","materials":[)";
+  for (int i = 0; i < 1000; ++i) {
+    materials +=
+        QByteArray(i ? "," : "") + R"({"id":"m)" + QByteArray::number(i) + R"(","name":"M)" +
+        QByteArray::number(i) +
+        R"(","cutting":{"facemill":{"sfm":800,"chipLoad":0.005},"endmill":{"sfm":700},"drill":{"sfm":300}}})";
+  }
+  materials += "]}";
+  const QString compact = writeFile(dir, "compact.json", tools);
+  const QString table = writeFile(dir, "table.json", materials);
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  ASSERT_TRUE(press(road, "Library"));
+
+  road.offerFile(compact);
+  ASSERT_TRUE(press(road, "Import library file"));
+  const std::string said = shownLibraryMessage(road);
+  EXPECT_EQ(said.rfind("\"compact.json\" was not brought in: written out again it would make a file of ", 0),
+            0u)
+      << said;
+  EXPECT_TRUE(said.ends_with(" MB, and a library file can be at most 16 MB.")) << said;
+  EXPECT_TRUE(store.state().savedTools->empty());
+
+  road.offerFile(table);
+  ASSERT_TRUE(press(road, "Import library file"));
+  EXPECT_EQ(shownLibraryMessage(road),
+            "Library brought in: 0 saved tools, 0 saved machines, 1000 materials.");
+  // The open part's own material is kept beside them.
+  auto* list = ui::testing::findByAccessibleName<QListWidget>(&road.window(), "Materials");
+  ASSERT_TRUE(list);
+  const int rows = list->count();
+  EXPECT_GE(rows, 1000);
+  ASSERT_TRUE(press(road, "Add material"));
+  EXPECT_EQ(shownLibraryMessage(road),
+            "The material was not added: a library holds at most 1,000 materials.");
+  EXPECT_EQ(list->count(), rows);
+  shot(road, "material-not-added.png");
+}
+
+// Bringing in a library whose materials table lacks the open part's
+// material leaves the part on its own copy: the same material, the same
+// times, and the quote saved so.
+TEST(HostileInput, ALibraryWithoutThePartsMaterialLeavesItAsItWas) {
+  QTemporaryDir dir;
+  const QString library = writeFile(
+      dir, "shop.json",
+      R"({"app":"Quorrel library","materials":[{"id":"custom-1","name":"Shop steel",)"
+      R"("cutting":{"facemill":{"sfm":300,"chipLoad":0.004},"endmill":{"sfm":200},"drill":{"sfm":90}}}]})");
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({kFixtures + testing::kGripperPrint}));
+  ASSERT_EQ(testing::priceGripper(road), "");
+  const store::ProjectStore& store = road.app().store();
+  const std::string material = store.state().materialId;
+  const double cycle = road.app().hub().setupTimings()->front().totalMin;
+  ASSERT_GT(cycle, 0);
+  road.key(Qt::Key_Escape);  // the review the road left open
+
+  ASSERT_TRUE(press(road, "Library"));
+  road.offerFile(library);
+  ASSERT_TRUE(press(road, "Import library file"));
+  EXPECT_EQ(shownLibraryMessage(road), "Library brought in: 0 saved tools, 0 saved machines, 1 materials.");
+  closeLibrary(road);
+  EXPECT_EQ(store.state().materialId, material);
+  EXPECT_EQ(road.app().hub().setupTimings()->front().totalMin, cycle);
+
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  QFile saved(road.lastSaved());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const auto json = model::parseJsonText(saved.readAll().toStdString());
+  ASSERT_TRUE(json);
+  EXPECT_EQ((*json)["materialId"], material);
+  EXPECT_EQ((*json)["material"]["id"], material);
+}
+
+// Numbers no shop meets, in a quote file, are held to what one can: a drill
+// as wide as 1e308 in. still takes time for its holes, and a lot of 1e308
+// parts is a lot a price can be shown for.
+TEST(HostileInput, NumbersFromAFileAreHeldToWhatAShopCanMeet) {
+  QTemporaryDir dir;
+  const QString quote = writeFile(
+      dir, "huge.qplan",
+      quoteText(
+          R"({"id":"d","tool":{"type":"drill","name":"Wide","diameter":1e308,"flutes":2},"holeDepth":0.5,)"
+          R"("features":[{"kind":"holes","page":1,"points":[{"x":100,"y":100},{"x":200,"y":100},)"
+          R"({"x":100,"y":200},{"x":200,"y":200}]}]})",
+          R"({"lots":[1e308,10],"materialCost":1e300})"));
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  road.setFileAnswer([&](const QString&) { return quote; });
+  ASSERT_TRUE(press(road, "Open quote"));
+  ASSERT_TRUE(road.waitForPage());
+  const records::Layer& drill = *store.state().setups->front()->layers->front();
+  EXPECT_EQ(drill.tool.diameter, 48);
+  EXPECT_EQ(store.state().quote->lots, (std::vector<double>{1e6, 10}));
+  EXPECT_EQ(store.state().quote->materialCost, 1e7);
+  const estimate::LayerTiming& holes = road.app().hub().setupTimings()->front().layers.front();
+  EXPECT_GT(holes.rpm, 0);
+  EXPECT_GT(holes.feed, 0);
+  EXPECT_GT(holes.cutTimeMin, 0);
+}
+
+// A file the system will not let be read, chosen in any open dialog or
+// dropped, says so, whatever kind it was to be read as; the work stays.
+TEST(HostileInput, AFileThatCannotBeReadSaysSo) {
+  QTemporaryDir dir;
+  // A file that even the superuser may not read: no test can pass here for
+  // want of a file that is unreadable.
+  const QString locked = "/proc/sys/vm/compact_memory";
+  ASSERT_FALSE(QFile(locked).open(QIODevice::ReadOnly));
+  const QString files[] = {dir.filePath("locked.pdf"), dir.filePath("locked.pdf"),
+                           dir.filePath("locked.qplan"), dir.filePath("locked.json"),
+                           dir.filePath("locked.dxf")};
+  for (const QString& f : files) {
+    if (!QFileInfo::exists(f)) {
+      ASSERT_TRUE(QFile::link(locked, f));
+    }
+  }
+  RoadDriver road(dir.path());
+  openWork(road);
+  const store::ProjectStore& store = road.app().store();
+  const std::vector<OpenPath> paths = openPaths();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const OpenPath& p = paths[i];
+    const store::ProjectFields work = store.state().snapshot();
+    ASSERT_TRUE(p.open(road, files[i])) << p.what;
+    EXPECT_EQ(p.shown(road), "Could not open \"" + QFileInfo(files[i]).fileName().toStdString() +
+                                 "\". It cannot be read: you have no permission to read it.")
+        << p.what;
+    EXPECT_TRUE(store.state().snapshot() == work) << p.what;
+    closeLibrary(road);
+  }
+  shot(road, "unreadable.png");
+}
+
+// A save that fails says where it was to go and why, for the quote and for
+// the library.
+TEST(HostileInput, ASaveThatFailsSaysWhyAndWhere) {
+  QTemporaryDir dir;
+  const QString gone = dir.filePath("gone");
+  RoadDriver road(gone);
+  openWork(road);
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  const std::string where = QDir::toNativeSeparators(gone).toStdString();
+  EXPECT_EQ(shownError(road), "The quote could not be saved. \"" + where +
+                                  "/Gripper.qplan\" could not be written: its folder is not there.");
+  shot(road, "save-failed.png");
+  ASSERT_TRUE(press(road, "Library"));
+  ASSERT_TRUE(press(road, "Export library file"));
+  EXPECT_EQ(shownLibraryMessage(road), "The library file could not be saved from this page. \"" + where +
+                                           "/quorrel-library.json\" could not be written: its folder is not "
+                                           "there.");
+}
+
 // A part beyond what a quote file may hold is not saved: the file would be
-// refused when opened again. Ctrl+S says why and writes nothing.
+// refused when opened again. Ctrl+S names the part and the list that is over
+// and writes nothing; a file past that list is refused naming it.
 TEST(HostileInput, AQuoteThatWouldNotOpenAgainIsNotSaved) {
   QTemporaryDir dir;
   RoadDriver road(dir.path());
   openWork(road);
   store::ProjectStore& store = road.app().store();
-  records::Project project = store.toProject();
-  records::Layer drill = *project.setups->front()->layers->front();
-  records::Feature holes;
-  holes.kind = records::FeatureKind::Holes;
-  holes.page = 1;
-  holes.points.assign(model::kMaxPartHoles + 1, records::Point{100, 100});
-  drill.features = records::makeRef(records::FeatureList{records::makeRef(std::move(holes))});
-  records::Setup setup = *project.setups->front();
-  setup.layers = records::makeRef(records::LayerList{records::makeRef(std::move(drill))});
-  project.setups = records::makeRef(records::SetupList{records::makeRef(std::move(setup))});
-  store.loadProject(project, true);
-  RoadDriver::settle();
+  const records::Project work = store.toProject();
+  auto holes = [](records::Project& project) {
+    records::Layer drill = *project.setups->front()->layers->front();
+    records::Feature f;
+    f.kind = records::FeatureKind::Holes;
+    f.page = 1;
+    f.points.assign(model::kMaxPartHoles + 1, records::Point{100, 100});
+    drill.features = records::makeRef(records::FeatureList{records::makeRef(std::move(f))});
+    records::Setup setup = *project.setups->front();
+    setup.layers = records::makeRef(records::LayerList{records::makeRef(std::move(drill))});
+    project.setups = records::makeRef(records::SetupList{records::makeRef(std::move(setup))});
+  };
+  // Eleven drawings of a thousand lines each, brought in as stock.
+  auto shapes = [](records::Project& project) {
+    records::SketchList sketch = *project.sketch;
+    for (int i = 0; i < 11000; ++i) {
+      records::SketchShape line;
+      line.id = "dxf-" + std::to_string(i);
+      line.kind = records::ShapeKind::Line;
+      line.a = {100.0 + i % 100, 100.0 + i / 100};
+      line.b = {101.0 + i % 100, 100.0 + i / 100};
+      sketch.push_back(records::makeRef(std::move(line)));
+    }
+    project.sketch = records::makeRef(std::move(sketch));
+  };
+  const struct Case {
+    const char* what;
+    std::function<void(records::Project&)> grow;
+    const char* said;
+  } cases[] = {
+      {"holes", holes, "Gripper holds 5,001 holes, and a part of a quote holds at most 5,000."},
+      {"stock shapes", shapes,
+       "Gripper holds 11,001 stock shapes, and a part of a quote holds at most 10,000."},
+  };
+  for (const Case& c : cases) {
+    records::Project grown = work;
+    c.grow(grown);
+    store.loadProject(grown, true);
+    RoadDriver::settle();
+    ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(shownError(road),
+              std::string("The quote could not be saved, as it would not open again: ") + c.said)
+        << c.what;
+    EXPECT_TRUE(road.lastSaved().isEmpty()) << c.what;
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.qplan"}).isEmpty()) << c.what;
+  }
+  shot(road, "quote-not-saved.png");
 
-  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  // Such a file, made elsewhere, is refused naming the same list.
+  QString lines;
+  for (int i = 0; i < 11001; ++i) lines += QString(i ? "," : "") + R"({"kind":"point","p":{"x":1,"y":2}})";
+  const QString file = writeFile(
+      dir, "shapes.qplan", quoteText(R"({"id":"l"})").chopped(1) + R"(,"sketch":[)" + lines.toUtf8() + "]}");
+  road.setFileAnswer([&](const QString&) { return file; });
+  ASSERT_TRUE(press(road, "Open quote"));
   EXPECT_EQ(shownError(road),
-            "The quote could not be saved, as it would not open again: a part of a quote holds at most 5,000 "
-            "holes and 1,000 page scales, and an outline at most 10,000 points.");
-  EXPECT_TRUE(road.lastSaved().isEmpty());
-  EXPECT_TRUE(QDir(dir.path()).entryList({"*.qplan"}).isEmpty());
+            "\"shapes.qplan\" was not opened: a part of a quote holds at most 10,000 stock shapes.");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QWindow>
+#include <cctype>
 #include <future>
 #include <optional>
 #include <system_error>
@@ -32,16 +33,38 @@ QString saveFilterLabel(const QString& extension) {
   return "File";
 }
 
-bool writeFileWhole(const QString& path, const QByteArray& bytes) {
+namespace {
+
+// Why a file could not be written there: its folder first, then what the
+// system said.
+std::string writeFailure(const QString& path, const QFileDevice& file) {
+  const QFileInfo folder(QFileInfo(path).absolutePath());
+  if (!folder.exists()) return "its folder is not there";
+  if (!folder.isDir()) return "its folder is a file";
+  if (!folder.isWritable()) return "the folder does not let files be written in it";
+  std::string why = file.errorString().toStdString();
+  if (why.empty()) return "the system would not write it";
+  why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+  return why;
+}
+
+}  // namespace
+
+bool writeFileWhole(const QString& path, const QByteArray& bytes, std::string* why) {
   // Always through a temporary file beside the target: where none can be
   // made the save fails, as writing in place could cut the old file short.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
+  const auto fail = [&] {
+    if (why) *why = writeFailure(path, file);
     return false;
+  };
+  if (!file.open(QIODevice::WriteOnly)) return fail();
+  if (file.write(bytes) != bytes.size()) {
+    const bool failed = fail();
+    file.cancelWriting();
+    return failed;
   }
-  return file.commit();
+  return file.commit() || fail();
 }
 
 namespace {
@@ -118,15 +141,24 @@ ui::SaveResult MainWindow::save(const std::string& name,
                                 const std::function<std::optional<QByteArray>()>& bytes) {
   // The dialog runs a nested event loop; a second save from a timer or
   // shortcut meanwhile is refused rather than stacked.
-  if (saving_) return ui::SaveResult::Failed;
+  if (saving_) {
+    saveFailure_ = {{}, "Another save is still under way"};
+    return ui::SaveResult::Failed;
+  }
   saving_ = true;
+  saveFailure_ = {};
   const QString proposed = QString::fromStdString(name);
   const QString ext = QFileInfo(proposed).suffix();
   const QString path = saveDialog_ ? saveDialog_(this, proposed, saveFilterLabel(ext), ext) : QString();
   ui::SaveResult result = ui::SaveResult::Declined;
   if (!path.isEmpty()) {
     const std::optional<QByteArray> data = bytes();
-    result = data && writeFileWhole(path, *data) ? ui::SaveResult::Saved : ui::SaveResult::Failed;
+    std::string why;
+    result = data && writeFileWhole(path, *data, &why) ? ui::SaveResult::Saved : ui::SaveResult::Failed;
+    if (result == ui::SaveResult::Failed) {
+      saveFailure_ = {QDir::toNativeSeparators(path).toStdString(),
+                      data ? why : "the file could not be made"};
+    }
     // Only a folder that took the file is the place to save next time.
     if (result == ui::SaveResult::Saved) lastSaveFolder_ = QFileInfo(path).absolutePath();
   }

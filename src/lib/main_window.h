@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/ui/host_bridge.h"
@@ -26,8 +27,8 @@ using SaveDialog = std::function<QString(QWidget* parent, const QString& propose
 QString saveFilterLabel(const QString& extension);
 
 // Replaces the whole file with exactly `bytes`, atomically: a failed write
-// leaves the old file as it was.
-bool writeFileWhole(const QString& path, const QByteArray& bytes);
+// leaves the old file as it was, and `why` (when given) says why it failed.
+bool writeFileWhole(const QString& path, const QByteArray& bytes, std::string* why = nullptr);
 
 // The one frameless window `main`. It resizes through edge zones of its own,
 // hands dropped files to the application layer, and asks the close guard
@@ -59,6 +60,7 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   void destroy() override;
   void startDragging() override;
   void setCloseGuard(std::function<bool()> guard) override { closeGuard_ = std::move(guard); }
+  ui::SaveFailure lastSaveFailure() const override { return saveFailure_; }
 
   // Where the save dialog opens: the folder of the last successful save,
   // while it can be listed, else the documents or home folder.
@@ -90,6 +92,7 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   bool forceClose_ = false;
   bool saving_ = false;
   QString lastSaveFolder_;
+  ui::SaveFailure saveFailure_;
 };
 
 }  // namespace quorrel::host

@@ -167,8 +167,8 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
   EXPECT_FALSE(shows(card));
 }
 
-// A print whose first page runs past its drawing budget is refused with its
-// message once the budget is spent: the print open before stays and the
+// A print whose first page runs past its drawing budget is refused once the
+// budget is spent, saying it took too long: the print open before stays and the
 // window is free again. An open overtaken by a newer one holds up nothing.
 TEST(PrintView, APrintPastItsDrawingBudgetIsRefusedAndHoldsNothingUp) {
   using namespace std::chrono_literals;
@@ -193,7 +193,8 @@ TEST(PrintView, APrintPastItsDrawingBudgetIsRefusedAndHoldsNothingUp) {
   openThrough(road, {tangled("tangled.pdf")});
   EXPECT_TRUE(shows(loading));
   ASSERT_TRUE(QTest::qWaitFor([&] { return shows(errors); }, 10000));
-  EXPECT_EQ(errors->text().toStdString(), frame::pdfOpenError("tangled.pdf"));
+  EXPECT_EQ(errors->text().toStdString(),
+            "Could not open \"tangled.pdf\". Its first page took too long to draw.");
   EXPECT_FALSE(session.busy());
   EXPECT_FALSE(shows(loading));
   QPushButton* add = visibleButton(road, "+ Add part");

@@ -162,9 +162,12 @@ void PdfPreview::download() {
     case ui::SaveResult::Saved:
       saved_flag_ = true;
       break;
-    case ui::SaveResult::Failed:
-      errorText_ = QString::fromUtf8(kCouldNotSave);
+    case ui::SaveResult::Failed: {
+      const std::string why = ui::saveFailureText(host_.lastSaveFailure());
+      errorText_ =
+          QString::fromUtf8(kCouldNotSave) + (why.empty() ? QString() : " " + QString::fromStdString(why));
       break;
+    }
     case ui::SaveResult::Declined:
       break;
   }

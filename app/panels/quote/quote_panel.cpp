@@ -1034,6 +1034,11 @@ void QuotePanel::makeDocument(store::ReportKind kind) {
   std::vector<std::uint8_t> bytes;
   try {
     bytes = quorrel::quote::buildQuotePdf(pdfKind, parts);
+  } catch (const quorrel::quote::PriceNotShown& e) {
+    qWarning("report %s", e.what());
+    error_->setText(QStringLiteral("The PDF could not be made. ") + quorrel::quote::kPriceNotShownReason);
+    error_->show();
+    return;
   } catch (const std::exception& e) {
     qWarning("report %s", e.what());
     error_->setText(QStringLiteral("The PDF could not be made."));

@@ -234,9 +234,16 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
     if (!host_) return;
     const model::SettingsStore* settings = hub_.store().env().settings;
     const model::MemorySettings none;
-    const std::string text = model::writeLibraryFile(model::makeLibraryFile(settings ? *settings : none));
-    editor_->exported(host_->saveFile(std::string(model::kLibraryFileName),
-                                      std::vector<std::uint8_t>(text.begin(), text.end())));
+    const model::LibraryFile library = model::makeLibraryFile(settings ? *settings : none);
+    // One saved before there were bounds, past them, would not come back.
+    if (const auto over = model::libraryOver(library)) {
+      editor_->exportRefused(*over);
+    } else {
+      const std::string text = model::writeLibraryFile(library);
+      const ui::SaveResult result = host_->saveFile(std::string(model::kLibraryFileName),
+                                                    std::vector<std::uint8_t>(text.begin(), text.end()));
+      editor_->exported(result, host_->lastSaveFailure());
+    }
     refreshView();
   });
   connect(importButton, &QPushButton::clicked, this, [this] {
@@ -252,7 +259,9 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
     refreshView();
   });
   connect(save_, &QPushButton::clicked, this, [this] {
-    if (auto rows = editor_->save()) hub_.store().applyMaterials(std::move(*rows));
+    if (auto rows = editor_->save()) {
+      if (const auto over = hub_.store().applyMaterials(std::move(*rows))) editor_->saveRefused(*over);
+    }
     refreshView();
   });
   connect(delete_, &QPushButton::clicked, this, [this] {
@@ -404,12 +413,15 @@ void LibraryDialog::setShowNotices(std::function<void()> show) {
 void LibraryDialog::importFile(const ChosenFile& file) {
   const model::LibraryRead read =
       file.refusal.empty() ? model::readLibraryText(textOf(file)) : model::LibraryRead{};
-  if (!file.refusal.empty() || read.overSize) {
-    editor_->fileRefused(read.overSize ? ui::tooLargeMessage(us(file.name), ui::OpenedAs::Library)
-                                       : file.refusal);
-  } else if (!read.library || !hub_.store().importLibrary(*read.library)) {
-    // A library beyond the limits, or one that would take the saved one past them.
-    editor_->importRefused(us(file.name), read.tooLarge || read.library.has_value());
+  if (!file.refusal.empty()) {
+    editor_->fileRefused(file.refusal);
+  } else if (read.over) {
+    editor_->importRefused(us(file.name), *read.over, false);
+  } else if (!read.library) {
+    editor_->importRefused(us(file.name));
+  } else if (const auto over = hub_.store().importLibrary(*read.library)) {
+    // Within the bounds alone, past them with what is saved already.
+    editor_->importRefused(us(file.name), *over, true);
   } else {
     editor_->imported(workingRows(hub_), *read.library);
   }

@@ -91,11 +91,44 @@ std::string notLibraryText(std::string_view fileName) {
   return "\"" + std::string(fileName) + "\"" + std::string(model::kNotLibraryFileMessage);
 }
 
-std::string tooLargeLibraryText(std::string_view fileName) {
-  return "\"" + std::string(fileName) + "\" was not brought in: a library holds at most " +
-         base::groupThousands(std::to_string(model::kMaxLibraryTools)) + " tools, " +
-         base::groupThousands(std::to_string(model::kMaxLibraryMachines)) + " machines and " +
-         base::groupThousands(std::to_string(model::kMaxLibraryMaterials)) + " materials.";
+namespace {
+
+std::string itemsOf(model::LibraryLimit limit) {
+  switch (limit) {
+    case model::LibraryLimit::Tools:
+      return "tools";
+    case model::LibraryLimit::Machines:
+      return "machines";
+    case model::LibraryLimit::Materials:
+      return "materials";
+    case model::LibraryLimit::FileSize:
+      break;
+  }
+  return "MB";
+}
+
+std::string countOf(const model::LibraryOver& over) {
+  if (over.limit == model::LibraryLimit::FileSize) {
+    constexpr std::size_t kMb = std::size_t{1} << 20;
+    return std::to_string((over.count + kMb - 1) / kMb) + " MB";
+  }
+  return base::groupThousands(std::to_string(over.count)) + " " + itemsOf(over.limit);
+}
+
+}  // namespace
+
+std::string libraryOverText(std::string_view fileName, const model::LibraryOver& over, bool withSaved) {
+  const std::string head = "\"" + std::string(fileName) + "\" was not brought in: ";
+  const std::string bound = model::libraryBoundText(over.limit) + ".";
+  if (over.limit == model::LibraryLimit::FileSize) {
+    return head + (withSaved ? "with the saved library" : "written out again") + " it would make a file of " +
+           countOf(over) + ", and " + bound;
+  }
+  if (withSaved) {
+    return head + "with the saved " + itemsOf(over.limit) + " it would make " + countOf(over) + ", and " +
+           bound;
+  }
+  return head + bound;
 }
 
 std::optional<std::string> exportText(ui::SaveResult result) {
@@ -168,6 +201,10 @@ void LibraryEditor::setTurning(double records::Turning::*field, double value) {
 
 void LibraryEditor::add(std::int64_t nowMs) {
   if (rows_.empty()) return;
+  if (rows_.size() >= model::kMaxLibraryMaterials) {
+    say("The material was not added: " + model::libraryBoundText(model::LibraryLimit::Materials) + ".", true);
+    return;
+  }
   records::Material copy = rows_.back();
   copy.id = newMaterialId(nowMs, rows_);
   copy.name = "New material";
@@ -206,16 +243,32 @@ std::optional<std::vector<records::Material>> LibraryEditor::save() {
   return out;
 }
 
-void LibraryEditor::exported(ui::SaveResult result) {
+void LibraryEditor::exported(ui::SaveResult result, const ui::SaveFailure& failure) {
   if (auto text = exportText(result)) {
-    say(*text, result == ui::SaveResult::Failed);
+    const std::string why = result == ui::SaveResult::Failed ? ui::saveFailureText(failure) : std::string();
+    say(why.empty() ? *text : *text + " " + why, result == ui::SaveResult::Failed);
   } else {
     say({});
   }
 }
 
-void LibraryEditor::importRefused(std::string_view fileName, bool tooLarge) {
-  say(tooLarge ? tooLargeLibraryText(fileName) : notLibraryText(fileName), true);
+void LibraryEditor::importRefused(std::string_view fileName) { say(notLibraryText(fileName), true); }
+
+void LibraryEditor::importRefused(std::string_view fileName, const model::LibraryOver& over, bool withSaved) {
+  say(libraryOverText(fileName, over, withSaved), true);
+}
+
+void LibraryEditor::saveRefused(const model::LibraryOver& over) {
+  unsaved_ = true;
+  say("The materials were not saved: " + model::libraryBoundText(over.limit) + ".", true);
+}
+
+void LibraryEditor::exportRefused(const model::LibraryOver& over) {
+  const std::string holds =
+      over.limit == model::LibraryLimit::FileSize ? "it would make a file of " : "it holds ";
+  say(std::string(*exportText(ui::SaveResult::Failed)) + " It would not be brought in again: " + holds +
+          countOf(over) + ", and " + model::libraryBoundText(over.limit) + ".",
+      true);
 }
 
 void LibraryEditor::fileRefused(std::string message) { say(std::move(message), true); }

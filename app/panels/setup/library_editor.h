@@ -15,7 +15,8 @@
 
 namespace quorrel::model {
 struct LibraryFile;
-}
+struct LibraryOver;
+}  // namespace quorrel::model
 
 namespace quorrel::panels::setup {
 
@@ -48,8 +49,9 @@ std::string libraryCountsText(std::size_t tools, std::size_t machines, bool ownT
 std::string importedText(const model::LibraryFile& library);
 // The file name in double quotes and " is not a Quorrel library file."
 std::string notLibraryText(std::string_view fileName);
-// A library file that holds more than a library may.
-std::string tooLargeLibraryText(std::string_view fileName);
+// Why a library file was not brought in: the bound it passes alone, or
+// with the library saved already (`withSaved`).
+std::string libraryOverText(std::string_view fileName, const model::LibraryOver& over, bool withSaved);
 std::optional<std::string> exportText(ui::SaveResult result);
 
 inline constexpr const char* kUnnamedMaterial = "Unnamed material";
@@ -76,16 +78,24 @@ class LibraryEditor {
   // Any of the eight turning numbers; the row gets its turning record first.
   void setTurning(double records::Turning::*field, double value);
 
-  // Appends a copy of the last row named "New material" with a fresh id.
+  // Appends a copy of the last row named "New material" with a fresh id;
+  // a table as long as a library holds takes none and says so.
   void add(std::int64_t nowMs);
   void remove();
   void builtins(std::vector<records::Material> rows);
   // The rows to store (names trimmed, placeholder false), or nothing when a
   // name is blank; the message says which.
   std::optional<std::vector<records::Material>> save();
-  void exported(ui::SaveResult result);
-  // `tooLarge`: the file held more than a library may, else it was none.
-  void importRefused(std::string_view fileName, bool tooLarge = false);
+  // `failure`: where and why a failed export failed.
+  void exported(ui::SaveResult result, const ui::SaveFailure& failure = {});
+  // A file that is no library file.
+  void importRefused(std::string_view fileName);
+  // A library file past a bound, alone or with the saved library.
+  void importRefused(std::string_view fileName, const model::LibraryOver& over, bool withSaved);
+  // The saved table was refused: the library would pass a bound.
+  void saveRefused(const model::LibraryOver& over);
+  // The saved library passes a bound, so its file would not be brought in.
+  void exportRefused(const model::LibraryOver& over);
   // A file refused before it was read, with the words that say why.
   void fileRefused(std::string message);
   // The working copy made anew after an import: unsaved edits go silently.

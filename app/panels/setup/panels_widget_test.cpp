@@ -1172,15 +1172,19 @@ TEST(LibraryDialogWidget, EditSaveExportImportAndClose) {
   EXPECT_FALSE(f.st().notice);
 }
 
-TEST(LibraryDialogWidget, DeletingTheProjectsMaterialLeavesNoDanglingId) {
+// The table saved without the open project's material stores the table as
+// saved; the project keeps timing with its own copy, so its id never dangles.
+TEST(LibraryDialogWidget, DeletingTheProjectsMaterialLeavesTheProjectOnItsOwnCopy) {
   LibraryFixture f;
   const std::string current = f.st().materialId;
+  const records::Material own = f.materials.lookup(current);
   ASSERT_EQ(f.dialog->editor().row().id, current);
   QTest::mouseClick(buttonNamed(f.dialog, "Delete this material"), Qt::LeftButton);
   QTest::mouseClick(buttonNamed(f.dialog, "Save materials"), Qt::LeftButton);
-  EXPECT_NE(f.st().materialId, current);
-  EXPECT_EQ(f.st().materialId, f.materials.rows()->front().id);
-  EXPECT_EQ(f.materials.rows()->size(), 16u);
+  EXPECT_EQ(f.st().materialId, current);
+  EXPECT_EQ(f.materials.lookup(current), own);
+  ASSERT_TRUE(model::loadCustomMaterials(f.settings));
+  EXPECT_EQ(model::loadCustomMaterials(f.settings)->size(), 16u);
 }
 
 TEST(LibraryDialogWidget, FeedFieldsInPercentForm) {

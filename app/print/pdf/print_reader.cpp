@@ -17,8 +17,6 @@ namespace quorrel::print {
 
 namespace {
 
-constexpr const char* kPageOverTime = "The page takes longer to draw than a print may.";
-
 void freePixels(void* info) { delete static_cast<std::shared_ptr<std::uint8_t[]>*>(info); }
 
 }  // namespace

@@ -45,6 +45,9 @@ struct DrawBudget {
   std::chrono::milliseconds time{15000};
   std::size_t memory = std::size_t{1} << 30;
 };
+// The error of a page that ran past its time (past its memory, it is
+// kPageOverMemory).
+inline constexpr const char* kPageOverTime = "The page takes longer to draw than a print may.";
 
 class PrintReader : public QObject {
   Q_OBJECT
