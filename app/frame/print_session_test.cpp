@@ -155,6 +155,16 @@ TEST_F(SessionTest, RenderFailureNamesThePageAndKeepsThePicture) {
   EXPECT_EQ(session->error(), "Could not draw page 2 of this PDF.");
   EXPECT_EQ(session->rendered()->page, 1);
   EXPECT_FALSE(session->busy());
+
+  // A page past its drawing budget says which budget it passed.
+  f.s().setPage(3);
+  service.failRender(PrintService::PastBudget::Memory);
+  EXPECT_EQ(session->error(),
+            "Could not draw page 3 of this PDF. The page needs more memory to draw than a print may take.");
+  f.s().setPage(2);
+  service.failRender(PrintService::PastBudget::Time);
+  EXPECT_EQ(session->error(), "Could not draw page 2 of this PDF. The page took too long to draw.");
+  EXPECT_EQ(session->rendered()->page, 1);
 }
 
 TEST_F(SessionTest, NewQuoteDuringRenderLeavesNoBusy) {

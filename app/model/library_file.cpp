@@ -183,19 +183,25 @@ std::optional<LibraryOver> grownOver(const LibraryFile& now, const LibraryFile& 
   return std::nullopt;
 }
 
-std::string libraryBoundText(LibraryLimit limit) {
-  const std::string most = base::groupThousands(std::to_string(mostOf(limit)));
+std::string libraryCountText(LibraryLimit limit, std::size_t count) {
   switch (limit) {
     case LibraryLimit::Tools:
-      return "a library holds at most " + most + " tools";
+      return base::groupThousands(std::to_string(count)) + " tools";
     case LibraryLimit::Machines:
-      return "a library holds at most " + most + " machines";
+      return base::groupThousands(std::to_string(count)) + " machines";
     case LibraryLimit::Materials:
-      return "a library holds at most " + most + " materials";
+      return base::groupThousands(std::to_string(count)) + " materials";
     case LibraryLimit::FileSize:
       break;
   }
-  return "a library file can be at most " + std::to_string(kMaxLibraryBytes >> 20) + " MB";
+  constexpr std::size_t kMb = std::size_t{1} << 20;
+  return std::to_string((count + kMb - 1) / kMb) + " MB";
+}
+
+std::string libraryBoundText(LibraryLimit limit) {
+  const std::string most = libraryCountText(limit, mostOf(limit));
+  return limit == LibraryLimit::FileSize ? "a library file can be at most " + most
+                                         : "a library holds at most " + most;
 }
 
 std::optional<LibraryOver> mergeLibrary(SettingsStore& store, const LibraryFile& library) {

@@ -82,6 +82,9 @@ std::optional<LibraryOver> grownOver(const LibraryFile& now, const LibraryFile& 
 // The bound in words: "a library holds at most 2,000 tools", "a library
 // file can be at most 16 MB".
 std::string libraryBoundText(LibraryLimit limit);
+// A count of what the bound counts: "2,001 tools", or bytes as "17 MB"
+// (rounded up).
+std::string libraryCountText(LibraryLimit limit, std::size_t count);
 
 // Merges an accepted library into the stored settings: tools and machines by
 // trimmed lower-case name (imported ones replace same-named saved ones of any

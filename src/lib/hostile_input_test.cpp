@@ -492,10 +492,9 @@ TEST(HostileInput, WhatTheLibraryExportsComesBack) {
   EXPECT_EQ(shownLibraryMessage(road), brought);
   road.offerFile(second);
   ASSERT_TRUE(press(road, "Import library file"));
-  EXPECT_EQ(
-      shownLibraryMessage(road),
-      "\"second.json\" was not brought in: with the saved tools it would make 4,000 tools, and a library "
-      "holds at most 2,000 tools.");
+  EXPECT_EQ(shownLibraryMessage(road),
+            "\"second.json\" was not brought in: with what is saved it would make 4,000 tools, and a library "
+            "holds at most 2,000 tools.");
   ASSERT_EQ(store.state().savedTools->size(), 2000u);
   EXPECT_EQ(store.state().savedTools->back().name, "A 1999");
 

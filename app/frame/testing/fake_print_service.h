@@ -58,6 +58,13 @@ class FakeService : public PrintService {
     if (std::string(bytes->begin(), bytes->end()).starts_with("bad")) return done(std::nullopt);
     done(Opened{++lastDoc, pages});
   }
+  // A failed render, past its drawing budget or for no reason told.
+  void failRender(PastBudget past) {
+    ASSERT_FALSE(renders.empty());
+    Render r = std::move(renders.front());
+    renders.pop_front();
+    r.done(Rendered{nullptr, nullptr, past});
+  }
   void finishRender(bool ok = true) {
     ASSERT_FALSE(renders.empty());
     Render r = std::move(renders.front());

@@ -93,26 +93,8 @@ std::string notLibraryText(std::string_view fileName) {
 
 namespace {
 
-std::string itemsOf(model::LibraryLimit limit) {
-  switch (limit) {
-    case model::LibraryLimit::Tools:
-      return "tools";
-    case model::LibraryLimit::Machines:
-      return "machines";
-    case model::LibraryLimit::Materials:
-      return "materials";
-    case model::LibraryLimit::FileSize:
-      break;
-  }
-  return "MB";
-}
-
 std::string countOf(const model::LibraryOver& over) {
-  if (over.limit == model::LibraryLimit::FileSize) {
-    constexpr std::size_t kMb = std::size_t{1} << 20;
-    return std::to_string((over.count + kMb - 1) / kMb) + " MB";
-  }
-  return base::groupThousands(std::to_string(over.count)) + " " + itemsOf(over.limit);
+  return model::libraryCountText(over.limit, over.count);
 }
 
 }  // namespace
@@ -121,13 +103,10 @@ std::string libraryOverText(std::string_view fileName, const model::LibraryOver&
   const std::string head = "\"" + std::string(fileName) + "\" was not brought in: ";
   const std::string bound = model::libraryBoundText(over.limit) + ".";
   if (over.limit == model::LibraryLimit::FileSize) {
-    return head + (withSaved ? "with the saved library" : "written out again") + " it would make a file of " +
+    return head + (withSaved ? "with what is saved" : "written out again") + " it would make a file of " +
            countOf(over) + ", and " + bound;
   }
-  if (withSaved) {
-    return head + "with the saved " + itemsOf(over.limit) + " it would make " + countOf(over) + ", and " +
-           bound;
-  }
+  if (withSaved) return head + "with what is saved it would make " + countOf(over) + ", and " + bound;
   return head + bound;
 }
 
