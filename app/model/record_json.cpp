@@ -481,7 +481,7 @@ std::optional<records::Tool> toolFromJson(const Json& j) {
     f.take("type");
   }
   f.num("diameter", t.diameter, kToolSize);
-  f.integer("flutes", t.flutes, kCount);
+  f.integer("flutes", t.flutes, kFlutes);
   f.num("pitch", t.pitch, kPitch);
   f.num("tipAngle", t.tipAngle, kAngle);
   f.record("port", t.port, portSpecFromJson);

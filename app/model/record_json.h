@@ -43,6 +43,7 @@ inline constexpr NumberRange kScale{0, 1e6};              // page units per true
 inline constexpr NumberRange kToolSize{0, 48};            // in, a tool's or a thread's diameter
 inline constexpr NumberRange kPitch{0, 4};                // in per thread
 inline constexpr NumberRange kAngle{0, 180};              // degrees
+inline constexpr NumberRange kFlutes{0, 100};             // flutes, or inserts of a face mill
 inline constexpr NumberRange kLength{0, 1000};            // in, a depth or a cut
 inline constexpr NumberRange kSignedLength{-1000, 1000};  // in, an offset or a position
 inline constexpr NumberRange kCount{0, 1e6};              // passes, holes, parts
