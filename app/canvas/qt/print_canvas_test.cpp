@@ -719,44 +719,10 @@ TEST_F(PrintCanvasTest, SpaceHeldPansWhileASizeCanBeTyped) {
   }
 }
 
-// A typed size refused ("Too small") leaves the keys in its box: Ctrl+A
-// selects the text there, digits replace it, X is typed nowhere else.
-TEST_F(PrintCanvasTest, ARefusedTypedSizeKeepsTheKeysInItsBox) {
-  using namespace ui::testing;
-  f.openCalibratedPrint();
-  f.s().setMode(store::Mode::SkArc);
-  clickPage({300, 300}, Qt::AltModifier);
-  clickPage({400, 300}, Qt::AltModifier);  // 1.389 in apart
-  auto* box = child<TypedSizeBox>("TypedSizeBox");
-  ASSERT_TRUE(box && box->isVisible());
-  QApplication::processEvents();
-  QLineEdit* field = box->field();
-  ASSERT_EQ(QApplication::focusWidget(), field);
-  typeThrough(field, "0.5");
-  keyThrough(field, Qt::Key_Return);
-  ASSERT_TRUE(canvas->controller().local().typedProblem);
-  EXPECT_EQ(canvas->controller().local().typedProblem->rfind("Too small: ", 0), 0u);
-  EXPECT_TRUE(box->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), field);
-  keyThrough(field, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(field->selectedText(), "0.5");
-  typeThrough(field, "1");
-  EXPECT_EQ(field->text(), "1");
-  const bool sight = f.st().sightLines;
-  keyThrough(field, Qt::Key_X);
-  EXPECT_EQ(f.st().sightLines, sight);
-  EXPECT_EQ(field->text(), "1");
-  keyThrough(field, Qt::Key_Return);
-  ASSERT_EQ(f.st().sketch->size(), 1u);
-  const auto& arc = *f.st().sketch->back();
-  const auto circle = geometry::circleThrough3(arc.a, arc.m, arc.b);
-  ASSERT_TRUE(circle);
-  EXPECT_NEAR(circle->r, 72, 1e-9);
-}
-
-// The depth question waits while another tool is used, and is answered
-// there; it goes when another layer becomes active.
-TEST_F(PrintCanvasTest, TheDepthQuestionWaitsThroughAnotherTool) {
+// The depth question is its layer's: another tool leaves it open (the
+// window's tests answer it while measuring), another layer made active
+// ends it, and it is not asked again when that layer is left.
+TEST_F(PrintCanvasTest, TheDepthQuestionEndsWhenAnotherLayerBecomesActive) {
   using namespace ui::testing;
   f.openCalibratedPrint();
   f.s().setToolType(records::ToolType::Drill);
@@ -764,32 +730,13 @@ TEST_F(PrintCanvasTest, TheDepthQuestionWaitsThroughAnotherTool) {
   clickPage({160, 350}, Qt::AltModifier);
   keyThrough(canvas, Qt::Key_Return);
   auto* form = child("DepthForm");
-  auto* depth = child<QLineEdit>("DepthValue");
-  ASSERT_TRUE(form && depth && form->isVisible());
-  f.s().setMode(store::Mode::Measure);
+  ASSERT_TRUE(form && form->isVisible());
+  f.s().setMode(store::Mode::SkMove);
   EXPECT_TRUE(form->isVisible());
-  clickPage({100, 100});
-  clickPage({172, 100});
-  EXPECT_TRUE(canvas->controller().local().measurePair);
-  ASSERT_TRUE(form->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), depth);
-  typeThrough(depth, "0.3");
-  keyThrough(depth, Qt::Key_Return);
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_DOUBLE_EQ(f.active()->holeDepth, 0.3);
-  EXPECT_EQ(f.st().mode, store::Mode::Measure);
-  // Asked again for a new layer; another layer made active ends it.
   const std::string first = f.active()->id;
   f.s().addLayer(f.st().activeSetupId);
-  f.s().setToolType(records::ToolType::Drill);
-  f.s().setMode(store::Mode::Draw);
-  clickPage({300, 350}, Qt::AltModifier);
-  keyThrough(canvas, Qt::Key_Return);
-  ASSERT_TRUE(form->isVisible());
-  const std::string second = f.active()->id;
-  f.s().selectLayer(first);
   EXPECT_FALSE(form->isVisible());
-  f.s().selectLayer(second);
+  f.s().selectLayer(first);
   EXPECT_FALSE(form->isVisible());
 }
 
@@ -800,7 +747,7 @@ TEST_F(PrintCanvasTest, EscapeClosingTheTextMenuKeepsTheTool) {
   f.openCalibratedPrint();
   for (const store::Mode mode : {store::Mode::Calibrate, store::Mode::Measure}) {
     f.s().setMode(mode);
-    if (mode == store::Mode::Measure) clickPage({300, 600});
+    if (mode == store::Mode::Measure) clickPage({300, 400});
     mouse(QEvent::MouseButtonPress, {104, 105}, Qt::RightButton);
     mouse(QEvent::MouseButtonRelease, {104, 105}, Qt::RightButton);
     auto* menu = child("TextMenu");

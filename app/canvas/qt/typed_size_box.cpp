@@ -31,8 +31,10 @@ using LengthForm = CanvasController::LengthForm;
 TypedSizeBox::TypedSizeBox(CanvasController& controller, QWidget* parent)
     : ui::DragToMove(parent), c_(controller) {
   setObjectName("TypedSizeBox");
-  // The canvas leaves the keyboard with boxes marked so.
+  // The canvas leaves the keyboard with boxes marked so. A form: Enter in
+  // its box is its own, answered or refused there, and the keys stay.
   setProperty("keepsFocus", true);
+  setProperty("form", true);
   setFixedWidth(360);
   setAutoFillBackground(true);
   setStyleSheet(
