@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -438,6 +439,39 @@ TEST_F(WindowKeys, AUnitsSwitchWhileTheStockSizeFormIsOpenSavesTheSizeItShows) {
   // 72 page units to the inch.
   EXPECT_NEAR(std::abs(at("b", "x") - at("a", "x")), 4 * 72, 1e-9);
   EXPECT_NEAR(std::abs(at("b", "y") - at("a", "y")), 2 * 72, 1e-9);
+}
+
+// In a window of 1000 x 760 the stock size form opened at the print's
+// bottom right lies whole inside the print, its hint too, and stays so as
+// the window is made smaller.
+TEST(WindowLayout, TheStockSizeFormStaysWholeInsideThePrint) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path(), 1000, 760);
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
+  ASSERT_TRUE(road.click("Mill", findByAccessibleName(&road.window(), "Material and machine")));
+  road.app().store().setCalibration(1, {0, 0}, {72, 0}, 1);
+  ASSERT_TRUE(road.openSection("Stock", "Box"));
+  ASSERT_TRUE(road.click("Box", road.window().findChild<panels::setup::LeftPanel*>()));
+  canvas::PrintCanvas& canvas = road.canvas();
+  const auto& t = canvas.controller().transform();
+  road.clickPage(t.toPage({canvas.width() / 2.0, canvas.height() / 2.0}));
+  // Above and left of the scale badge in the corner.
+  road.clickPage(t.toPage({canvas.width() - 160.0, canvas.height() - 50.0}));
+  QWidget* form = canvas.findChild<QWidget*>("StockSizeForm");
+  ASSERT_TRUE(form && form->isVisible());
+  QLabel* hint = nullptr;
+  for (QLabel* l : form->findChildren<QLabel*>()) {
+    if (l->text().startsWith("Left to right")) hint = l;
+  }
+  ASSERT_TRUE(hint);
+  const auto whole = [&] {
+    const QRect at(hint->mapTo(&canvas, QPoint(0, 0)), hint->size());
+    return canvas.rect().contains(at) && hint->height() >= hint->heightForWidth(hint->width());
+  };
+  EXPECT_TRUE(whole());
+  road.window().resize(1000, 640);
+  RoadDriver::settle(40);
+  EXPECT_TRUE(whole());
 }
 
 // A click on a box of tools over the print, beside its buttons, stays in

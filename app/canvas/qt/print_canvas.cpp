@@ -264,6 +264,15 @@ void PrintCanvas::placeColumn() {
   }
 }
 
+void PrintCanvas::keepInside(ui::DragToMove* box) {
+  if (!box || !box->isVisible()) return;
+  constexpr int kMargin = 8;
+  const QPoint at = box->pos();
+  const QPoint inside(std::clamp(at.x(), kMargin, std::max(kMargin, width() - box->width() - kMargin)),
+                      std::clamp(at.y(), kMargin, std::max(kMargin, height() - box->height() - kMargin)));
+  if (inside != at) box->placeAt(box->home() + inside - at);
+}
+
 void PrintCanvas::refreshChildren() {
   refreshing_ = true;
   refreshStatus();
@@ -281,6 +290,8 @@ void PrintCanvas::refreshChildren() {
   refreshDepthForm();
   refreshTypedBox();
   placeColumn();
+  for (ui::DragToMove* form : {scaleDialog_, suggestion_, sizeForm_, barForm_, depthForm_, dimDialog_})
+    keepInside(form);
 
   // In CursorKind order: text, grab, grabbing, none, move, cross.
   static constexpr Qt::CursorShape kCursors[] = {Qt::IBeamCursor, Qt::OpenHandCursor, Qt::ClosedHandCursor,

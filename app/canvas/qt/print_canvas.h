@@ -93,6 +93,9 @@ class PrintCanvas : public QWidget, private CanvasUi {
   // date; refreshChildren runs them all.
   void refreshChildren();
   void placeColumn();
+  // A form over the print kept whole inside it, however the print's size
+  // changes; the user's shift of it is kept.
+  void keepInside(ui::DragToMove* box);
   FocusKind focusKind() const;
   // The print's rule among the window's key rules.
   bool windowKey(QObject* watched, QEvent* event);

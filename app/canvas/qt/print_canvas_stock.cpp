@@ -5,10 +5,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/canvas/core/canvas_tools.h"
 #include "app/canvas/qt/print_canvas.h"
@@ -108,9 +110,13 @@ void PrintCanvas::refreshStockForms() {
     showLength(sizeLength_, LengthForm::StockSize, 0);
     showLength(sizeWidth_, LengthForm::StockSize, 1);
     showUnit(sizeUnit_);
+    // As wide as it may be in the print, its hint wrapped to that width.
+    const int wide = std::clamp(width() - 16, 240, 460);
+    if (sizeForm_->width() != wide) sizeForm_->setFixedWidth(wide);
+    sizeForm_->layout()->activate();
+    sizeForm_->resize(wide, sizeForm_->layout()->totalHeightForWidth(wide));
     if (sizeFormFor_ != c.local().stockSizeForm->shapeId) {
       sizeFormFor_ = c.local().stockSizeForm->shapeId;
-      sizeForm_->adjustSize();
       sizeForm_->placeAt(
           {static_cast<int>(c.local().stockSizeForm->x), static_cast<int>(c.local().stockSizeForm->y)});
       sizeForm_->show();
