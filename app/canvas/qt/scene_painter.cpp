@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "app/ui/theme.h"
 
@@ -413,7 +414,7 @@ void PageImage::draw(QPainter& p, double pageW, double pageH, double scale, cons
   p.restore();
 }
 
-static void paintPrims(QPainter& p, const Scene& scene, const ViewTransform& t, PageImage& page, double pageW,
+static void paintPrims(QPainter& p, std::span<const Prim> scene, const ViewTransform& t, PageImage& page, double pageW,
                        double pageH, bool cachePage, const QRectF& area, const QRectF& view) {
   const QTransform world(t.scale, 0, 0, t.scale, t.x, t.y);
   const double s = t.scale;
@@ -554,7 +555,7 @@ void runOnPool(std::vector<std::function<void()>> work) {
 // cost: from the GUI thread, Qt hands every larger fill to the pool in
 // pieces and waits for them, and on a scene of many translucent bands that
 // waiting costs more than the filling; a pool thread fills by itself.
-void paintAreas(QImage& target, const std::vector<QRect>& areas, const Scene& scene, const ViewTransform& t,
+void paintAreas(QImage& target, const std::vector<QRect>& areas, std::span<const Prim> scene, const ViewTransform& t,
                 QSize view, PageImage& page, double pageW, double pageH, bool opaque) {
   const double dpr = target.devicePixelRatio();
   page.prepare(pageW, pageH, t.scale, dpr);
@@ -571,7 +572,7 @@ void paintAreas(QImage& target, const std::vector<QRect>& areas, const Scene& sc
     const int rows = std::max(48, (a.height() + bands - 1) / bands);
     for (int y = a.top(); y <= a.bottom(); y += rows) {
       const QRect band(a.left(), y, a.width(), std::min(rows, a.bottom() + 1 - y));
-      work.push_back([=, &scene, &page] {
+      work.push_back([=, &page] {
         QImage part(bits + band.y() * stride + band.x() * depth, band.width(), band.height(), stride, format);
         part.setDevicePixelRatio(dpr);
         // The band's own origin: the view moved up and left by its offset.
@@ -673,7 +674,8 @@ bool addMovedSegments(const Prim& was, const Prim& now, const ViewTransform& t, 
 
 // Where the pictures of two scenes at one transform can differ, in view
 // pixels; none when too scattered to be worth drawing apart.
-std::optional<std::vector<QRectF>> changedAreas(const Scene& was, const Scene& now, const ViewTransform& t) {
+std::optional<std::vector<QRectF>> changedAreas(std::span<const Prim> was, std::span<const Prim> now,
+                                                const ViewTransform& t) {
   std::size_t head = 0;
   while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
   std::size_t tail = 0;
@@ -701,7 +703,7 @@ std::optional<std::vector<QRectF>> changedAreas(const Scene& was, const Scene& n
   return out;
 }
 
-void paintLive(QPainter& p, const Scene& live, const ViewTransform& t, QSize view, PageImage& page,
+void paintLive(QPainter& p, std::span<const Prim> live, const ViewTransform& t, QSize view, PageImage& page,
                double pageW, double pageH) {
   if (live.empty()) return;
   p.save();
@@ -712,30 +714,30 @@ void paintLive(QPainter& p, const Scene& live, const ViewTransform& t, QSize vie
 }
 
 // The scene in drawing order as bands of kept primitives and the runs of
-// live ones between them: live[i] goes over bands[i].
+// live ones between them: live[i] goes over bands[i]. Each is a stretch of
+// the scene itself: nothing is copied for a frame that changes nothing.
 struct Split {
-  std::vector<Scene> bands{Scene()};
-  std::vector<Scene> live{Scene()};
+  std::vector<std::span<const Prim>> bands;
+  std::vector<std::span<const Prim>> live;
 };
 
 Split splitScene(const Scene& scene) {
   Split out;
-  for (const auto& prim : scene) {
-    if (prim.live) {
-      out.live.back().push_back(prim);
-      continue;
-    }
-    if (!out.live.back().empty()) {
-      out.bands.emplace_back();
-      out.live.emplace_back();
-    }
-    out.bands.back().push_back(prim);
+  const Prim* at = scene.data();
+  const Prim* end = at + scene.size();
+  while (at != end || out.bands.empty()) {
+    const Prim* base = at;
+    while (at != end && !at->live) ++at;
+    const Prim* live = at;
+    while (at != end && at->live) ++at;
+    out.bands.emplace_back(base, live);
+    out.live.emplace_back(live, at);
   }
   return out;
 }
 
 // Device pixels the primitives can cover.
-QRect usedArea(const Scene& scene, const ViewTransform& t, qreal dpr, const QRect& device) {
+QRect usedArea(std::span<const Prim> scene, const ViewTransform& t, qreal dpr, const QRect& device) {
   QRectF all;
   for (const auto& prim : scene) all |= viewBounds(prim, t);
   const QRectF d(all.left() * dpr, all.top() * dpr, all.width() * dpr, all.height() * dpr);
@@ -744,12 +746,12 @@ QRect usedArea(const Scene& scene, const ViewTransform& t, qreal dpr, const QRec
 
 }  // namespace
 
-void SceneCache::update(Band& band, Scene base, bool first, const ViewTransform& t, QSize view, qreal dpr,
+void SceneCache::update(Band& band, std::span<const Prim> base, bool first, const ViewTransform& t, QSize view, qreal dpr,
                         PageImage& page, double pageW, double pageH) {
   const QSize device(static_cast<int>(std::ceil(view.width() * dpr)),
                      static_cast<int>(std::ceil(view.height() * dpr)));
   const bool kept = !band.image.isNull() && view == band.view && dpr == band.dpr && page.key() == band.pageKey;
-  const bool same = kept && base == band.base;
+  const bool same = kept && std::equal(base.begin(), base.end(), band.base.begin(), band.base.end());
   if (same && t == band.t) return;
   // A pan by whole pixels moves the picture and draws only the strips it
   // uncovers; an edit draws only where the primitives it changed were or
@@ -778,9 +780,9 @@ void SceneCache::update(Band& band, Scene base, bool first, const ViewTransform&
     band.image.setDevicePixelRatio(dpr);
     exposed = {band.image.rect()};
   }
-  paintAreas(band.image, exposed, base, t, view, page, pageW, pageH, first);
-  band.used = first ? band.image.rect() : usedArea(base, t, dpr, band.image.rect());
-  band.base = std::move(base);
+  if (!same) band.base.assign(base.begin(), base.end());
+  paintAreas(band.image, exposed, band.base, t, view, page, pageW, pageH, first);
+  band.used = first ? band.image.rect() : usedArea(band.base, t, dpr, band.image.rect());
   band.t = t;
   band.view = view;
   band.dpr = dpr;
@@ -789,12 +791,12 @@ void SceneCache::update(Band& band, Scene base, bool first, const ViewTransform&
 
 void SceneCache::paint(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
                        double pageW, double pageH) {
-  Split split = splitScene(scene);
+  const Split split = splitScene(scene);
   const qreal dpr = p.device()->devicePixelRatioF();
   bands_.resize(split.bands.size());
   for (std::size_t i = 0; i < bands_.size(); ++i) {
     Band& band = bands_[i];
-    update(band, std::move(split.bands[i]), i == 0, t, view, dpr, page, pageW, pageH);
+    update(band, split.bands[i], i == 0, t, view, dpr, page, pageW, pageH);
     if (i == 0) {
       p.drawImage(QPointF(0, 0), band.image);
     } else if (!band.used.isEmpty()) {
