@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -52,6 +52,12 @@ void shot(QWidget* window, const char* name) {
   if (dir.isEmpty()) return;
   RoadDriver::settle(100);
   window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+// The stock tool of the left panel with this name, clicked.
+bool clickStockTool(RoadDriver& road, const QString& name) {
+  return road.openSection("Stock", name) &&
+         road.click(name, road.window().findChild<panels::setup::LeftPanel*>());
 }
 
 // The Gripper print open, its material and machine answered: the page
@@ -345,9 +351,7 @@ TEST_F(WindowKeys, SpaceHeldPansInEveryToolModeItsButtonWasClickedFor) {
 // selects its text there, digits go to it, X is no key of the print's.
 TEST_F(WindowKeys, ATypedSizeRefusedLeavesTheKeysInItsBox) {
   scalePage();
-  QWidget* left = road->window().findChild<panels::setup::LeftPanel*>();
-  ASSERT_TRUE(road->openSection("Stock", "Arc"));
-  ASSERT_TRUE(road->click("Arc", left));
+  ASSERT_TRUE(clickStockTool(*road, "Arc"));
   ASSERT_EQ(st().mode, store::Mode::SkArc);
   // Two ends 100 page units (1.389 in) apart: the arc's radius is typed.
   clickPrint({100, 300});
@@ -409,9 +413,7 @@ TEST_F(WindowKeys, AUnitsSwitchWhileTheStockSizeFormIsOpenSavesTheSizeItShows) {
   scalePage();
   ASSERT_TRUE(road->click("Metric"));
   ASSERT_EQ(st().units, records::Units::Mm);
-  QWidget* left = road->window().findChild<panels::setup::LeftPanel*>();
-  ASSERT_TRUE(road->openSection("Stock", "Box"));
-  ASSERT_TRUE(road->click("Box", left));
+  ASSERT_TRUE(clickStockTool(*road, "Box"));
   ASSERT_EQ(st().mode, store::Mode::SkBox);
   clickPrint({100, 200});
   clickPrint({300, 300});
@@ -435,7 +437,9 @@ TEST_F(WindowKeys, AUnitsSwitchWhileTheStockSizeFormIsOpenSavesTheSizeItShows) {
   QFile saved(road->lastSaved());
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   const QJsonObject box = QJsonDocument::fromJson(saved.readAll()).object()["sketch"].toArray()[0].toObject();
-  const auto at = [&](const char* corner, const char* axis) { return box[corner].toObject()[axis].toDouble(); };
+  const auto at = [&](const char* corner, const char* axis) {
+    return box[corner].toObject()[axis].toDouble();
+  };
   // 72 page units to the inch.
   EXPECT_NEAR(std::abs(at("b", "x") - at("a", "x")), 4 * 72, 1e-9);
   EXPECT_NEAR(std::abs(at("b", "y") - at("a", "y")), 2 * 72, 1e-9);
@@ -450,8 +454,7 @@ TEST(WindowLayout, TheStockSizeFormStaysWholeInsideThePrint) {
   ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
   ASSERT_TRUE(road.click("Mill", findByAccessibleName(&road.window(), "Material and machine")));
   road.app().store().setCalibration(1, {0, 0}, {72, 0}, 1);
-  ASSERT_TRUE(road.openSection("Stock", "Box"));
-  ASSERT_TRUE(road.click("Box", road.window().findChild<panels::setup::LeftPanel*>()));
+  ASSERT_TRUE(clickStockTool(road, "Box"));
   canvas::PrintCanvas& canvas = road.canvas();
   const auto& t = canvas.controller().transform();
   road.clickPage(t.toPage({canvas.width() / 2.0, canvas.height() / 2.0}));

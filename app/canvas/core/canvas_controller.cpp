@@ -195,7 +195,9 @@ void CanvasController::afterChange() {
 // --- the length fields of the forms ---------------------------------------------------------
 
 FormLength* CanvasController::formLengthRef(LengthForm form, std::size_t field) {
-  auto at = [field](std::vector<FormLength*> fields) { return field < fields.size() ? fields[field] : nullptr; };
+  auto at = [field](std::vector<FormLength*> fields) {
+    return field < fields.size() ? fields[field] : nullptr;
+  };
   switch (form) {
     case LengthForm::Scale:
       return s_.scaleDialog ? at({&s_.scaleDialog->value}) : nullptr;
@@ -228,8 +230,8 @@ void CanvasController::editFormLength(LengthForm form, std::size_t field, std::s
 
 void CanvasController::convertFormLengths() {
   const records::Units units = store().units;
-  for (const LengthForm form : {LengthForm::Scale, LengthForm::StockSize, LengthForm::Dimension, LengthForm::Bar,
-                                LengthForm::Depth, LengthForm::TypedSize}) {
+  for (const LengthForm form : {LengthForm::Scale, LengthForm::StockSize, LengthForm::Dimension,
+                                LengthForm::Bar, LengthForm::Depth, LengthForm::TypedSize}) {
     for (std::size_t i = 0;; ++i) {
       FormLength* f = formLengthRef(form, i);
       if (!f) break;

@@ -60,8 +60,10 @@ void CanvasController::clickStockTool(Point p, Mods mods) {
     if (const SketchShape* box = stockSizeShape()) {
       const double ppi = ppiAt(box->a);
       const records::Units units = store().units;
-      s_.stockSizeForm->length = lengthField(std::abs(box->b.x - box->a.x) / ppi, units, LengthDigits::Readout);
-      s_.stockSizeForm->width = lengthField(std::abs(box->b.y - box->a.y) / ppi, units, LengthDigits::Readout);
+      s_.stockSizeForm->length =
+          lengthField(std::abs(box->b.x - box->a.x) / ppi, units, LengthDigits::Readout);
+      s_.stockSizeForm->width =
+          lengthField(std::abs(box->b.y - box->a.y) / ppi, units, LengthDigits::Readout);
     }
   }
 }
@@ -82,8 +84,12 @@ void CanvasController::clickStockDim(Point p, Mods mods) {
   if (second.entityId && second.entityId != first.entityId) {
     const SketchShape* shape = findShape(sketch, *second.entityId);
     if (!shape) return;
-    s_.stockRequest = StockRequest{StockRequest::Kind::Dist, *second.entityId, first.point, second.point,
-                                   geometry::dimensionAxis(*shape, first.point, second.point), {}};
+    s_.stockRequest = StockRequest{StockRequest::Kind::Dist,
+                                   *second.entityId,
+                                   first.point,
+                                   second.point,
+                                   geometry::dimensionAxis(*shape, first.point, second.point),
+                                   {}};
     setRequestAxis(s_.stockRequest->axis);
     return;
   }
@@ -102,9 +108,8 @@ void CanvasController::clickStockDim(Point p, Mods mods) {
       s_.stockRequest = StockRequest{StockRequest::Kind::Size, shape->id, {}, {}, geometry::Axis::H, {}};
       const double ppi = stockRequestScale();
       for (const auto& f : sizeFields(*shape)) {
-        s_.stockRequest->fields.push_back(
-            lengthField(ppi > 0 ? std::optional(f.pageValue / ppi) : std::nullopt, store().units,
-                       LengthDigits::Trimmed));
+        s_.stockRequest->fields.push_back(lengthField(
+            ppi > 0 ? std::optional(f.pageValue / ppi) : std::nullopt, store().units, LengthDigits::Trimmed));
       }
     }
     return;
@@ -165,8 +170,8 @@ bool CanvasController::confirmStockSize() {
   const double ppi = ppiAt(shape.a);
   const auto& unit = model::unitOf(model::QuantityKind::Length, store().units);
   // Compared in the unit the form shows.
-  const auto note = suspectScaleNote(*l * unit.factor, *w * unit.factor, drawn.first, drawn.second, unit.label,
-                                     readoutDecimals(store().units));
+  const auto note = suspectScaleNote(*l * unit.factor, *w * unit.factor, drawn.first, drawn.second,
+                                     unit.label, readoutDecimals(store().units));
   store_.setStockNote(note);
   geometry::ShapeDims dims;
   dims.width = *l * ppi;
@@ -207,7 +212,8 @@ void CanvasController::setRequestAxis(geometry::Axis axis) {
   req.axis = axis;
   const double ppi = stockRequestScale();
   const double d = geometry::axisDistance(req.p1, req.p2, axis);
-  req.fields = {lengthField(ppi > 0 ? std::optional(d / ppi) : std::nullopt, store().units, LengthDigits::Trimmed)};
+  req.fields = {
+      lengthField(ppi > 0 ? std::optional(d / ppi) : std::nullopt, store().units, LengthDigits::Trimmed)};
   afterChange();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/base/numbers.h"
+#include "app/canvas/core/canvas_tools.h"
 #include "app/model/units.h"
 
 namespace quorrel::canvas {
@@ -16,8 +17,7 @@ double factorOf(records::Units units) { return model::unitOf(model::QuantityKind
 
 std::string lengthText(double inches, records::Units units, LengthDigits digits) {
   const auto& unit = model::unitOf(model::QuantityKind::Length, units);
-  if (digits == LengthDigits::Readout)
-    return base::fixedText(inches * unit.factor, units == records::Units::Mm ? 2 : 3);
+  if (digits == LengthDigits::Readout) return model::formatIn(inches, unit, readoutDecimals(units));
   std::string t = model::formatIn(inches, unit);
   if (t.find('.') != std::string::npos) {
     while (!t.empty() && t.back() == '0') t.pop_back();

@@ -170,8 +170,8 @@ TEST(LatheDxf, ABoredBarIsACoredHoleOrAStockWithItsCore) {
   // the screw's outline meets the axis, which closes any bore.
   const auto screw = print::readDxf(print::testing::fixtureBytes("dxf/screw.dxf")).shapes;
   for (const bool level : {true, false}) {
-    const LatheDxfLaid solid = importLatheDxf(axis(level, std::nullopt), {300, 300}, 36, screw, false,
-                                              records::Units::Mm);
+    const LatheDxfLaid solid =
+        importLatheDxf(axis(level, std::nullopt), {300, 300}, 36, screw, false, records::Units::Mm);
     EXPECT_EQ(solid.notice.rfind("Stock shape imported: ", 0), 0u) << level;
     EXPECT_EQ(solid.notice.find("cored hole"), std::string::npos) << solid.notice;
     EXPECT_FALSE(solid.coreOutline);

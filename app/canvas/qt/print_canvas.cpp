@@ -444,8 +444,9 @@ void PrintCanvas::bindCapture(quote::PrintCapture* holder) {
 
 void PrintCanvas::bindLength(QLineEdit* e, CanvasController::LengthForm form, std::size_t field,
                              const char* what) {
-  connect(e, &QLineEdit::textEdited, this,
-          [this, form, field](const QString& text) { controller_->editFormLength(form, field, text.toStdString()); });
+  connect(e, &QLineEdit::textEdited, this, [this, form, field](const QString& text) {
+    controller_->editFormLength(form, field, text.toStdString());
+  });
   ui::showsStored(e, QString::fromLatin1(what), [this, form, field] {
     const FormLength* f = controller_ ? controller_->formLength(form, field) : nullptr;
     return f ? qs(expectedLengthText(*f, controller_->store().units)) : QString();

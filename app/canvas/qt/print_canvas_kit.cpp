@@ -77,10 +77,10 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 }
 
 std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(QWidget* parent, const char* name,
-                                                                           int width, const char* titleText,
-                                                                           SizePairField a, SizePairField b,
-                                                                           int stretch, const char* hintText,
-                                                                           std::function<void()> enter) {
+                                                                          int width, const char* titleText,
+                                                                          SizePairField a, SizePairField b,
+                                                                          int stretch, const char* hintText,
+                                                                          std::function<void()> enter) {
   auto* title = new QLabel(titleText);
   struct {
     ui::DragToMove* box;

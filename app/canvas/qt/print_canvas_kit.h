@@ -58,9 +58,9 @@ struct SizePairField {
 // the box, its two fields and its unit. The fields are in the warning colour
 // while either is not above 0; Enter in either, or Done, runs `enter`.
 std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(QWidget* parent, const char* name,
-                                                                           int width, const char* titleText,
-                                                                           SizePairField a, SizePairField b,
-                                                                           int stretch, const char* hintText,
-                                                                           std::function<void()> enter);
+                                                                          int width, const char* titleText,
+                                                                          SizePairField a, SizePairField b,
+                                                                          int stretch, const char* hintText,
+                                                                          std::function<void()> enter);
 
 }  // namespace quorrel::canvas

@@ -414,8 +414,8 @@ void PageImage::draw(QPainter& p, double pageW, double pageH, double scale, cons
   p.restore();
 }
 
-static void paintPrims(QPainter& p, std::span<const Prim> scene, const ViewTransform& t, PageImage& page, double pageW,
-                       double pageH, bool cachePage, const QRectF& area, const QRectF& view) {
+static void paintPrims(QPainter& p, std::span<const Prim> scene, const ViewTransform& t, PageImage& page,
+                       double pageW, double pageH, bool cachePage, const QRectF& area, const QRectF& view) {
   const QTransform world(t.scale, 0, 0, t.scale, t.x, t.y);
   const double s = t.scale;
   // The page bitmap is opaque: what lies under it (its shadow) is painted
@@ -555,8 +555,9 @@ void runOnPool(std::vector<std::function<void()>> work) {
 // cost: from the GUI thread, Qt hands every larger fill to the pool in
 // pieces and waits for them, and on a scene of many translucent bands that
 // waiting costs more than the filling; a pool thread fills by itself.
-void paintAreas(QImage& target, const std::vector<QRect>& areas, std::span<const Prim> scene, const ViewTransform& t,
-                QSize view, PageImage& page, double pageW, double pageH, bool opaque) {
+void paintAreas(QImage& target, const std::vector<QRect>& areas, std::span<const Prim> scene,
+                const ViewTransform& t, QSize view, PageImage& page, double pageW, double pageH,
+                bool opaque) {
   const double dpr = target.devicePixelRatio();
   page.prepare(pageW, pageH, t.scale, dpr);
   const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
@@ -746,11 +747,12 @@ QRect usedArea(std::span<const Prim> scene, const ViewTransform& t, qreal dpr, c
 
 }  // namespace
 
-void SceneCache::update(Band& band, std::span<const Prim> base, bool first, const ViewTransform& t, QSize view, qreal dpr,
-                        PageImage& page, double pageW, double pageH) {
+void SceneCache::update(Band& band, std::span<const Prim> base, bool first, const ViewTransform& t,
+                        QSize view, qreal dpr, PageImage& page, double pageW, double pageH) {
   const QSize device(static_cast<int>(std::ceil(view.width() * dpr)),
                      static_cast<int>(std::ceil(view.height() * dpr)));
-  const bool kept = !band.image.isNull() && view == band.view && dpr == band.dpr && page.key() == band.pageKey;
+  const bool kept =
+      !band.image.isNull() && view == band.view && dpr == band.dpr && page.key() == band.pageKey;
   const bool same = kept && std::equal(base.begin(), base.end(), band.base.begin(), band.base.end());
   if (same && t == band.t) return;
   // A pan by whole pixels moves the picture and draws only the strips it

@@ -69,8 +69,8 @@ class SceneCache {
     QRect used;  // device pixels it may cover; all of the view for the first
   };
   // Brings a band's picture up to its primitives at the transform.
-  void update(Band& band, std::span<const Prim> base, bool first, const ViewTransform& t, QSize view, qreal dpr,
-              PageImage& page, double pageW, double pageH);
+  void update(Band& band, std::span<const Prim> base, bool first, const ViewTransform& t, QSize view,
+              qreal dpr, PageImage& page, double pageW, double pageH);
   std::vector<Band> bands_;
 };
 

@@ -323,7 +323,8 @@ TEST(PrintCanvasPictureTest, AStockBoxPreviewLiesUnderALayersBadge) {
   ASSERT_EQ(canvas->controller().local().clicks.size(), 1u);
   SceneBuilder builder;
   const Scene scene = builder.build(canvas->controller());
-  const auto badge = std::find_if(scene.begin(), scene.end(), [](const Prim& p) { return p.item == "badge"; });
+  const auto badge =
+      std::find_if(scene.begin(), scene.end(), [](const Prim& p) { return p.item == "badge"; });
   ASSERT_NE(badge, scene.end());
   const QColor badgeColour(badge->style.fill->r, badge->style.fill->g, badge->style.fill->b);
   const auto near = [](QColor a, QColor b) {
@@ -331,7 +332,8 @@ TEST(PrintCanvasPictureTest, AStockBoxPreviewLiesUnderALayersBadge) {
   };
   const QImage shown = canvas->grab().toImage();
   // On the dash inside the badge; and on the dash further on, clear of it.
-  EXPECT_TRUE(near(shown.pixelColor(200, 206), badgeColour)) << shown.pixelColor(200, 206).name().toStdString();
+  EXPECT_TRUE(near(shown.pixelColor(200, 206), badgeColour))
+      << shown.pixelColor(200, 206).name().toStdString();
   EXPECT_LT(shown.pixelColor(225, 206).red(), 150) << shown.pixelColor(225, 206).name().toStdString();
 }
 

@@ -130,7 +130,8 @@ void TypedSizeBox::refresh() {
   }
   const auto& local = c_.local();
   // The typed length, and its unit, follow the display units.
-  if (value_->text().toStdString() != local.typed.text) value_->setText(QString::fromStdString(local.typed.text));
+  if (value_->text().toStdString() != local.typed.text)
+    value_->setText(QString::fromStdString(local.typed.text));
   const auto unit = model::unitOf(model::QuantityKind::Length, c_.store().units).label;
   unit_->setText(QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())));
   const auto readout = c_.pointerReadout();
