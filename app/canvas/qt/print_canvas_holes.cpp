@@ -13,7 +13,6 @@
 #include "app/base/numbers.h"
 #include "app/canvas/qt/print_canvas.h"
 #include "app/canvas/qt/print_canvas_kit.h"
-#include "app/model/units.h"
 #include "app/store/factories.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
