@@ -19,6 +19,10 @@ std::string pictureOpenError(const std::string& fileName) {
   return "Could not open \"" + fileName + "\". Check that it is a TIF, JPG or PNG picture of the print.";
 }
 
+std::string pictureTooLargeError(const std::string& fileName, const std::string& why) {
+  return "Could not open \"" + fileName + "\". " + why;
+}
+
 std::string pdfOpenError(const std::string& fileName) {
   return "Could not open \"" + fileName + "\". Check that it is a PDF and is not password protected.";
 }
@@ -147,6 +151,7 @@ void PrintSession::overtakeOpens() {
   openUnderWay_.reset();
   if (trying_) service_.closeDocument(*trying_);
   trying_.reset();
+  service_.dropPictures();
 }
 
 void PrintSession::clearPrint() {
@@ -352,10 +357,11 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
   };
   // An overtaken open ends without a word; a run of several files stops.
   auto drop = [end] { end(); };
-  auto fail = [this, name, picture, finish] {
-    error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
+  auto failWith = [this, finish](std::string message) {
+    error_ = std::move(message);
     finish(nullptr);
   };
+  auto fail = [name, picture, failWith] { failWith(picture ? pictureOpenError(name) : pdfOpenError(name)); };
   auto open = [this, name, finish, fail, drop, overtaken](Blob pdf, std::string notice) {
     service_.openPdf(pdf, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
                        if (overtaken()) {
@@ -401,22 +407,27 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
     return;
   }
   if (picture) {
-    service_.pictureToPdf(
-        file.bytes, file.name, file.mediaType,
-        guarded(alive_, [open, fail, drop, overtaken](std::optional<PrintService::Picture> pic) {
-          if (overtaken()) {
-            drop();
-            return;
-          }
-          if (!pic || !pic->pdf) {
-            fail();
-            return;
-          }
-          std::string notice =
-              print::isLowDetail(pic->pixels) ? std::string(kLowDetailNotice) : std::string();
-          if (!pic->notice.empty()) notice += (notice.empty() ? "" : " ") + pic->notice;
-          open(pic->pdf, std::move(notice));
-        }));
+    service_.pictureToPdf(file.bytes, file.name, file.mediaType,
+                          guarded(alive_, [open, fail, failWith, drop, overtaken,
+                                           name](std::optional<PrintService::Picture> pic) {
+                            if (overtaken()) {
+                              drop();
+                              return;
+                            }
+                            if (pic && !pic->pdf && !pic->refusal.empty()) {
+                              failWith(pictureTooLargeError(name, pic->refusal));
+                              return;
+                            }
+                            if (!pic || !pic->pdf) {
+                              fail();
+                              return;
+                            }
+                            std::string notice = print::isLowDetail(pic->pixels)
+                                                     ? std::string(kLowDetailNotice)
+                                                     : std::string();
+                            if (!pic->notice.empty()) notice += (notice.empty() ? "" : " ") + pic->notice;
+                            open(pic->pdf, std::move(notice));
+                          }));
   } else {
     open(file.bytes, std::string());
   }

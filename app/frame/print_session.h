@@ -68,9 +68,12 @@ struct ChoiceRequest {
 class PrintService {
  public:
   struct Picture {
-    Blob pdf;
+    Blob pdf;            // null when the picture was refused
     int pixels = 0;      // the picture's longer side
     std::string notice;  // what the reader has to tell of the picture, if anything
+    // Why a picture with more pixels than a print may have is not opened,
+    // as the user reads it after the file's name.
+    std::string refusal = {};
   };
   struct Opened {
     int document = 0;
@@ -88,6 +91,9 @@ class PrintService {
   virtual void openPdf(Blob bytes, std::function<void(std::optional<Opened>)> done) = 0;
   virtual void renderPage(int document, int page, std::function<void(std::optional<Rendered>)> done) = 0;
   virtual void closeDocument(int document) = 0;
+  // Lets go of every picture being made: each stops where it can and never
+  // answers.
+  virtual void dropPictures() = 0;
 };
 
 // A picture of the print being painted off the window's thread: nothing
@@ -240,6 +246,8 @@ class PrintSession {
 
 // The error texts of the flows.
 std::string pictureOpenError(const std::string& fileName);
+// A picture past the pixel budget: the file's name and why.
+std::string pictureTooLargeError(const std::string& fileName, const std::string& why);
 std::string pdfOpenError(const std::string& fileName);
 std::string pageDrawError(int page);
 inline constexpr const char* kPartPrintError =

@@ -130,6 +130,25 @@ TEST_F(SessionTest, ANewerOpenLetsGoOfThePrintBeingTried) {
   EXPECT_EQ(service.closed, (std::vector<int>{1})) << "closed once";
 }
 
+// A newer open lets go of a picture still being made: the reader is told to
+// stop it, the newer print opens without waiting for it, and its late answer
+// changes nothing.
+TEST_F(SessionTest, ANewerOpenLetsGoOfThePictureBeingMade) {
+  session->openPrintFile({"scan.tif", "image/tiff", bytesOf("held scan")});
+  ASSERT_EQ(service.held.size(), 1u);
+  const int drops = service.pictureDrops;
+  session->openPrintFile(pdf("next.pdf"));
+  EXPECT_EQ(service.pictureDrops, drops + 1) << "the picture is let go";
+  service.settle();
+  EXPECT_EQ(st().pdfName, "next.pdf");
+  EXPECT_FALSE(session->busy());
+  service.finishPicture();
+  service.settle();
+  EXPECT_EQ(st().pdfName, "next.pdf");
+  EXPECT_EQ(text(session->printBytes()), "%PDF next.pdf");
+  EXPECT_FALSE(session->busy());
+}
+
 TEST_F(SessionTest, RenderOvertakenByPageChangeIsIgnored) {
   session->openPrintFile(pdf("a.pdf"));
   service.finishOpen(3);
@@ -183,6 +202,8 @@ TEST_F(SessionTest, FailedOpensKeepThePreviousPrintWithExactMessages) {
   session->openPrintFile({"scan.png", "image/png", bytesOf("bad picture")});
   EXPECT_EQ(session->error(),
             "Could not open \"scan.png\". Check that it is a TIF, JPG or PNG picture of the print.");
+  session->openPrintFile({"huge.tif", "image/tiff", bytesOf("scan past its budget")});
+  EXPECT_EQ(session->error(), "Could not open \"huge.tif\". " + std::string(testing::kPixelsRefusal));
 
   EXPECT_EQ(st().pdfName, "good.pdf");
   EXPECT_EQ(text(session->printBytes()), "%PDF good.pdf");
