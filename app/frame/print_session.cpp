@@ -152,6 +152,7 @@ void PrintSession::overtakeOpens() {
   if (trying_) service_.closeDocument(*trying_);
   trying_.reset();
   service_.dropPictures();
+  letGoOfQuoteReading();
 }
 
 void PrintSession::clearPrint() {
@@ -724,18 +725,52 @@ void PrintSession::openQuoteFile(InFile file) {
     return;
   }
   error_.reset();
-  notify();
-  const std::string_view text =
-      file.bytes ? std::string_view(reinterpret_cast<const char*>(file.bytes->data()), file.bytes->size())
-                 : std::string_view();
   std::string defaultMaterial;
   if (const auto* table = store_.env().materials; table && !table->rows()->empty()) {
     defaultMaterial = table->rows()->front().id;
   }
-  model::QuoteRead read = model::readQuoteText(text, defaultMaterial);
+  // Read beside the window; a newer quote, print or part overtakes it.
+  const Blob bytes = std::move(file.bytes);
+  auto read = std::make_shared<model::QuoteRead>();
+  auto work = [read, bytes, defaultMaterial] {
+    const std::string_view text =
+        bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
+              : std::string_view();
+    *read = model::readQuoteText(text, defaultMaterial);
+  };
+  const std::uint64_t reading = ++quoteReadings_;
+  auto done = [this, read, reading, name = file.name] {
+    if (reading != quoteReadings_) return;
+    quoteReading_.reset();
+    quoteRead(name, std::move(*read));
+  };
+  if (hooks_.aside && bytes && bytes->size() >= kQuoteReadAsideBytes) {
+    quoteReading_ = file.name;
+    notify();
+    hooks_.aside(std::move(work), guarded(alive_, std::move(done)));
+    return;
+  }
+  quoteReading_.reset();
+  notify();
+  work();
+  done();
+}
+
+void PrintSession::stopQuoteReading() {
+  if (!quoteReading_) return;
+  letGoOfQuoteReading();
+  notify();
+}
+
+void PrintSession::letGoOfQuoteReading() {
+  ++quoteReadings_;
+  quoteReading_.reset();
+}
+
+void PrintSession::quoteRead(const std::string& name, model::QuoteRead read) {
   if (!read.record) {
-    setError(read.tooLarge ? model::tooLargeQuoteMessage(file.name)
-                           : "\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
+    setError(read.tooLarge ? model::tooLargeQuoteMessage(name)
+                           : "\"" + name + "\"" + std::string(model::kNotQuoteFileMessage));
     return;
   }
   auto shared = std::make_shared<const model::ProjectRecord>(std::move(*read.record));

@@ -108,6 +108,9 @@ struct SessionHooks {
   std::function<PictureFuture(std::function<void()> painted)> capture;
   // Presses the print chooser (after "Next part" adds a part).
   std::function<void()> choosePrints;
+  // Runs `work` off the window's thread, then `done` on it. Without it, a
+  // quote file is read on the window's thread.
+  std::function<void(std::function<void()> work, std::function<void()> done)> aside;
   // Saves a file whose bytes `make` makes, on any thread, while the name is
   // asked for: "saved", "declined" or "failed".
   std::function<ui::SaveResult(const std::string& name, std::function<std::vector<std::uint8_t>()> make)>
@@ -131,7 +134,9 @@ class PrintSession {
   bool renderIsCurrent() const;
   const std::optional<std::string>& error() const { return error_; }
   const std::optional<ChoiceRequest>& question() const { return question_; }
-  bool busy() const { return opening_ > 0 || loading_ > 0 || rendering_; }
+  bool busy() const { return opening_ > 0 || loading_ > 0 || rendering_ || quoteReading_; }
+  // The name of the quote file being read beside the window, while one is.
+  const std::optional<std::string>& quoteReading() const { return quoteReading_; }
   // How many times the quote was replaced: New, a quote opened, a print
   // opened over cleared work.
   std::uint64_t replacements() const { return replacements_; }
@@ -171,7 +176,11 @@ class PrintSession {
 
   // --- the quote file --------------------------------------------------------
   bool saveQuoteFile();
+  // A file of kQuoteReadAsideBytes or more is read beside the window
+  // (`aside`); the open quote stays as it is until it has been read.
   void openQuoteFile(InFile file);
+  // Lets go of the quote file being read: the open quote stays as it is.
+  void stopQuoteReading();
   void newQuoteFlow();
   // The close guard: true lets the window close; false refuses and asks.
   bool allowClose();
@@ -199,6 +208,8 @@ class PrintSession {
   void flushAfterRender();
   void ask(ChoiceRequest request);
   void notify();
+  void quoteRead(const std::string& name, model::QuoteRead read);
+  void letGoOfQuoteReading();
   void openQuoteRecord(const std::shared_ptr<const model::ProjectRecord>& record);
   void closeConfirmed();
 
@@ -234,6 +245,11 @@ class PrintSession {
   };
   std::map<std::string, PendingPicture> pictures_;
 
+  // The quote file being read, and the count of the readings begun or let
+  // go: a reading that sees another count was overtaken.
+  std::optional<std::string> quoteReading_;
+  std::uint64_t quoteReadings_ = 0;
+
   std::optional<std::string> error_;
   std::optional<ChoiceRequest> question_;
   bool closingConfirmed_ = false;
@@ -253,6 +269,9 @@ std::string pageDrawError(int page);
 inline constexpr const char* kPartPrintError =
     "This part's print could not be opened. Open the print file to see the drawing.";
 inline constexpr const char* kSaveError = "The quote could not be saved.";
+// A quote file this large or larger is read beside the window: it takes
+// longer than a moment.
+inline constexpr std::size_t kQuoteReadAsideBytes = std::size_t{4} << 20;
 inline constexpr const char* kLowDetailNotice =
     "This picture has little detail, so small holes and thin lines are hard to hit. For the best results, "
     "save the print from your CAD program as a PDF.";

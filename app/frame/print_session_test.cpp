@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <future>
 
 #include "app/base/text.h"
@@ -147,6 +148,56 @@ TEST_F(SessionTest, ANewerOpenLetsGoOfThePictureBeingMade) {
   EXPECT_EQ(st().pdfName, "next.pdf");
   EXPECT_EQ(text(session->printBytes()), "%PDF next.pdf");
   EXPECT_FALSE(session->busy());
+}
+
+// A large quote file is read beside the window: the window is busy with it
+// and names it; letting it go, or opening a print meanwhile, keeps the quote
+// in the window as it is, and the late reading changes nothing.
+TEST_F(SessionTest, ALargeQuoteIsReadBesideTheWindowUntilLetGo) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> aside;
+  hooks.aside = [&](std::function<void()> work, std::function<void()> done) {
+    aside.emplace_back(std::move(work), std::move(done));
+  };
+  session = std::make_unique<PrintSession>(f.s(), service, hooks);
+  const auto runAside = [&] {
+    ASSERT_FALSE(aside.empty());
+    auto [work, done] = std::move(aside.front());
+    aside.pop_front();
+    work();
+    done();
+  };
+  const records::Project project = f.s().toProject();
+
+  session->openQuoteFile(testing::bigQuote("big.qplan", project, "big.pdf"));
+  EXPECT_EQ(session->quoteReading(), "big.qplan");
+  EXPECT_TRUE(session->busy());
+  session->stopQuoteReading();
+  EXPECT_FALSE(session->quoteReading());
+  EXPECT_FALSE(session->busy());
+  runAside();
+  EXPECT_TRUE(service.opens.empty()) << "a reading let go opens nothing";
+
+  session->openQuoteFile(testing::bigQuote("big.qplan", project, "big.pdf"));
+  session->openPrintFile(pdf("next.pdf"));
+  EXPECT_FALSE(session->quoteReading()) << "a print opened meanwhile overtakes it";
+  runAside();
+  service.settle();
+  EXPECT_EQ(st().pdfName, "next.pdf");
+  EXPECT_FALSE(session->busy());
+
+  // Read to its end, it opens as any quote file does.
+  f.s().clearDirty();
+  session->openQuoteFile(testing::bigQuote("big.qplan", project, "big.pdf"));
+  runAside();
+  EXPECT_FALSE(session->quoteReading());
+  service.settle();
+  EXPECT_EQ(st().pdfName, "big.pdf");
+  EXPECT_FALSE(session->busy());
+
+  // A small one is read at once.
+  session->openQuoteFile({"small.qplan", "", bytesOf("{not json")});
+  EXPECT_TRUE(aside.empty());
+  EXPECT_EQ(session->error(), "\"small.qplan\" is not a Quorrel quote file.");
 }
 
 TEST_F(SessionTest, RenderOvertakenByPageChangeIsIgnored) {

@@ -431,8 +431,33 @@ void RootView::refreshSession() {
     if (!(focus && canvas->isAncestorOf(focus))) ui::sendFocusHome(this);
   }
   error_->setMessage(session.error());
+  const auto& reading = session.quoteReading();
+  badge_->setText(reading
+                      ? QString("Opening \"%1\"… Press Escape to stop.").arg(QString::fromStdString(*reading))
+                      : QStringLiteral("Loading page..."));
   badge_->setVisible(session.busy());
   if (badge_->isVisible()) placeOverCanvas();
+  // While a quote file is read, Escape lets it go, wherever the keys are in
+  // the window, before anything else has it.
+  if (reading && !readingKeys_) {
+    readingKeys_ = new QObject(this);
+    ui::addMannerRule(readingKeys_, ui::MannerStage::Gate, {QEvent::KeyPress, QEvent::ShortcutOverride},
+                      [this](QObject* watched, QEvent* event) {
+                        auto* target = qobject_cast<QWidget*>(watched);
+                        auto* key = static_cast<QKeyEvent*>(event);
+                        if (!target || target->window() != window() || key->key() != Qt::Key_Escape ||
+                            key->modifiers() != Qt::NoModifier) {
+                          return false;
+                        }
+                        event->accept();
+                        if (event->type() == QEvent::KeyPress) s_.session->stopQuoteReading();
+                        return true;
+                      });
+  } else if (!reading && readingKeys_) {
+    ui::dropMannerRules(readingKeys_);
+    readingKeys_->deleteLater();
+    readingKeys_ = nullptr;
+  }
   const auto& question = session.question();
   if (question) {
     if (!choice_) choice_ = new ChoiceDialog(this);

@@ -168,6 +168,9 @@ class RootView : public QWidget {
   ui::SplitterHandle* tableSplit_ = nullptr;
   QWidget* canvasArea_ = nullptr;
   QLabel* badge_ = nullptr;
+  // Holds the rule that gives Escape to the quote file being read, while
+  // one is.
+  QPointer<QObject> readingKeys_;
   QWidget* bottom_ = nullptr;
   QBoxLayout* tabRow_ = nullptr;
   QPushButton* opsTab_ = nullptr;

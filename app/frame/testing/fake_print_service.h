@@ -22,6 +22,19 @@ inline InFile pdf(const std::string& name, const std::string& content = "") {
   return {name, "application/pdf", bytesOf(content.empty() ? "%PDF " + name : content)};
 }
 
+// A quote file of one part, `project` on a print of these bytes padded to
+// the size of a file read beside the window.
+inline InFile bigQuote(const std::string& name, records::Project project, const std::string& print) {
+  project.pdfName = print;
+  records::Part part;
+  part.id = "big";
+  part.project = records::makeRef(std::move(project));
+  std::string bytes = "%PDF " + print + " ";
+  bytes.resize(kQuoteReadAsideBytes, 'x');
+  part.bytes = bytesOf(bytes);
+  return {name, "", bytesOf(model::writeProjectFile({part}))};
+}
+
 inline constexpr const char* kTiffCutNotice = "Only the first 10,000 pages of this TIFF were opened.";
 inline constexpr const char* kPixelsRefusal = "It has more pixels than a print may.";
 
