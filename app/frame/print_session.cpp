@@ -720,32 +720,46 @@ bool PrintSession::saveQuoteFile() {
 }
 
 void PrintSession::openQuoteFile(InFile file) {
-  if (!file.refusal.empty()) {
-    setError(file.refusal);
-    return;
-  }
+  const std::uint64_t size = file.bytes ? file.bytes->size() : 0;
+  std::string name = file.name;
+  openQuoteFile(std::move(name), size, [file = std::move(file)] { return file; });
+}
+
+void PrintSession::openQuoteFile(std::string name, std::uint64_t size, std::function<InFile()> readFile) {
   error_.reset();
   std::string defaultMaterial;
   if (const auto* table = store_.env().materials; table && !table->rows()->empty()) {
     defaultMaterial = table->rows()->front().id;
   }
   // Read beside the window; a newer quote, print or part overtakes it.
-  const Blob bytes = std::move(file.bytes);
-  auto read = std::make_shared<model::QuoteRead>();
-  auto work = [read, bytes, defaultMaterial] {
+  struct Reading {
+    std::string refusal;
+    model::QuoteRead read;
+  };
+  auto reading = std::make_shared<Reading>();
+  auto work = [reading, readFile = std::move(readFile), defaultMaterial] {
+    InFile file = readFile();
+    if (!file.refusal.empty()) {
+      reading->refusal = std::move(file.refusal);
+      return;
+    }
     const std::string_view text =
-        bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
-              : std::string_view();
-    *read = model::readQuoteText(text, defaultMaterial);
+        file.bytes ? std::string_view(reinterpret_cast<const char*>(file.bytes->data()), file.bytes->size())
+                   : std::string_view();
+    reading->read = model::readQuoteText(text, defaultMaterial);
   };
-  const std::uint64_t reading = ++quoteReadings_;
-  auto done = [this, read, reading, name = file.name] {
-    if (reading != quoteReadings_) return;
+  const std::uint64_t count = ++quoteReadings_;
+  auto done = [this, reading, count, name] {
+    if (count != quoteReadings_) return;
     quoteReading_.reset();
-    quoteRead(name, std::move(*read));
+    if (!reading->refusal.empty()) {
+      setError(reading->refusal);
+      return;
+    }
+    quoteRead(name, std::move(reading->read));
   };
-  if (hooks_.aside && bytes && bytes->size() >= kQuoteReadAsideBytes) {
-    quoteReading_ = file.name;
+  if (hooks_.aside && size >= kQuoteReadAsideBytes) {
+    quoteReading_ = name;
     notify();
     hooks_.aside(std::move(work), guarded(alive_, std::move(done)));
     return;

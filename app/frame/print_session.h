@@ -176,9 +176,11 @@ class PrintSession {
 
   // --- the quote file --------------------------------------------------------
   bool saveQuoteFile();
-  // A file of kQuoteReadAsideBytes or more is read beside the window
-  // (`aside`); the open quote stays as it is until it has been read.
   void openQuoteFile(InFile file);
+  // The quote file of this name and size that `readFile` reads (on any
+  // thread). One of kQuoteReadAsideBytes or more is read and parsed beside
+  // the window (`aside`); the quote in the window stays as it is until then.
+  void openQuoteFile(std::string name, std::uint64_t size, std::function<InFile()> readFile);
   // Lets go of the quote file being read: the open quote stays as it is.
   void stopQuoteReading();
   void newQuoteFlow();

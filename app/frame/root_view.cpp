@@ -362,7 +362,14 @@ void RootView::choosePrints() {
 void RootView::chooseQuote() {
   if (!s_.chooser) return;
   const QString path = s_.chooser->chooseQuote(this);
-  if (!path.isEmpty()) s_.session->openQuoteFile(readChosenFile(path, ui::OpenedAs::Quote));
+  if (!path.isEmpty()) openQuoteAt(path);
+}
+
+void RootView::openQuoteAt(const QString& path) {
+  // A large file is read, not only parsed, beside the window.
+  const QFileInfo info(path);
+  s_.session->openQuoteFile(info.fileName().toStdString(), info.isFile() ? info.size() : 0,
+                            [path] { return readChosenFile(path, ui::OpenedAs::Quote); });
 }
 
 void RootView::saveQuote() { s_.session->saveQuoteFile(); }
@@ -604,13 +611,13 @@ void RootView::dropEvent(QDropEvent* event) {
     names.push_back({info.fileName().toStdString(), type.name().toStdString()});
   }
   const DropPlan plan = planDrop(names);
-  std::vector<InFile> files;
   if (plan.quoteFile) {
-    files.push_back(readChosenFile(paths[static_cast<qsizetype>(*plan.quoteFile)], ui::OpenedAs::Quote));
-  } else {
-    for (const std::size_t i : plan.prints) {
-      files.push_back(readChosenFile(paths[static_cast<qsizetype>(i)], ui::OpenedAs::Print));
-    }
+    openQuoteAt(paths[static_cast<qsizetype>(*plan.quoteFile)]);
+    return;
+  }
+  std::vector<InFile> files;
+  for (const std::size_t i : plan.prints) {
+    files.push_back(readChosenFile(paths[static_cast<qsizetype>(i)], ui::OpenedAs::Print));
   }
   if (!files.empty()) s_.session->openDroppedFiles(std::move(files));
 }

@@ -142,6 +142,8 @@ class RootView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Opens the quote file at `path`: read beside the window when large.
+  void openQuoteAt(const QString& path);
   // Ctrl+S, from anywhere in the window: a rule of the window's manners.
   bool saveKey(QObject* watched, QEvent* event);
   void refreshStore();
