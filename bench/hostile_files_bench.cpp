@@ -34,6 +34,7 @@
 #include "app/ui/testing/odd_files.h"
 #include "bench/big_project.h"
 #include "bench/big_quote.h"
+#include "bench/peak_memory.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
@@ -475,7 +476,8 @@ QString bigPrintQuote(const QTemporaryDir& dir, int mb) {
 
 // "Open quote" with a quote file holding a print of arg megabytes (380 makes
 // a file near the largest a quote file may be), to its page shown.
-// "held_ms" is how long the click held the window; "peak_MB" as above.
+// "held_ms" is how long the click held the window; "peak_MB" how far the
+// memory rose above what it was before the click.
 void BM_OpenQuoteOfBigPrint(benchmark::State& state) {
   app();
   QTemporaryDir dir;
@@ -485,7 +487,7 @@ void BM_OpenQuoteOfBigPrint(benchmark::State& state) {
     state.PauseTiming();
     auto road = std::make_unique<RoadDriver>(dir.path());
     road->setFileAnswer([path](const QString&) { return path; });
-    const double before = peakMb();
+    const bench::PeakRise peak;
     state.ResumeTiming();
     QElapsedTimer held;
     held.start();
@@ -494,7 +496,7 @@ void BM_OpenQuoteOfBigPrint(benchmark::State& state) {
     if (!road->waitForPage()) return state.SkipWithError("the quote did not open");
     state.PauseTiming();
     state.counters["held_ms"] = static_cast<double>(heldMs);
-    state.counters["peak_MB"] = peakMb() - before;
+    state.counters["peak_MB"] = peak.mb();
     state.ResumeTiming();
   }
 }

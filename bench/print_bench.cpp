@@ -3,7 +3,6 @@
 // made a PDF, at their pixel budget and past it.
 #include <benchmark/benchmark.h>
 #include <mupdf/fitz.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "app/print/pdf/test_pictures.h"
 #include "app/print/print_facts.h"
 #include "app/print/print_rules.h"
+#include "bench/peak_memory.h"
 
 namespace {
 
@@ -119,26 +119,19 @@ void BM_PictureToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureToPdf)->Unit(benchmark::kMillisecond);
 
-double peakMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024;
-}
-
 // The largest scans a print may be made from: a page at the page's pixel
 // budget (15,000 x 10,000; arg 0), and pages at the whole budget (two such;
-// arg 1). "peak_MB" is how far the process's peak memory rose; run one
-// benchmark per process (--benchmark_filter) to read it.
+// arg 1). "peak_MB" is how far the memory rose while it was made.
 void BM_PictureToPdfAtTheBudget(benchmark::State& state) {
   const Blob tiff = testing::whiteTiff(
       std::vector<QSize>(static_cast<std::size_t>(state.range(0)) + 1, QSize(15000, 10000)));
   if (!tiff) return state.SkipWithError("the TIFF was not written");
-  const double before = peakMb();
+  const quorrel::bench::PeakRise peak;
   for (auto _ : state) {
     const PictureToPdfResult r = pictureToPdf(tiff, "scan.tif", "image/tiff");
     if (r.pdf.empty()) return state.SkipWithError(r.error.c_str());
   }
-  state.counters["peak_MB"] = peakMb() - before;
+  state.counters["peak_MB"] = peak.mb();
 }
 BENCHMARK(BM_PictureToPdfAtTheBudget)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -151,12 +144,12 @@ void BM_PicturePastTheBudget(benchmark::State& state) {
                                              : testing::jpegClaiming(QSize(30000, 20000));
   if (!picture) return state.SkipWithError("the picture was not written");
   const char* name = state.range(0) == 2 ? "photo.jpg" : "scan.tif";
-  const double before = peakMb();
+  const quorrel::bench::PeakRise peak;
   for (auto _ : state) {
     const PictureToPdfResult r = pictureToPdf(picture, name, "");
     if (r.refusal.empty()) return state.SkipWithError("not refused");
   }
-  state.counters["peak_MB"] = peakMb() - before;
+  state.counters["peak_MB"] = peak.mb();
 }
 BENCHMARK(BM_PicturePastTheBudget)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
