@@ -39,7 +39,6 @@
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
 #include "app/tooling/catalog.h"
-#include "app/ui/disclosure.h"
 #include "app/ui/scaled_panel.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
@@ -165,7 +164,7 @@ class LayoutLook : public ::testing::Test {
     for (const Look& l : looksFor(states_)) {
       apply(l);
       if (prepare) prepare();
-      openFolds();
+      testing::openEveryFold(window_);
       RoadDriver::settle(30);
       ++looks_;
       const QString name = QStringLiteral("%1 @ %2").arg(state, l.name());
@@ -289,21 +288,6 @@ class LayoutLook : public ::testing::Test {
       return;
     }
     values("after Open");
-  }
-
-  // Every fold of the window open, as a user reading it all has them.
-  void openFolds() {
-    for (int round = 0; round < 3; ++round) {
-      bool opened = false;
-      for (ui::FoldingBlock* fold : window_->findChildren<ui::FoldingBlock*>()) {
-        if (fold->isVisible() && !fold->isOpen() && fold->header()->isEnabled()) {
-          fold->header()->click();
-          opened = true;
-        }
-      }
-      if (!opened) break;
-      RoadDriver::settle();
-    }
   }
 
   void apply(const Look& l) {
