@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -304,6 +305,13 @@ void RoadDriver::settle(int ms) {
   QApplication::processEvents();
   if (ms > 0) QTest::qWait(ms);
   QApplication::processEvents();
+}
+
+void RoadDriver::shot(QWidget* window, const QString& name) {
+  const QByteArray dir = qgetenv("QUORREL_SHOTS");
+  if (dir.isEmpty()) return;
+  settle(100);
+  window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
 namespace pagefacts {
