@@ -103,8 +103,6 @@ QString chipHeading(const model::DisplayUnit& unit) {
   return QStringLiteral("Per tooth or rev, %1").arg(QString::fromUtf8(unit.label.data(), unit.label.size()));
 }
 
-// The name the material drop-down shows: the first row of the table with the
-// part's material name, else none.
 // Escape on the open list of a drop-down closes the list alone: the list
 // takes the key before the review's own Escape, which would close the
 // whole review.
@@ -127,6 +125,8 @@ class ListKeepsEscape : public QObject {
   QComboBox* box_;
 };
 
+// The name the material drop-down shows: the first row of the table with the
+// part's material name, else none.
 QString listedMaterial(const tooling::MaterialTable& materials, const std::string& name) {
   for (const auto& m : *materials.rows()) {
     if (m.name == name) return qs(m.name);
