@@ -7,6 +7,10 @@
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "app/print/pdf/test_pdf.h"
 
@@ -134,6 +138,50 @@ TEST(PrintReader, PictureBecomesPdfThatOpens) {
 // still drawing: how a test sees work the reader left behind.
 using Held = std::weak_ptr<const std::vector<std::uint8_t>>;
 
+// Holds each drawing of a reader where it starts until the test lets it go,
+// so the test knows when one is under way and that it is not over yet.
+class DrawGate {
+ public:
+  explicit DrawGate(PrintReader& reader) {
+    reader.setDrawStartHook([s = state_] { s->hold(); });
+  }
+  ~DrawGate() { open(); }
+  // True once a drawing has come to the gate.
+  bool waitStarted() {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::minutes(2), [&] { return state_->started; });
+  }
+  void open() {
+    std::lock_guard lock(state_->mutex);
+    state_->open = true;
+    state_->changed.notify_all();
+  }
+  // A drawing went on past the gate: let go, or held past all patience.
+  bool passed() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->passed;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool open = false;
+    bool passed = false;
+    void hold() {
+      std::unique_lock lock(mutex);
+      started = true;
+      changed.notify_all();
+      // Not for ever: a reader that waited for its drawing to go away
+      // would otherwise hang the test instead of failing it.
+      changed.wait_for(lock, std::chrono::minutes(2), [this] { return open; });
+      passed = true;
+    }
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 TEST(PrintReader, SlowDrawingCostsNoWait) {
   auto reader = std::make_unique<PrintReader>();
   PdfBuilder b;
@@ -144,10 +192,11 @@ TEST(PrintReader, SlowDrawingCostsNoWait) {
   const Opened tangled = open(*reader, slow);
   slow.reset();
   QSignalSpy rendered(reader.get(), &PrintReader::pageRendered);
+  DrawGate gate(*reader);
   reader->renderPage(tangled.document, 1);
-  // Past the setting up of its canvas, where an abort still stops it, and
-  // into the path.
-  QTest::qWait(500);
+  // Read, and drawing on a thread of its own.
+  ASSERT_TRUE(gate.waitStarted());
+  gate.open();
 
   // Another print opens and draws meanwhile...
   const Opened other = open(*reader, print(1));
@@ -223,15 +272,18 @@ TEST(PrintReader, APagePastItsBudgetFailsAndStops) {
 }
 
 TEST(PrintReader, GoesAwayWithWorkQueued) {
-  Blob pdf = testing::onePagePdf(testing::tangledPath(600));  // a second or two of drawing
+  Blob pdf = print(1);
   const Held bytes = pdf;
   auto reader = std::make_unique<PrintReader>();
+  DrawGate gate(*reader);
   const Opened doc = open(*reader, pdf);
   pdf.reset();
   for (int i = 0; i < 3; ++i) reader->renderPage(doc.document, 1, true, false);
-  QTest::qWait(500);  // the first render into its path
+  ASSERT_TRUE(gate.waitStarted());  // the first render drawing, the others queued
   reader.reset();
-  EXPECT_FALSE(bytes.expired());
+  EXPECT_FALSE(gate.passed()) << "the reader waited for its drawing to go";
+  EXPECT_FALSE(bytes.expired()) << "the drawing under way lost its print";
+  gate.open();
   // The drawing ends alone, answers no one and lets go of the print.
   QElapsedTimer waited;
   waited.start();
