@@ -101,8 +101,14 @@ std::string fillQuote(RoadDriver& road) {
   }
   // The shop rate: "Next step" takes the cursor to the box.
   if (road.hint() != "Fill in the shop rate, then press Enter." || !road.click("Next step")) return "rate";
-  RoadDriver::settle(100);
-  if (!road.typeHere("95", true)) return "the shop rate";
+  // The box takes the keyboard a moment after the click.
+  const bool inRate = QTest::qWaitFor(
+      [&road] {
+        QWidget* f = road.window().focusWidget();
+        return f && f->accessibleName().endsWith(" shop rate per hour");
+      },
+      10000);
+  if (!inRate || !road.typeHere("95", true)) return "the shop rate";
 
   // The review, ticked.
   if (!road.click("Next step")) return "Review quote";
