@@ -186,9 +186,8 @@ TEST(BuildQuoteRows, EveryToolLoadedIsSetThoughItCutsUnderHalfASecond) {
   store::TimingQueries queries(f.materials);
   const auto timings = queries.setupTimingsQuery(f.st());
   const estimate::SetupTiming& timing = timings->front();
-  const auto spot = std::find_if(timing.layers.begin(), timing.layers.end(), [](const auto& l) {
-    return l.tool.type == records::ToolType::SpotDrill;
-  });
+  const auto spot = std::find_if(timing.layers.begin(), timing.layers.end(),
+                                 [](const auto& l) { return l.tool.type == records::ToolType::SpotDrill; });
   ASSERT_NE(spot, timing.layers.end());
   const double spotSec = spot->cutTimeMin * 60;
   ASSERT_GT(spotSec, 0);

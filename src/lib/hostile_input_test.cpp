@@ -10,9 +10,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <cstdlib>
 #include <functional>
@@ -492,9 +492,10 @@ TEST(HostileInput, ANameCutShortShowsWholeAndAsTypedInItsTooltip) {
   const QString name = mark + " " + QString(150, 'W');
   const QString quote = writeFile(
       dir, "cut.qplan",
-      quoteText(R"({"id":"l","name":")" + name + R"(","tool":{"type":"endmill","name":")" + name +
-                R"(","diameter":0.25,"flutes":4},)" +
-                R"("features":[{"kind":"freehand","page":1,"points":[{"x":100,"y":100},{"x":300,"y":120}]}]})"));
+      quoteText(
+          R"({"id":"l","name":")" + name + R"(","tool":{"type":"endmill","name":")" + name +
+          R"(","diameter":0.25,"flutes":4},)" +
+          R"("features":[{"kind":"freehand","page":1,"points":[{"x":100,"y":100},{"x":300,"y":120}]}]})"));
   const QString library = writeFile(
       dir, "cut.json",
       R"({"app":"Quorrel library","materials":[{"id":"zq","name":")" + name.toUtf8() +

@@ -5,10 +5,10 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
-#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
