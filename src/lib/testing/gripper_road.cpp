@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 
@@ -109,6 +110,15 @@ std::string fillQuote(RoadDriver& road) {
       },
       10000);
   if (!inRate || !road.typeHere("95", true)) return "the shop rate";
+  // Enter takes the keyboard on to the send button a moment later; "Next
+  // step" pressed before then may not open the review.
+  const bool walked = QTest::qWaitFor(
+      [&road] {
+        auto* send = qobject_cast<QPushButton*>(road.window().focusWidget());
+        return send && send->text() == "Review quote";
+      },
+      10000);
+  if (!walked) return "the send button";
 
   // The review, ticked.
   if (!road.click("Next step")) return "Review quote";
