@@ -211,6 +211,13 @@ void PrintSession::maybeRender() {
         } else {
           requestedFor_.reset();  // a later page change back may try again
           error_ = pageDrawError(page);
+          // The page kept in sight stays only while it is of this print:
+          // another part's drawing never shows under this part's tab.
+          if (!renderedFor_ || renderedFor_->first != doc) {
+            rendered_.reset();
+            renderedFor_.reset();
+            store_.setPrintFacts(nullptr);
+          }
         }
         notify();
         flushAfterRender();
@@ -503,6 +510,8 @@ void PrintSession::keepPainted() {
 // --- parts ---------------------------------------------------------------------
 
 void PrintSession::loadPart(const Part& part, std::function<void()> done) {
+  // An error of the part left behind is not this part's.
+  error_.reset();
   store_.batch([&] {
     store_.loadProject(*part.project, false);
     store_.setNotice(part.bytes ? printNoticeOf(part.id) : std::nullopt);
@@ -574,6 +583,7 @@ void PrintSession::switchPart(std::string id, std::function<void()> done) {
 void PrintSession::addPart() {
   stashActivePart();
   const records::QuoteSettings remembered = *store_.state().quote;
+  error_.reset();  // the part left behind keeps its errors to itself
   clearPrint();
   store_.batch([&] {
     store_.newQuote();

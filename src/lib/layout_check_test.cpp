@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -583,6 +584,17 @@ TEST_F(LayoutLook, SetupsTheTableAndTheLibrary) {
   look("three setups");
   store().setLibraryOpen(true);
   look("library");
+  // A file refused: its name and the refusal share the bar with the
+  // introduction.
+  const QString refused =
+      QDir(dir_.path()).filePath("library_backup_from_the_old_office_computer_of_the_shop.json");
+  QFile file(refused);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a library") > 0);
+  file.close();
+  ASSERT_TRUE(road().offerFile(refused) && road().click("Import library file"));
+  auto* message = ui::testing::findByAccessibleName<QLabel>(&window(), "Library message");
+  ASSERT_TRUE(message && message->text().endsWith(" is not a Quorrel library file.")) << "no refusal shown";
+  look("library, a file refused");
   store().setLibraryOpen(false);
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -319,6 +320,13 @@ void openEveryFold(QWidget* window) {
     if (!opened) break;
     RoadDriver::settle();
   }
+}
+
+void RoadDriver::shot(QWidget* window, const QString& name) {
+  const QByteArray dir = qgetenv("QUORREL_SHOTS");
+  if (dir.isEmpty()) return;
+  settle(100);
+  window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
 namespace pagefacts {

@@ -111,6 +111,9 @@ class RoadDriver {
 
   // Lets queued events and timers run for a moment.
   static void settle(int ms = 0);
+  // Saves `window` as it looks, as "<name>.png" in the folder that
+  // QUORREL_SHOTS names, for looking at; nothing when it names none.
+  static void shot(QWidget* window, const QString& name);
 
  private:
   void closeCompletions(QWidget* box);
