@@ -12,7 +12,9 @@
 #include "app/frame/frame_rules.h"
 #include "app/ui/buttons.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::frame {
 
@@ -206,7 +208,13 @@ QPushButton* Toolbar::addButton(const QString& label, const QString& tooltip, st
   if (!tooltip.isEmpty()) b->setToolTip(tooltip);
   b->setFocusPolicy(Qt::TabFocus);
   buttons_.push_back(b);
-  connect(b, &QPushButton::clicked, this, std::move(action));
+  connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
+    // A click that sets another layer to work on (an undo, a redo) takes
+    // the keys from what they were typing into for the last one.
+    const std::string layer = hub_.state().activeLayerId;
+    action();
+    if (hub_.state().activeLayerId != layer) ui::keysHomeFrom(this);
+  });
   if (icon) icons_[b] = *icon;
   target_->layout()->addWidget(b);
   return b;
@@ -230,12 +238,7 @@ void Toolbar::chainPanels() {
     if (b->mapTo(this, QPoint()).y() > firstLine) break;
     after = b;
   }
-  if (!after) return;
-  QWidget* before = after;
-  for (QPushButton* panel : panels_) {
-    if (before->nextInFocusChain() != panel) QWidget::setTabOrder(before, panel);
-    before = panel;
-  }
+  if (after) ui::chainAfter(after, {std::begin(panels_), std::end(panels_)});
 }
 
 void Toolbar::applyScale(const ui::UiScale& scale) {

@@ -86,7 +86,7 @@ std::string priceGripper(RoadDriver& road) {
   return fillQuote(road);
 }
 
-std::string fillQuote(RoadDriver& road) {
+std::string fillQuoteFields(RoadDriver& road) {
   // The quote: every field it asks for, in its order.
   if (!road.click("Next step")) return "Done, price it";
   for (auto [name, text] : {std::pair{"Customer", "Acme Robotics"},
@@ -103,7 +103,11 @@ std::string fillQuote(RoadDriver& road) {
   if (road.hint() != "Fill in the shop rate, then press Enter." || !road.click("Next step")) return "rate";
   RoadDriver::settle(100);
   if (!road.typeHere("95", true)) return "the shop rate";
+  return {};
+}
 
+std::string fillQuote(RoadDriver& road) {
+  if (std::string stalled = fillQuoteFields(road); !stalled.empty()) return stalled;
   // The review, ticked.
   if (!road.click("Next step")) return "Review quote";
   QWidget* review = findByAccessibleName(&road.window(), "Review before pricing");
