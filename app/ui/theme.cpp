@@ -38,6 +38,8 @@ constexpr std::array<TokenEntry, 12> kTokens{{
 
 // Sizes are written <n> (pixels before scaling) and colours @token or
 // @token/alpha (alpha in percent), so the rules read like the look they give.
+// A button shows that it has the focus only by the kit's ring, which the
+// keys give and a click does not; a box shows it whenever it has the keys.
 constexpr const char* kTemplate = R"(
 QToolTip { color: @ink; background: #ffffff; border: 1px solid @rule; padding: <2>px <4>px; }
 
@@ -56,6 +58,7 @@ QComboBox QAbstractItemView { background: #ffffff; selection-background-color: @
 
 QPushButton, QToolButton[look] {
   background: #ffffff; color: @ink; border: 1px solid @rule; border-radius: <4>px; padding: <2>px <8>px;
+  outline: none;
 }
 QPushButton:hover, QToolButton[look]:hover { background: @plate-deep; }
 QPushButton:disabled, QToolButton[look]:disabled { color: @ink/40; background: #ffffff/40; border-color: @rule/40; }
