@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "app/frame/frame_rules.h"
+#include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/tab_order.h"
@@ -211,9 +212,13 @@ QPushButton* Toolbar::addButton(const QString& label, const QString& tooltip, st
   connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
     // A click that sets another layer to work on (an undo, a redo) takes
     // the keys from what they were typing into for the last one.
-    const std::string layer = hub_.state().activeLayerId;
+    const auto worked = [this] {
+      const auto layer = store::activeLayer(hub_.state());
+      return layer ? layer->id : std::string();
+    };
+    const std::string layer = worked();
     action();
-    if (hub_.state().activeLayerId != layer) ui::keysHomeFrom(this);
+    if (worked() != layer) ui::keysHomeFrom(this);
   });
   if (icon) icons_[b] = *icon;
   target_->layout()->addWidget(b);

@@ -392,6 +392,17 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
       {"Pocket clicked while the keys are in a layer's description",
        [workOn](FocusDrift& t) { return workOn(t, 0) && t.press(t.description("Face 1")); },
        [](FocusDrift& t) { return t.press(t.button("Pocket")); }, print, "the print", Qt::Key_F},
+      {"Undo clicked while the keys are in a layer's description",
+       [](FocusDrift& t) {
+         t.store().addLayer(store::activeSetup(t.st())->id);
+         RoadDriver::settle();
+         return t.press(t.description(t.active()));
+       },
+       [](FocusDrift& t) {
+         const std::string was = t.active();
+         return t.press(t.button("Undo")) && t.active() != was;
+       },
+       print, "the print", Qt::Key_F},
       {"the library back from another window",
        [](FocusDrift& t) { return t.press(t.button("Library")) && t.press(t.button("Add material")); },
        [](FocusDrift& t) {
@@ -494,11 +505,15 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
     EXPECT_EQ(showsFocusMark(focus()), s.byKeys) << "the focus mark on " << where(focus());
     shot(&road->window(), std::string("stray-") + s.name);
     if (s.key == Qt::Key_unknown) continue;
-    const std::string layer = st().activeLayerId;
+    const auto worked = [this] {
+      const auto layer = store::activeLayer(st());
+      return layer ? layer->id : std::string();
+    };
+    const std::string layer = worked();
     const std::string stored = storedNow(*this);
     keyThrough(&road->window(), s.key);
     RoadDriver::settle();
-    EXPECT_EQ(st().activeLayerId, layer);
+    EXPECT_EQ(worked(), layer);
     const std::string now = storedNow(*this);
     EXPECT_TRUE(now == stored) << firstChange(stored, now) << " after the stray key, with the keys on "
                                << where(focus());
