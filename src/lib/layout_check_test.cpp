@@ -413,6 +413,11 @@ TEST_F(LayoutLook, MillOperations) {
   }
   store().setMode(store::Mode::MillProfile);
   look("tracing a profile");
+  // A circle's diameter typed: the size box in each look's units.
+  store().setPathShape(store::PathShape::Circle);
+  store().setMode(store::Mode::Draw);
+  road().clickPage({250, 350});
+  look("typing a circle's diameter");
   store().setMode(store::Mode::Pan);
 }
 
@@ -427,6 +432,12 @@ TEST_F(LayoutLook, HoleOperations) {
   look("drill layer, pecking");
   store().setMode(store::Mode::Draw);
   look("picking holes");
+  // A new drill's holes picked: the depth question, in each look's units.
+  store().addOperation("drill", *tooling::findCatalogTool("drill:f16"));
+  store().setMode(store::Mode::Draw);
+  road().clickPage({450, 450});
+  road().key(Qt::Key_Return);
+  look("the depth question");
   store().setMode(store::Mode::Pan);
   for (const char* kind : {"spot", "ream", "countersink"}) {
     store().addOperation(kind);
@@ -458,6 +469,12 @@ TEST_F(LayoutLook, LatheOperations) {
     op.profile = std::vector<Point>{{400, 250}, {340, 250}, {330, 240}, {270, 240}};
   });
   look("turn OD layer, bar stock");
+  // The bar drawn again: its form, in each look's units.
+  store().setMode(store::Mode::LatheStock);
+  road().clickPage({400, 300});
+  road().clickPage({250, 230});
+  look("bar form");
+  store().setMode(store::Mode::Pan);
   for (const char* kind : {"l-face", "l-bore", "l-groove", "l-thread", "l-cutoff", "l-drill"}) {
     store().addOperation(kind);
     look(QStringLiteral("%1 layer").arg(kind));
@@ -502,6 +519,12 @@ TEST_F(LayoutLook, MillStock) {
   ASSERT_TRUE(openPrint("housing.pdf", {}, 3));
   store().pickMachineType(records::MachineType::Mill);
   look("three pages, none scaled");
+  store().setMode(store::Mode::Calibrate);
+  RoadDriver::settle();
+  road().clickPage({72, 144});
+  road().clickPage({288, 144});
+  look("scale dialog");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   store().setCalibration(1, {72, 144}, {144, 144}, 1);
   store().addView(1, {300, 300}, {500, 500}, {320, 400}, {420, 400}, 0.5);
   store().setMode(store::Mode::Pan);
@@ -529,6 +552,16 @@ TEST_F(LayoutLook, MillStock) {
   look("an imported outline selected");
   store().setMode(store::Mode::SkDim);
   look("position tool");
+  // A print point, then the first box's left edge: the distance; the same
+  // edge twice: the size; each in each look's units.
+  road().clickPage({30, 700});
+  road().clickPage({90, 400});
+  look("stock distance dialog");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  road().clickPage({90, 400});
+  road().clickPage({90, 420});
+  look("stock size dialog");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
 // --- setups, the table and the library --------------------------------------------------------
