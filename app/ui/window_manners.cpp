@@ -90,6 +90,7 @@ bool canTakeFocus(const QWidget* w) {
 }
 
 void setFocusPlace(QWidget* view, FocusPlace place) {
+  installWindowManners();
   delete view->property(kFocusPlace).value<QObject*>();
   view->setProperty(kFocusPlace, QVariant::fromValue<QObject*>(new PlaceKeeper(view, std::move(place))));
 }

@@ -80,7 +80,8 @@ bool canTakeFocus(const QWidget* w);
 // widget to take the focus, or none for the print. The nearest view round
 // the control that named a place answers; a place that cannot take the
 // focus, or whose focus would choose something, counts as none. A view
-// names its place once; naming it again replaces it.
+// names its place once; naming it again replaces it. Installs the manners
+// when they are not yet.
 using FocusPlace = std::function<QWidget*(QWidget* going)>;
 void setFocusPlace(QWidget* view, FocusPlace place);
 // Before `going` hides or is deleted: a focus in it goes where its view
