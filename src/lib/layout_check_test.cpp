@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -39,7 +40,6 @@
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
 #include "app/tooling/catalog.h"
-#include "app/ui/disclosure.h"
 #include "app/ui/scaled_panel.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
@@ -165,7 +165,7 @@ class LayoutLook : public ::testing::Test {
     for (const Look& l : looksFor(states_)) {
       apply(l);
       if (prepare) prepare();
-      openFolds();
+      testing::openEveryFold(window_);
       RoadDriver::settle(30);
       ++looks_;
       const QString name = QStringLiteral("%1 @ %2").arg(state, l.name());
@@ -289,21 +289,6 @@ class LayoutLook : public ::testing::Test {
       return;
     }
     values("after Open");
-  }
-
-  // Every fold of the window open, as a user reading it all has them.
-  void openFolds() {
-    for (int round = 0; round < 3; ++round) {
-      bool opened = false;
-      for (ui::FoldingBlock* fold : window_->findChildren<ui::FoldingBlock*>()) {
-        if (fold->isVisible() && !fold->isOpen() && fold->header()->isEnabled()) {
-          fold->header()->click();
-          opened = true;
-        }
-      }
-      if (!opened) break;
-      RoadDriver::settle();
-    }
   }
 
   void apply(const Look& l) {
@@ -584,6 +569,17 @@ TEST_F(LayoutLook, SetupsTheTableAndTheLibrary) {
   look("three setups");
   store().setLibraryOpen(true);
   look("library");
+  // A file refused: its name and the refusal share the bar with the
+  // introduction.
+  const QString refused =
+      QDir(dir_.path()).filePath("library_backup_from_the_old_office_computer_of_the_shop.json");
+  QFile file(refused);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a library") > 0);
+  file.close();
+  ASSERT_TRUE(road().offerFile(refused) && road().click("Import library file"));
+  auto* message = ui::testing::findByAccessibleName<QLabel>(&window(), "Library message");
+  ASSERT_TRUE(message && message->text().endsWith(" is not a Quorrel library file.")) << "no refusal shown";
+  look("library, a file refused");
   store().setLibraryOpen(false);
 }
 

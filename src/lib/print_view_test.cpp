@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
@@ -55,22 +57,11 @@ QString fileOf(const std::string& name, const records::Blob& bytes) {
 // A page with a frame and a dimension, drawn at once.
 const char* kPlainPage = "2 w 72 72 m 540 72 l 540 720 l 72 720 l h S 100 400 m 300 400 l S";
 
-// Three pages: the first drawn at once, the second in seconds, the third
-// never, as its page tree holds itself.
-records::Blob threePages() {
-  const std::string slow = print::testing::tangledStrokes(1000);
-  const std::string objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R >>",
-      "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>",
-      "<< /Length " + std::to_string(std::strlen(kPlainPage)) + " >>\nstream\n" + kPlainPage + "\nendstream",
-      "<< /Length " + std::to_string(slow.size()) + " >>\nstream\n" + slow + "\nendstream",
-  };
+// A PDF of these objects, numbered from 1; the first is the catalog.
+records::Blob pdfOf(const std::vector<std::string>& objects) {
   std::string out = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < std::size(objects); ++i) {
+  for (std::size_t i = 0; i < objects.size(); ++i) {
     offsets.push_back(out.size());
     out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
   }
@@ -83,6 +74,35 @@ records::Blob threePages() {
   out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return std::make_shared<const std::vector<std::uint8_t>>(out.begin(), out.end());
+}
+
+std::string streamOf(const std::string& content) {
+  return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// Three pages: the first drawn at once, the second in seconds, the third
+// never, as its page tree holds itself.
+records::Blob threePages() {
+  return pdfOf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>",
+      streamOf(kPlainPage),
+      streamOf(print::testing::tangledStrokes(1000)),
+  });
+}
+
+// Two pages: the first drawn at once, the second never.
+records::Blob secondPageBroken() {
+  return pdfOf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>",
+      streamOf(kPlainPage),
+  });
 }
 
 // Offers the chooser these files once, then presses the button through the
@@ -165,6 +185,44 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
   EXPECT_TRUE(canvasShowsPaper(road));
   ASSERT_TRUE(road.waitForPage());
   EXPECT_FALSE(shows(card));
+}
+
+// Each part shows its own page or its own error: a page of one part that
+// could not be drawn leaves its error with that part, never on another
+// part's print, and back on that part the error shows over no other part's
+// drawing.
+TEST(PrintView, EachPartShowsItsOwnPageOrItsOwnError) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  const frame::PrintSession& session = road.app().session();
+  auto* errors = road.window().findChild<frame::MessageBar*>("errorBar");
+  ASSERT_TRUE(errors);
+  const QString failed = "Could not draw page 2 of this PDF.";
+  openThrough(road, {fileOf("broken.pdf", secondPageBroken())});
+  ASSERT_TRUE(road.waitForPage());
+  clickThrough(visibleButton(road, "Page 2"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shows(errors); }, 20000));
+  EXPECT_EQ(errors->text(), failed);
+
+  clickThrough(visibleButton(road, "+ Add part"));
+  EXPECT_FALSE(shows(errors)) << "the new part shows the other part's error";
+  openThrough(road, {fileOf("plain.pdf", print::testing::onePagePdf(kPlainPage))});
+  ASSERT_TRUE(road.waitForPage());
+  const auto plain = session.rendered();
+
+  clickThrough(visibleButton(road, "broken"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !session.busy(); }, 20000));
+  EXPECT_EQ(road.app().store().state().page, 2);
+  EXPECT_TRUE(shows(errors));
+  EXPECT_EQ(errors->text(), failed);
+  EXPECT_NE(session.rendered(), plain) << "the other part's drawing shows under this part's tab";
+  shot(road, "part-page-failed.png");
+
+  clickThrough(visibleButton(road, "plain"));
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_FALSE(shows(errors)) << "the one-page print shows the other part's error";
+  EXPECT_TRUE(canvasShowsPaper(road));
+  shot(road, "part-page-back.png");
 }
 
 // A print whose first page runs past its drawing budget is refused with its

@@ -447,12 +447,20 @@ QWidget* QuotePanel::buildPrinted() {
     auto member = field;
     QLineEdit* box = texts_[key];
     const auto store = [this, box, member](const QString& t) { setQuoteText(box, member, t); };
-    connect(texts_[key], &QLineEdit::textEdited, this, store);
+    if (box == texts_["leadTime"]) {
+      connect(box, &QLineEdit::textEdited, this,
+              [this, box, store](const QString& t) { store(keepLeadWords(box, t)); });
+    } else {
+      connect(box, &QLineEdit::textEdited, this, store);
+    }
     const auto list = suggestions.find(key);
     if (list == suggestions.end()) continue;
     auto* completer = new QCompleter(list->second, texts_[key]);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     texts_[key]->setCompleter(completer);
+    // Enter on the open list reaches the list, not the box.
+    shippingList_ = completer->popup();
+    shippingList_->installEventFilter(this);
     // A suggestion the box shows is written with setText, which is no edit:
     // what the box shows is what the quote keeps.
     connect(completer, qOverload<const QString&>(&QCompleter::highlighted), this, store);
@@ -600,6 +608,28 @@ QWidget* QuotePanel::buildRight() {
 
 void QuotePanel::watchGap(QWidget* field, quorrel::quote::GapKey) { field->installEventFilter(this); }
 
+void QuotePanel::moveOnFrom(GapKey from) {
+  QTimer::singleShot(0, this, [this, from] {
+    frame::focusQuoteGap(this, *s_.hub, enterRuleNext(s_.queries->currentQuoteChecklist(), from));
+  });
+}
+
+QString QuotePanel::keepLeadWords(QLineEdit* box, const QString& text) {
+  if (leadRest_.isEmpty()) return text;
+  const int cursor = box->cursorPosition();
+  const QString typed = text.left(cursor);
+  const auto kept =
+      typedOverLeadNumber(typed.toStdString(), text.mid(cursor).toStdString(), leadRest_.toStdString());
+  if (!kept || !kept->restKept) leadRest_.clear();
+  if (!kept) return text;
+  const QString shown = qs(kept->text);
+  if (shown != text) {
+    box->setText(shown);
+    box->setCursorPosition(static_cast<int>(typed.size()));
+  }
+  return shown;
+}
+
 void QuotePanel::setQuoteText(QWidget* box, std::optional<std::string> records::QuoteSettings::*field,
                               const QString& text) {
   TypingIn typing(typing_, box);
@@ -613,6 +643,13 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
        event->type() == QEvent::LayoutRequest)) {
     QTimer::singleShot(0, this, [this] { placeStickyHead(); });
   }
+  // Enter on the shipping suggestions picks the term highlighted, as the
+  // list does, and moves on as Enter in the box does.
+  if (watched == shippingList_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) moveOnFrom(GapKey::Shipping);
+    return false;
+  }
   auto* w = qobject_cast<QWidget*>(watched);
   if (event->type() == QEvent::KeyPress && w) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -621,10 +658,7 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
       if (*gap == GapKey::Material) {
         s_.hub->store().setQuote([](records::QuoteSettings& q) { q.materialOk = true; });
       }
-      const GapKey from = *gap;
-      QTimer::singleShot(0, this, [this, from] {
-        frame::focusQuoteGap(this, *s_.hub, enterRuleNext(s_.queries->currentQuoteChecklist(), from));
-      });
+      moveOnFrom(*gap);
       return true;
     }
   }
@@ -646,17 +680,21 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
       box->setText(box->placeholderText());
       setQuoteText(box, lead ? &records::QuoteSettings::leadTime : &records::QuoteSettings::shipping,
                    box->text());
+      const int number = static_cast<int>(leadNumberLength(box->text().toStdString()));
+      // The words after the number stay apart while a number is typed over it.
+      if (lead) leadRest_ = box->text().mid(number);
       QPointer<QLineEdit> guard(box);
-      QTimer::singleShot(80, this, [guard, lead] {
+      QTimer::singleShot(80, this, [guard, lead, number] {
         if (!guard) return;
         if (lead) {
-          guard->setSelection(0, 1);
+          guard->setSelection(0, number);
         } else {
           guard->selectAll();
         }
       });
     }
   }
+  if (event->type() == QEvent::FocusOut && w == texts_["leadTime"]) leadRest_.clear();
   if (event->type() == QEvent::FocusOut && w == lots_) {
     lots_->setText(qs(lotsText(s_.hub->state().quote->lots)));
   }

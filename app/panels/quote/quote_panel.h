@@ -97,6 +97,12 @@ class QuotePanel : public ui::Scaled<QWidget> {
   void placeStickyHead();
   void takeRequest();
   void watchGap(QWidget* field, quorrel::quote::GapKey key);
+  // The Enter rule: on the next turn, the focus goes to the next open gap
+  // after `from`, else to the send button.
+  void moveOnFrom(quorrel::quote::GapKey from);
+  // A keystroke in the lead time: the text to show and store, with the words
+  // of a filled-in lead time kept after a number typed over its own.
+  QString keepLeadWords(QLineEdit* box, const QString& text);
   void setQuoteText(QWidget* box, std::optional<std::string> records::QuoteSettings::*field,
                     const QString& text);
   // The price rows and the rate cells of what is stored now.
@@ -135,6 +141,11 @@ class QuotePanel : public ui::Scaled<QWidget> {
   std::map<std::string, QLineEdit*> texts_;
   QPushButton* pickPartNo_ = nullptr;
   QPushButton* pickDescription_ = nullptr;
+  // The list of shipping terms, which takes the keys while it is open.
+  QWidget* shippingList_ = nullptr;
+  // The words of a filled-in lead time after its number, while they are
+  // kept apart from the number typed over it.
+  QString leadRest_;
   QPlainTextEdit* notes_ = nullptr;
   QPlainTextEdit* terms_ = nullptr;
   QLabel* multiPart_ = nullptr;

@@ -74,6 +74,26 @@ quorrel::quote::GapKey enterRuleNext(const std::vector<quorrel::quote::Checklist
   return next ? next->key : quorrel::quote::GapKey::Send;
 }
 
+std::size_t leadNumberLength(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+  return n;
+}
+
+std::optional<LeadTimeTyping> typedOverLeadNumber(std::string_view typed, std::string_view after,
+                                                  std::string_view rest) {
+  // Typed up to a blank (or nothing yet), the words follow without a blank
+  // of their own.
+  const std::string_view unspaced = rest.starts_with(' ') ? rest.substr(1) : rest;
+  if (after != rest && after != unspaced) return std::nullopt;
+  const std::string_view shown = typed.empty() || typed.back() == ' ' ? unspaced : rest;
+  const bool number = std::all_of(typed.begin(), typed.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '/' || c == ' ';
+  });
+  if (!number) return LeadTimeTyping{std::string(typed), false};
+  return LeadTimeTyping{std::string(typed) + std::string(shown), true};
+}
+
 std::optional<double> toolingQtyFromInput(std::optional<double> typed) {
   if (!typed || !(*typed > 0)) return std::nullopt;
   const double whole = base::roundHalfUp(*typed);

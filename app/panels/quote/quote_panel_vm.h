@@ -50,6 +50,22 @@ std::optional<std::size_t> rateGapTarget(const std::vector<quorrel::quote::Quote
 quorrel::quote::GapKey enterRuleNext(const std::vector<quorrel::quote::ChecklistItem>& checklist,
                                      quorrel::quote::GapKey key);
 
+// Typing over the number of a lead time filled in on entry: the words after
+// the number stay apart, after what is typed, while that is a number (a
+// range or a decimal included), and go once it holds words of its own, so
+// "3 weeks" typed over "4" never gives "3 weeks weeks after order".
+// `typed` is what stands before the cursor, `after` what follows it and
+// `rest` the words as filled in. Nothing when the words were edited
+// themselves: the text is then the user's own.
+struct LeadTimeTyping {
+  std::string text;  // begins with `typed`, where the cursor stays
+  bool restKept = false;
+};
+std::optional<LeadTimeTyping> typedOverLeadNumber(std::string_view typed, std::string_view after,
+                                                  std::string_view rest);
+// The length of the number a filled-in lead time starts with.
+std::size_t leadNumberLength(std::string_view text);
+
 // An emptied number field of the quote stores 0.
 inline double zeroWhenEmpty(std::optional<double> v) { return v.value_or(0); }
 

@@ -95,6 +95,37 @@ TEST(EnterRule, MovesToTheNextOpenGapThenToSend) {
             GapKey::Send);
 }
 
+// Keystroke by keystroke over the "4" of "4 weeks after order": the words
+// stay after a number, go once words are typed, and are the user's own once
+// edited themselves.
+TEST(LeadTime, TheWordsStayAfterATypedNumberOnly) {
+  const std::string rest = " weeks after order";
+  EXPECT_EQ(leadNumberLength("4 weeks after order"), 1u);
+  EXPECT_EQ(leadNumberLength("12 weeks"), 2u);
+  struct Case {
+    const char* typed;
+    const char* after;
+    std::optional<std::string> text;
+    bool kept;
+  };
+  for (const Case& c : {
+           Case{"3", " weeks after order", "3 weeks after order", true},
+           Case{"3 ", " weeks after order", "3 weeks after order", true},
+           Case{"3 w", "weeks after order", "3 w", false},
+           Case{"2-3", " weeks after order", "2-3 weeks after order", true},
+           Case{"1.5", " weeks after order", "1.5 weeks after order", true},
+           Case{"", " weeks after order", "weeks after order", true},
+           Case{"3", " weeks after ordr", std::nullopt, false},
+       }) {
+    SCOPED_TRACE(std::string(c.typed) + "|" + c.after);
+    const auto t = typedOverLeadNumber(c.typed, c.after, rest);
+    ASSERT_EQ(t.has_value(), c.text.has_value());
+    if (!t) continue;
+    EXPECT_EQ(t->text, *c.text);
+    EXPECT_EQ(t->restKept, c.kept);
+  }
+}
+
 TEST(QuoteEdits, ToolingQuantityLotsAndEmptiedFields) {
   EXPECT_EQ(toolingQtyFromInput(std::nullopt), std::nullopt);
   EXPECT_EQ(toolingQtyFromInput(0.4), std::nullopt);  // never "spread over 0 parts"

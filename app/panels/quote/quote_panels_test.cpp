@@ -658,8 +658,11 @@ TEST_F(QuotePanels, TheShippingSuggestionsTakeDownAndUp) {
   keyThrough(shipping, Qt::Key_Return);
   EXPECT_FALSE(list->isVisible());
   EXPECT_EQ(st().quote->shipping, "FOB Origin");
+  // Enter moves on, as it does from every field of the list.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != shipping; }, 5000));
 
   // Typed, the list keeps to the terms that start so, and the keys move in it.
+  clickShown(shipping);
   keyThrough(shipping, Qt::Key_A, Qt::ControlModifier);
   typeThrough(shipping, "f");
   ASSERT_TRUE(list->isVisible());

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +102,28 @@ QString feedHeading(const quorrel::quote::QuoteData& d) { return qs("Feed, " + d
 QString chipHeading(const model::DisplayUnit& unit) {
   return QStringLiteral("Per tooth or rev, %1").arg(QString::fromUtf8(unit.label.data(), unit.label.size()));
 }
+
+// Escape on the open list of a drop-down closes the list alone: the list
+// takes the key before the review's own Escape, which would close the
+// whole review.
+class ListKeepsEscape : public QObject {
+ public:
+  explicit ListKeepsEscape(QComboBox* box) : QObject(box), box_(box) {
+    box->view()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !box_->view()->isVisible()) return false;
+    box_->hidePopup();
+    event->accept();
+    return true;
+  }
+
+ private:
+  QComboBox* box_;
+};
 
 // The name the material drop-down shows: the first row of the table with the
 // part's material name, else none.
@@ -253,6 +276,7 @@ class ReviewPartSection : public QFrame {
     head->addWidget(softLabel(QStringLiteral("Material"), this));
     material_ = new ui::DropDown(this);
     material_->setAccessibleName(qs(label + " material"));
+    new ListKeepsEscape(material_);
     materialsRev_.reset();
     QObject::connect(material_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
       const QString id = material_->itemData(i).toString();

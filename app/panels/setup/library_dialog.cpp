@@ -104,9 +104,14 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
       "numbers.");
   materials->addWidget(intro);
   bar->addLayout(materials, 1);
+  // The message shares the room left of the buttons with the introduction,
+  // both wrapping, so a long file name in it cuts neither.
   message_ = ui::makeLabel({});
   message_->setAccessibleName("Library message");
-  bar->addWidget(message_);
+  message_->setWordWrap(true);
+  message_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  message_->hide();
+  bar->addWidget(message_, 1);
   auto* add = new ui::PlainButton("Add material");
   auto* builtins = new ui::PlainButton("Built-in values");
   builtins->setToolTip("Put the values the app ships with back in the table");
@@ -389,6 +394,7 @@ void LibraryDialog::refreshView() {
   drillNote_->setText(drillFeed.percent ? qs(percentFeedNote(FeedTool::Drill)) : QString());
   drillNote_->setVisible(drillFeed.percent);
   message_->setText(qs(editor_->message()));
+  message_->setVisible(!message_->text().isEmpty());
   message_->setStyleSheet(editor_->messageIsError()
                               ? QString("color: %1; font-weight: 600;").arg(ui::hex(ui::Token::Warn))
                               : QString("color: %1;").arg(ui::hex(ui::Token::Stock)));

@@ -14,6 +14,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/model/settings.h"
 #include "app/panels/setup/panel_support.h"
@@ -288,7 +289,7 @@ class OpsModel : public QAbstractTableModel {
 OperationsTable::OperationsTable(store::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
   setAccessibleName("Operations table");
   if (const model::SettingsStore* settings = hub_.store().env().settings)
-    stored_ = model::loadOpsColumnWidths(*settings);
+    stored_ = sizedWidths(model::loadOpsColumnWidths(*settings));
   widths_ = columnWidths(stored_);
 
   auto* outer = new QVBoxLayout(this);
@@ -323,6 +324,9 @@ OperationsTable::OperationsTable(store::StoreHub& hub, QWidget* parent) : QWidge
   // it would only ever show its top.
   table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setWordWrap(false);
+  // A row chosen by a click stays under the pointer: the table scrolls to
+  // the active row itself when the layer was chosen elsewhere.
+  table_->setAutoScroll(false);
   table_->setColumnHidden(static_cast<int>(kTimeColumn), true);
   tables->addWidget(table_, 1);
 
@@ -343,6 +347,7 @@ OperationsTable::OperationsTable(store::StoreHub& hub, QWidget* parent) : QWidge
   frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frozen_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  frozen_->setAutoScroll(false);
   for (std::size_t c = 0; c < kTimeColumn; ++c) frozen_->setColumnHidden(static_cast<int>(c), true);
   timeBox_ = new QVBoxLayout;
   timeBox_->setContentsMargins(0, 0, 0, 0);
@@ -373,7 +378,7 @@ OperationsTable::OperationsTable(store::StoreHub& hub, QWidget* parent) : QWidge
   for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
     QHeaderView* header = c == kTimeColumn ? frozen_->horizontalHeader() : table_->horizontalHeader();
     auto* grip = new ui::SplitterHandle(
-        Qt::Horizontal, QString(), [this, c] { return widths_[c]; }, header);
+        Qt::Horizontal, QString(), [this, c] { return dragStart(c); }, header);
     grip->setFixedWidth(kGripWidth);
     grip->setToolTip("Drag to size this column. Double-click to put it back.");
     connect(grip, &ui::SplitterHandle::sizeDragged, this,
@@ -390,7 +395,8 @@ OperationsTable::OperationsTable(store::StoreHub& hub, QWidget* parent) : QWidge
   // the active layer's.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (!now || !table_->viewport()->isAncestorOf(now)) return;
-    showFocused(now);
+    // A box clicked into is where the pointer is: it is not scrolled.
+    if (QApplication::mouseButtons() == Qt::NoButton) showFocused(now);
     selectActive();
   });
   refresh();
@@ -409,7 +415,13 @@ void OperationsTable::selectRowOf(int row) {
   const std::vector<OpsRow>& rows = model_->rows();
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
   const OpsRow& r = rows[static_cast<std::size_t>(row)];
-  if (r.kind == OpsRowKind::Layer) hub_.store().selectLayer(r.layerId);
+  if (r.kind == OpsRowKind::Layer) chooseClicked(r.layerId);
+}
+
+void OperationsTable::chooseClicked(const std::string& layerId) {
+  clicking_ = true;
+  hub_.store().selectLayer(layerId);
+  clicking_ = false;
 }
 
 void OperationsTable::refresh() {
@@ -608,6 +620,13 @@ void OperationsTable::selectActive() {
     if (table_->currentIndex().row() != activeRow ||
         !table_->selectionModel()->isRowSelected(activeRow, {})) {
       table_->selectRow(activeRow);
+    }
+    // A layer chosen elsewhere is brought into view; one clicked here is in
+    // view under the pointer, where it stays.
+    const std::string& id = rows[static_cast<std::size_t>(activeRow)].layerId;
+    if (id != revealed_) {
+      revealed_ = id;
+      if (!clicking_ && table_->isVisible()) table_->scrollTo(table_->currentIndex());
     }
   } else {
     table_->clearSelection();
@@ -810,7 +829,7 @@ void OperationsTable::applyWidths() {
   // (a feed in mm/min takes more room than the default gives in some fonts);
   // a header clips rather than cuts with "…".
   for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
-    if (!stored_.contains(operationsTableColumns[c].key)) zoomed[c] = std::max(zoomed[c], headingWidth(c));
+    if (!sized(c)) zoomed[c] = std::max(zoomed[c], headingWidth(c));
   }
   shown_ = fittedWidths(zoomed, room);
   for (std::size_t c = 0; c < kOpsColumnCount; ++c) {
@@ -868,17 +887,31 @@ void OperationsTable::placeGrips() {
   }
 }
 
+bool OperationsTable::sized(std::size_t column) const {
+  return dragged_ == column || stored_.contains(operationsTableColumns[column].key);
+}
+
+int OperationsTable::dragStart(std::size_t column) const {
+  if (sized(column)) return widths_[column];
+  // The edge starts where it is drawn: at the heading's width when that is
+  // wider than the column's default.
+  const double heading = std::ceil(headingWidth(column) / scale_.factor());
+  return std::max(widths_[column], static_cast<int>(heading));
+}
+
 void OperationsTable::dragTo(std::size_t column, int width) {
-  if (widths_[column] == width) return;
+  if (widths_[column] == width && dragged_ == column) return;
   widths_[column] = width;
-  dragMoved_ = true;
+  dragged_ = column;
   applyWidths();
 }
 
 void OperationsTable::dragEnded() {
-  if (!dragMoved_) return;
-  dragMoved_ = false;
-  stored_ = storeWidths(stored_, widths_);
+  if (!dragged_) return;
+  // Only the column dragged is the user's: the others keep following their
+  // headings.
+  stored_ = storeWidth(stored_, *dragged_, widths_[*dragged_]);
+  dragged_.reset();
   // A failed write only means the widths last for this run.
   if (model::SettingsStore* settings = hub_.store().env().settings)
     model::saveOpsColumnWidths(*settings, stored_);
@@ -1068,7 +1101,7 @@ bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
     // Focus given back (the window active again, a popup closed) or placed
     // while the rows are made chooses nothing.
     case QEvent::MouseButtonPress:
-      if (!remaking_) hub_.store().selectLayer(us(layerId));
+      if (!remaking_) chooseClicked(us(layerId));
       break;
     case QEvent::FocusIn: {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,9 +69,16 @@ class OperationsTable : public QWidget {
   void placeFrozen();
   void placeGrips();
   void placeChecks();
+  // The user sized the column: it keeps its width, narrower than its
+  // heading too.
+  bool sized(std::size_t column) const;
+  // The unzoomed width a drag of the column's grip starts from.
+  int dragStart(std::size_t column) const;
   void dragTo(std::size_t column, int width);
   void dragEnded();
   void selectRowOf(int row);
+  // Chooses the layer of a row clicked, without scrolling the table.
+  void chooseClicked(const std::string& layerId);
   void resetColumn(std::size_t column);
 
   // Where the keyboard focus is in the table, by what it edits, so it can
@@ -122,10 +130,15 @@ class OperationsTable : public QWidget {
   records::Units units_ = records::Units::In;
   // The interface zoom the table is drawn at.
   ui::UiScale scale_;
-  bool dragMoved_ = false;
+  // The column being dragged, once the pointer moved.
+  std::optional<std::size_t> dragged_;
   // The rows are being made again: Qt hands the focus of a row that goes to
   // another control, and that focus selects no layer.
   bool remaking_ = false;
+  // The layer being chosen is the one of a row clicked.
+  bool clicking_ = false;
+  // The active layer whose row was last brought into view.
+  std::string revealed_;
   // Controls were made since the Tab chain was last put in order.
   bool unchained_ = false;
   // The check list's row, made again with the rows.

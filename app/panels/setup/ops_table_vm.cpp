@@ -221,11 +221,20 @@ std::array<int, kOpsColumnCount> fittedWidths(const std::array<int, kOpsColumnCo
   return out;
 }
 
-std::map<std::string, double> storeWidths(const std::map<std::string, double>& stored,
-                                          const std::array<int, kOpsColumnCount>& widths) {
+std::map<std::string, double> sizedWidths(const std::map<std::string, double>& stored) {
   std::map<std::string, double> out = stored;
-  for (std::size_t i = 0; i < kOpsColumnCount; ++i) out[operationsTableColumns[i].key] = widths[i];
+  const std::array<int, kOpsColumnCount> widths = columnWidths(stored);
+  for (std::size_t i = 0; i < kOpsColumnCount; ++i) {
+    if (widths[i] == operationsTableColumns[i].width) out.erase(operationsTableColumns[i].key);
+  }
   return out;
+}
+
+std::map<std::string, double> storeWidth(const std::map<std::string, double>& stored, std::size_t column,
+                                         int width) {
+  std::map<std::string, double> out = stored;
+  out[operationsTableColumns.at(column).key] = width;
+  return sizedWidths(out);
 }
 
 std::map<std::string, double> resetWidth(const std::map<std::string, double>& stored, std::size_t column) {

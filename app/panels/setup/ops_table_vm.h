@@ -102,10 +102,14 @@ std::array<int, kOpsColumnCount> zoomedWidths(const std::array<int, kOpsColumnCo
 // so the columns fill the panel and the Time column follows the others.
 // Wider tables keep their widths and scroll.
 std::array<int, kOpsColumnCount> fittedWidths(const std::array<int, kOpsColumnCount>& widths, int room);
-// The stored entries with the table's widths set; keys that are no column
-// are carried along.
-std::map<std::string, double> storeWidths(const std::map<std::string, double>& stored,
-                                          const std::array<int, kOpsColumnCount>& widths);
+// The entries of the stored setting that size a column: an entry that gives
+// a column its default width sizes nothing (older versions stored every
+// width on each drag). Keys that are no column are carried along.
+std::map<std::string, double> sizedWidths(const std::map<std::string, double>& stored);
+// The stored entries with the width the user dragged one column to; the
+// other columns keep their entries, or their lack of one.
+std::map<std::string, double> storeWidth(const std::map<std::string, double>& stored, std::size_t column,
+                                         int width);
 // The stored entries without the column's width (back to its default).
 std::map<std::string, double> resetWidth(const std::map<std::string, double>& stored, std::size_t column);
 

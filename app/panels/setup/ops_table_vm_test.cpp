@@ -139,9 +139,12 @@ TEST(OpsColumns, WidthsDragsAndStorage) {
   EXPECT_EQ(w[kTimeColumn], 92);
   w[1] = draggedWidth(1, w[1], 40.4);
   stored["legacy"] = 12;
-  stored = storeWidths(stored, w);
-  EXPECT_EQ(stored.at("legacy"), 12);
+  stored = storeWidth(stored, 1, w[1]);
+  // Only the column dragged is stored; other keys are carried along.
+  EXPECT_EQ(stored, (std::map<std::string, double>{{"description", 270}, {"legacy", 12}}));
   EXPECT_EQ(columnWidths(stored)[1], 270);
+  // Dragged back to its default, a column is no longer sized.
+  EXPECT_EQ(storeWidth(stored, 1, 230).count("description"), 0u);
   stored = resetWidth(stored, 1);
   EXPECT_EQ(columnWidths(stored)[1], 230);
   EXPECT_EQ(stored.count("legacy"), 1u);
@@ -153,6 +156,11 @@ TEST(OpsColumns, WidthsDragsAndStorage) {
   EXPECT_EQ(damaged[2], 230);
   EXPECT_EQ(damaged[3], 64);
   EXPECT_EQ(damaged[kTimeColumn], 81);
+
+  // An older version stored every width on each drag: an entry at its
+  // column's default sizes nothing, so the column follows its heading.
+  EXPECT_EQ(sizedWidths({{"feed", 92}, {"cut", 60.2}, {"rpm", inf}, {"time", 80}, {"legacy", 92}}),
+            (std::map<std::string, double>{{"time", 80}, {"legacy", 92}}));
 }
 
 TEST(OpsColumns, FittedWidthsFillTheRoomInProportion) {

@@ -41,6 +41,7 @@
 #include "app/ui/host_bridge.h"
 #include "app/ui/link_lines.h"
 #include "app/ui/splitter_handle.h"
+#include "app/ui/testing/layout_check.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
@@ -798,6 +799,57 @@ struct TableWindow {
   OperationsTable* table;
   QPushButton* after;
 };
+
+// Columns the user has not dragged show their headings whole, "Feed, mm/min"
+// included, after another column was dragged and after a restart, also
+// when an older version stored every width on one drag. Only the dragged
+// column is stored; a column dragged narrower than its heading stays so.
+TEST(OperationsTableWidget, ColumnsNotDraggedShowTheirHeadingsWhole) {
+  // The headings the layout check finds cut, by their text.
+  const auto cutHeadings = [](QWidget* root) {
+    QStringList cut;
+    for (const auto& fault : ui::testing::checkLayout(root)) {
+      if (fault.where.contains("section")) cut << ui::testing::describe(fault);
+    }
+    return cut.join('\n').toStdString();
+  };
+  const std::string olderFile =
+      R"({"no":76,"description":230,"tool":230,"rpm":64,"feed":92,"path":76,"passes":64,"holes":56,)"
+      R"("cut":60,"rapid":60,"time":72,"legacy":9})";
+  for (const std::string& before : {std::string(), olderFile}) {
+    SCOPED_TRACE(before.empty() ? "nothing stored" : "every width stored by an older version");
+    NamedTableFixture f(3);
+    f.s().setUnits(records::Units::Mm);
+    if (!before.empty()) f.settings.values[std::string(model::settings_keys::kOpsColumns)] = before;
+    {
+      TableWindow w(f.h(), {1000, 400});
+      ASSERT_TRUE(ui::testing::showActive(&w.window));
+      EXPECT_EQ(cutHeadings(&w.window), "");
+      auto* description = findByAccessibleName<ui::SplitterHandle>(w.table, "Description column width");
+      ASSERT_TRUE(description && description->isVisible());
+      drag(description, 40);
+      EXPECT_EQ(w.table->widths()[1], 270);
+      EXPECT_EQ(cutHeadings(&w.window), "");
+    }
+    auto stored = model::loadOpsColumnWidths(f.settings);
+    EXPECT_EQ(stored.erase("legacy"), before.empty() ? 0u : 1u);
+    EXPECT_EQ(stored, (std::map<std::string, double>{{"description", 270}}));
+
+    TableWindow again(f.h(), {1000, 400});
+    ASSERT_TRUE(ui::testing::showActive(&again.window));
+    EXPECT_EQ(again.table->widths()[1], 270);
+    EXPECT_EQ(cutHeadings(&again.window), "");
+    // Dragged narrower than its heading, a column follows the pointer from
+    // where its edge was drawn, and keeps the width it was given.
+    QHeaderView* header = again.table->table()->horizontalHeader();
+    const int feedWas = header->sectionSize(4);
+    auto* feed = findByAccessibleName<ui::SplitterHandle>(again.table, "Feed column width");
+    ASSERT_TRUE(feed && feed->isVisible());
+    drag(feed, -30);
+    EXPECT_EQ(header->sectionSize(4), feedWas - 30);
+    EXPECT_EQ(model::loadOpsColumnWidths(f.settings).at("feed"), feedWas - 30);
+  }
+}
 
 // A control of the window as the tests name it: a description by its text,
 // a check list's link as "link", anything else by its name or text.

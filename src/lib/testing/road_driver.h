@@ -111,6 +111,9 @@ class RoadDriver {
 
   // Lets queued events and timers run for a moment.
   static void settle(int ms = 0);
+  // Saves `window` as it looks, as "<name>.png" in the folder that
+  // QUORREL_SHOTS names, for looking at; nothing when it names none.
+  static void shot(QWidget* window, const QString& name);
 
  private:
   void closeCompletions(QWidget* box);
@@ -123,6 +126,10 @@ class RoadDriver {
   QString saveDir_;
   QString lastSaved_;
 };
+
+// Opens every fold shown in `window` with its title, as a user reading it
+// all has them; a fold shown by opening another is opened too.
+void openEveryFold(QWidget* window);
 
 // Facts read off a print page for the road: no page coordinates are typed
 // into the tests.
