@@ -57,11 +57,17 @@ TEST(NumberField, TypedTextIsNeverReformattedUnderTheCursor) {
   EXPECT_EQ(box->cursorPosition(), 4);
   EXPECT_EQ(store.reports.back(), 0.5);
 
-  // Letters never get in; a unit switch rewrites at once.
+  // A letter gets in and is refused under the row, the value kept; a unit
+  // switch rewrites at once.
   QTest::keyClicks(box, "x");
-  EXPECT_EQ(box->text(), "0.50");
+  EXPECT_EQ(box->text(), "0.50x");
+  EXPECT_TRUE(field->refusalNote()->isVisible());
+  EXPECT_EQ(field->refusalNote()->text(), "Type a number.");
+  EXPECT_GT(field->refusalNote()->y(), box->geometry().bottom());
+  EXPECT_EQ(store.reports.back(), 0.5);
   field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, records::Units::Mm));
   EXPECT_EQ(box->text(), "12.7");
+  EXPECT_FALSE(field->refusalNote()->isVisible());
   EXPECT_EQ(field->unitLabel()->text(), "mm");
 }
 
@@ -132,6 +138,8 @@ TEST(NumberField, OnceTheFocusLeavesTheBoxShowsWhatIsStored) {
       {"half typed", 2, any, "1.", "1"},
       {"trailing zeros", 2, any, "0.50", "0.5"},
       {"emptied where blank stores 0", 2, any, "", "0"},
+      {"a decimal comma", 2, any, "6,8", "6.8"},
+      {"letters", 2, any, "abc", "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

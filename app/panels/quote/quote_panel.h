@@ -43,6 +43,7 @@ class FlowLayout;
 class HostBridge;
 class LinkLines;
 class LooseNumberEdit;
+class RefusalNote;
 class RichLine;
 }  // namespace quorrel::ui
 
@@ -85,6 +86,7 @@ class QuotePanel : public ui::Scaled<QWidget> {
     ui::LooseNumberEdit* hours;
     QLabel* tools;
     ui::LooseNumberEdit* rate;
+    ui::RefusalNote* refusal;  // under the row, for its three boxes
   };
   void build();
   QWidget* buildLeft();
