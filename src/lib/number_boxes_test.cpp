@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -45,7 +46,12 @@ constexpr double kMm = 25.4;
 // A click on the box, Ctrl+A and the keys of `text`, as the window system
 // hands them to the window.
 void typeOver(RoadDriver& road, QLineEdit* box, const QString& text) {
-  road.scrollIntoView(box);
+  // A panel that just opened a section grows on a later turn: scrolled
+  // again until the box shows whole.
+  for (int i = 0; i < 10 && box->visibleRegion().boundingRect() != box->rect(); ++i) {
+    road.scrollIntoView(box);
+    RoadDriver::settle(20);
+  }
   clickThrough(box);
   keyThrough(box, Qt::Key_A, Qt::ControlModifier);
   typeThrough(box, text);
@@ -214,7 +220,8 @@ TEST_F(NumberBoxes, EveryKindOfBoxReadsACommaAndExplainsARefusal) {
       EXPECT_EQ(refusal, c.refusal[i]);
       if (note) {
         EXPECT_TRUE(beside(note, box));
-        for (const QString& fault : layoutFaults(&road->window())) EXPECT_TRUE(before.count(fault)) << fault;
+        for (const QString& fault : layoutFaults(&road->window()))
+          EXPECT_TRUE(before.count(fault)) << fault.toStdString();
       }
       const std::optional<double> stored = c.stored(*this);
       ASSERT_TRUE(stored);
@@ -249,13 +256,17 @@ TEST(WelcomeRate, ReadsACommaAndExplainsARefusal) {
     ASSERT_TRUE(welcome && welcome->isVisible());
     QLineEdit* rate = road.box("Your shop rate, dollars per hour");
     ASSERT_TRUE(rate);
-    typeOver(road, rate, c.text);
+    // From the company name, where the dialog puts the keys.
+    ASSERT_TRUE(tabTo(rate, 5));
+    typeThrough(rate, c.text);
     EXPECT_EQ(refusalShown(&road.window()).first, c.refusal) << "as typed";
     keyThrough(rate, Qt::Key_Return);
     RoadDriver::settle();
     const auto [refusal, note] = refusalShown(&road.window());
     EXPECT_EQ(refusal, c.refusal);
-    if (note) EXPECT_TRUE(beside(note, rate));
+    if (note) {
+      EXPECT_TRUE(beside(note, rate));
+    }
     EXPECT_EQ(welcome->isVisible(), !c.refusal.isEmpty());
     const model::Rates rates = model::loadShopRates(*road.app().store().env().settings);
     EXPECT_EQ(rates.count("shop") ? std::optional<double>(rates.at("shop")) : std::nullopt, c.stored);
@@ -274,6 +285,7 @@ TEST_F(NumberBoxes, ARefusedTextGivesWayToTheNextLayersValue) {
   store().patchLayer(copy->id, [](records::Layer& l) { l.name = "Pocket copy"; });
   RoadDriver::settle();
 
+  ASSERT_TRUE(press(road->button("Operations")));
   QLineEdit* depth = road->box("Total depth");
   ASSERT_TRUE(depth);
   typeOver(*road, depth, "-1");
@@ -282,21 +294,27 @@ TEST_F(NumberBoxes, ARefusedTextGivesWayToTheNextLayersValue) {
 
   // A click on the pocket's row of the operations table, which takes no
   // focus: the box keeps the keys.
-  ASSERT_TRUE(press(road->button("Operations")));
   auto* table = road->window().findChild<panels::setup::OperationsTable*>();
   ASSERT_TRUE(table);
-  int row = -1;
-  for (int r = 0; r < table->table()->model()->rowCount() && row < 0; ++r) {
-    auto* name = qobject_cast<QLineEdit*>(table->cellWidget(r, 1));
-    if (name && name->text() == QString::fromStdString(pocket().name)) row = r;
+  QLineEdit* description = nullptr;
+  for (auto* e : table->findChildren<QLineEdit*>()) {
+    if (e->isVisible() && e->accessibleName() == "Description" &&
+        e->text() == QString::fromStdString(pocket().name))
+      description = e;
   }
-  ASSERT_GE(row, 0);
-  QWidget* viewport = table->table()->viewport();
-  road->scrollIntoView(viewport);
-  clickThrough(viewport, table->table()->visualRect(table->table()->model()->index(row, 2)).center());
+  ASSERT_TRUE(description);
+  QTableView* view = table->table();
+  // The row of its description, which may lie in the table's fixed columns.
+  const QModelIndex at =
+      view->indexAt(view->viewport()->mapFromGlobal(description->mapToGlobal(description->rect().center())));
+  ASSERT_TRUE(at.isValid());
+  clickThrough(view->viewport(), view->visualRect(at.siblingAtColumn(2)).center());
   RoadDriver::settle();
   ASSERT_EQ(store::activeLayer(st())->id, pocketId);
-  ASSERT_EQ(QApplication::focusWidget(), depth) << "the click left the keys in the box";
+  ASSERT_EQ(QApplication::focusWidget(), depth)
+      << "the click left the keys in the box, not in "
+      << QApplication::focusWidget()->metaObject()->className() << " "
+      << QApplication::focusWidget()->accessibleName().toStdString();
 
   EXPECT_EQ(base::parseTypedNumber(depth->text().toStdString()), pocket().totalDepth * kMm)
       << "shows " << depth->text().toStdString();
