@@ -316,8 +316,9 @@ TEST_F(NumberBoxes, ARefusedTextGivesWayToTheNextLayersValue) {
       << QApplication::focusWidget()->metaObject()->className() << " "
       << QApplication::focusWidget()->accessibleName().toStdString();
 
-  EXPECT_EQ(base::parseTypedNumber(depth->text().toStdString()), pocket().totalDepth * kMm)
-      << "shows " << depth->text().toStdString();
+  const auto shown = base::parseTypedNumber(depth->text().toStdString());
+  ASSERT_TRUE(shown) << "shows " << depth->text().toStdString();
+  EXPECT_NEAR(*shown, pocket().totalDepth * kMm, 1e-9);
   EXPECT_EQ(refusalShown(&road->window()).first, "");
 }
 
