@@ -86,7 +86,11 @@ class QuotePanel : public ui::Scaled<QWidget> {
     ui::LooseNumberEdit* hours;
     QLabel* tools;
     ui::LooseNumberEdit* rate;
-    ui::RefusalNote* refusal;  // under the row, for its three boxes
+    // Under the row, each beginning under its box (the rate's ending
+    // under it).
+    ui::RefusalNote* loadRefusal;
+    ui::RefusalNote* hoursRefusal;
+    ui::RefusalNote* rateRefusal;
   };
   void build();
   QWidget* buildLeft();

@@ -71,8 +71,10 @@ ui::LooseNumberEdit* cell(const QString& name, const QString& placeholder, QWidg
 
 // The line that says why a text typed in one of these cells is refused;
 // it takes no room while nothing is.
-ui::RefusalNote* refusalOf(std::initializer_list<ui::LooseNumberEdit*> cells, QWidget* parent) {
+ui::RefusalNote* refusalOf(std::initializer_list<ui::LooseNumberEdit*> cells, QWidget* parent,
+                           Qt::Alignment align = Qt::AlignRight) {
   auto* note = new ui::RefusalNote(parent);
+  note->setAlignment(align | Qt::AlignTop);
   for (ui::LooseNumberEdit* c : cells) {
     if (c) note->watch(c);
   }
@@ -441,8 +443,11 @@ class ReviewPartSection : public QFrame {
         tagOp(oc.time, "layer.time", id, layerId, [](const quorrel::quote::QuoteOpData& o) {
           return qs(tooling::formatMinSec(o.cutSec + o.rapidSec));
         });
-        // Under the row, the refusal of a text typed in one of its cells.
-        grid->addWidget(refusalOf({oc.speed, oc.chip, oc.pct}, table), r + 1, 1, 1, 9);
+        // Under the row, the refusal of a text typed in one of its cells,
+        // beginning under that cell.
+        grid->addWidget(refusalOf({oc.speed}, table, Qt::AlignLeft), r + 1, 3, 1, 7);
+        if (oc.chip) grid->addWidget(refusalOf({oc.chip}, table, Qt::AlignLeft), r + 1, 6, 1, 4);
+        grid->addWidget(refusalOf({oc.pct}, table, Qt::AlignLeft), r + 1, 7, 1, 3);
         sc.ops.push_back(oc);
         r += 2;
       }

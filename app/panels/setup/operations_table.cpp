@@ -131,6 +131,7 @@ class AdjustCell : public QWidget {
     // Why a typed text is refused, after the sentence.
     note_ = new ui::RefusalNote;
     note_->setWordWrap(false);
+    note_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     note_->watch(box_);
     l->addWidget(before_);
     l->addWidget(box_);
