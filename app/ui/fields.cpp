@@ -316,6 +316,9 @@ LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int
     : Scaled<QLineEdit>(parent), nullable_(nullable), decimals_(decimals), baseWidth_(baseWidth) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  // A text set by the view (a stored value, whoever sets it) is no
+  // refusal; an edit, which is told after, says whether it is one.
+  connect(this, &QLineEdit::textChanged, this, [this] { setRefusal({}); });
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
     const FieldReport r = looseNumberReport(text.toStdString(), nullable_, floor_);
     setRefusal(qs(r.refusal));
@@ -334,7 +337,7 @@ void LooseNumberEdit::setValue(std::optional<double> value) {
 void LooseNumberEdit::showStored() {
   const QString shown = qs(looseNumberText(value_, decimals_));
   if (text() != shown) setText(shown);
-  setRefusal({});
+  setRefusal({});  // the same text again: no textChanged
 }
 
 void LooseNumberEdit::setRefusal(const QString& reason) {
