@@ -317,9 +317,12 @@ LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   // A text set by the view (a stored value, whoever sets it) is no
-  // refusal; an edit, which is told after, says whether it is one.
-  connect(this, &QLineEdit::textChanged, this, [this] { setRefusal({}); });
+  // refusal; an edit says whether it is one, whichever is told first.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text != edited_) setRefusal({});
+  });
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+    edited_ = text;
     const FieldReport r = looseNumberReport(text.toStdString(), nullable_, floor_);
     setRefusal(qs(r.refusal));
     if (r.kind == FieldReport::Kind::None || !onChange_) return;

@@ -147,6 +147,7 @@ class LooseNumberEdit : public Scaled<QLineEdit> {
   int baseWidth_;
   base::NumberFloor floor_ = base::kNoNegatives;
   std::optional<double> value_;
+  QString edited_;  // the text of the last edit
   QString refusal_;
   OnChange onChange_;
 };

@@ -221,15 +221,28 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   edit->setValue(85);
   ASSERT_TRUE(showActive(&window));
 
+  auto* note = new RefusalNote;
+  layout->addWidget(note);
+  note->watch(edit);
+
   typeInto(edit, "90.");
   EXPECT_EQ(edit->text(), "90.");
   typeInto(edit, "-3");
   EXPECT_EQ(edit->text(), "-3");
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text(), "Type a number of 0 or more.");
   other->setFocus();
   EXPECT_EQ(edit->text(), "90");  // the stored value again
+  EXPECT_FALSE(note->isVisible());
   typeInto(edit, "");
   EXPECT_EQ(reports, (std::vector<std::optional<double>>{9, 90, 90, std::nullopt}));
   EXPECT_EQ(edit->width(), 64);
+
+  // A value the view puts over the typing (an undo) ends the refusal.
+  typeInto(edit, "abc");
+  EXPECT_TRUE(note->isVisible());
+  edit->setText("85");
+  EXPECT_FALSE(note->isVisible());
 }
 
 TEST(ScaledPanel, SizesFollowThePanelWidth) {
