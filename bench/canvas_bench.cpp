@@ -192,6 +192,31 @@ BENCHMARK(BM_RepaintAfterViewChange)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
+// A repaint after a pointer move while a stock box is drawn: its preview
+// lies under the traced layers, whose kept picture goes over it.
+void BM_RepaintWithAPreviewUnderTheLayers(benchmark::State& state) {
+  auto& fx = fixture();
+  auto& c = fx.canvas->controller();
+  fx.f.s().setMode(store::Mode::Pan);
+  fx.f.s().setMode(store::Mode::SkBox);
+  c.press({300, 200}, Button::Left, {});
+  c.release({300, 200}, Button::Left, {});
+  QImage target(fx.canvas->size(), QImage::Format_ARGB32_Premultiplied);
+  fx.canvas->render(&target);
+  int i = 0;
+  for (auto _ : state) {
+    c.move({700.0 + (i % 50), 500.0 + (i % 37)}, {});
+    ++i;
+    fx.canvas->render(&target);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+  fx.f.s().setMode(store::Mode::Pan);
+}
+BENCHMARK(BM_RepaintWithAPreviewUnderTheLayers)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
 void sendMove(PrintCanvas& c, QPointF at, Qt::MouseButtons buttons) {
   QMouseEvent e(QEvent::MouseMove, at, c.mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
   QApplication::sendEvent(&c, &e);

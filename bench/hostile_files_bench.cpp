@@ -4,8 +4,9 @@
 // million lines, and the largest outlines, line sets and circle sets that are
 // taken), a shop's own outline, a quote whose layer is named with five
 // million letters, libraries of 100,000 tools and of 20,000 materials, files
-// refused before they are read, and the largest quotes taken, opened, zoomed
-// and panned.
+// refused before they are read, the largest quotes taken, opened, zoomed
+// and panned, quote files of hundreds of megabytes, and a print opened while
+// a picture at its pixel budget is made a PDF.
 // Every import runs on the window's thread, so its time is how long the
 // window does not answer. "peak_MB" is how far the process's peak memory
 // rose during the import; run one benchmark per process
@@ -16,7 +17,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -26,9 +29,12 @@
 #include "app/frame/chrome.h"
 #include "app/frame/root_view.h"
 #include "app/model/quote_file.h"
+#include "app/print/pdf/test_pdf.h"
+#include "app/print/pdf/test_pictures.h"
 #include "app/ui/testing/odd_files.h"
 #include "bench/big_project.h"
 #include "bench/big_quote.h"
+#include "bench/peak_memory.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
@@ -441,5 +447,86 @@ BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Holes, Step::Pan)
     ->Arg(5'000)
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
+
+// A quote of one part whose print is `mb` megabytes: a drawn page and a
+// stream of that size no page uses, of bytes that do not compress.
+QString bigPrintQuote(const QTemporaryDir& dir, int mb) {
+  const QString path = dir.filePath(QString("print-%1mb.qplan").arg(mb));
+  if (QFile::exists(path)) return path;
+  std::string noise(static_cast<std::size_t>(mb) << 20, ' ');
+  std::uint64_t x = 88172645463325252ull;
+  for (char& c : noise) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = static_cast<char>(x);
+  }
+  print::testing::PdfBuilder pdf;
+  pdf.page("1 w 72 144 m 540 144 l 540 600 l 72 600 l h S");
+  pdf.addStream("", noise);
+  noise = {};
+  records::Part part;
+  part.id = "part";
+  part.project = records::makeRef(bench::bigQuotePart(1, 1, 0));
+  part.bytes = pdf.finish();
+  const std::string text = model::writeProjectFile({part});
+  return writeFile(dir, QFileInfo(path).fileName(),
+                   QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// "Open quote" with a quote file holding a print of arg megabytes (380 makes
+// a file near the largest a quote file may be), to its page shown.
+// "held_ms" is how long the click held the window; "peak_MB" how far the
+// memory rose above what it was before the click.
+void BM_OpenQuoteOfBigPrint(benchmark::State& state) {
+  app();
+  QTemporaryDir dir;
+  const QString path = bigPrintQuote(dir, static_cast<int>(state.range(0)));
+  if (path.isEmpty()) return state.SkipWithError("the quote was not written");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto road = std::make_unique<RoadDriver>(dir.path());
+    road->setFileAnswer([path](const QString&) { return path; });
+    const bench::PeakRise peak;
+    state.ResumeTiming();
+    QElapsedTimer held;
+    held.start();
+    if (!road->click("Open quote")) return state.SkipWithError("no Open quote");
+    const qint64 heldMs = held.elapsed();
+    if (!road->waitForPage()) return state.SkipWithError("the quote did not open");
+    state.PauseTiming();
+    state.counters["held_ms"] = static_cast<double>(heldMs);
+    state.counters["peak_MB"] = peak.mb();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenQuoteOfBigPrint)->Arg(16)->Arg(190)->Arg(380)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A PDF opened with "Open print" while a picture at the whole pixel budget
+// (two pages of 15,000 x 10,000) is still being made a PDF, to the PDF's
+// page shown: the picture holds it up no time.
+void BM_PrintOpenedWhileAPictureIsMade(benchmark::State& state) {
+  app();
+  QTemporaryDir dir;
+  const print::Blob tiff = print::testing::whiteTiff({QSize(15000, 10000), QSize(15000, 10000)});
+  const QString picture = tiff ? writeFile(dir, "scan.tif",
+                                           QByteArray(reinterpret_cast<const char*>(tiff->data()),
+                                                      static_cast<qsizetype>(tiff->size())))
+                               : QString();
+  if (picture.isEmpty()) return state.SkipWithError("the picture was not written");
+  const QString pdf = QStringLiteral(QUORREL_FIXTURES_DIR "/") + host::testing::kGripperPrint;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto road = std::make_unique<RoadDriver>(dir.path());
+    road->setFileAnswer([picture](const QString&) { return picture; });
+    if (!road->click("Open print")) return state.SkipWithError("no Open print");
+    state.ResumeTiming();
+    if (!road->openPrints({pdf})) return state.SkipWithError("the print did not open");
+    state.PauseTiming();
+    road.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PrintOpenedWhileAPictureIsMade)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Reading a print: open, render, capture text and lines, read its facts;
-// beside MuPDF's own render of the same page at the same scale.
+// beside MuPDF's own render of the same page at the same scale. Pictures
+// made a PDF, at their pixel budget and past it.
 #include <benchmark/benchmark.h>
 #include <mupdf/fitz.h>
 
@@ -12,8 +13,10 @@
 #include "app/print/dxf.h"
 #include "app/print/pdf/pdf_reader.h"
 #include "app/print/pdf/picture_pdf.h"
+#include "app/print/pdf/test_pictures.h"
 #include "app/print/print_facts.h"
 #include "app/print/print_rules.h"
+#include "bench/peak_memory.h"
 
 namespace {
 
@@ -115,6 +118,40 @@ void BM_PictureToPdf(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(pictureToPdf(jpg, "Candle_holder.jpg", "image/jpeg"));
 }
 BENCHMARK(BM_PictureToPdf)->Unit(benchmark::kMillisecond);
+
+// The largest scans a print may be made from: a page at the page's pixel
+// budget (15,000 x 10,000; arg 0), and pages at the whole budget (two such;
+// arg 1). "peak_MB" is how far the memory rose while it was made.
+void BM_PictureToPdfAtTheBudget(benchmark::State& state) {
+  const Blob tiff = testing::whiteTiff(
+      std::vector<QSize>(static_cast<std::size_t>(state.range(0)) + 1, QSize(15000, 10000)));
+  if (!tiff) return state.SkipWithError("the TIFF was not written");
+  const quorrel::bench::PeakRise peak;
+  for (auto _ : state) {
+    const PictureToPdfResult r = pictureToPdf(tiff, "scan.tif", "image/tiff");
+    if (r.pdf.empty()) return state.SkipWithError(r.error.c_str());
+  }
+  state.counters["peak_MB"] = peak.mb();
+}
+BENCHMARK(BM_PictureToPdfAtTheBudget)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Pictures of a few kilobytes past the budget, to their refusal: a page of
+// 20,000 x 20,000 (arg 0), twelve of 6000 x 6000 (arg 1), a JPEG whose
+// header claims 30,000 x 20,000 (arg 2).
+void BM_PicturePastTheBudget(benchmark::State& state) {
+  const Blob picture = state.range(0) == 0   ? testing::whiteTiff({QSize(20000, 20000)})
+                       : state.range(0) == 1 ? testing::whiteTiff(std::vector<QSize>(12, QSize(6000, 6000)))
+                                             : testing::jpegClaiming(QSize(30000, 20000));
+  if (!picture) return state.SkipWithError("the picture was not written");
+  const char* name = state.range(0) == 2 ? "photo.jpg" : "scan.tif";
+  const quorrel::bench::PeakRise peak;
+  for (auto _ : state) {
+    const PictureToPdfResult r = pictureToPdf(picture, name, "");
+    if (r.refusal.empty()) return state.SkipWithError("not refused");
+  }
+  state.counters["peak_MB"] = peak.mb();
+}
+BENCHMARK(BM_PicturePastTheBudget)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDxf(benchmark::State& state) {
   const Blob dxf = fixture("dxf", "t-part.dxf");

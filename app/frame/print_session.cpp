@@ -19,6 +19,10 @@ std::string pictureOpenError(const std::string& fileName) {
   return "Could not open \"" + fileName + "\". Check that it is a TIF, JPG or PNG picture of the print.";
 }
 
+std::string pictureTooLargeError(const std::string& fileName, const std::string& why) {
+  return "Could not open \"" + fileName + "\". " + why;
+}
+
 std::string pdfOpenError(const std::string& fileName) {
   return "Could not open \"" + fileName + "\". Check that it is a PDF and is not password protected.";
 }
@@ -147,6 +151,8 @@ void PrintSession::overtakeOpens() {
   openUnderWay_.reset();
   if (trying_) service_.closeDocument(*trying_);
   trying_.reset();
+  service_.dropPictures();
+  letGoOfQuoteReading();
 }
 
 void PrintSession::clearPrint() {
@@ -352,10 +358,11 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
   };
   // An overtaken open ends without a word; a run of several files stops.
   auto drop = [end] { end(); };
-  auto fail = [this, name, picture, finish] {
-    error_ = picture ? pictureOpenError(name) : pdfOpenError(name);
+  auto failWith = [this, finish](std::string message) {
+    error_ = std::move(message);
     finish(nullptr);
   };
+  auto fail = [name, picture, failWith] { failWith(picture ? pictureOpenError(name) : pdfOpenError(name)); };
   auto open = [this, name, finish, fail, drop, overtaken](Blob pdf, std::string notice) {
     service_.openPdf(pdf, guarded(alive_, [=, this](std::optional<PrintService::Opened> opened) {
                        if (overtaken()) {
@@ -401,22 +408,27 @@ void PrintSession::readPrint(InFile file, std::function<void(std::shared_ptr<Rea
     return;
   }
   if (picture) {
-    service_.pictureToPdf(
-        file.bytes, file.name, file.mediaType,
-        guarded(alive_, [open, fail, drop, overtaken](std::optional<PrintService::Picture> pic) {
-          if (overtaken()) {
-            drop();
-            return;
-          }
-          if (!pic || !pic->pdf) {
-            fail();
-            return;
-          }
-          std::string notice =
-              print::isLowDetail(pic->pixels) ? std::string(kLowDetailNotice) : std::string();
-          if (!pic->notice.empty()) notice += (notice.empty() ? "" : " ") + pic->notice;
-          open(pic->pdf, std::move(notice));
-        }));
+    service_.pictureToPdf(file.bytes, file.name, file.mediaType,
+                          guarded(alive_, [open, fail, failWith, drop, overtaken,
+                                           name](std::optional<PrintService::Picture> pic) {
+                            if (overtaken()) {
+                              drop();
+                              return;
+                            }
+                            if (pic && !pic->pdf && !pic->refusal.empty()) {
+                              failWith(pictureTooLargeError(name, pic->refusal));
+                              return;
+                            }
+                            if (!pic || !pic->pdf) {
+                              fail();
+                              return;
+                            }
+                            std::string notice = print::isLowDetail(pic->pixels)
+                                                     ? std::string(kLowDetailNotice)
+                                                     : std::string();
+                            if (!pic->notice.empty()) notice += (notice.empty() ? "" : " ") + pic->notice;
+                            open(pic->pdf, std::move(notice));
+                          }));
   } else {
     open(file.bytes, std::string());
   }
@@ -708,23 +720,71 @@ bool PrintSession::saveQuoteFile() {
 }
 
 void PrintSession::openQuoteFile(InFile file) {
-  if (!file.refusal.empty()) {
-    setError(file.refusal);
-    return;
-  }
+  const std::uint64_t size = file.bytes ? file.bytes->size() : 0;
+  std::string name = file.name;
+  openQuoteFile(std::move(name), size, [file = std::move(file)] { return file; });
+}
+
+void PrintSession::openQuoteFile(std::string name, std::uint64_t size, std::function<InFile()> readFile) {
   error_.reset();
-  notify();
-  const std::string_view text =
-      file.bytes ? std::string_view(reinterpret_cast<const char*>(file.bytes->data()), file.bytes->size())
-                 : std::string_view();
   std::string defaultMaterial;
   if (const auto* table = store_.env().materials; table && !table->rows()->empty()) {
     defaultMaterial = table->rows()->front().id;
   }
-  model::QuoteRead read = model::readQuoteText(text, defaultMaterial);
+  // Read beside the window; a newer quote, print or part overtakes it.
+  struct Reading {
+    std::string refusal;
+    model::QuoteRead read;
+  };
+  auto reading = std::make_shared<Reading>();
+  auto work = [reading, readFile = std::move(readFile), defaultMaterial] {
+    InFile file = readFile();
+    if (!file.refusal.empty()) {
+      reading->refusal = std::move(file.refusal);
+      return;
+    }
+    const std::string_view text =
+        file.bytes ? std::string_view(reinterpret_cast<const char*>(file.bytes->data()), file.bytes->size())
+                   : std::string_view();
+    reading->read = model::readQuoteText(text, defaultMaterial);
+  };
+  const std::uint64_t count = ++quoteReadings_;
+  auto done = [this, reading, count, name] {
+    if (count != quoteReadings_) return;
+    quoteReading_.reset();
+    if (!reading->refusal.empty()) {
+      setError(reading->refusal);
+      return;
+    }
+    quoteRead(name, std::move(reading->read));
+  };
+  if (hooks_.aside && size >= kQuoteReadAsideBytes) {
+    quoteReading_ = name;
+    notify();
+    hooks_.aside(std::move(work), guarded(alive_, std::move(done)));
+    return;
+  }
+  quoteReading_.reset();
+  notify();
+  work();
+  done();
+}
+
+void PrintSession::stopQuoteReading() {
+  if (!quoteReading_) return;
+  letGoOfQuoteReading();
+  notify();
+}
+
+void PrintSession::letGoOfQuoteReading() {
+  ++quoteReadings_;
+  quoteReading_.reset();
+}
+
+void PrintSession::quoteRead(const std::string& name, model::QuoteRead read) {
   if (!read.record) {
-    setError(read.tooLarge ? model::tooLargeQuoteMessage(file.name)
-                           : "\"" + file.name + "\"" + std::string(model::kNotQuoteFileMessage));
+    setError(read.tooLarge ? model::tooLargeQuoteMessage(name)
+                           : "\"" + name + "\"" + std::string(model::kNotQuoteFileMessage));
     return;
   }
   auto shared = std::make_shared<const model::ProjectRecord>(std::move(*read.record));

@@ -68,9 +68,12 @@ struct ChoiceRequest {
 class PrintService {
  public:
   struct Picture {
-    Blob pdf;
+    Blob pdf;            // null when the picture was refused
     int pixels = 0;      // the picture's longer side
     std::string notice;  // what the reader has to tell of the picture, if anything
+    // Why a picture with more pixels than a print may have is not opened,
+    // as the user reads it after the file's name.
+    std::string refusal = {};
   };
   struct Opened {
     int document = 0;
@@ -88,6 +91,9 @@ class PrintService {
   virtual void openPdf(Blob bytes, std::function<void(std::optional<Opened>)> done) = 0;
   virtual void renderPage(int document, int page, std::function<void(std::optional<Rendered>)> done) = 0;
   virtual void closeDocument(int document) = 0;
+  // Lets go of every picture being made: each stops where it can and never
+  // answers.
+  virtual void dropPictures() = 0;
 };
 
 // A picture of the print being painted off the window's thread: nothing
@@ -102,6 +108,9 @@ struct SessionHooks {
   std::function<PictureFuture(std::function<void()> painted)> capture;
   // Presses the print chooser (after "Next part" adds a part).
   std::function<void()> choosePrints;
+  // Runs `work` off the window's thread, then `done` on it. Without it, a
+  // quote file is read on the window's thread.
+  std::function<void(std::function<void()> work, std::function<void()> done)> aside;
   // Saves a file whose bytes `make` makes, on any thread, while the name is
   // asked for: "saved", "declined" or "failed".
   std::function<ui::SaveResult(const std::string& name, std::function<std::vector<std::uint8_t>()> make)>
@@ -125,7 +134,9 @@ class PrintSession {
   bool renderIsCurrent() const;
   const std::optional<std::string>& error() const { return error_; }
   const std::optional<ChoiceRequest>& question() const { return question_; }
-  bool busy() const { return opening_ > 0 || loading_ > 0 || rendering_; }
+  bool busy() const { return opening_ > 0 || loading_ > 0 || rendering_ || quoteReading_; }
+  // The name of the quote file being read beside the window, while one is.
+  const std::optional<std::string>& quoteReading() const { return quoteReading_; }
   // How many times the quote was replaced: New, a quote opened, a print
   // opened over cleared work.
   std::uint64_t replacements() const { return replacements_; }
@@ -166,6 +177,12 @@ class PrintSession {
   // --- the quote file --------------------------------------------------------
   bool saveQuoteFile();
   void openQuoteFile(InFile file);
+  // The quote file of this name and size that `readFile` reads (on any
+  // thread). One of kQuoteReadAsideBytes or more is read and parsed beside
+  // the window (`aside`); the quote in the window stays as it is until then.
+  void openQuoteFile(std::string name, std::uint64_t size, std::function<InFile()> readFile);
+  // Lets go of the quote file being read: the open quote stays as it is.
+  void stopQuoteReading();
   void newQuoteFlow();
   // The close guard: true lets the window close; false refuses and asks.
   bool allowClose();
@@ -193,6 +210,8 @@ class PrintSession {
   void flushAfterRender();
   void ask(ChoiceRequest request);
   void notify();
+  void quoteRead(const std::string& name, model::QuoteRead read);
+  void letGoOfQuoteReading();
   void openQuoteRecord(const std::shared_ptr<const model::ProjectRecord>& record);
   void closeConfirmed();
 
@@ -228,6 +247,11 @@ class PrintSession {
   };
   std::map<std::string, PendingPicture> pictures_;
 
+  // The quote file being read, and the count of the readings begun or let
+  // go: a reading that sees another count was overtaken.
+  std::optional<std::string> quoteReading_;
+  std::uint64_t quoteReadings_ = 0;
+
   std::optional<std::string> error_;
   std::optional<ChoiceRequest> question_;
   bool closingConfirmed_ = false;
@@ -240,11 +264,16 @@ class PrintSession {
 
 // The error texts of the flows.
 std::string pictureOpenError(const std::string& fileName);
+// A picture past the pixel budget: the file's name and why.
+std::string pictureTooLargeError(const std::string& fileName, const std::string& why);
 std::string pdfOpenError(const std::string& fileName);
 std::string pageDrawError(int page);
 inline constexpr const char* kPartPrintError =
     "This part's print could not be opened. Open the print file to see the drawing.";
 inline constexpr const char* kSaveError = "The quote could not be saved.";
+// A quote file this large or larger is read beside the window: it takes
+// longer than a moment.
+inline constexpr std::size_t kQuoteReadAsideBytes = std::size_t{4} << 20;
 inline constexpr const char* kLowDetailNotice =
     "This picture has little detail, so small holes and thin lines are hard to hit. For the best results, "
     "save the print from your CAD program as a PDF.";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <future>
 
 #include "app/base/text.h"
@@ -130,6 +131,75 @@ TEST_F(SessionTest, ANewerOpenLetsGoOfThePrintBeingTried) {
   EXPECT_EQ(service.closed, (std::vector<int>{1})) << "closed once";
 }
 
+// A newer open lets go of a picture still being made: the reader is told to
+// stop it, the newer print opens without waiting for it, and its late answer
+// changes nothing.
+TEST_F(SessionTest, ANewerOpenLetsGoOfThePictureBeingMade) {
+  session->openPrintFile({"scan.tif", "image/tiff", bytesOf("held scan")});
+  ASSERT_EQ(service.held.size(), 1u);
+  const int drops = service.pictureDrops;
+  session->openPrintFile(pdf("next.pdf"));
+  EXPECT_EQ(service.pictureDrops, drops + 1) << "the picture is let go";
+  service.settle();
+  EXPECT_EQ(st().pdfName, "next.pdf");
+  EXPECT_FALSE(session->busy());
+  service.finishPicture();
+  service.settle();
+  EXPECT_EQ(st().pdfName, "next.pdf");
+  EXPECT_EQ(text(session->printBytes()), "%PDF next.pdf");
+  EXPECT_FALSE(session->busy());
+}
+
+// A large quote file is read beside the window: the window is busy with it
+// and names it; letting it go, or opening a print meanwhile, keeps the quote
+// in the window as it is, and the late reading changes nothing.
+TEST_F(SessionTest, ALargeQuoteIsReadBesideTheWindowUntilLetGo) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> aside;
+  hooks.aside = [&](std::function<void()> work, std::function<void()> done) {
+    aside.emplace_back(std::move(work), std::move(done));
+  };
+  session = std::make_unique<PrintSession>(f.s(), service, hooks);
+  const auto runAside = [&] {
+    ASSERT_FALSE(aside.empty());
+    auto [work, done] = std::move(aside.front());
+    aside.pop_front();
+    work();
+    done();
+  };
+  const records::Project project = f.s().toProject();
+
+  session->openQuoteFile(testing::bigQuote("big.qplan", project, "big.pdf"));
+  EXPECT_EQ(session->quoteReading(), "big.qplan");
+  EXPECT_TRUE(session->busy());
+  session->stopQuoteReading();
+  EXPECT_FALSE(session->quoteReading());
+  EXPECT_FALSE(session->busy());
+  runAside();
+  EXPECT_TRUE(service.opens.empty()) << "a reading let go opens nothing";
+
+  session->openQuoteFile(testing::bigQuote("big.qplan", project, "big.pdf"));
+  session->openPrintFile(pdf("next.pdf"));
+  EXPECT_FALSE(session->quoteReading()) << "a print opened meanwhile overtakes it";
+  runAside();
+  service.settle();
+  EXPECT_EQ(st().pdfName, "next.pdf");
+  EXPECT_FALSE(session->busy());
+
+  // Read to its end, it opens as any quote file does.
+  f.s().clearDirty();
+  session->openQuoteFile(testing::bigQuote("big.qplan", project, "big.pdf"));
+  runAside();
+  EXPECT_FALSE(session->quoteReading());
+  service.settle();
+  EXPECT_EQ(st().pdfName, "big.pdf");
+  EXPECT_FALSE(session->busy());
+
+  // A small one is read at once.
+  session->openQuoteFile({"small.qplan", "", bytesOf("{not json")});
+  EXPECT_TRUE(aside.empty());
+  EXPECT_EQ(session->error(), "\"small.qplan\" is not a Quorrel quote file.");
+}
+
 TEST_F(SessionTest, RenderOvertakenByPageChangeIsIgnored) {
   session->openPrintFile(pdf("a.pdf"));
   service.finishOpen(3);
@@ -183,6 +253,8 @@ TEST_F(SessionTest, FailedOpensKeepThePreviousPrintWithExactMessages) {
   session->openPrintFile({"scan.png", "image/png", bytesOf("bad picture")});
   EXPECT_EQ(session->error(),
             "Could not open \"scan.png\". Check that it is a TIF, JPG or PNG picture of the print.");
+  session->openPrintFile({"huge.tif", "image/tiff", bytesOf("scan past its budget")});
+  EXPECT_EQ(session->error(), "Could not open \"huge.tif\". " + std::string(testing::kPixelsRefusal));
 
   EXPECT_EQ(st().pdfName, "good.pdf");
   EXPECT_EQ(text(session->printBytes()), "%PDF good.pdf");

@@ -48,6 +48,10 @@ ReaderPrintService::ReaderPrintService(print::PrintReader& reader, QObject* pare
     auto pending = take(pictures_, ticket);
     if (pending.done) pending.done(std::nullopt);
   });
+  connect(&reader_, &PrintReader::pictureRefused, this, [this](quint64 ticket, const QString& message) {
+    auto pending = take(pictures_, ticket);
+    if (pending.done) pending.done(Picture{nullptr, 0, {}, message.toStdString()});
+  });
 }
 
 void ReaderPrintService::pictureToPdf(Blob bytes, const std::string& name, const std::string& mediaType,
@@ -66,6 +70,11 @@ void ReaderPrintService::renderPage(int document, int page,
   // The reader drops the earlier renders of this document; so do we.
   std::erase_if(renders_, [document](const auto& r) { return r.second.document == document; });
   renders_[reader_.renderPage(document, page)] = {document, std::move(done)};
+}
+
+void ReaderPrintService::dropPictures() {
+  for (const auto& [ticket, pending] : pictures_) reader_.dropPicture(ticket);
+  pictures_.clear();
 }
 
 void ReaderPrintService::closeDocument(int document) {

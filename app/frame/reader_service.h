@@ -23,6 +23,7 @@ class ReaderPrintService : public QObject, public PrintService {
   void openPdf(Blob bytes, std::function<void(std::optional<Opened>)> done) override;
   void renderPage(int document, int page, std::function<void(std::optional<Rendered>)> done) override;
   void closeDocument(int document) override;
+  void dropPictures() override;
 
  private:
   struct PendingRender {

@@ -362,7 +362,14 @@ void RootView::choosePrints() {
 void RootView::chooseQuote() {
   if (!s_.chooser) return;
   const QString path = s_.chooser->chooseQuote(this);
-  if (!path.isEmpty()) s_.session->openQuoteFile(readChosenFile(path, ui::OpenedAs::Quote));
+  if (!path.isEmpty()) openQuoteAt(path);
+}
+
+void RootView::openQuoteAt(const QString& path) {
+  // A large file is read, not only parsed, beside the window.
+  const QFileInfo info(path);
+  s_.session->openQuoteFile(info.fileName().toStdString(), info.isFile() ? info.size() : 0,
+                            [path] { return readChosenFile(path, ui::OpenedAs::Quote); });
 }
 
 void RootView::saveQuote() { s_.session->saveQuoteFile(); }
@@ -431,8 +438,33 @@ void RootView::refreshSession() {
     if (!(focus && canvas->isAncestorOf(focus))) ui::sendFocusHome(this);
   }
   error_->setMessage(session.error());
+  const auto& reading = session.quoteReading();
+  badge_->setText(reading
+                      ? QString("Opening \"%1\"… Press Escape to stop.").arg(QString::fromStdString(*reading))
+                      : QStringLiteral("Loading page..."));
   badge_->setVisible(session.busy());
   if (badge_->isVisible()) placeOverCanvas();
+  // While a quote file is read, Escape lets it go, wherever the keys are in
+  // the window, before anything else has it.
+  if (reading && !readingKeys_) {
+    readingKeys_ = new QObject(this);
+    ui::addMannerRule(readingKeys_, ui::MannerStage::Gate, {QEvent::KeyPress, QEvent::ShortcutOverride},
+                      [this](QObject* watched, QEvent* event) {
+                        auto* target = qobject_cast<QWidget*>(watched);
+                        auto* key = static_cast<QKeyEvent*>(event);
+                        if (!target || target->window() != window() || key->key() != Qt::Key_Escape ||
+                            key->modifiers() != Qt::NoModifier) {
+                          return false;
+                        }
+                        event->accept();
+                        if (event->type() == QEvent::KeyPress) s_.session->stopQuoteReading();
+                        return true;
+                      });
+  } else if (!reading && readingKeys_) {
+    ui::dropMannerRules(readingKeys_);
+    readingKeys_->deleteLater();
+    readingKeys_ = nullptr;
+  }
   const auto& question = session.question();
   if (question) {
     if (!choice_) choice_ = new ChoiceDialog(this);
@@ -579,13 +611,13 @@ void RootView::dropEvent(QDropEvent* event) {
     names.push_back({info.fileName().toStdString(), type.name().toStdString()});
   }
   const DropPlan plan = planDrop(names);
-  std::vector<InFile> files;
   if (plan.quoteFile) {
-    files.push_back(readChosenFile(paths[static_cast<qsizetype>(*plan.quoteFile)], ui::OpenedAs::Quote));
-  } else {
-    for (const std::size_t i : plan.prints) {
-      files.push_back(readChosenFile(paths[static_cast<qsizetype>(i)], ui::OpenedAs::Print));
-    }
+    openQuoteAt(paths[static_cast<qsizetype>(*plan.quoteFile)]);
+    return;
+  }
+  std::vector<InFile> files;
+  for (const std::size_t i : plan.prints) {
+    files.push_back(readChosenFile(paths[static_cast<qsizetype>(i)], ui::OpenedAs::Print));
   }
   if (!files.empty()) s_.session->openDroppedFiles(std::move(files));
 }

@@ -142,6 +142,8 @@ class RootView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Opens the quote file at `path`: read beside the window when large.
+  void openQuoteAt(const QString& path);
   // Ctrl+S, from anywhere in the window: a rule of the window's manners.
   bool saveKey(QObject* watched, QEvent* event);
   void refreshStore();
@@ -168,6 +170,9 @@ class RootView : public QWidget {
   ui::SplitterHandle* tableSplit_ = nullptr;
   QWidget* canvasArea_ = nullptr;
   QLabel* badge_ = nullptr;
+  // Holds the rule that gives Escape to the quote file being read, while
+  // one is.
+  QPointer<QObject> readingKeys_;
   QWidget* bottom_ = nullptr;
   QBoxLayout* tabRow_ = nullptr;
   QPushButton* opsTab_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <deque>
 
 #include "app/frame/chrome.h"
 #include "app/frame/frame_rules.h"
@@ -54,7 +55,8 @@ class FakeHost : public ui::HostBridge {
 class NoChooser : public FileChooser {
  public:
   QStringList choosePrints(QWidget*) override { return {}; }
-  QString chooseQuote(QWidget*) override { return {}; }
+  QString chooseQuote(QWidget*) override { return quote; }
+  QString quote;  // the quote file chosen; none when empty
 };
 
 struct RootTest : ::testing::Test {
@@ -325,6 +327,52 @@ TEST_F(RootTest, BusyShowsTheBadgeAndDisablesTheTabs) {
   service.settle();
   EXPECT_FALSE(badge->isVisible());
   EXPECT_TRUE(find<QPushButton>("+ Add part")->isEnabled());
+}
+
+// A quote file that takes longer than a moment to read holds the window no
+// moment: "Open quote" answers at once, the window says what it opens, and
+// Escape lets it go, leaving the quote in the window as it was.
+TEST_F(RootTest, ALargeQuoteFileOpensBesideTheWindowAndEscapeLetsItGo) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> aside;
+  hooks.aside = [&](std::function<void()> work, std::function<void()> done) {
+    aside.emplace_back(std::move(work), std::move(done));
+  };
+  root.reset();
+  build();
+  QTemporaryDir dir;
+  chooser.quote = dir.filePath("big.qplan");
+  {
+    const InFile quote = testing::bigQuote("big.qplan", f.s().toProject(), "big.pdf");
+    QFile file(chooser.quote);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(quote.bytes->data()), static_cast<qint64>(quote.bytes->size()));
+  }
+  auto* badge = root->findChild<QLabel*>("loadingBadge");
+  const auto* partsBefore = f.st().parts.get();
+
+  ui::testing::clickThrough(find<QPushButton>("Open quote"));
+  ASSERT_EQ(aside.size(), 1u) << "the file was read while the window waited";
+  EXPECT_TRUE(badge->isVisible());
+  EXPECT_EQ(badge->text(), "Opening \"big.qplan\"… Press Escape to stop.");
+  EXPECT_FALSE(find<QPushButton>("+ Add part")->isEnabled());
+  ui::testing::keyThrough(root.get(), Qt::Key_Escape);
+  EXPECT_FALSE(badge->isVisible());
+  EXPECT_FALSE(session->busy());
+  auto [work, done] = std::move(aside.front());
+  aside.pop_front();
+  work();
+  done();
+  EXPECT_EQ(f.st().parts.get(), partsBefore) << "a reading let go opens nothing";
+  EXPECT_TRUE(service.opens.empty());
+
+  // Left to its end, it opens.
+  ui::testing::clickThrough(find<QPushButton>("Open quote"));
+  ASSERT_EQ(aside.size(), 1u);
+  aside.front().first();
+  aside.front().second();
+  service.settle();
+  EXPECT_EQ(f.st().pdfName, "big.pdf");
+  EXPECT_FALSE(badge->isVisible());
 }
 
 TEST_F(RootTest, PartTabsShowMovesAndRemoveOnlyWithSeveralParts) {

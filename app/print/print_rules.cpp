@@ -60,4 +60,38 @@ std::optional<PictureSize> pictureSize(int pixelWidth, int pixelHeight, double d
   return out;
 }
 
+namespace {
+
+// Millions of pixels to a tenth ("432 million"), with as many more places
+// as it takes to read above the budget it passes ("150.01 million").
+std::string millionsText(double pixels, double budget = 0) {
+  int places = 1;
+  while (places < 6 && pixels > budget && base::roundTo(pixels / 1e6, places) <= budget / 1e6) ++places;
+  return base::groupThousands(base::shortestText(base::roundTo(pixels / 1e6, places)));
+}
+
+}  // namespace
+
+std::optional<std::string> pictureOverBudget(const std::vector<PicturePixels>& pages) {
+  double total = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const double pixels = double(pages[i].width) * double(pages[i].height);
+    if (pixels > kMaxPicturePagePixels) {
+      return (pages.size() == 1 ? std::string("It has ") : "Its page " + std::to_string(i + 1) + " has ") +
+             millionsText(pixels, kMaxPicturePagePixels) +
+             " million pixels, and a picture print can have at most " + millionsText(kMaxPicturePagePixels) +
+             " million on a page. Save it at a lower resolution, or as a PDF.";
+    }
+    total += pixels;
+  }
+  if (total > kMaxPicturePixels) {
+    return "Its " + base::groupThousands(std::to_string(pages.size())) + " pages have " +
+           millionsText(total, kMaxPicturePixels) +
+           " million pixels together, and a picture print can have at most " +
+           millionsText(kMaxPicturePixels) +
+           " million. Save it at a lower resolution or with fewer pages, or as a PDF.";
+  }
+  return std::nullopt;
+}
+
 }  // namespace quorrel::print

@@ -2,9 +2,11 @@
 // Sizes and names of prints: the render scale of a page, picture pages and
 // their resolution, and which files are pictures.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/base/file_names.h"
 
@@ -56,5 +58,21 @@ struct PictureSize {
 // Nothing for a picture without pixels or a resolution that is not a
 // positive number.
 std::optional<PictureSize> pictureSize(int pixelWidth, int pixelHeight, double dpi);
+
+// What a picture print may hold, read from its headers before a pixel is
+// decoded: decoding a page holds 4 bytes for each of its pixels, and making
+// the print takes a time that grows with the pixels of all its pages. A
+// large sheet scanned at 300 dpi (34 x 44 in) has 135 million.
+inline constexpr double kMaxPicturePagePixels = 150'000'000;
+inline constexpr double kMaxPicturePixels = 300'000'000;
+
+struct PicturePixels {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// Why a picture of these pages is not opened, as the user reads it after
+// the file's name; nothing when it keeps to the budget.
+std::optional<std::string> pictureOverBudget(const std::vector<PicturePixels>& pages);
 
 }  // namespace quorrel::print

@@ -119,5 +119,44 @@ TEST(PictureRules, CanvasAndPageSizes) {
   EXPECT_FALSE(pictureSize(10, 10, 0));
 }
 
+TEST(PictureRules, PixelBudgetFromTheHeaders) {
+  using Pages = std::vector<PicturePixels>;
+  struct Case {
+    const char* name;
+    Pages pages;
+    const char* refusal;  // null: opened
+  } cases[] = {
+      {"a large sheet at 300 dpi", {{10200, 13200}}, nullptr},
+      {"the largest page", {{15000, 10000}}, nullptr},
+      {"two large sheets", {{10200, 13200}, {10200, 13200}}, nullptr},
+      {"a column past the largest page",
+       {{15000, 10000}, {10001, 15000}},
+       "Its page 2 has 150.01 million pixels, and a picture print can have at most 150 million on a page. "
+       "Save "
+       "it at a lower resolution, or as a PDF."},
+      {"a page of 20,000 x 20,000",
+       {{20000, 20000}},
+       "It has 400 million pixels, and a picture print can have at most 150 million on a page. Save it at a "
+       "lower resolution, or as a PDF."},
+      {"a page as large as a TIFF can say",
+       {{4294967295u, 4294967295u}},
+       "It has 18,446,744,065,119.6 million pixels, and a picture print can have at most 150 million on a "
+       "page. Save it at a lower resolution, or as a PDF."},
+      {"twelve pages of 6000 x 6000", Pages(12, {6000, 6000}),
+       "Its 12 pages have 432 million pixels together, and a picture print can have at most 300 million. "
+       "Save it at a lower resolution or with fewer pages, or as a PDF."},
+      {"10,000 small pages", Pages(10000, {200, 150}), nullptr},
+      {"no pages", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto refusal = pictureOverBudget(c.pages);
+    if (c.refusal) {
+      EXPECT_EQ(refusal.value_or("(opened)"), c.refusal) << c.name;
+    } else {
+      EXPECT_FALSE(refusal) << c.name << ": " << *refusal;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorrel::print

@@ -17,6 +17,8 @@ class DragToMove : public QFrame {
   explicit DragToMove(QWidget* parent = nullptr);
 
   QPoint offset() const { return offset_; }
+  // Its place, without the user's shift.
+  QPoint home() const { return home_; }
   void resetOffset();
   // Puts the box at its place plus the user's shift; the view that lays out
   // its floating boxes calls this instead of move().

@@ -242,22 +242,36 @@ void fitDropDownList(QComboBox* box) {
   QWidget* list = view ? view->window() : nullptr;
   if (!list || list == box->window() || !list->isVisible()) return;
   // Qt lays the list out on a later turn: now, so its parts can be measured.
-  if (QLayout* layout = list->layout()) layout->activate();
+  QLayout* layout = list->layout();
+  if (layout) layout->activate();
   int rows = 0;
-  for (int i = 0; i < box->count(); ++i)
-    rows += view->visualRect(box->model()->index(i, box->modelColumn())).height();
-  // The scroll arrows of a list too short for its rows.
-  QList<QWidget*> arrows;
-  int arrowsHeight = 0;
-  for (QWidget* w : list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (w != view && w->isVisible()) {
-      arrows << w;
-      arrowsHeight += w->height();
-    }
+  int firstRow = 0;
+  for (int i = 0; i < box->count(); ++i) {
+    const int h = view->visualRect(box->model()->index(i, box->modelColumn())).height();
+    if (firstRow == 0) firstRow = h;
+    rows += h;
   }
-  const int wanted = list->height() - arrowsHeight + rows - view->viewport()->height();
+  // The scroll arrows of a list too short for its rows: what its layout
+  // holds besides the view. Whatever else lies over the list (the focus
+  // ring) takes no room from it.
+  QList<QWidget*> arrows;
+  int arrowsShown = 0;
+  int arrowsRoom = 0;
+  for (int i = 0; layout && i < layout->count(); ++i) {
+    QWidget* w = layout->itemAt(i)->widget();
+    if (!w || w == view) continue;
+    arrows << w;
+    arrowsRoom += w->sizeHint().height();
+    if (w->isVisible()) arrowsShown += w->height();
+  }
+  const int frame = list->height() - arrowsShown - view->viewport()->height();
+  const int wanted = frame + rows;
   const int most = mostPopupHeight(box);
-  const int height = std::min(wanted, most);
+  // A list with less room than its arrows and a few rows never settles:
+  // each arrow shown or hidden changes the rows' room, and so the scroll
+  // range that shows or hides it.
+  const int least = frame + std::min(rows, 3 * firstRow) + (wanted > most ? arrowsRoom : 0);
+  const int height = std::max(std::min(wanted, most), least);
   if (height == list->height()) return;
   QRect at = list->geometry();
   at.setHeight(height);

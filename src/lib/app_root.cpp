@@ -72,6 +72,9 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   frame::SessionHooks hooks;
   hooks.capture = [this](std::function<void()> painted) { return paintAside(std::move(painted)); };
   hooks.choosePrints = [this] { root_->choosePrints(); };
+  hooks.aside = [this](std::function<void()> work, std::function<void()> done) {
+    runAside(std::move(work), std::move(done));
+  };
   hooks.saveFile = [&host](const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
     return host.saveMadeFile(name, std::move(make));
   };
@@ -217,20 +220,24 @@ frame::PictureFuture AppRoot::paintAside(std::function<void()> painted) {
     picture->set_value(std::nullopt);
     return future;
   }
-  // Told here once painted; a watcher gone with this view tells no one.
+  runAside([picture, paint = std::move(paint)] { picture->set_value(paint()); }, std::move(painted));
+  return future;
+}
+
+void AppRoot::runAside(std::function<void()> work, std::function<void()> done) {
+  // Told here once done; a watcher gone with this view tells no one.
   auto* watcher = new QFutureWatcher<void>(this);
-  connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, painted = std::move(painted)] {
+  connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, done = std::move(done)] {
     watcher->deleteLater();
-    if (painted) painted();
+    if (done) done();
   });
   auto finished = std::make_shared<QPromise<void>>();
   watcher->setFuture(finished->future());
   finished->start();
-  QThreadPool::globalInstance()->start([picture, finished, paint = std::move(paint)] {
-    picture->set_value(paint());
+  QThreadPool::globalInstance()->start([finished, work = std::move(work)] {
+    work();
     finished->finish();
   });
-  return future;
 }
 
 frame::PrintSession& AppRoot::session() const { return *p_->session; }

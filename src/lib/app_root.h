@@ -55,6 +55,8 @@ class AppRoot : public QWidget {
   // Takes the picture of the print in sight and paints it on a pool thread;
   // `painted` runs here once it is painted.
   frame::PictureFuture paintAside(std::function<void()> painted);
+  // Runs `work` on a thread of the pool, then `done` here.
+  void runAside(std::function<void()> work, std::function<void()> done);
   // Makes the views that start hidden once the store shows them.
   void makeShownViews(ui::HostBridge& host);
   // A DXF drawing or a library file through the chooser of the prints,

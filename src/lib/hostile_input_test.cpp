@@ -196,6 +196,8 @@ TEST(HostileInput, LongNamesAreCutAndHugeLibrariesRefused) {
   const store::ProjectStore& store = road.app().store();
   road.setFileAnswer([&](const QString& asked) { return asked == "quote" ? quote : QString(); });
   ASSERT_TRUE(road.click("Open quote"));
+  // A file this large is read beside the window.
+  ASSERT_TRUE(QTest::qWaitFor([&road] { return !road.app().session().busy(); }, 20000));
   ASSERT_EQ(store.state().setups->size(), 1u);
   const std::string& layer = store.state().setups->front()->layers->front()->name;
   EXPECT_EQ(layer, std::string(model::kMaxNameChars, 'W'));

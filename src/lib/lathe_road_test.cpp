@@ -143,5 +143,28 @@ TEST(LatheRoad, ALatheAndAMillSetupByKeyboardArePriced) {
   for (const QString& price : totals) EXPECT_TRUE(price.startsWith("$")) << qPrintable(price);
 }
 
+// A solid part's DXF laid on an upright centerline, in millimetres: its
+// notice tells the stock shape and says nothing of a cored hole.
+TEST(LatheRoad, ASolidPartsDxfOnAnUprightAxisHasNoCoredHole) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Candle_holder.jpg")}));
+  ASSERT_TRUE(road.click("Lathe", findByAccessibleName(&road.window(), "Material and machine")));
+  ASSERT_TRUE(road.click("Metric"));
+  store::ProjectStore& store = road.app().store();
+  store.setCalibration(1, {0, 0}, {72, 0}, 1);
+  store.setCenterline(1, {300, 100}, {300, 600});
+  store.setMode(store::Mode::Pan);
+  ASSERT_TRUE(road.offerFile(QStringLiteral(QUORREL_FIXTURES_DIR "/dxf/screw.dxf")));
+  ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
+  ASSERT_TRUE(road.click("Import DXF"));
+  ASSERT_EQ(store.state().mode, store::Mode::LatheDxf);
+  road.clickPage({300, 150});
+  ASSERT_TRUE(store.state().notice);
+  const std::string& notice = *store.state().notice;
+  EXPECT_EQ(notice.rfind("Stock shape imported: ", 0), 0u) << notice;
+  EXPECT_EQ(notice.find("cored hole"), std::string::npos) << notice;
+}
+
 }  // namespace
 }  // namespace quorrel::host

@@ -39,7 +39,6 @@
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
 #include "app/tooling/catalog.h"
-#include "app/ui/disclosure.h"
 #include "app/ui/scaled_panel.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
@@ -165,7 +164,7 @@ class LayoutLook : public ::testing::Test {
     for (const Look& l : looksFor(states_)) {
       apply(l);
       if (prepare) prepare();
-      openFolds();
+      testing::openEveryFold(window_);
       RoadDriver::settle(30);
       ++looks_;
       const QString name = QStringLiteral("%1 @ %2").arg(state, l.name());
@@ -291,21 +290,6 @@ class LayoutLook : public ::testing::Test {
     values("after Open");
   }
 
-  // Every fold of the window open, as a user reading it all has them.
-  void openFolds() {
-    for (int round = 0; round < 3; ++round) {
-      bool opened = false;
-      for (ui::FoldingBlock* fold : window_->findChildren<ui::FoldingBlock*>()) {
-        if (fold->isVisible() && !fold->isOpen() && fold->header()->isEnabled()) {
-          fold->header()->click();
-          opened = true;
-        }
-      }
-      if (!opened) break;
-      RoadDriver::settle();
-    }
-  }
-
   void apply(const Look& l) {
     if (road_ && window_ == &road_->window()) {
       store::ProjectStore& s = store();
@@ -413,6 +397,11 @@ TEST_F(LayoutLook, MillOperations) {
   }
   store().setMode(store::Mode::MillProfile);
   look("tracing a profile");
+  // A circle's diameter typed: the size box in each look's units.
+  store().setPathShape(store::PathShape::Circle);
+  store().setMode(store::Mode::Draw);
+  road().clickPage({250, 350});
+  look("typing a circle's diameter");
   store().setMode(store::Mode::Pan);
 }
 
@@ -427,6 +416,12 @@ TEST_F(LayoutLook, HoleOperations) {
   look("drill layer, pecking");
   store().setMode(store::Mode::Draw);
   look("picking holes");
+  // A new drill's holes picked: the depth question, in each look's units.
+  store().addOperation("drill", *tooling::findCatalogTool("drill:f16"));
+  store().setMode(store::Mode::Draw);
+  road().clickPage({450, 450});
+  road().key(Qt::Key_Return);
+  look("the depth question");
   store().setMode(store::Mode::Pan);
   for (const char* kind : {"spot", "ream", "countersink"}) {
     store().addOperation(kind);
@@ -458,6 +453,12 @@ TEST_F(LayoutLook, LatheOperations) {
     op.profile = std::vector<Point>{{400, 250}, {340, 250}, {330, 240}, {270, 240}};
   });
   look("turn OD layer, bar stock");
+  // The bar drawn again: its form, in each look's units.
+  store().setMode(store::Mode::LatheStock);
+  road().clickPage({400, 300});
+  road().clickPage({250, 230});
+  look("bar form");
+  store().setMode(store::Mode::Pan);
   for (const char* kind : {"l-face", "l-bore", "l-groove", "l-thread", "l-cutoff", "l-drill"}) {
     store().addOperation(kind);
     look(QStringLiteral("%1 layer").arg(kind));
@@ -502,6 +503,12 @@ TEST_F(LayoutLook, MillStock) {
   ASSERT_TRUE(openPrint("housing.pdf", {}, 3));
   store().pickMachineType(records::MachineType::Mill);
   look("three pages, none scaled");
+  store().setMode(store::Mode::Calibrate);
+  RoadDriver::settle();
+  road().clickPage({72, 144});
+  road().clickPage({288, 144});
+  look("scale dialog");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   store().setCalibration(1, {72, 144}, {144, 144}, 1);
   store().addView(1, {300, 300}, {500, 500}, {320, 400}, {420, 400}, 0.5);
   store().setMode(store::Mode::Pan);
@@ -529,6 +536,16 @@ TEST_F(LayoutLook, MillStock) {
   look("an imported outline selected");
   store().setMode(store::Mode::SkDim);
   look("position tool");
+  // A print point, then the first box's left edge: the distance; the same
+  // edge twice: the size; each in each look's units.
+  road().clickPage({30, 700});
+  road().clickPage({90, 400});
+  look("stock distance dialog");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  road().clickPage({90, 400});
+  road().clickPage({90, 420});
+  look("stock size dialog");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
 // --- setups, the table and the library --------------------------------------------------------

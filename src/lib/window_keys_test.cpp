@@ -8,6 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +24,7 @@
 #include <memory>
 
 #include "app/canvas/qt/print_canvas.h"
+#include "app/geometry/sketch_geometry.h"
 #include "app/panels/operation/operation_bar.h"
 #include "app/panels/operation/operation_panel.h"
 #include "app/panels/setup/left_panel.h"
@@ -46,6 +52,12 @@ void shot(QWidget* window, const char* name) {
   if (dir.isEmpty()) return;
   RoadDriver::settle(100);
   window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+// The stock tool of the left panel with this name, clicked.
+bool clickStockTool(RoadDriver& road, const QString& name) {
+  return road.openSection("Stock", name) &&
+         road.click(name, road.window().findChild<panels::setup::LeftPanel*>());
 }
 
 // The Gripper print open, its material and machine answered: the page
@@ -333,6 +345,136 @@ TEST_F(WindowKeys, SpaceHeldPansInEveryToolModeItsButtonWasClickedFor) {
               QStringList());
   }
   EXPECT_EQ(canvas().controller().tracer().subTool(), canvas::SubTool::Line);
+}
+
+// A size the typed-size box refuses leaves the keys in the box: Ctrl+A
+// selects its text there, digits go to it, X is no key of the print's.
+TEST_F(WindowKeys, ATypedSizeRefusedLeavesTheKeysInItsBox) {
+  scalePage();
+  ASSERT_TRUE(clickStockTool(*road, "Arc"));
+  ASSERT_EQ(st().mode, store::Mode::SkArc);
+  // Two ends 100 page units (1.389 in) apart: the arc's radius is typed.
+  clickPrint({100, 300});
+  clickPrint({200, 300});
+  QLineEdit* size = road->box("TypedSizeValue");
+  ASSERT_TRUE(size && size->isVisible());
+  ASSERT_EQ(focus(), size);
+  // Too small for ends that far apart: refused, and the keys stay.
+  typeThrough(size, "0.5");
+  keyThrough(size, Qt::Key_Return);
+  ASSERT_TRUE(canvas().controller().local().typedProblem);
+  EXPECT_TRUE(size->isVisible());
+  EXPECT_EQ(focus(), size);
+  keyThrough(size, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(size->selectedText(), "0.5");
+  typeThrough(size, "1");
+  const bool sight = st().sightLines;
+  keyThrough(size, Qt::Key_X);
+  EXPECT_EQ(st().sightLines, sight);
+  EXPECT_EQ(size->text(), "1");
+  keyThrough(size, Qt::Key_Return);
+  ASSERT_EQ(st().sketch->size(), 1u);
+  const auto& arc = *st().sketch->front();
+  const auto circle = geometry::circleThrough3(arc.a, arc.m, arc.b);
+  ASSERT_TRUE(circle);
+  EXPECT_NEAR(circle->r, 72, 1e-9);
+}
+
+// The depth question waits while the user measures, and is answered then.
+TEST_F(WindowKeys, TheDepthQuestionWaitsWhileTheUserMeasures) {
+  scalePage();
+  ASSERT_TRUE(road->click("Drill"));
+  ASSERT_TRUE(road->typeHere("6.6", true));
+  const auto hole = facts::holeOfCount(road->page(), rim, 4);
+  ASSERT_TRUE(hole);
+  clickPrint({hole->c.x + hole->r, hole->c.y});
+  keyThrough(&canvas(), Qt::Key_Return);
+  QLineEdit* depth = road->box("DepthValue");
+  ASSERT_TRUE(depth && depth->isVisible());
+  ASSERT_TRUE(road->click("Measure"));
+  ASSERT_EQ(st().mode, store::Mode::Measure);
+  EXPECT_TRUE(depth->isVisible());
+  clickPrint({100, 300});
+  clickPrint({244, 300});
+  EXPECT_TRUE(canvas().controller().local().measurePair);
+  ASSERT_TRUE(depth->isVisible());
+  clickThrough(depth);
+  typeThrough(depth, "0.4");
+  keyThrough(depth, Qt::Key_Return);
+  EXPECT_FALSE(depth->isVisible());
+  EXPECT_DOUBLE_EQ(store::activeLayer(st())->holeDepth, 0.4);
+  EXPECT_EQ(st().mode, store::Mode::Measure);
+}
+
+// The stock size typed in millimetres, the units switched to inches on the
+// toolbar while the form is open: it shows the size in inches, and the
+// saved quote holds that size.
+TEST_F(WindowKeys, AUnitsSwitchWhileTheStockSizeFormIsOpenSavesTheSizeItShows) {
+  scalePage();
+  ASSERT_TRUE(road->click("Metric"));
+  ASSERT_EQ(st().units, records::Units::Mm);
+  ASSERT_TRUE(clickStockTool(*road, "Box"));
+  ASSERT_EQ(st().mode, store::Mode::SkBox);
+  clickPrint({100, 200});
+  clickPrint({300, 300});
+  QLineEdit* length = road->box("StockLength");
+  QLineEdit* width = road->box("StockWidth");
+  ASSERT_TRUE(length && width);
+  ASSERT_EQ(focus(), length);
+  typeThrough(length, "101,6");
+  keyThrough(length, Qt::Key_Tab);
+  ASSERT_EQ(focus(), width);
+  typeThrough(width, "50,8");
+  ASSERT_TRUE(road->click("Inch"));
+  ASSERT_EQ(st().units, records::Units::In);
+  EXPECT_EQ(length->text(), "4.000");
+  EXPECT_EQ(width->text(), "2.000");
+  EXPECT_EQ(describeAll("stock size form", checkStoredValues(&road->window())), QStringList());
+  clickThrough(width);
+  keyThrough(width, Qt::Key_Return);
+  EXPECT_FALSE(length->isVisible());
+  ASSERT_TRUE(road->click("Save quote"));
+  QFile saved(road->lastSaved());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QJsonObject box = QJsonDocument::fromJson(saved.readAll()).object()["sketch"].toArray()[0].toObject();
+  const auto at = [&](const char* corner, const char* axis) {
+    return box[corner].toObject()[axis].toDouble();
+  };
+  // 72 page units to the inch.
+  EXPECT_NEAR(std::abs(at("b", "x") - at("a", "x")), 4 * 72, 1e-9);
+  EXPECT_NEAR(std::abs(at("b", "y") - at("a", "y")), 2 * 72, 1e-9);
+}
+
+// In a window of 1000 x 760 the stock size form opened at the print's
+// bottom right lies whole inside the print, its hint too, and stays so as
+// the window is made smaller.
+TEST(WindowLayout, TheStockSizeFormStaysWholeInsideThePrint) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path(), 1000, 760);
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
+  ASSERT_TRUE(road.click("Mill", findByAccessibleName(&road.window(), "Material and machine")));
+  road.app().store().setCalibration(1, {0, 0}, {72, 0}, 1);
+  ASSERT_TRUE(clickStockTool(road, "Box"));
+  canvas::PrintCanvas& canvas = road.canvas();
+  const auto& t = canvas.controller().transform();
+  road.clickPage(t.toPage({canvas.width() / 2.0, canvas.height() / 2.0}));
+  // Above and left of the scale badge in the corner.
+  road.clickPage(t.toPage({canvas.width() - 160.0, canvas.height() - 50.0}));
+  QWidget* form = canvas.findChild<QWidget*>("StockSizeForm");
+  ASSERT_TRUE(form && form->isVisible());
+  QLabel* hint = nullptr;
+  for (QLabel* l : form->findChildren<QLabel*>()) {
+    if (l->text().startsWith("Left to right")) hint = l;
+  }
+  ASSERT_TRUE(hint);
+  const auto whole = [&] {
+    const QRect at(hint->mapTo(&canvas, QPoint(0, 0)), hint->size());
+    return canvas.rect().contains(at) && hint->height() >= hint->heightForWidth(hint->width());
+  };
+  EXPECT_TRUE(whole());
+  road.window().resize(1000, 640);
+  RoadDriver::settle(40);
+  EXPECT_TRUE(whole());
 }
 
 // A click on a box of tools over the print, beside its buttons, stays in

@@ -1,6 +1,5 @@
 #include "app/canvas/core/bar_form.h"
 
-#include "app/base/numbers.h"
 #include "app/canvas/core/canvas_tools.h"
 #include "app/estimate/lathe_frame.h"
 #include "app/model/units.h"
@@ -43,28 +42,16 @@ std::optional<Point> barFormOpensAt(const store::State& s, Point clickView, View
   return clampBox({clickView.x + 18, clickView.y + 18}, 8, view.w - kFormWidth, 48, view.h - 110);
 }
 
-std::optional<BarFormFields> barFormFields(const store::State& s) {
+std::optional<BarSize> barFormSize(const store::State& s) {
   const auto ctx = barContext(s);
   if (!ctx) return std::nullopt;
-  const auto& unit = model::unitOf(model::QuantityKind::Length, s.units);
-  const int dp = readoutDecimals(s.units);
-  BarFormFields f;
-  f.diameter = 2 * ctx->stock.r * unit.factor;
-  f.length = ctx->stock.len * unit.factor;
-  f.diameterText = base::fixedText(f.diameter, dp);
-  f.lengthText = base::fixedText(f.length, dp);
-  f.unit = std::string(unit.label);
-  return f;
+  return BarSize{2 * ctx->stock.r, ctx->stock.len};
 }
 
-std::optional<records::StockBox> barStockFromForm(const store::State& s, std::string_view diameter,
-                                                  std::string_view length) {
+std::optional<records::StockBox> barStockFromForm(const store::State& s, double diameter, double length) {
   const auto ctx = barContext(s);
-  const auto d = parsePositive(diameter);
-  const auto l = parsePositive(length);
-  if (!ctx || !d || !l) return std::nullopt;
-  const double factor = model::unitOf(model::QuantityKind::Length, s.units).factor;
-  return estimate::stockBoxFromSize(ctx->centerline, ctx->ppi, ctx->box, *d / factor / 2, *l / factor);
+  if (!ctx || !(diameter > 0) || !(length > 0)) return std::nullopt;
+  return estimate::stockBoxFromSize(ctx->centerline, ctx->ppi, ctx->box, diameter / 2, length);
 }
 
 }  // namespace quorrel::canvas

@@ -4,8 +4,6 @@
 // rules over the store's state; the widget only shows them.
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "app/canvas/core/view_transform.h"
 #include "app/records/records.h"
@@ -21,23 +19,18 @@ using records::Point;
 // and has a stock box but no stock outline.
 std::optional<Point> barFormOpensAt(const store::State& s, Point clickView, ViewSize view);
 
-// What the form shows: the bar's diameter and length in display units, as
-// the fields start (rounded) and exactly.
-struct BarFormFields {
-  std::string diameterText;
-  std::string lengthText;
+// The bar's drawn diameter and length in inches, as the form's fields
+// start. None while the form may not show: no centerline, no stock box on
+// the stock layer, no scale at the centerline, or no bar stock read from
+// the box.
+struct BarSize {
   double diameter = 0;
   double length = 0;
-  std::string unit;
 };
-// None while the form may not show: no centerline, no stock box on the stock
-// layer, no scale at the centerline, or no bar stock read from the box.
-std::optional<BarFormFields> barFormFields(const store::State& s);
+std::optional<BarSize> barFormSize(const store::State& s);
 
-// The stock box of a typed diameter and length (display units), keeping the
-// old box's face end and side; none unless both are numbers above 0 and the
-// form may show.
-std::optional<records::StockBox> barStockFromForm(const store::State& s, std::string_view diameter,
-                                                  std::string_view length);
+// The stock box of a diameter and length in inches, keeping the old box's
+// face end and side; none unless both are above 0 and the form may show.
+std::optional<records::StockBox> barStockFromForm(const store::State& s, double diameter, double length);
 
 }  // namespace quorrel::canvas

@@ -126,6 +126,10 @@ void CanvasController::onStore(const State& now, const State& before) {
   if (!ownChange_ && s_.moveDrag && now.sketch != before.sketch) s_.moveDrag.reset();
   // Fixed order: mode reset, declined pages, DXF placement, suggestions.
   if (now.mode != before.mode) resetForMode(now.mode);
+  if (now.units != before.units) convertFormLengths();
+  // The depth question is the layer's: it goes when another layer becomes
+  // active, not when the mode changes.
+  if (s_.depthForm && now.activeLayerId != before.activeLayerId) s_.depthForm.reset();
   if (now.activePartId != before.activePartId || now.pdfName != before.pdfName) {
     s_.declinedScalePage.reset();
     s_.declinedCenterlinePage.reset();
@@ -142,7 +146,6 @@ void CanvasController::resetForMode(Mode mode) {
   tracer_.restoreStraight();
   s_.tracePreview.clear();
   s_.traceAligned.reset();
-  s_.depthForm.reset();
   s_.stockPicks.clear();
   s_.message.reset();
   if (mode != Mode::Measure) s_.measurePair.reset();
@@ -187,6 +190,54 @@ void CanvasController::checkSuggestions() {
 void CanvasController::afterChange() {
   syncTypedSize();
   ui_.changed();
+}
+
+// --- the length fields of the forms ---------------------------------------------------------
+
+FormLength* CanvasController::formLengthRef(LengthForm form, std::size_t field) {
+  auto at = [field](std::vector<FormLength*> fields) {
+    return field < fields.size() ? fields[field] : nullptr;
+  };
+  switch (form) {
+    case LengthForm::Scale:
+      return s_.scaleDialog ? at({&s_.scaleDialog->value}) : nullptr;
+    case LengthForm::StockSize:
+      return s_.stockSizeForm ? at({&s_.stockSizeForm->length, &s_.stockSizeForm->width}) : nullptr;
+    case LengthForm::Dimension:
+      return s_.stockRequest && field < s_.stockRequest->fields.size() ? &s_.stockRequest->fields[field]
+                                                                       : nullptr;
+    case LengthForm::Bar:
+      return s_.barForm ? at({&s_.barForm->diameter, &s_.barForm->length}) : nullptr;
+    case LengthForm::Depth:
+      return s_.depthForm ? at({&s_.depthForm->depth}) : nullptr;
+    case LengthForm::TypedSize:
+      return s_.typedFor ? at({&s_.typed}) : nullptr;
+  }
+  return nullptr;
+}
+
+const FormLength* CanvasController::formLength(LengthForm form, std::size_t field) const {
+  return const_cast<CanvasController*>(this)->formLengthRef(form, field);
+}
+
+void CanvasController::editFormLength(LengthForm form, std::size_t field, std::string text) {
+  FormLength* f = formLengthRef(form, field);
+  if (!f) return;
+  canvas::editFormLength(*f, std::move(text), store().units);
+  if (form == LengthForm::TypedSize) updateTracePreview({});
+  afterChange();
+}
+
+void CanvasController::convertFormLengths() {
+  const records::Units units = store().units;
+  for (const LengthForm form : {LengthForm::Scale, LengthForm::StockSize, LengthForm::Dimension,
+                                LengthForm::Bar, LengthForm::Depth, LengthForm::TypedSize}) {
+    for (std::size_t i = 0;; ++i) {
+      FormLength* f = formLengthRef(form, i);
+      if (!f) break;
+      convertFormLength(*f, units);
+    }
+  }
 }
 
 // --- queries ------------------------------------------------------------------------------
@@ -513,13 +564,17 @@ bool CanvasController::nothingInProgress() const {
 }
 
 bool CanvasController::escape() {
+  // An open text menu is what Escape closes: the tool and its gesture stay.
+  if (s_.textMenu) {
+    closeTextMenu();
+    return true;
+  }
   const bool idle = nothingInProgress();
   s_.clicks.clear();
   s_.stockPicks.clear();
   s_.stroke.reset();
   tracer_.clear();
   updateTracePreview({});
-  s_.textMenu.reset();
   if (idle && store().mode != Mode::Pan) {
     store_.setMode(Mode::Pan);
   }

@@ -82,9 +82,18 @@ class CanvasController {
   // The window lost the keyboard: keys held are let go.
   void keysLost();
 
+  // --- the length fields of the forms over the print -------------------------------
+  // Each keeps its length beside its text: a units switch while its form is
+  // open shows the same length in the new unit, and the form applies it.
+  enum class LengthForm { Scale, StockSize, Dimension, Bar, Depth, TypedSize };
+  // Field `field` of an open form (in the form's order); null while closed.
+  const FormLength* formLength(LengthForm form, std::size_t field = 0) const;
+  // The user typed `text` there, in the display units.
+  void editFormLength(LengthForm form, std::size_t field, std::string text);
+
   // --- the scale dialog ----------------------------------------------------------
-  // Confirms the typed true length in display units; false when invalid.
-  bool confirmScale(std::string_view text);
+  // Confirms the typed true length; false when it is no length above 0.
+  bool confirmScale();
   void cancelScale();
   void setCircleScaleMode(bool on);
   bool scaleMethodGroupShown() const;
@@ -109,24 +118,27 @@ class CanvasController {
   const SketchShape* stockSizeShape() const;
   // The box's drawn size in display units.
   std::optional<std::pair<double, double>> stockSizeDrawn() const;
-  // False when either value is not a number above 0.
-  bool confirmStockSize(std::string_view length, std::string_view width);
+  // Sizes the box to its length and width fields; false when either is not
+  // a number above 0.
+  bool confirmStockSize();
   void skipStockSize();
   // The shape the dimension dialog is for, while it may show.
   const SketchShape* stockRequestShape() const;
   double stockRequestScale() const;
-  // The distance along an axis, as the dialog shows it, and unrounded in
-  // the display unit.
-  std::string requestDistanceText(geometry::Axis axis) const;
-  double requestDistance(geometry::Axis axis) const;
-  bool applyStockDistance(std::string_view distance, geometry::Axis axis, bool otherSide);
-  // Values in sizeFields order; false when any is invalid.
-  bool applyStockSize(const std::vector<std::string>& values);
+  // The distance is measured along another axis: its field shows the
+  // distance along it.
+  void setRequestAxis(geometry::Axis axis);
+  // The distance field (0 allowed) along the request's axis; false when
+  // it is no number.
+  bool applyStockDistance(bool otherSide);
+  // The size fields; false when any is not above 0.
+  bool applyStockSize();
   void cancelStockRequest();
-  // The bar stock form's fields while it shows.
-  std::optional<BarFormFields> barForm() const;
-  // Typed diameter and length in display units; false unless both are above 0.
-  bool confirmBarStock(std::string_view diameter, std::string_view length);
+  // The bar stock form while it shows.
+  const BarFormState* barForm() const;
+  // Sizes the bar to the form's diameter and length; false unless both are
+  // above 0.
+  bool confirmBarStock();
   void skipBarStock();
 
   // --- tracing, drawing and the depth question ------------------------------------
@@ -145,8 +157,8 @@ class CanvasController {
   // undo that removes the layer or sets its depth hides it).
   const records::Layer* depthFormLayer() const;
   std::string depthFormTitle() const;
-  // The typed depth in display units; false (and the form stays) unless above 0.
-  bool confirmDepth(std::string_view text);
+  // The typed depth; false (and the form stays) unless above 0.
+  bool confirmDepth();
   void cancelDepth();
   void clearDepthRefusal();
 
@@ -154,8 +166,6 @@ class CanvasController {
   // What a typed size would be for now: an arc's radius or a circle's
   // diameter while one is being drawn on a calibrated page.
   std::optional<TypedSizeTarget> typedSizeTarget() const;
-  // The typed text, digits and a point only.
-  void setTypedText(std::string text);
   // Enter: the typed number, else the common size at the pointer. The point
   // it stands for is clicked exactly; a refusal becomes the problem shown.
   void applyTypedSize();
@@ -254,6 +264,9 @@ class CanvasController {
   // Holes and the depth question (canvas_controller_holes.cpp).
   void clickHole(Point p, Mods mods);
   std::string holeInstruction() const;
+  // The depth answered or escaped: the drawing or tracing tool it ended is
+  // left for pan.
+  void leaveDoneTool();
 
   // Path shapes, freehand and the typed size (canvas_controller_drawing.cpp).
   void clickPathShape(Point p, Mods mods);
@@ -261,6 +274,9 @@ class CanvasController {
   std::optional<store::PathShape> drawShape() const;
   bool typedSizeKey(const KeyEvent& e);
   void syncTypedSize();
+  FormLength* formLengthRef(LengthForm form, std::size_t field);
+  // The display units changed: every open form shows its lengths in them.
+  void convertFormLengths();
   std::vector<Point> alignCandidates() const;
   void endStroke();
 

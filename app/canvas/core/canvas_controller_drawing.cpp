@@ -76,22 +76,15 @@ void CanvasController::syncTypedSize() {
   auto target = typedSizeTarget();
   if (target == s_.typedFor) return;
   s_.typedFor = std::move(target);
-  s_.typedText.clear();
+  s_.typed = lengthField(std::nullopt, store().units, LengthDigits::Trimmed);
   s_.typedProblem.reset();
-}
-
-void CanvasController::setTypedText(std::string text) {
-  s_.typedText = std::move(text);
-  updateTracePreview({});
-  afterChange();
 }
 
 std::optional<Point> CanvasController::typedPoint() const {
   const auto target = typedSizeTarget();
-  const auto value = parseNumber(s_.typedText);
-  if (!target || !value || !(*value > 0)) return std::nullopt;
-  const double inches = *value / model::unitOf(model::QuantityKind::Length, store().units).factor;
-  return canvas::typedSizePoint(target, inches, ppiAt(target->a), s_.lastPointer, store().units).point;
+  const auto inches = s_.typed.inches;
+  if (!target || !inches || !(*inches > 0)) return std::nullopt;
+  return canvas::typedSizePoint(target, *inches, ppiAt(target->a), s_.lastPointer, store().units).point;
 }
 
 std::optional<PointerReadout> CanvasController::pointerReadout() const {
@@ -104,9 +97,8 @@ void CanvasController::applyTypedSize() {
   const auto target = typedSizeTarget();
   if (!target) return;
   double inches = 0;
-  if (!s_.typedText.empty()) {
-    const auto value = parseNumber(s_.typedText);
-    inches = value ? *value / model::unitOf(model::QuantityKind::Length, store().units).factor : 0;
+  if (!s_.typed.text.empty()) {
+    inches = s_.typed.inches.value_or(0);
   } else if (const auto r = pointerReadout(); r && r->common) {
     inches = r->common->value;
   } else {
@@ -127,20 +119,20 @@ void CanvasController::applyTypedSize() {
 
 bool CanvasController::typedSizeKey(const KeyEvent& e) {
   if (e.mods.ctrl || e.mods.alt || !typedSizeTarget()) return false;
-  if (e.key == Key::Char && (std::isdigit(static_cast<unsigned char>(e.ch)) || e.ch == '.')) {
-    s_.typedText += e.ch;
-  } else if (e.key == Key::Backspace && !s_.typedText.empty()) {
-    s_.typedText.pop_back();
+  std::string text = s_.typed.text;
+  if (e.key == Key::Char && (std::isdigit(static_cast<unsigned char>(e.ch)) || e.ch == '.' || e.ch == ',')) {
+    text += e.ch;
+  } else if (e.key == Key::Backspace && !text.empty()) {
+    text.pop_back();
   } else if (e.key == Key::Enter) {
     const auto r = pointerReadout();
-    if (s_.typedText.empty() && !(r && r->common)) return false;
+    if (text.empty() && !(r && r->common)) return false;
     applyTypedSize();
     return true;
   } else {
     return false;
   }
-  updateTracePreview({});
-  afterChange();
+  editFormLength(LengthForm::TypedSize, 0, std::move(text));
   return true;
 }
 

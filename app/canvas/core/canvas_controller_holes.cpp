@@ -120,7 +120,8 @@ void CanvasController::doneTracing() {
       hasFeatures && at) {
     const Point v = t_.toView(*at);
     const Point box = clampBox({v.x + 18, v.y + 18}, 8, view_.w - 260, 48, view_.h - 110);
-    s_.depthForm = DepthFormState{layer->id, box.x, box.y, false};
+    s_.depthForm = DepthFormState{layer->id, box.x, box.y, false,
+                                  lengthField(std::nullopt, store().units, LengthDigits::Trimmed)};
   } else {
     own([&] { store_.setMode(Mode::Pan); });
   }
@@ -146,16 +147,16 @@ std::string CanvasController::depthFormTitle() const {
          (layer->tool.type == records::ToolType::Drill ? ", to the drill tip" : "") + "?";
 }
 
-bool CanvasController::confirmDepth(std::string_view text) {
+bool CanvasController::confirmDepth() {
   const auto* layer = depthFormLayer();
   if (!layer) return false;
-  const auto typed = parsePositive(text);
-  if (!typed) {
+  const auto typed = s_.depthForm->depth.inches;
+  if (!typed || !(*typed > 0)) {
     s_.depthForm->refused = true;
     afterChange();
     return false;
   }
-  const double depth = *typed / model::unitOf(model::QuantityKind::Length, store().units).factor;
+  const double depth = *typed;
   const bool hole = store::isHoleTool(layer->tool);
   const std::string id = layer->id;
   own([&] {
@@ -163,7 +164,7 @@ bool CanvasController::confirmDepth(std::string_view text) {
       (hole ? l.holeDepth : l.totalDepth) = depth;
       l.depthSet = true;
     });
-    store_.setMode(Mode::Pan);
+    leaveDoneTool();
   });
   s_.depthForm.reset();
   s_.clicks.clear();
@@ -178,8 +179,15 @@ void CanvasController::clearDepthRefusal() {
 
 void CanvasController::cancelDepth() {
   s_.depthForm.reset();
-  own([&] { store_.setMode(Mode::Pan); });
+  own([&] { leaveDoneTool(); });
   afterChange();
+}
+
+void CanvasController::leaveDoneTool() {
+  // The question may have waited through another tool (Measure): that one
+  // stays.
+  const Mode m = store().mode;
+  if (m == Mode::Draw || m == Mode::MillProfile) store_.setMode(Mode::Pan);
 }
 
 }  // namespace quorrel::canvas

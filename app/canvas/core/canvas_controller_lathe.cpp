@@ -20,17 +20,21 @@ void CanvasController::clickLatheStock(Point p) {
   // After the mode change, which would close it again; not at all while it
   // could not show, or it would pop up later when a centerline is set.
   const auto at = barFormOpensAt(store(), t_.toView(p), view_);
-  if (at && barFormFields(store())) s_.barForm = *at;
+  if (const auto size = barFormSize(store()); at && size) {
+    const records::Units units = store().units;
+    s_.barForm = BarFormState{*at, lengthField(size->diameter, units, LengthDigits::Readout),
+                              lengthField(size->length, units, LengthDigits::Readout)};
+  }
 }
 
-std::optional<BarFormFields> CanvasController::barForm() const {
-  if (!s_.barForm) return std::nullopt;
-  return barFormFields(store());
+const BarFormState* CanvasController::barForm() const {
+  return s_.barForm && barFormSize(store()) ? &*s_.barForm : nullptr;
 }
 
-bool CanvasController::confirmBarStock(std::string_view diameter, std::string_view length) {
-  if (!barForm()) return false;
-  const auto box = barStockFromForm(store(), diameter, length);
+bool CanvasController::confirmBarStock() {
+  const BarFormState* form = barForm();
+  if (!form || !form->diameter.inches || !form->length.inches) return false;
+  const auto box = barStockFromForm(store(), *form->diameter.inches, *form->length.inches);
   if (!box) return false;
   s_.barForm.reset();
   own([&] { store_.setBarStock(*box); });

@@ -104,20 +104,26 @@ void CanvasController::openScaleDialog(Point a, Point b, std::optional<int> circ
     h = std::abs(viewBox->second.y - viewBox->first.y);
   }
   const bool isShort = model::isShortCalibration(geometry::dist(a, b), w, h);
-  s_.scaleDialog = ScaleDialogState{a, b, circles, viewBox, isShort, std::nullopt};
+  s_.scaleDialog = ScaleDialogState{a,
+                                    b,
+                                    circles,
+                                    viewBox,
+                                    isShort,
+                                    std::nullopt,
+                                    lengthField(std::nullopt, store().units, LengthDigits::Trimmed)};
 }
 
-bool CanvasController::confirmScale(std::string_view text) {
+bool CanvasController::confirmScale() {
   if (!s_.scaleDialog) return false;
-  const auto typed = parsePositive(text);
-  if (!typed) {
-    s_.scaleDialog->refusedText = std::string(text);
+  const FormLength& value = s_.scaleDialog->value;
+  if (!value.inches || !(*value.inches > 0)) {
+    s_.scaleDialog->refusedText = value.text;
     afterChange();
     return false;
   }
   const ScaleDialogState d = *s_.scaleDialog;
   s_.scaleDialog.reset();
-  const double inches = toInches(*typed, store().units);
+  const double inches = *d.value.inches;
   const int page = store().page;
   const bool hadScale = pageCalibrated();
   if (d.viewBox) {

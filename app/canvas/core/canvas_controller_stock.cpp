@@ -55,7 +55,16 @@ void CanvasController::clickStockTool(Point p, Mods mods) {
   if (m == Mode::SkBox && store().selectedSketchId) {
     const Point v = t_.toView(clicks.back());
     const Point at = clampBox({v.x + 18, v.y + 18}, 8, view_.w - 480, 48, view_.h - 110);
-    s_.stockSizeForm = StockSizeFormState{*store().selectedSketchId, at.x, at.y, firstBox};
+    s_.stockSizeForm = StockSizeFormState{*store().selectedSketchId, at.x, at.y, firstBox, {}, {}};
+    // The fields start at the box as drawn.
+    if (const SketchShape* box = stockSizeShape()) {
+      const double ppi = ppiAt(box->a);
+      const records::Units units = store().units;
+      s_.stockSizeForm->length =
+          lengthField(std::abs(box->b.x - box->a.x) / ppi, units, LengthDigits::Readout);
+      s_.stockSizeForm->width =
+          lengthField(std::abs(box->b.y - box->a.y) / ppi, units, LengthDigits::Readout);
+    }
   }
 }
 
@@ -73,7 +82,15 @@ void CanvasController::clickStockDim(Point p, Mods mods) {
   s_.stockPicks.clear();
   const auto& sketch = *store().sketch;
   if (second.entityId && second.entityId != first.entityId) {
-    s_.stockRequest = StockRequest{StockRequest::Kind::Dist, *second.entityId, first.point, second.point};
+    const SketchShape* shape = findShape(sketch, *second.entityId);
+    if (!shape) return;
+    s_.stockRequest = StockRequest{StockRequest::Kind::Dist,
+                                   *second.entityId,
+                                   first.point,
+                                   second.point,
+                                   geometry::dimensionAxis(*shape, first.point, second.point),
+                                   {}};
+    setRequestAxis(s_.stockRequest->axis);
     return;
   }
   if (first.entityId) {
@@ -88,7 +105,12 @@ void CanvasController::clickStockDim(Point p, Mods mods) {
       store_.setNotice(
           "That shape has no size to set. To place it, click a point on the print first, then the shape.");
     } else {
-      s_.stockRequest = StockRequest{StockRequest::Kind::Size, shape->id, {}, {}};
+      s_.stockRequest = StockRequest{StockRequest::Kind::Size, shape->id, {}, {}, geometry::Axis::H, {}};
+      const double ppi = stockRequestScale();
+      for (const auto& f : sizeFields(*shape)) {
+        s_.stockRequest->fields.push_back(lengthField(
+            ppi > 0 ? std::optional(f.pageValue / ppi) : std::nullopt, store().units, LengthDigits::Trimmed));
+      }
     }
     return;
   }
@@ -137,21 +159,23 @@ std::optional<std::pair<double, double>> CanvasController::stockSizeDrawn() cons
   return std::make_pair(std::abs(box->b.x - box->a.x) / ppi * f, std::abs(box->b.y - box->a.y) / ppi * f);
 }
 
-bool CanvasController::confirmStockSize(std::string_view length, std::string_view width) {
+bool CanvasController::confirmStockSize() {
   const SketchShape* box = stockSizeShape();
-  const auto l = parsePositive(length);
-  const auto w = parsePositive(width);
-  if (!box || !l || !w) return false;
+  if (!box) return false;
+  const auto l = s_.stockSizeForm->length.inches;
+  const auto w = s_.stockSizeForm->width.inches;
+  if (!l || !w || !(*l > 0) || !(*w > 0)) return false;
   const auto drawn = *stockSizeDrawn();
   const SketchShape shape = *box;
   const double ppi = ppiAt(shape.a);
   const auto& unit = model::unitOf(model::QuantityKind::Length, store().units);
-  const auto note =
-      suspectScaleNote(*l, *w, drawn.first, drawn.second, unit.label, readoutDecimals(store().units));
+  // Compared in the unit the form shows.
+  const auto note = suspectScaleNote(*l * unit.factor, *w * unit.factor, drawn.first, drawn.second,
+                                     unit.label, readoutDecimals(store().units));
   store_.setStockNote(note);
   geometry::ShapeDims dims;
-  dims.width = *l / unit.factor * ppi;
-  dims.height = *w / unit.factor * ppi;
+  dims.width = *l * ppi;
+  dims.height = *w * ppi;
   store_.replaceSketch(shape.id, geometry::setShapeDims(shape, dims));
   // The tool ends before the note shows: the mode change would clear it.
   skipStockSize();
@@ -182,26 +206,26 @@ double CanvasController::stockRequestScale() const {
   return ppiAt(outline.empty() ? std::optional<Point>() : outline.front());
 }
 
-std::string CanvasController::requestDistanceText(geometry::Axis axis) const {
-  if (!s_.stockRequest) return {};
-  return dialogValueText(geometry::axisDistance(s_.stockRequest->p1, s_.stockRequest->p2, axis),
-                         stockRequestScale(), store().units);
-}
-
-double CanvasController::requestDistance(geometry::Axis axis) const {
+void CanvasController::setRequestAxis(geometry::Axis axis) {
+  if (!s_.stockRequest || s_.stockRequest->kind != StockRequest::Kind::Dist) return;
+  StockRequest& req = *s_.stockRequest;
+  req.axis = axis;
   const double ppi = stockRequestScale();
-  if (!s_.stockRequest || !(ppi > 0)) return 0;
-  return geometry::axisDistance(s_.stockRequest->p1, s_.stockRequest->p2, axis) / ppi *
-         model::unitOf(model::QuantityKind::Length, store().units).factor;
+  const double d = geometry::axisDistance(req.p1, req.p2, axis);
+  req.fields = {
+      lengthField(ppi > 0 ? std::optional(d / ppi) : std::nullopt, store().units, LengthDigits::Trimmed)};
+  afterChange();
 }
 
-bool CanvasController::applyStockDistance(std::string_view distance, geometry::Axis axis, bool otherSide) {
+bool CanvasController::applyStockDistance(bool otherSide) {
   const SketchShape* shape = stockRequestShape();
-  const auto typed = parseNumber(distance);
-  if (!shape || !typed || *typed < 0) return false;
-  const double f = model::unitOf(model::QuantityKind::Length, store().units).factor;
-  const double d = *typed / f * stockRequestScale() * (otherSide ? -1 : 1);
+  if (!shape || s_.stockRequest->kind != StockRequest::Kind::Dist || s_.stockRequest->fields.empty())
+    return false;
+  const auto typed = s_.stockRequest->fields[0].inches;
+  if (!typed || *typed < 0) return false;
+  const double d = *typed * stockRequestScale() * (otherSide ? -1 : 1);
   const StockRequest req = *s_.stockRequest;
+  const geometry::Axis axis = req.axis;
   const SketchShape moved = geometry::moveToDistance(*shape, req.p1, req.p2, d, axis);
   if (shape->group) {
     // The whole group follows the shape by the move of its outline's first point.
@@ -224,18 +248,18 @@ bool CanvasController::applyStockDistance(std::string_view distance, geometry::A
   return true;
 }
 
-bool CanvasController::applyStockSize(const std::vector<std::string>& values) {
+bool CanvasController::applyStockSize() {
   const SketchShape* shape = stockRequestShape();
-  if (!shape) return false;
+  if (!shape || s_.stockRequest->kind != StockRequest::Kind::Size) return false;
   const auto fields = sizeFields(*shape);
+  const auto& values = s_.stockRequest->fields;
   if (values.size() != fields.size()) return false;
-  const double f = model::unitOf(model::QuantityKind::Length, store().units).factor;
   const double ppi = stockRequestScale();
   geometry::ShapeDims dims;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const auto v = parsePositive(values[i]);
-    if (!v) return false;
-    const double page = *v / f * ppi;
+    const auto v = values[i].inches;
+    if (!v || !(*v > 0)) return false;
+    const double page = *v * ppi;
     const std::string& k = fields[i].key;
     if (k == "length") dims.length = page;
     if (k == "width") dims.width = page;

@@ -48,6 +48,11 @@ class CanvasTest : public ::testing::Test {
     return c->key(KeyEvent{k, ch, m, false}, focus);
   }
   std::size_t shapeCount() const { return st().sketch->size(); }
+  using Form = CanvasController::LengthForm;
+  // Texts typed into the length fields of an open form, in its order.
+  void fill(Form form, std::vector<std::string> texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) c->editFormLength(form, i, texts[i]);
+  }
 
   store::testing::StoreFixture f;
   FakeUi ui;
@@ -257,11 +262,13 @@ TEST_F(CanvasTest, ScaleDialogTakesMillimetresAndConfirmsIntoTheRightMode) {
   mode(Mode::Calibrate);
   click({100, 300});
   click({400, 300});
-  EXPECT_FALSE(c->confirmScale("12abc"));
-  EXPECT_FALSE(c->confirmScale("inf"));
-  EXPECT_FALSE(c->confirmScale(" "));
+  for (const char* bad : {"12abc", "inf", " "}) {
+    fill(Form::Scale, {bad});
+    EXPECT_FALSE(c->confirmScale()) << bad;
+  }
   EXPECT_TRUE(c->local().scaleDialog);
-  EXPECT_TRUE(c->confirmScale(" 150 "));
+  fill(Form::Scale, {" 150 "});
+  EXPECT_TRUE(c->confirmScale());
   const auto& cal = st().calibrations->at(1);
   EXPECT_NEAR(cal.trueInches, 5.9055, 1e-4);
   EXPECT_NEAR(cal.ppi, 50.8, 1e-9);
@@ -272,7 +279,8 @@ TEST_F(CanvasTest, ScaleDialogTakesMillimetresAndConfirmsIntoTheRightMode) {
   mode(Mode::Calibrate);
   click({100, 300});
   click({172, 300});
-  c->confirmScale("25.4");
+  fill(Form::Scale, {"25.4"});
+  c->confirmScale();
   EXPECT_EQ(st().mode, Mode::Measure);
   EXPECT_NEAR(st().calibrations->at(1).ppi, 72, 1e-9);
 }
@@ -304,7 +312,8 @@ TEST_F(CanvasTest, DetailViewGetsItsOwnScaleAndEndsInMeasure) {
   click({346, 351});
   ASSERT_TRUE(c->local().scaleDialog);
   EXPECT_FALSE(c->local().scaleDialog->isShort);
-  c->confirmScale("2");
+  fill(Form::Scale, {"2"});
+  c->confirmScale();
   EXPECT_EQ(st().mode, Mode::Measure);
   EXPECT_NEAR(c->ppiAt(Point{350, 350}), 18, 1e-9);
   EXPECT_NEAR(c->ppiAt(Point{200, 200}), 72, 1e-9);
@@ -491,8 +500,10 @@ TEST_F(CanvasTest, FirstBoxOpensTheSizeFormAndEndsTheTool) {
   ASSERT_TRUE(c->stockSizeShape());
   const auto drawn = c->stockSizeDrawn();
   EXPECT_NEAR(drawn->first, 4, 1e-9);
-  EXPECT_FALSE(c->confirmStockSize("0", "1"));
-  EXPECT_TRUE(c->confirmStockSize("4.5", "2.2"));
+  fill(Form::StockSize, {"0", "1"});
+  EXPECT_FALSE(c->confirmStockSize());
+  fill(Form::StockSize, {"4.5", "2.2"});
+  EXPECT_TRUE(c->confirmStockSize());
   EXPECT_EQ(st().mode, Mode::Pan);
   EXPECT_FALSE(st().stockNote);
   const auto dims = geometry::shapeDims(*st().sketch->at(0));
@@ -512,7 +523,8 @@ TEST_F(CanvasTest, SuspectScaleNoteIsStoredAndItsMessageOutlivesTheModeChange) {
   mode(Mode::SkBox);
   click({100, 100});
   click({388, 244});
-  EXPECT_TRUE(c->confirmStockSize("2", "1"));
+  fill(Form::StockSize, {"2", "1"});
+  EXPECT_TRUE(c->confirmStockSize());
   EXPECT_EQ(st().mode, Mode::Pan);
   const std::string note =
       "The stock was typed as 2.000 \u00d7 1.000 in, but the box drawn round the part measures 4.000 \u00d7 "
@@ -566,13 +578,16 @@ TEST_F(CanvasTest, PositionPicksGiveTheDialogOrTheNotice) {
   click({101, 130});
   ASSERT_TRUE(c->local().stockRequest);
   EXPECT_EQ(c->local().stockRequest->kind, StockRequest::Kind::Dist);
-  EXPECT_EQ(c->requestDistanceText(geometry::Axis::H), "0.6944");
-  EXPECT_TRUE(c->applyStockDistance("0", geometry::Axis::H, false));
+  EXPECT_EQ(c->local().stockRequest->axis, geometry::Axis::H);
+  EXPECT_EQ(c->formLength(Form::Dimension)->text, "0.6944");
+  fill(Form::Dimension, {"0"});
+  EXPECT_TRUE(c->applyStockDistance(false));
   EXPECT_EQ(st().sketch->at(0)->a.x, 50);
   // Ticked: the other side of the first point.
   click({50, 130}, {.alt = true});
   click({51, 130});
-  EXPECT_TRUE(c->applyStockDistance("1", geometry::Axis::H, true));
+  fill(Form::Dimension, {"1"});
+  EXPECT_TRUE(c->applyStockDistance(true));
   EXPECT_NEAR(st().sketch->at(0)->a.x, 50 - 72, 1e-9);
   // The same shape twice: its size.
   click({-22, 110});
@@ -580,8 +595,10 @@ TEST_F(CanvasTest, PositionPicksGiveTheDialogOrTheNotice) {
   ASSERT_TRUE(c->local().stockRequest);
   EXPECT_EQ(c->local().stockRequest->kind, StockRequest::Kind::Size);
   EXPECT_EQ(c->local().stockRequest->entityId, box);
-  EXPECT_FALSE(c->applyStockSize({"3", "x"}));
-  EXPECT_TRUE(c->applyStockSize({"3", "1"}));
+  fill(Form::Dimension, {"3", "x"});
+  EXPECT_FALSE(c->applyStockSize());
+  fill(Form::Dimension, {"3", "1"});
+  EXPECT_TRUE(c->applyStockSize());
   EXPECT_NEAR(*geometry::shapeDims(*st().sketch->at(0)).width, 216, 1e-9);
   // An imported outline twice, or no shape at all: notices.
   click({401, 420});
@@ -604,7 +621,8 @@ TEST_F(CanvasTest, DistanceToAGroupedShapeMovesTheWholeGroup) {
   mode(Mode::SkDim);
   click({60, 120}, {.alt = true});
   click({101, 120});
-  ASSERT_TRUE(c->applyStockDistance("0", geometry::Axis::H, false));
+  fill(Form::Dimension, {"0"});
+  ASSERT_TRUE(c->applyStockDistance(false));
   EXPECT_EQ(st().sketch->at(0)->a.x, 60);
   EXPECT_EQ(st().sketch->at(1)->a.x, 160);
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/canvas/core/draw_shapes.h"
+#include "app/canvas/core/form_length.h"
 #include "app/canvas/core/typed_size.h"
+#include "app/geometry/sketch_geometry.h"
 #include "app/print/text_item.h"
 #include "app/records/print_line.h"
 #include "app/records/records_geometry.h"
@@ -72,6 +74,8 @@ struct ScaleDialogState {
   bool isShort = false;
   // The text Enter was last pressed on and refused.
   std::optional<std::string> refusedText;
+  // The true length typed.
+  FormLength value;
 };
 
 struct StockPick {
@@ -85,6 +89,10 @@ struct StockRequest {
   std::string entityId;
   Point p1;
   Point p2;
+  // The distance's axis, and the dialog's fields: the distance, or the
+  // shape's sizes in their order.
+  geometry::Axis axis = geometry::Axis::H;
+  std::vector<FormLength> fields;
 };
 
 struct MoveDrag {
@@ -99,6 +107,16 @@ struct StockSizeFormState {
   double x = 0;
   double y = 0;
   bool firstBox = false;
+  FormLength length;  // left to right
+  FormLength width;   // up and down
+};
+
+// The bar stock form of a lathe setup: where it opens (view pixels), and
+// the bar's diameter and length.
+struct BarFormState {
+  Point at;
+  FormLength diameter;
+  FormLength length;
 };
 
 struct Message {
@@ -118,6 +136,7 @@ struct DepthFormState {
   double x = 0;
   double y = 0;
   bool refused = false;
+  FormLength depth;
 };
 
 struct CanvasState {
@@ -139,8 +158,7 @@ struct CanvasState {
   std::optional<int> declinedCenterlinePage;
   bool circleScaleMode = false;
   std::optional<StockSizeFormState> stockSizeForm;
-  // The bar stock form of a lathe setup: where it opens, in view pixels.
-  std::optional<Point> barForm;
+  std::optional<BarFormState> barForm;
   std::optional<PanDrag> panDrag;
   std::optional<DepthFormState> depthForm;
   bool allThisSize = true;
@@ -158,7 +176,7 @@ struct CanvasState {
   std::optional<Aligned> traceAligned;
   // A size typed for the current target, and why the last one was refused;
   // both belong to `typedFor` and go when it changes.
-  std::string typedText;
+  FormLength typed;
   std::optional<std::string> typedProblem;
   std::optional<TypedSizeTarget> typedFor;
 };

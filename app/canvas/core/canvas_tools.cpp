@@ -212,17 +212,6 @@ std::optional<std::string> suspectScaleNote(double typedL, double typedW, double
          " at this page's scale. Check the scale with Measure.";
 }
 
-std::string dialogValueText(double pageValue, double ppi, Units units) {
-  if (!(ppi > 0)) return {};
-  const auto& unit = model::unitOf(model::QuantityKind::Length, units);
-  std::string t = model::formatIn(pageValue / ppi, unit);
-  if (t.find('.') != std::string::npos) {
-    while (!t.empty() && t.back() == '0') t.pop_back();
-    if (!t.empty() && t.back() == '.') t.pop_back();
-  }
-  return t == "-0" ? "0" : t;
-}
-
 std::vector<SizeField> sizeFields(const SketchShape& shape) {
   const auto d = geometry::shapeDims(shape);
   std::vector<SizeField> out;

@@ -95,10 +95,6 @@ std::optional<SketchShape> shapeFromClicks(store::Mode mode, const std::vector<P
 std::optional<std::string> suspectScaleNote(double typedL, double typedW, double drawnL, double drawnW,
                                             std::string_view unit, int decimals);
 
-// A page-unit length in the display unit at a page scale, rounded to the
-// unit's decimals with trailing zeros dropped ("1.5", "12").
-std::string dialogValueText(double pageValue, double ppi, Units units);
-
 // One size field of a stock shape.
 struct SizeField {
   std::string key;    // length, width, height, diameter, radius

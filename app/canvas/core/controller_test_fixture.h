@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/canvas/core/canvas_controller.h"
@@ -32,6 +33,11 @@ class ControllerTest : public ::testing::Test {
     c->release(p, Button::Left, m);
   }
   bool key(Key k, char ch = 0) { return c->key(KeyEvent{k, ch, {}, false}, FocusKind::None); }
+  using Form = CanvasController::LengthForm;
+  // Texts typed into the length fields of an open form, in its order.
+  void fill(Form form, std::vector<std::string> texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) c->editFormLength(form, i, texts[i]);
+  }
   std::vector<records::Ref<records::Feature>> features() const {
     const auto l = f.active();
     return {l->features->begin(), l->features->end()};

@@ -149,16 +149,16 @@ TEST_F(DrawTest, TypedSizesBecomeExactClicks) {
     EXPECT_EQ(c->typedSizeTarget()->label, k.clicks.size() == 1 ? "Diameter" : "Radius");
     const std::size_t before = features().size();
     type(k.typed);
-    EXPECT_EQ(c->local().typedText, k.typed);
+    EXPECT_EQ(c->local().typed.text, k.typed);
     EXPECT_TRUE(key(Key::Enter));
     if (k.problem) {
       EXPECT_EQ(c->local().typedProblem, k.problem) << k.name;
       EXPECT_EQ(features().size(), before);
       // Still the same target: the text stays; Escape drops the clicks and
       // with them the target, the text and the problem.
-      EXPECT_EQ(c->local().typedText, k.typed);
+      EXPECT_EQ(c->local().typed.text, k.typed);
       key(Key::Escape);
-      EXPECT_TRUE(c->local().typedText.empty());
+      EXPECT_TRUE(c->local().typed.text.empty());
       EXPECT_FALSE(c->local().typedProblem);
       continue;
     }
@@ -167,7 +167,7 @@ TEST_F(DrawTest, TypedSizesBecomeExactClicks) {
     const Point got = k.shape == PathShape::Circle ? Point{shape.c.x + shape.r, shape.c.y} : shape.m;
     EXPECT_NEAR(got.x, k.expect.x, 1e-9) << k.name;
     EXPECT_NEAR(got.y, k.expect.y, 1e-9) << k.name;
-    EXPECT_TRUE(c->local().typedText.empty());
+    EXPECT_TRUE(c->local().typed.text.empty());
   }
 }
 
@@ -193,14 +193,14 @@ TEST_F(DrawTest, TypedSizeKeysReadoutAndCommonSize) {
   // Typed text stays while the target does; Backspace edits it.
   type("2.");
   c->move({310, 320}, {});
-  EXPECT_EQ(c->local().typedText, "2.");
+  EXPECT_EQ(c->local().typed.text, "2.");
   EXPECT_TRUE(key(Key::Backspace));
   EXPECT_TRUE(key(Key::Backspace));
   EXPECT_FALSE(key(Key::Backspace));  // empty: left to the other rules
   // The typed point takes the pointer's place in the preview.
   type("2");
   EXPECT_EQ(c->previewPointer(), (Point{336, 300}));
-  c->setTypedText("");
+  fill(Form::TypedSize, {""});
   c->move({300 + 9.2, 300}, {});
   // Enter with nothing typed takes the common size.
   EXPECT_TRUE(key(Key::Enter));
@@ -394,7 +394,7 @@ TEST_F(DrawTest, EscapeDropsAChainAnArcEndAStrokeOrPendingClicksBeforeLeavingThe
     EXPECT_FALSE(c->tracer().arcEnd()) << k.name;
     EXPECT_TRUE(c->local().clicks.empty()) << k.name;
     EXPECT_FALSE(c->local().stroke) << k.name;
-    EXPECT_TRUE(c->local().typedText.empty()) << k.name;
+    EXPECT_TRUE(c->local().typed.text.empty()) << k.name;
     EXPECT_TRUE(c->local().tracePreview.empty()) << k.name;
     // A release after the stroke was dropped stores nothing.
     c->release({130, 100}, Button::Left, {});

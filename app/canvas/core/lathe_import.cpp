@@ -14,6 +14,9 @@ namespace {
 
 using estimate::ZrPoint;
 
+// A wall nearer the axis than this (inches) closes the bore: no hole.
+constexpr double kLeastBoreRadius = 0.005;
+
 // A profile runs from the part zero outward.
 std::vector<ZrPoint> fromZero(std::vector<ZrPoint> p) {
   if (p.size() >= 2 && std::abs(p.front().z) > std::abs(p.back().z)) std::reverse(p.begin(), p.end());
@@ -120,7 +123,7 @@ LatheDxfLaid importLatheDxf(const records::Centerline& centerline, Point click, 
   std::optional<Extent> hole;
   if (!core) {
     const std::vector<ZrPoint> wall = fromZero(estimate::coredHoleProfile(segments));
-    if (estimate::isInsideProfile(profile, wall)) {
+    if (estimate::isInsideProfile(profile, wall) && extentOf(wall).rMin >= kLeastBoreRadius) {
       out.coreOutline = laid(frame, wall);
       hole = extentOf(wall);
     }

@@ -166,6 +166,16 @@ TEST(LatheDxf, ABoredBarIsACoredHoleOrAStockWithItsCore) {
       "zero.");
   ASSERT_TRUE(stock.coreOutline);
   for (const Point& p : *stock.coreOutline) EXPECT_NEAR(p.y, 400 - 9, 1e-9);
+  // A solid part has no core, on either axis: read across an upright one,
+  // the screw's outline meets the axis, which closes any bore.
+  const auto screw = print::readDxf(print::testing::fixtureBytes("dxf/screw.dxf")).shapes;
+  for (const bool level : {true, false}) {
+    const LatheDxfLaid solid =
+        importLatheDxf(axis(level, std::nullopt), {300, 300}, 36, screw, false, records::Units::Mm);
+    EXPECT_EQ(solid.notice.rfind("Stock shape imported: ", 0), 0u) << level;
+    EXPECT_EQ(solid.notice.find("cored hole"), std::string::npos) << solid.notice;
+    EXPECT_FALSE(solid.coreOutline);
+  }
 }
 
 TEST(LatheDxf, NothingToReadGivesItsNotice) {
@@ -346,15 +356,17 @@ TEST_F(LatheToolsTest, TheBarFormTypesTheDiameterAndLength) {
   click({400, 380});
   ASSERT_TRUE(stockOp().stock);
   ASSERT_TRUE(c->local().barForm);
-  EXPECT_EQ(*c->local().barForm, (Point{418, 398}));
-  const auto fields = c->barForm();
-  ASSERT_TRUE(fields);
-  EXPECT_EQ(fields->diameterText, "1.111");  // 2 x 20 / 36
-  EXPECT_EQ(fields->lengthText, "1.667");    // 60 / 36
-  EXPECT_EQ(fields->unit, "in");
-  EXPECT_FALSE(c->confirmBarStock("0", "3"));
-  EXPECT_FALSE(c->confirmBarStock("2", "x"));
-  EXPECT_TRUE(c->confirmBarStock("2", "3"));
+  EXPECT_EQ(c->local().barForm->at, (Point{418, 398}));
+  const auto* form = c->barForm();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->diameter.text, "1.111");  // 2 x 20 / 36
+  EXPECT_EQ(form->length.text, "1.667");    // 60 / 36
+  fill(Form::Bar, {"0", "3"});
+  EXPECT_FALSE(c->confirmBarStock());
+  fill(Form::Bar, {"2", "x"});
+  EXPECT_FALSE(c->confirmBarStock());
+  fill(Form::Bar, {"2", "3"});
+  EXPECT_TRUE(c->confirmBarStock());
   EXPECT_FALSE(c->barForm());
   // 1 in from the axis, 3 in long from the face end (the main spindle's is
   // the right one).
@@ -370,7 +382,7 @@ TEST_F(LatheToolsTest, TheBarFormTypesTheDiameterAndLength) {
   EXPECT_EQ(f.st().mode, Mode::Pan);
   EXPECT_EQ(stockOp().stock->b, (Point{460 - 108, 400 - 36}));
   ASSERT_TRUE(c->local().barForm);
-  EXPECT_EQ(*c->local().barForm, (Point{800 - 330, 600 - 110}));
+  EXPECT_EQ(c->local().barForm->at, (Point{800 - 330, 600 - 110}));
   c->skipBarStock();
   EXPECT_FALSE(c->barForm());
 }
@@ -390,8 +402,8 @@ TEST_F(LatheToolsTest, TheBarFormOpensOnlyForTheStockLayersBox) {
   click({460, 400});
   click({424, 382});
   ASSERT_TRUE(c->barForm());
-  EXPECT_EQ(c->barForm()->diameterText, "25.40");
-  EXPECT_EQ(c->barForm()->lengthText, "25.40");
+  EXPECT_EQ(c->barForm()->diameter.text, "25.40");
+  EXPECT_EQ(c->barForm()->length.text, "25.40");
   c->skipBarStock();
   // A groove layer's box is its own.
   f.s().addOperation("l-groove");

@@ -100,11 +100,6 @@ Prim rect(Point a, Point b, Style style, std::string item, double cornerPx = 0) 
   return p;
 }
 
-std::string lengthText(double pageLen, double ppi, records::Units units) {
-  const auto& unit = model::unitOf(model::QuantityKind::Length, units);
-  return model::formatIn(pageLen / ppi, unit, readoutDecimals(units));
-}
-
 // The offset of a lathe path drawn on the side the tool cuts from.
 std::vector<Point> latheDisplayOffset(const std::vector<Point>& pts, double d,
                                       const estimate::LatheFrame& frame, bool outward) {
@@ -380,7 +375,7 @@ void selectedStockShape(const SceneInput& in, Scene& sc) {
   std::string text;
   if (ppi > 0) {
     const auto& unit = model::unitOf(model::QuantityKind::Length, in.s.units);
-    auto t = [&](double v) { return lengthText(v, ppi, in.s.units); };
+    auto t = [&](double v) { return lengthText(v / ppi, in.s.units, LengthDigits::Readout); };
     if (d.width && d.height) text = t(*d.width) + " x " + t(*d.height);
     if (d.length) text = t(*d.length);
     if (d.diameter) text = "Dia " + t(*d.diameter);

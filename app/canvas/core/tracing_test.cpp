@@ -414,10 +414,12 @@ TEST_F(HoleTest, DepthFormRefusesZeroAndTextAndStoresTheDepthInInches) {
   ASSERT_NE(c->depthFormLayer(), nullptr);
   EXPECT_EQ(c->depthFormTitle(), "1 picked. How deep, to the drill tip?");
   for (const char* bad : {"0", "abc", ""}) {
-    EXPECT_FALSE(c->confirmDepth(bad)) << bad;
+    fill(Form::Depth, {bad});
+    EXPECT_FALSE(c->confirmDepth()) << bad;
     EXPECT_TRUE(c->local().depthForm->refused);
   }
-  EXPECT_TRUE(c->confirmDepth("3"));
+  fill(Form::Depth, {"3"});
+  EXPECT_TRUE(c->confirmDepth());
   EXPECT_NEAR(f.active()->holeDepth, 0.11811, 1e-5);
   EXPECT_TRUE(f.active()->depthSet.value_or(false));
   EXPECT_EQ(c->depthFormLayer(), nullptr);

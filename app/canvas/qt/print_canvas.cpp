@@ -17,10 +17,12 @@
 
 #include "app/canvas/qt/print_canvas_kit.h"
 #include "app/canvas/qt/typed_size_box.h"
+#include "app/model/units.h"
 #include "app/quote/quote_data.h"
 #include "app/ui/drag_to_move.h"
 #include "app/ui/focus_ring.h"
 #include "app/ui/overlay.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 #include "app/ui/window_manners.h"
 
@@ -79,6 +81,8 @@ std::optional<KeyEvent> keyOf(const QKeyEvent* e) {
         k.ch = static_cast<char>('A' + (e->key() - Qt::Key_A));
       } else if (e->key() == Qt::Key_Period) {
         k.ch = '.';
+      } else if (e->key() == Qt::Key_Comma) {
+        k.ch = ',';
       } else {
         return std::nullopt;
       }
@@ -260,6 +264,15 @@ void PrintCanvas::placeColumn() {
   }
 }
 
+void PrintCanvas::keepInside(ui::DragToMove* box) {
+  if (!box || !box->isVisible()) return;
+  constexpr int kMargin = 8;
+  const QPoint at = box->pos();
+  const QPoint inside(std::clamp(at.x(), kMargin, std::max(kMargin, width() - box->width() - kMargin)),
+                      std::clamp(at.y(), kMargin, std::max(kMargin, height() - box->height() - kMargin)));
+  if (inside != at) box->placeAt(box->home() + inside - at);
+}
+
 void PrintCanvas::refreshChildren() {
   refreshing_ = true;
   refreshStatus();
@@ -277,6 +290,8 @@ void PrintCanvas::refreshChildren() {
   refreshDepthForm();
   refreshTypedBox();
   placeColumn();
+  for (ui::DragToMove* form : {scaleDialog_, suggestion_, sizeForm_, barForm_, depthForm_, dimDialog_})
+    keepInside(form);
 
   // In CursorKind order: text, grab, grabbing, none, move, cross.
   static constexpr Qt::CursorShape kCursors[] = {Qt::IBeamCursor, Qt::OpenHandCursor, Qt::ClosedHandCursor,
@@ -425,6 +440,38 @@ void PrintCanvas::bindCapture(quote::PrintCapture* holder) {
   if (capture_) capture_->set([this] { return capturePrintImage(); }, [this] { return preparePrintImage(); });
 }
 
+// --- length fields ------------------------------------------------------------------------------
+
+void PrintCanvas::bindLength(QLineEdit* e, CanvasController::LengthForm form, std::size_t field,
+                             const char* what) {
+  connect(e, &QLineEdit::textEdited, this, [this, form, field](const QString& text) {
+    controller_->editFormLength(form, field, text.toStdString());
+  });
+  ui::showsStored(e, QString::fromLatin1(what), [this, form, field] {
+    const FormLength* f = controller_ ? controller_->formLength(form, field) : nullptr;
+    return f ? qs(expectedLengthText(*f, controller_->store().units)) : QString();
+  });
+}
+
+void PrintCanvas::showLength(QLineEdit* e, CanvasController::LengthForm form, std::size_t field) {
+  const FormLength* f = controller_->formLength(form, field);
+  // Only a text that differs is written: what is being typed stays as it is.
+  if (f && e->text() != qs(f->text)) e->setText(qs(f->text));
+}
+
+QLabel* PrintCanvas::unitLabel(QLabel* l) {
+  ui::showsStored(l, "units.length", [this] {
+    return controller_ ? qs(model::unitOf(model::QuantityKind::Length, controller_->store().units).label)
+                       : QString();
+  });
+  showUnit(l);
+  return l;
+}
+
+void PrintCanvas::showUnit(QLabel* label) {
+  label->setText(qs(model::unitOf(model::QuantityKind::Length, controller_->store().units).label));
+}
+
 // --- input ----------------------------------------------------------------------------------------
 
 bool PrintCanvas::keepsFocus(QWidget* w) const {
@@ -543,6 +590,10 @@ bool PrintCanvas::windowKey(QObject* watched, QEvent* event) {
     setFocus();
     return true;
   }
+  // A size is never typed with Space: held there, it pans the print as it
+  // does anywhere on it, and the box keeps the keys for the size.
+  if (key->key == Key::Space && typedBox_ && typedBox_->isAncestorOf(focus))
+    return controller_->key(*key, FocusKind::None);
   return controller_->key(*key, focusKind());
 }
 

@@ -93,11 +93,25 @@ class PrintCanvas : public QWidget, private CanvasUi {
   // date; refreshChildren runs them all.
   void refreshChildren();
   void placeColumn();
+  // A form over the print kept whole inside it, however the print's size
+  // changes; the user's shift of it is kept.
+  void keepInside(ui::DragToMove* box);
   FocusKind focusKind() const;
   // The print's rule among the window's key rules.
   bool windowKey(QObject* watched, QEvent* event);
   void paintFocus(QPainter& p);
   bool keepsFocus(QWidget* w) const;
+  // A length field of a form over the print, bound to its field in the
+  // controller: typing edits it there, and the check of stored values
+  // compares what it shows with the length kept there. `what` names it.
+  void bindLength(QLineEdit* e, CanvasController::LengthForm form, std::size_t field, const char* what);
+  // Shows the field's text as the controller keeps it (after a units
+  // switch, the length in the new unit).
+  void showLength(QLineEdit* e, CanvasController::LengthForm form, std::size_t field);
+  // The label of the length unit beside a field, following the display
+  // units; returns it.
+  QLabel* unitLabel(QLabel* label);
+  void showUnit(QLabel* label);
   // What the capture shows now; null without a page.
   std::shared_ptr<CaptureShot> takeCapture();
 
@@ -125,6 +139,8 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void makeSizeForm();
   void makeDimDialog();
   void refreshStockForms();
+  // The open dimension dialog's fields, unit and Apply as they stand.
+  void showStockRequest();
   // print_canvas_trace.cpp
   void makeProfileBar();
   void refreshProfileBar();
@@ -236,10 +252,12 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QLabel* dimText_ = nullptr;
   QComboBox* dimAxis_ = nullptr;
   QLineEdit* dimDistance_ = nullptr;
+  QLabel* dimDistanceUnit_ = nullptr;
   QCheckBox* dimOtherSide_ = nullptr;
   QFrame* dimDistanceBox_ = nullptr;
   QVBoxLayout* dimSizeBox_ = nullptr;
   std::vector<QLineEdit*> dimSizes_;
+  std::vector<QLabel*> dimSizeUnits_;
   QPushButton* dimApply_ = nullptr;
   std::optional<std::string> dimFor_;
 };

@@ -13,7 +13,6 @@
 #include "app/base/numbers.h"
 #include "app/canvas/qt/print_canvas.h"
 #include "app/canvas/qt/print_canvas_kit.h"
-#include "app/model/units.h"
 #include "app/store/factories.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
@@ -55,7 +54,7 @@ void PrintCanvas::makeDepthForm() {
   depthValue_ = new QLineEdit(depthForm_);
   depthValue_->setObjectName("DepthValue");
   depthValue_->setAccessibleName("Depth");
-  depthUnit_ = new QLabel(depthForm_);
+  depthUnit_ = unitLabel(new QLabel(depthForm_));
   auto* done = new ui::PrimaryButton("Done", depthForm_);
   row->addWidget(new QLabel("Depth", depthForm_));
   row->addWidget(depthValue_);
@@ -63,13 +62,11 @@ void PrintCanvas::makeDepthForm() {
   row->addWidget(done);
   depthHint_ = wrapped("", depthForm_);
   ui::showsStored(depthTitle_, "layer.holes", [this] { return qs(controller_->depthFormTitle()); });
-  ui::showsStored(depthUnit_, "units.length", [this] {
-    return qs(model::unitOf(model::QuantityKind::Length, controller_->store().units).label);
-  });
+  bindLength(depthValue_, CanvasController::LengthForm::Depth, 0, "depth form.depth");
   lay->addWidget(titleRow(depthForm_, depthTitle_));
   lay->addLayout(row);
   lay->addWidget(depthHint_);
-  auto enter = [this] { controller_->confirmDepth(valueOf(depthValue_)); };
+  auto enter = [this] { controller_->confirmDepth(); };
   connect(depthValue_, &QLineEdit::returnPressed, this, enter);
   connect(done, &QPushButton::clicked, this, enter);
   // A refusal shows until the text changes.
@@ -131,13 +128,13 @@ void PrintCanvas::refreshDepthForm() {
   // The title counts the holes picked so far, and the unit is the one the
   // depth is read in: both follow the store while the form is open.
   depthTitle_->setText(qs(c.depthFormTitle()));
-  depthUnit_->setText(qs(model::unitOf(model::QuantityKind::Length, c.store().units).label));
+  showUnit(depthUnit_);
+  showLength(depthValue_, CanvasController::LengthForm::Depth, 0);
   if (depthFormFor_ == layer->id) {
     fit();
     return;
   }
   depthFormFor_ = layer->id;
-  depthValue_->clear();
   fit();
   depthForm_->placeAt({static_cast<int>(c.local().depthForm->x), static_cast<int>(c.local().depthForm->y)});
   depthForm_->show();

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "app/base/numbers.h"
 #include "app/canvas/core/canvas_tools.h"
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
@@ -64,17 +63,6 @@ QWidget* titleRow(QWidget* parent, QLabel* title) {
   return row;
 }
 
-void showValue(QLineEdit* e, const QString& shown, double exact) {
-  e->setText(shown);
-  e->setProperty("shown", shown);
-  e->setProperty("exact", QString::fromStdString(base::shortestText(exact)));
-}
-
-std::string valueOf(const QLineEdit* e) {
-  if (e->text() == e->property("shown").toString()) return e->property("exact").toString().toStdString();
-  return e->text().toStdString();
-}
-
 void warnUnlessPositive(QLineEdit* a, QLineEdit* b) {
   const bool bad = !parsePositive(a->text().toStdString()) || !parsePositive(b->text().toStdString());
   const QString border = bad ? ui::hex(ui::Token::Warn) : ui::hex(ui::Token::Rule);
@@ -88,9 +76,11 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
   return l;
 }
 
-std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(
-    QWidget* parent, const char* name, int width, const char* titleText, SizePairField a, SizePairField b,
-    int stretch, const char* hintText, std::function<void(const std::string&, const std::string&)> enter) {
+std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(QWidget* parent, const char* name,
+                                                                          int width, const char* titleText,
+                                                                          SizePairField a, SizePairField b,
+                                                                          int stretch, const char* hintText,
+                                                                          std::function<void()> enter) {
   auto* title = new QLabel(titleText);
   struct {
     ui::DragToMove* box;
@@ -129,7 +119,7 @@ std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(
   lay->addWidget(titleRow(form.box, title));
   lay->addLayout(row);
   lay->addWidget(hint);
-  auto confirm = [form, enter = std::move(enter)] { enter(valueOf(form.first), valueOf(form.second)); };
+  auto confirm = [enter = std::move(enter)] { enter(); };
   auto warn = [form] { warnUnlessPositive(form.first, form.second); };
   for (QLineEdit* e : {form.first, form.second}) {
     QObject::connect(e, &QLineEdit::textChanged, parent, warn);

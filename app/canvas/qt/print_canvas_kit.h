@@ -41,11 +41,6 @@ ui::DragToMove* floating(QWidget* parent, const char* name, int width, QLabel* t
 
 QWidget* titleRow(QWidget* parent, QLabel* title);
 
-// A field shows a rounded value; until the user edits it, the exact value
-// behind it is what counts, so an untouched field changes nothing.
-void showValue(QLineEdit* e, const QString& shown, double exact);
-std::string valueOf(const QLineEdit* e);
-
 // A size form's two fields in the warning colour while either is not a
 // number above 0.
 void warnUnlessPositive(QLineEdit* a, QLineEdit* b);
@@ -61,9 +56,11 @@ struct SizePairField {
 
 // A form of two sizes side by side ("first x second unit Done") over a hint:
 // the box, its two fields and its unit. The fields are in the warning colour
-// while either is not above 0; Enter in either, or Done, gives both to `enter`.
-std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(
-    QWidget* parent, const char* name, int width, const char* titleText, SizePairField a, SizePairField b,
-    int stretch, const char* hintText, std::function<void(const std::string&, const std::string&)> enter);
+// while either is not above 0; Enter in either, or Done, runs `enter`.
+std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(QWidget* parent, const char* name,
+                                                                          int width, const char* titleText,
+                                                                          SizePairField a, SizePairField b,
+                                                                          int stretch, const char* hintText,
+                                                                          std::function<void()> enter);
 
 }  // namespace quorrel::canvas

@@ -12,21 +12,24 @@
 
 namespace quorrel::canvas {
 
+using LengthForm = CanvasController::LengthForm;
+
 // The bar variant of the stock size form: a lathe bar's diameter and length.
 void PrintCanvas::makeBarForm() {
   std::tie(barForm_, barDiameter_, barLength_, barUnit_) = sizePairForm(
       this, "BarStockForm", 320, "Bar stock: diameter x length", {"BarDiameter", "Stock diameter"},
       {"BarLength", "Stock length"}, 1,
       "Diameter, then length. Type the bar's size, Tab between them, Enter when done. Esc keeps it as drawn.",
-      [this](const std::string& diameter, const std::string& length) {
-        controller_->confirmBarStock(diameter, length);
-      });
+      [this] { controller_->confirmBarStock(); });
+  bindLength(barDiameter_, LengthForm::Bar, 0, "bar form.diameter");
+  bindLength(barLength_, LengthForm::Bar, 1, "bar form.length");
+  unitLabel(barUnit_);
   adopt(barForm_);
 }
 
 void PrintCanvas::refreshBarForm() {
-  const auto fields = controller_->barForm();
-  if (!fields) {
+  const BarFormState* form = controller_->barForm();
+  if (!form) {
     if (barForm_) {
       barForm_->hide();
       barForm_->resetOffset();
@@ -34,16 +37,16 @@ void PrintCanvas::refreshBarForm() {
     barFormOpen_ = false;
     return;
   }
+  if (!barForm_) makeBarForm();
+  // The lengths and their unit follow the display units while it is open.
+  showLength(barDiameter_, LengthForm::Bar, 0);
+  showLength(barLength_, LengthForm::Bar, 1);
+  showUnit(barUnit_);
   if (barFormOpen_) return;
   barFormOpen_ = true;
-  if (!barForm_) makeBarForm();
-  showValue(barDiameter_, qs(fields->diameterText), fields->diameter);
-  showValue(barLength_, qs(fields->lengthText), fields->length);
-  barUnit_->setText(qs(fields->unit));
   barForm_->layout()->activate();
   barForm_->resize(barForm_->width(), barForm_->layout()->totalHeightForWidth(barForm_->width()));
-  const Point at = *controller_->local().barForm;
-  barForm_->placeAt({static_cast<int>(at.x), static_cast<int>(at.y)});
+  barForm_->placeAt({static_cast<int>(form->at.x), static_cast<int>(form->at.y)});
   barForm_->show();
   barForm_->raise();
   // Once more after the click that opened it has settled.

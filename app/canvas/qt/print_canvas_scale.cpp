@@ -74,7 +74,8 @@ void PrintCanvas::makeScaleDialog() {
   lay->addWidget(scaleProblem_);
   lay->addLayout(buttons);
   lay->addWidget(foot);
-  auto confirm = [this] { controller_->confirmScale(scaleValue_->text().toStdString()); };
+  bindLength(scaleValue_, CanvasController::LengthForm::Scale, 0, "scale dialog.true length");
+  auto confirm = [this] { controller_->confirmScale(); };
   connect(scaleValue_, &QLineEdit::textChanged, this, [this] { showScaleEntry(); });
   connect(scaleValue_, &QLineEdit::returnPressed, this, confirm);
   connect(scaleSet_, &QPushButton::clicked, this, confirm);
@@ -109,12 +110,13 @@ void PrintCanvas::refreshScaleDialog() {
   const records::Units units = controller_->store().units;
   scaleValue_->setPlaceholderText(units == records::Units::Mm ? "150" : "6.000");
   scaleUnit_->setText(qs(scaleUnitWord(units)));
+  // The typed length follows the display units too.
+  showLength(scaleValue_, CanvasController::LengthForm::Scale, 0);
   if (!scaleDialogShown_) {
     scaleDialogShown_ = true;
     scaleText_->setText(qs(scaleDialogText(d->circleCount)));
     scaleNote_->setVisible(d->isShort);
     scaleFieldLabel_->setText(d->circleCount ? "True diameter" : "True dimension");
-    scaleValue_->clear();
     showScaleEntry();
     scaleDialog_->adjustSize();
     scaleDialog_->placeAt({(width() - scaleDialog_->width()) / 2, (height() - scaleDialog_->height()) / 2});

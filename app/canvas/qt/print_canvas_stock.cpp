@@ -5,16 +5,16 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "app/base/numbers.h"
 #include "app/canvas/core/canvas_tools.h"
 #include "app/canvas/qt/print_canvas.h"
 #include "app/canvas/qt/print_canvas_kit.h"
-#include "app/model/units.h"
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
 #include "app/ui/fields.h"
@@ -23,15 +23,18 @@
 
 namespace quorrel::canvas {
 
+using LengthForm = CanvasController::LengthForm;
+
 void PrintCanvas::makeSizeForm() {
   std::tie(sizeForm_, sizeLength_, sizeWidth_, sizeUnit_) =
       sizePairForm(this, "StockSizeForm", 460, "Stock size", {"StockLength", "Stock length, left to right"},
                    {"StockWidth", "Stock width, up and down"}, 0,
                    "Left to right, then up and down. Type the blank size, Tab between them, Enter when done. "
                    "Esc keeps it as drawn.",
-                   [this](const std::string& length, const std::string& width) {
-                     controller_->confirmStockSize(length, width);
-                   });
+                   [this] { controller_->confirmStockSize(); });
+  bindLength(sizeLength_, LengthForm::StockSize, 0, "stock size form.length");
+  bindLength(sizeWidth_, LengthForm::StockSize, 1, "stock size form.width");
+  unitLabel(sizeUnit_);
   adopt(sizeForm_);
 }
 
@@ -46,14 +49,20 @@ void PrintCanvas::makeDimDialog() {
   auto* dl = new QVBoxLayout(dimDistanceBox_);
   dl->setContentsMargins(0, 0, 0, 0);
   dimAxis_ = new ui::DropDown(dimDistanceBox_);
+  dimAxis_->setAccessibleName("Measured");
   dimAxis_->addItems({"Across (horizontal)", "Up and down (vertical)", "Point to point"});
+  auto* distanceRow = new QHBoxLayout;
   dimDistance_ = new QLineEdit(dimDistanceBox_);
   dimDistance_->setObjectName("StockDistance");
+  dimDistance_->setAccessibleName("Distance");
+  dimDistanceUnit_ = unitLabel(new QLabel(dimDistanceBox_));
+  distanceRow->addWidget(dimDistance_, 1);
+  distanceRow->addWidget(dimDistanceUnit_);
   dimOtherSide_ = new QCheckBox("Put it on the other side of the first point", dimDistanceBox_);
   dl->addWidget(new QLabel("Measured", dimDistanceBox_));
   dl->addWidget(dimAxis_);
   dl->addWidget(new QLabel("Distance", dimDistanceBox_));
-  dl->addWidget(dimDistance_);
+  dl->addLayout(distanceRow);
   dl->addWidget(dimOtherSide_);
   dimSizeBox_ = new QVBoxLayout;
   auto* buttons = new QHBoxLayout;
@@ -67,27 +76,18 @@ void PrintCanvas::makeDimDialog() {
   lay->addWidget(dimDistanceBox_);
   lay->addLayout(dimSizeBox_);
   lay->addLayout(buttons);
+  bindLength(dimDistance_, LengthForm::Dimension, 0, "stock dimension dialog.distance");
   connect(dimAxis_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (refreshing_) return;
-    const auto axis = static_cast<geometry::Axis>(i);
-    showValue(dimDistance_, qs(controller_->requestDistanceText(axis)), controller_->requestDistance(axis));
-  });
-  connect(dimDistance_, &QLineEdit::textChanged, this, [this](const QString& t) {
-    const auto v = parseNumber(t.toStdString());
-    dimApply_->setEnabled(v && *v >= 0);
+    if (!refreshing_) controller_->setRequestAxis(static_cast<geometry::Axis>(i));
   });
   connect(cancel, &QPushButton::clicked, this, [this] { controller_->cancelStockRequest(); });
   connect(dimApply_, &QPushButton::clicked, this, [this] {
     const auto& req = controller_->local().stockRequest;
     if (!req) return;
     if (req->kind == StockRequest::Kind::Dist) {
-      controller_->applyStockDistance(valueOf(dimDistance_),
-                                      static_cast<geometry::Axis>(dimAxis_->currentIndex()),
-                                      dimOtherSide_->isChecked());
+      controller_->applyStockDistance(dimOtherSide_->isChecked());
     } else {
-      std::vector<std::string> values;
-      for (auto* e : dimSizes_) values.push_back(valueOf(e));
-      controller_->applyStockSize(values);
+      controller_->applyStockSize();
     }
   });
   connect(dimDistance_, &QLineEdit::returnPressed, dimApply_, &QPushButton::click);
@@ -96,9 +96,6 @@ void PrintCanvas::makeDimDialog() {
 
 void PrintCanvas::refreshStockForms() {
   auto& c = *controller_;
-  const bool mm = c.store().units == records::Units::Mm;
-  const auto& unit = model::unitOf(model::QuantityKind::Length, c.store().units);
-  const int dp = readoutDecimals(c.store().units);
   // Stock size form.
   const SketchShape* box = c.stockSizeShape();
   if (!box) {
@@ -107,27 +104,32 @@ void PrintCanvas::refreshStockForms() {
       sizeForm_->resetOffset();
     }
     sizeFormFor_.reset();
-  } else if (sizeFormFor_ != c.local().stockSizeForm->shapeId) {
+  } else {
     if (!sizeForm_) makeSizeForm();
-    sizeFormFor_ = c.local().stockSizeForm->shapeId;
-    const auto drawn = *c.stockSizeDrawn();
-    showValue(sizeLength_, qs(base::fixedText(drawn.first, dp)), drawn.first);
-    showValue(sizeWidth_, qs(base::fixedText(drawn.second, dp)), drawn.second);
-    sizeUnit_->setText(qs(unit.label));
-    sizeForm_->adjustSize();
-    sizeForm_->placeAt(
-        {static_cast<int>(c.local().stockSizeForm->x), static_cast<int>(c.local().stockSizeForm->y)});
-    sizeForm_->show();
-    sizeForm_->raise();
-    // Again after the click that opened it has settled.
-    ui::focusAndSelect(sizeLength_);
-    for (int ms : {60, 200}) {
-      QTimer::singleShot(ms, sizeLength_, [this] {
-        if (sizeForm_->isVisible()) ui::focusAndSelect(sizeLength_);
-      });
+    // The lengths and their unit follow the display units while it is open.
+    showLength(sizeLength_, LengthForm::StockSize, 0);
+    showLength(sizeWidth_, LengthForm::StockSize, 1);
+    showUnit(sizeUnit_);
+    // As wide as it may be in the print, its hint wrapped to that width.
+    const int wide = std::clamp(width() - 16, 240, 460);
+    if (sizeForm_->width() != wide) sizeForm_->setFixedWidth(wide);
+    sizeForm_->layout()->activate();
+    sizeForm_->resize(wide, sizeForm_->layout()->totalHeightForWidth(wide));
+    if (sizeFormFor_ != c.local().stockSizeForm->shapeId) {
+      sizeFormFor_ = c.local().stockSizeForm->shapeId;
+      sizeForm_->placeAt(
+          {static_cast<int>(c.local().stockSizeForm->x), static_cast<int>(c.local().stockSizeForm->y)});
+      sizeForm_->show();
+      sizeForm_->raise();
+      // Again after the click that opened it has settled.
+      ui::focusAndSelect(sizeLength_);
+      for (int ms : {60, 200}) {
+        QTimer::singleShot(ms, sizeLength_, [this] {
+          if (sizeForm_->isVisible()) ui::focusAndSelect(sizeLength_);
+        });
+      }
     }
   }
-  (void)mm;
   // Stock dimension dialog.
   const SketchShape* shape = c.stockRequestShape();
   if (!shape) {
@@ -139,57 +141,79 @@ void PrintCanvas::refreshStockForms() {
     return;
   }
   const auto& req = *c.local().stockRequest;
-  const std::string key = req.entityId + (req.kind == StockRequest::Kind::Dist ? ":d" : ":s");
-  if (dimFor_ == key) return;
-  dimFor_ = key;
-  if (!dimDialog_) makeDimDialog();
-  for (auto* e : dimSizes_) e->parentWidget()->deleteLater();
-  dimSizes_.clear();
   const bool dist = req.kind == StockRequest::Kind::Dist;
-  dimDistanceBox_->setVisible(dist);
-  QLineEdit* first = nullptr;
-  if (dist) {
-    dimTitle_->setText("Set the distance");
-    dimText_->setText("The stock shape moves so it sits this far from the first point you clicked.");
-    const auto axis = geometry::dimensionAxis(*shape, req.p1, req.p2);
-    dimAxis_->setCurrentIndex(static_cast<int>(axis));
-    showValue(dimDistance_, qs(c.requestDistanceText(axis)), c.requestDistance(axis));
-    dimOtherSide_->setChecked(false);
-    first = dimDistance_;
-  } else {
-    dimTitle_->setText("Set the size");
-    dimText_->setText(
-        shape->kind == records::ShapeKind::Line
-            ? "Type the real size of this stock shape. The line keeps its first point and direction."
-            : "Type the real size of this stock shape. It stays centered where it is.");
-    const double ppi = c.stockRequestScale();
-    for (const auto& f : sizeFields(*shape)) {
-      auto* row = new QWidget(dimDialog_);
-      auto* h = new QHBoxLayout(row);
-      h->setContentsMargins(0, 0, 0, 0);
-      auto* e = new QLineEdit(row);
-      showValue(e, qs(dialogValueText(f.pageValue, ppi, c.store().units)), f.pageValue / ppi * unit.factor);
-      e->setObjectName(qs("Size-" + f.key));
-      h->addWidget(new QLabel(qs(f.label), row));
-      h->addWidget(e);
-      h->addWidget(new QLabel(qs(unit.label), row));
-      dimSizeBox_->addWidget(row);
-      dimSizes_.push_back(e);
-      connect(e, &QLineEdit::textChanged, this, [this] {
-        bool ok = true;
-        for (auto* x : dimSizes_) ok = ok && parsePositive(x->text().toStdString()).has_value();
-        dimApply_->setEnabled(ok);
-      });
-      connect(e, &QLineEdit::returnPressed, dimApply_, &QPushButton::click);
-      if (!first) first = e;
+  const std::string key = req.entityId + (dist ? ":d" : ":s");
+  if (dimFor_ != key) {
+    dimFor_ = key;
+    if (!dimDialog_) makeDimDialog();
+    for (auto* e : dimSizes_) e->parentWidget()->deleteLater();
+    dimSizes_.clear();
+    dimSizeUnits_.clear();
+    dimDistanceBox_->setVisible(dist);
+    QLineEdit* first = nullptr;
+    if (dist) {
+      dimTitle_->setText("Set the distance");
+      dimText_->setText("The stock shape moves so it sits this far from the first point you clicked.");
+      dimAxis_->setCurrentIndex(static_cast<int>(req.axis));
+      dimOtherSide_->setChecked(false);
+      first = dimDistance_;
+    } else {
+      dimTitle_->setText("Set the size");
+      dimText_->setText(
+          shape->kind == records::ShapeKind::Line
+              ? "Type the real size of this stock shape. The line keeps its first point and direction."
+              : "Type the real size of this stock shape. It stays centered where it is.");
+      const auto fields = sizeFields(*shape);
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
+        auto* row = new QWidget(dimDialog_);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* e = new QLineEdit(row);
+        e->setObjectName(qs("Size-" + f.key));
+        e->setAccessibleName(qs(f.label));
+        bindLength(e, LengthForm::Dimension, i, "stock dimension dialog.size");
+        h->addWidget(new QLabel(qs(f.label), row));
+        h->addWidget(e);
+        dimSizeUnits_.push_back(unitLabel(new QLabel(row)));
+        h->addWidget(dimSizeUnits_.back());
+        dimSizeBox_->addWidget(row);
+        dimSizes_.push_back(e);
+        connect(e, &QLineEdit::returnPressed, dimApply_, &QPushButton::click);
+        if (!first) first = e;
+      }
     }
-    dimApply_->setEnabled(true);
+    showStockRequest();
+    dimDialog_->adjustSize();
+    dimDialog_->placeAt({(width() - dimDialog_->width()) / 2, (height() - dimDialog_->height()) / 2});
+    dimDialog_->show();
+    dimDialog_->raise();
+    if (first) ui::focusAndSelect(first);
+    return;
   }
-  dimDialog_->adjustSize();
-  dimDialog_->placeAt({(width() - dimDialog_->width()) / 2, (height() - dimDialog_->height()) / 2});
-  dimDialog_->show();
-  dimDialog_->raise();
-  if (first) ui::focusAndSelect(first);
+  showStockRequest();
+}
+
+void PrintCanvas::showStockRequest() {
+  auto& c = *controller_;
+  const auto& req = *c.local().stockRequest;
+  const bool dist = req.kind == StockRequest::Kind::Dist;
+  // The fields and their unit follow the display units while it is open.
+  bool valid = !req.fields.empty();
+  if (dist) {
+    dimAxis_->setCurrentIndex(static_cast<int>(req.axis));
+    showLength(dimDistance_, LengthForm::Dimension, 0);
+    showUnit(dimDistanceUnit_);
+    // A distance of 0 lines the edge up with the point.
+    valid = valid && req.fields[0].inches && *req.fields[0].inches >= 0;
+  } else {
+    for (std::size_t i = 0; i < dimSizes_.size(); ++i) {
+      showLength(dimSizes_[i], LengthForm::Dimension, i);
+      showUnit(dimSizeUnits_[i]);
+    }
+    for (const auto& f : req.fields) valid = valid && f.inches && *f.inches > 0;
+  }
+  dimApply_->setEnabled(valid);
 }
 
 }  // namespace quorrel::canvas

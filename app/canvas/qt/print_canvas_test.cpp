@@ -14,9 +14,11 @@
 #include <QWheelEvent>
 #include <string_view>
 
+#include "app/base/numbers.h"
 #include "app/canvas/core/canvas_test_page.h"
 #include "app/canvas/core/scene.h"
 #include "app/canvas/qt/typed_size_box.h"
+#include "app/geometry/sketch_geometry.h"
 #include "app/print/pdf/pdf_reader.h"
 #include "app/print/test_fixtures.h"
 #include "app/quote/quote_data.h"
@@ -200,9 +202,15 @@ class CanvasFormTest : public PrintCanvasTest, public ::testing::WithParamInterf
       drawBar({500, 400}, {300, 364});
       return child<QLineEdit>("BarDiameter");
     }
-    if (form == "stock dimension dialog") {
+    if (form == "stock dimension dialog" || form == "stock distance dialog") {
       f.s().addSketch(1, store::testing::boxShape({100, 100}, {200, 150}));
       f.s().setMode(store::Mode::SkDim);
+      if (form == "stock distance dialog") {
+        // A print point 50 page units left of the box, then its left edge.
+        clickPage({50, 130}, Qt::AltModifier);
+        clickPage({101, 130});
+        return child<QLineEdit>("StockDistance");
+      }
       clickPage({101, 130});
       clickPage({101, 140});
       return child<QLineEdit>("Size-width");
@@ -216,6 +224,27 @@ class CanvasFormTest : public PrintCanvasTest, public ::testing::WithParamInterf
     clickPage({500, 300}, Qt::AltModifier);
     auto* box = child<TypedSizeBox>("TypedSizeBox");
     return box ? box->field() : nullptr;
+  }
+  // The length the form applied to the project, in inches: the first
+  // field's (the scale's true length, the depth, the box's length, the
+  // bar's diameter, the shape's width, the arc's radius).
+  double applied(std::string_view form) {
+    const double ppi = 72;
+    if (form == "scale dialog") return f.st().calibrations->at(1).trueInches;
+    if (form == "depth form") return f.active()->holeDepth;
+    if (form == "bar form") {
+      const auto& box = *f.active()->lathe->stock;
+      return 2 * std::abs(box.b.y - box.a.y) / ppi;
+    }
+    if (form == "stock size form" || form == "stock dimension dialog")
+      return *geometry::shapeDims(*f.st().sketch->back()).width / ppi;
+    if (form == "stock distance dialog") return (f.st().sketch->back()->a.x - 50) / ppi;
+    // The arc from the corner at (400, 300) to the end clicked.
+    const auto& chain = canvas->controller().tracer().chain();
+    const auto corner = std::find(chain.begin(), chain.end(), Point{400, 300});
+    if (corner == chain.end() || chain.end() - corner < 3) return 0;
+    const auto circle = geometry::circleThrough3(*corner, corner[(chain.end() - corner) / 2], chain.back());
+    return circle ? circle->r / ppi : 0;
   }
 };
 
@@ -241,9 +270,67 @@ TEST_P(CanvasFormTest, KeepsItsKeysThroughPressesAndDragsOnThePrint) {
   EXPECT_EQ(field->text(), "8.88");
 }
 
+// What the check of stored values finds on the window, one line each.
+std::string staleValues(QWidget* root) {
+  return ui::testing::describeAll("", ui::testing::checkStoredValues(root)).join('\n').toStdString();
+}
+
+// Opened in millimetres, a length typed with a decimal comma, then the
+// units switched: the form shows that length in inches, its unit label
+// too, and applies the length it shows.
+TEST_P(CanvasFormTest, AUnitsSwitchShowsTheTypedLengthInTheNewUnitAndItIsApplied) {
+  using namespace ui::testing;
+  const std::string_view form = GetParam();
+  f.s().setUnits(records::Units::Mm);
+  QLineEdit* field = openForm(form);
+  ASSERT_TRUE(field && field->isVisible());
+  ASSERT_EQ(f.st().units, records::Units::Mm);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  keyThrough(field, Qt::Key_A, Qt::ControlModifier);
+  typeThrough(field, "50,8");
+  EXPECT_EQ(staleValues(window.get()), "");
+  f.s().setUnits(records::Units::In);
+  EXPECT_EQ(base::parseTypedNumber(field->text().toStdString()), 2.0) << field->text().toStdString();
+  EXPECT_EQ(staleValues(window.get()), "");
+  bool inches = false;
+  for (auto* l : field->parentWidget()->findChildren<QLabel*>())
+    inches = inches || (l->isVisible() && (l->text() == "in" || l->text() == "inches"));
+  EXPECT_TRUE(inches) << "no unit label in inches beside the field";
+  keyThrough(field, Qt::Key_Return);
+  EXPECT_FALSE(field->isVisible());
+  EXPECT_NEAR(applied(form), 2, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryForm, CanvasFormTest,
                          ::testing::Values("scale dialog", "depth form", "stock size form", "bar form",
-                                           "stock dimension dialog", "typed size box"));
+                                           "stock dimension dialog", "stock distance dialog",
+                                           "typed size box"));
+
+// A field left as the form opened it keeps the length behind its rounded
+// text through a units switch: applied, it changes nothing.
+class UntouchedFormTest : public CanvasFormTest {};
+
+TEST_P(UntouchedFormTest, AppliedAfterAUnitsSwitchChangesNothing) {
+  using namespace ui::testing;
+  const std::string_view form = GetParam();
+  QLineEdit* field = openForm(form);
+  ASSERT_TRUE(field && field->isVisible());
+  const double before = applied(form);
+  const std::string inInches = field->text().toStdString();
+  f.s().setUnits(records::Units::Mm);
+  EXPECT_NE(field->text().toStdString(), inInches);
+  EXPECT_NEAR(*base::parseTypedNumber(field->text().toStdString()), *base::parseTypedNumber(inInches) * 25.4,
+              0.01);
+  EXPECT_EQ(staleValues(window.get()), "");
+  keyThrough(field, Qt::Key_Return);
+  EXPECT_FALSE(field->isVisible());
+  EXPECT_NEAR(applied(form), before, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormsWithALength, UntouchedFormTest,
+                         ::testing::Values("stock size form", "bar form", "stock dimension dialog",
+                                           "stock distance dialog"));
 
 TEST_F(PrintCanvasTest, ACanvasWithNoPrintHoldsOnlyWhatItShows) {
   QWidget host;
@@ -414,11 +501,6 @@ TEST_F(PrintCanvasTest, PickedHolesAskTheDepthWhichRefusesZeroAndStoresATypedOne
   EXPECT_EQ(f.st().mode, store::Mode::Pan);
 }
 
-// What the check of stored values finds on the window, one line each.
-std::string staleValues(QWidget* root) {
-  return ui::testing::describeAll("", ui::testing::checkStoredValues(root)).join('\n').toStdString();
-}
-
 TEST_F(PrintCanvasTest, TheDepthQuestionCountsEveryHolePicked) {
   f.openCalibratedPrint();
   f.s().setToolType(records::ToolType::Drill);
@@ -571,7 +653,7 @@ TEST_F(PrintCanvasTest, TheTypedSizeBoxKeepsTheKeysWhenThePrintIsClicked) {
   // Only digits and the point stay; Enter draws the arc of that radius.
   QTest::keyClicks(box->field(), "1x.5");
   EXPECT_EQ(box->field()->text(), "1.5");
-  EXPECT_EQ(canvas->controller().local().typedText, "1.5");
+  EXPECT_EQ(canvas->controller().local().typed.text, "1.5");
   QTest::keyClick(box->field(), Qt::Key_Return);
   EXPECT_FALSE(box->isVisible());
   const auto& chain = canvas->controller().tracer().chain();
@@ -584,6 +666,97 @@ TEST_F(PrintCanvasTest, TheTypedSizeBoxKeepsTheKeysWhenThePrintIsClicked) {
   QTest::keyClick(box->field(), Qt::Key_B);
   EXPECT_FALSE(canvas->controller().tracer().arcEnd());
   EXPECT_FALSE(box->isVisible());
+}
+
+// While a size can be typed its box holds the keys; Space held still pans
+// the print, as anywhere on it, and the drag's press is no click.
+TEST_F(PrintCanvasTest, SpaceHeldPansWhileASizeCanBeTyped) {
+  f.openCalibratedPrint();
+  struct Case {
+    const char* name;
+    store::Mode mode;
+    std::vector<Point> clicks;
+    bool profileArc = false;  // A before the last click: the arc's end
+  } cases[] = {
+      {"a circle's centre", store::Mode::SkCircle, {{300, 300}}},
+      {"an arc's two ends", store::Mode::SkArc, {{300, 300}, {400, 300}}},
+      {"a profile arc's end", store::Mode::MillProfile, {{300, 300}, {400, 300}, {500, 300}}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    f.s().setMode(store::Mode::Pan);
+    f.s().setMode(k.mode);
+    if (k.profileArc) canvas->controller().switchSubTool(SubTool::Line);
+    for (std::size_t i = 0; i < k.clicks.size(); ++i) {
+      if (k.profileArc && i + 1 == k.clicks.size()) ui::testing::keyThrough(canvas, Qt::Key_A);
+      clickPage(k.clicks[i], Qt::AltModifier);
+    }
+    auto* box = child<TypedSizeBox>("TypedSizeBox");
+    ASSERT_TRUE(box && box->isVisible());
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), box->field());
+    const auto before = canvas->controller().transform();
+    const std::size_t shapes = f.st().sketch->size();
+    QTest::keyPress(window->windowHandle(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(canvas->controller().local().spaceHeld);
+    EXPECT_EQ(canvas->controller().instruction(), "Drag to pan.");
+    mouse(QEvent::MouseButtonPress, {200, 450}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {260, 480}, Qt::NoButton);
+    mouse(QEvent::MouseButtonRelease, {260, 480}, Qt::LeftButton);
+    QTest::keyRelease(window->windowHandle(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_FALSE(canvas->controller().local().spaceHeld);
+    EXPECT_EQ(canvas->controller().transform().x, before.x + 60);
+    EXPECT_EQ(canvas->controller().transform().y, before.y + 30);
+    // Nothing drawn, the size still to type, and no space in its box.
+    EXPECT_EQ(f.st().sketch->size(), shapes);
+    EXPECT_TRUE(f.active()->features->empty());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->field()->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), box->field());
+    canvas->controller().setTransform(before);
+  }
+}
+
+// The depth question is its layer's: another tool leaves it open (the
+// window's tests answer it while measuring), another layer made active
+// ends it, and it is not asked again when that layer is left.
+TEST_F(PrintCanvasTest, TheDepthQuestionEndsWhenAnotherLayerBecomesActive) {
+  using namespace ui::testing;
+  f.openCalibratedPrint();
+  f.s().setToolType(records::ToolType::Drill);
+  f.s().setMode(store::Mode::Draw);
+  clickPage({160, 350}, Qt::AltModifier);
+  keyThrough(canvas, Qt::Key_Return);
+  auto* form = child("DepthForm");
+  ASSERT_TRUE(form && form->isVisible());
+  f.s().setMode(store::Mode::SkMove);
+  EXPECT_TRUE(form->isVisible());
+  const std::string first = f.active()->id;
+  f.s().addLayer(f.st().activeSetupId);
+  EXPECT_FALSE(form->isVisible());
+  f.s().selectLayer(first);
+  EXPECT_FALSE(form->isVisible());
+}
+
+// Escape that closes the text menu leaves the tool and its gesture as they
+// were.
+TEST_F(PrintCanvasTest, EscapeClosingTheTextMenuKeepsTheTool) {
+  using namespace ui::testing;
+  f.openCalibratedPrint();
+  for (const store::Mode mode : {store::Mode::Calibrate, store::Mode::Measure}) {
+    f.s().setMode(mode);
+    if (mode == store::Mode::Measure) clickPage({300, 400});
+    mouse(QEvent::MouseButtonPress, {104, 105}, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {104, 105}, Qt::RightButton);
+    auto* menu = child("TextMenu");
+    ASSERT_TRUE(menu && menu->isVisible());
+    keyThrough(canvas, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(f.st().mode, mode);
+    EXPECT_EQ(canvas->controller().local().clicks.size(), mode == store::Mode::Measure ? 1u : 0u);
+  }
 }
 
 // The first page of a fixture print, rendered as the reader renders it.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "app/ui/theme.h"
 
@@ -413,8 +414,8 @@ void PageImage::draw(QPainter& p, double pageW, double pageH, double scale, cons
   p.restore();
 }
 
-static void paintPrims(QPainter& p, const Scene& scene, const ViewTransform& t, PageImage& page, double pageW,
-                       double pageH, bool cachePage, const QRectF& area, const QRectF& view) {
+static void paintPrims(QPainter& p, std::span<const Prim> scene, const ViewTransform& t, PageImage& page,
+                       double pageW, double pageH, bool cachePage, const QRectF& area, const QRectF& view) {
   const QTransform world(t.scale, 0, 0, t.scale, t.x, t.y);
   const double s = t.scale;
   // The page bitmap is opaque: what lies under it (its shadow) is painted
@@ -443,7 +444,7 @@ static void paintPrims(QPainter& p, const Scene& scene, const ViewTransform& t, 
     // Only what can reach the area is drawn: the rest costs stroking and
     // rasterizing for nothing.
     if (!viewBounds(prim, t).intersects(area)) continue;
-    if (it < image) {
+    if (image != scene.end() && it < image) {
       if (aroundPage.isEmpty()) continue;
       p.resetTransform();
       p.setClipRegion(aroundPage);
@@ -554,8 +555,9 @@ void runOnPool(std::vector<std::function<void()>> work) {
 // cost: from the GUI thread, Qt hands every larger fill to the pool in
 // pieces and waits for them, and on a scene of many translucent bands that
 // waiting costs more than the filling; a pool thread fills by itself.
-void paintAreas(QImage& target, const std::vector<QRect>& areas, const Scene& scene, const ViewTransform& t,
-                QSize view, PageImage& page, double pageW, double pageH) {
+void paintAreas(QImage& target, const std::vector<QRect>& areas, std::span<const Prim> scene,
+                const ViewTransform& t, QSize view, PageImage& page, double pageW, double pageH,
+                bool opaque) {
   const double dpr = target.devicePixelRatio();
   page.prepare(pageW, pageH, t.scale, dpr);
   const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
@@ -571,7 +573,7 @@ void paintAreas(QImage& target, const std::vector<QRect>& areas, const Scene& sc
     const int rows = std::max(48, (a.height() + bands - 1) / bands);
     for (int y = a.top(); y <= a.bottom(); y += rows) {
       const QRect band(a.left(), y, a.width(), std::min(rows, a.bottom() + 1 - y));
-      work.push_back([=, &scene, &page] {
+      work.push_back([=, &page] {
         QImage part(bits + band.y() * stride + band.x() * depth, band.width(), band.height(), stride, format);
         part.setDevicePixelRatio(dpr);
         // The band's own origin: the view moved up and left by its offset.
@@ -580,7 +582,13 @@ void paintAreas(QImage& target, const std::vector<QRect>& areas, const Scene& sc
         const ViewTransform bt{t.scale, t.x - ox, t.y - oy};
         const QRectF area(QPointF(0, 0), QSizeF(band.size()) / dpr);
         QPainter bp(&part);
-        bp.fillRect(area, ui::color(ui::Token::Table));
+        if (opaque) {
+          bp.fillRect(area, ui::color(ui::Token::Table));
+        } else {
+          bp.setCompositionMode(QPainter::CompositionMode_Source);
+          bp.fillRect(area, Qt::transparent);
+          bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         bp.setRenderHint(QPainter::Antialiasing, true);
         bp.setRenderHint(QPainter::SmoothPixmapTransform, true);
         paintPrims(bp, scene, bt, page, pageW, pageH, true, area, QRectF(QPointF(-ox, -oy), QSizeF(view)));
@@ -667,7 +675,8 @@ bool addMovedSegments(const Prim& was, const Prim& now, const ViewTransform& t, 
 
 // Where the pictures of two scenes at one transform can differ, in view
 // pixels; none when too scattered to be worth drawing apart.
-std::optional<std::vector<QRectF>> changedAreas(const Scene& was, const Scene& now, const ViewTransform& t) {
+std::optional<std::vector<QRectF>> changedAreas(std::span<const Prim> was, std::span<const Prim> now,
+                                                const ViewTransform& t) {
   std::size_t head = 0;
   while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
   std::size_t tail = 0;
@@ -695,12 +704,8 @@ std::optional<std::vector<QRectF>> changedAreas(const Scene& was, const Scene& n
   return out;
 }
 
-void paintLive(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
+void paintLive(QPainter& p, std::span<const Prim> live, const ViewTransform& t, QSize view, PageImage& page,
                double pageW, double pageH) {
-  Scene live;
-  for (const auto& prim : scene) {
-    if (prim.live) live.push_back(prim);
-  }
   if (live.empty()) return;
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -709,66 +714,121 @@ void paintLive(QPainter& p, const Scene& scene, const ViewTransform& t, QSize vi
   p.restore();
 }
 
+// The scene in drawing order as bands of kept primitives and the runs of
+// live ones between them: live[i] goes over bands[i]. Each is a stretch of
+// the scene itself: nothing is copied for a frame that changes nothing.
+struct Split {
+  std::vector<std::span<const Prim>> bands;
+  std::vector<std::span<const Prim>> live;
+};
+
+Split splitScene(const Scene& scene) {
+  Split out;
+  const Prim* at = scene.data();
+  const Prim* end = at + scene.size();
+  while (at != end || out.bands.empty()) {
+    const Prim* base = at;
+    while (at != end && !at->live) ++at;
+    const Prim* live = at;
+    while (at != end && at->live) ++at;
+    out.bands.emplace_back(base, live);
+    out.live.emplace_back(live, at);
+  }
+  return out;
+}
+
+// Device pixels the primitives can cover.
+QRect usedArea(std::span<const Prim> scene, const ViewTransform& t, qreal dpr, const QRect& device) {
+  QRectF all;
+  for (const auto& prim : scene) all |= viewBounds(prim, t);
+  const QRectF d(all.left() * dpr, all.top() * dpr, all.width() * dpr, all.height() * dpr);
+  return d.toAlignedRect().intersected(device);
+}
+
 }  // namespace
+
+void SceneCache::update(Band& band, std::span<const Prim> base, bool first, const ViewTransform& t,
+                        QSize view, qreal dpr, PageImage& page, double pageW, double pageH) {
+  const QSize device(static_cast<int>(std::ceil(view.width() * dpr)),
+                     static_cast<int>(std::ceil(view.height() * dpr)));
+  const bool kept =
+      !band.image.isNull() && view == band.view && dpr == band.dpr && page.key() == band.pageKey;
+  const bool same = kept && std::equal(base.begin(), base.end(), band.base.begin(), band.base.end());
+  if (same && t == band.t) return;
+  // A pan by whole pixels moves the picture and draws only the strips it
+  // uncovers; an edit draws only where the primitives it changed were or
+  // are now; anything else draws the whole view again.
+  const double dx = (t.x - band.t.x) * dpr;
+  const double dy = (t.y - band.t.y) * dpr;
+  const bool scroll = same && t.scale == band.t.scale && dx == std::round(dx) && dy == std::round(dy) &&
+                      std::abs(dx) < device.width() && std::abs(dy) < device.height();
+  std::vector<QRect> exposed;
+  std::optional<std::vector<QRectF>> changed;
+  if (kept && !same && t == band.t) changed = changedAreas(band.base, base, t);
+  if (scroll) {
+    exposed = scrollImage(band.image, static_cast<int>(dx), static_cast<int>(dy));
+  } else if (changed) {
+    QRegion region;
+    for (const QRectF& r : *changed) {
+      const QRectF d(r.left() * dpr, r.top() * dpr, r.width() * dpr, r.height() * dpr);
+      region += d.toAlignedRect().intersected(band.image.rect());
+    }
+    exposed.assign(region.begin(), region.end());
+  } else {
+    // The first band is opaque; a later one lies over it and the live
+    // primitives before it.
+    const auto format = first ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (band.image.size() != device || band.image.format() != format) band.image = QImage(device, format);
+    band.image.setDevicePixelRatio(dpr);
+    exposed = {band.image.rect()};
+  }
+  if (!same) band.base.assign(base.begin(), base.end());
+  paintAreas(band.image, exposed, band.base, t, view, page, pageW, pageH, first);
+  band.used = first ? band.image.rect() : usedArea(band.base, t, dpr, band.image.rect());
+  band.t = t;
+  band.view = view;
+  band.dpr = dpr;
+  band.pageKey = page.key();
+}
 
 void SceneCache::paint(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
                        double pageW, double pageH) {
-  Scene base;
-  for (const auto& prim : scene) {
-    if (!prim.live) base.push_back(prim);
-  }
+  const Split split = splitScene(scene);
   const qreal dpr = p.device()->devicePixelRatioF();
-  const QSize device(static_cast<int>(std::ceil(view.width() * dpr)),
-                     static_cast<int>(std::ceil(view.height() * dpr)));
-  const bool kept = !image_.isNull() && view == view_ && dpr == dpr_ && page.key() == pageKey_;
-  const bool same = kept && base == base_;
-  if (!same || !(t == t_)) {
-    // A pan by whole pixels moves the picture and draws only the strips it
-    // uncovers; an edit draws only where the primitives it changed were
-    // or are now; anything else draws the whole view again.
-    const double dx = (t.x - t_.x) * dpr;
-    const double dy = (t.y - t_.y) * dpr;
-    const bool scroll = same && t.scale == t_.scale && dx == std::round(dx) && dy == std::round(dy) &&
-                        std::abs(dx) < device.width() && std::abs(dy) < device.height();
-    std::vector<QRect> exposed;
-    std::optional<std::vector<QRectF>> changed;
-    if (kept && !same && t == t_) changed = changedAreas(base_, base, t);
-    if (scroll) {
-      exposed = scrollImage(image_, static_cast<int>(dx), static_cast<int>(dy));
-    } else if (changed) {
-      QRegion region;
-      for (const QRectF& r : *changed) {
-        const QRectF d(r.left() * dpr, r.top() * dpr, r.width() * dpr, r.height() * dpr);
-        region += d.toAlignedRect().intersected(image_.rect());
-      }
-      exposed.assign(region.begin(), region.end());
-    } else {
-      if (image_.size() != device) image_ = QImage(device, QImage::Format_RGB32);
-      image_.setDevicePixelRatio(dpr);
-      exposed = {image_.rect()};
+  bands_.resize(split.bands.size());
+  for (std::size_t i = 0; i < bands_.size(); ++i) {
+    Band& band = bands_[i];
+    update(band, split.bands[i], i == 0, t, view, dpr, page, pageW, pageH);
+    if (i == 0) {
+      p.drawImage(QPointF(0, 0), band.image);
+    } else if (!band.used.isEmpty()) {
+      const QRectF at(band.used.left() / dpr, band.used.top() / dpr, band.used.width() / dpr,
+                      band.used.height() / dpr);
+      p.drawImage(at, band.image, QRectF(band.used));
     }
-    paintAreas(image_, exposed, base, t, view, page, pageW, pageH);
-    base_ = std::move(base);
-    t_ = t;
-    view_ = view;
-    dpr_ = dpr;
-    pageKey_ = page.key();
+    paintLive(p, split.live[i], t, view, page, pageW, pageH);
   }
-  p.drawImage(QPointF(0, 0), image_);
-  paintLive(p, scene, t, view, page, pageW, pageH);
 }
 
 bool SceneCache::paintStretched(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view,
                                 PageImage& page, double pageW, double pageH) {
-  if (image_.isNull() || view != view_ || !(t_.scale > 0)) return false;
-  const double k = t.scale / t_.scale;
-  p.save();
+  if (bands_.empty() || bands_[0].image.isNull() || view != bands_[0].view || !(bands_[0].t.scale > 0))
+    return false;
+  const Split split = splitScene(scene);
   p.fillRect(QRect(QPoint(0, 0), view), ui::color(ui::Token::Table));
-  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p.setTransform(QTransform(k, 0, 0, k, t.x - t_.x * k, t.y - t_.y * k));
-  p.drawImage(QPointF(0, 0), image_);
-  p.restore();
-  paintLive(p, scene, t, view, page, pageW, pageH);
+  for (std::size_t i = 0; i < split.live.size(); ++i) {
+    // The kept pictures as they were; a band the scene has no longer shows nothing.
+    if (i < bands_.size() && !bands_[i].image.isNull() && bands_[i].t.scale > 0) {
+      const Band& band = bands_[i];
+      const double k = t.scale / band.t.scale;
+      p.save();
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      p.setTransform(QTransform(k, 0, 0, k, t.x - band.t.x * k, t.y - band.t.y * k));
+      p.drawImage(QPointF(0, 0), band.image);
+      p.restore();
+    }
+    paintLive(p, split.live[i], t, view, page, pageW, pageH);
+  }
   return true;
 }
 

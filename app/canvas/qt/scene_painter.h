@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/canvas/core/scene.h"
@@ -39,26 +40,38 @@ class PageImage {
   QImage scaled_;
 };
 
-// The view's picture without its live primitives, kept while they and the
-// transform stay the same, so a pointer move repaints only guides and
-// previews over one copy. When it must be drawn again, bands of rows are
-// painted side by side on the pool's threads.
+// The view's picture kept while its primitives and the transform stay the
+// same, so a pointer move repaints only what follows the pointer (the live
+// primitives: guides, previews). The picture is kept in bands, in the
+// drawing order: the primitives up to the first live one over the page,
+// then those after each run of live ones in a picture of their own over
+// transparency, drawn over that run. So a preview lies under the layers
+// drawn after it, as a later primitive always covers an earlier one. When a
+// band must be drawn again, bands of rows are painted side by side on the
+// pool's threads.
 class SceneCache {
  public:
   void paint(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
              double pageW, double pageH);
   // While a zoom is under way: the last picture stretched to the new
-  // transform with the live primitives over it. False when there is none.
+  // transform with the live primitives among it. False when there is none.
   bool paintStretched(QPainter& p, const Scene& scene, const ViewTransform& t, QSize view, PageImage& page,
                       double pageW, double pageH);
 
  private:
-  Scene base_;
-  ViewTransform t_;
-  QSize view_;
-  qreal dpr_ = 0;
-  qint64 pageKey_ = 0;
-  QImage image_;
+  struct Band {
+    Scene base;
+    ViewTransform t;
+    QSize view;
+    qreal dpr = 0;
+    qint64 pageKey = 0;
+    QImage image;
+    QRect used;  // device pixels it may cover; all of the view for the first
+  };
+  // Brings a band's picture up to its primitives at the transform.
+  void update(Band& band, std::span<const Prim> base, bool first, const ViewTransform& t, QSize view,
+              qreal dpr, PageImage& page, double pageW, double pageH);
+  std::vector<Band> bands_;
 };
 
 // Paints the scene over the background of the view (the table colour) at

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "app/print/pdf/pdf_reader.h"
 #include "app/print/test_fixtures.h"
 #include "app/store/store_test_fixture.h"
+#include "app/ui/testing/widget_testing.h"
 
 namespace quorrel::canvas {
 namespace {
@@ -58,6 +60,12 @@ Scene sampleScene(Rgba bandColor, double shift = 0) {
       {{{20 + shift, 20}, {180 + shift, 30}, {170 + shift, 130}, {30 + shift, 120}, {20 + shift, 20}}},
       band(bandColor, 14)));
   sc.push_back(pathPrim({{{10, 140}, {190, 10}}}, band(bandColor, 22)));
+  // A preview that follows the pointer, early in the order: what comes
+  // after it covers it.
+  Style preview;
+  preview.stroke = Rgba{0xe8, 0x72, 0x0c, 255};
+  preview.width = px(7);
+  sc.push_back(pathPrim({{{15, 100}, {185, 50}}}, preview, false, true));
   Style fill;
   fill.fill = Rgba{200, 40, 40, 71};
   fill.evenOdd = true;
@@ -145,10 +153,11 @@ int maxDifference(const QImage& a, const QImage& b) {
 
 // The cached view is painted in bands of rows on the pool's threads, a pan
 // only paints the strips it uncovers and an edit only where it changed the
-// picture: the picture must be the one the whole scene painted at once
-// gives (what the capture draws), at every zoom, on screens with a pixel
-// ratio, after a pan, a change of colour and a move (a dashed line's
-// dashes slide along all of it).
+// picture, and what follows the pointer is painted over the picture kept
+// of what lies under it: the picture must be the one the whole scene
+// painted at once in its order gives (what the capture draws), at every
+// zoom, on screens with a pixel ratio, after a pan, a change of colour and
+// a move (a dashed line's dashes slide along all of it).
 TEST(SceneCacheTest, BandsAndPansPaintWhatTheWholeSceneGives) {
   struct Case {
     const char* what;
@@ -277,6 +286,55 @@ void traceLayers(ProjectStore& s, double w, double h) {
       }
     }
   }
+}
+
+// A stock box being drawn over the traced layers lies under them, on the
+// screen as in the picture of the print: the number badge of a layer
+// stays whole over the box's dashed edge.
+TEST(PrintCanvasPictureTest, AStockBoxPreviewLiesUnderALayersBadge) {
+  store::testing::StoreFixture f;
+  f.openCalibratedPrint();
+  records::Feature path;
+  path.page = 1;
+  path.points = {{200, 200}, {320, 200}, {320, 260}};
+  f.s().addFeature(path);
+  QWidget window;
+  auto* canvas = new PrintCanvas(f.s(), &window);
+  window.resize(640, 520);
+  canvas->resize(640, 520);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto page = std::make_shared<print::PageRender>();
+  page->page = 1;
+  page->width = 612;
+  page->height = 792;
+  page->canvas = QImage(612, 792, QImage::Format_RGB32);
+  page->canvas.fill(Qt::white);
+  canvas->setPage(page);
+  canvas->controller().setTransform({1, 0, 0});
+  f.s().setMode(store::Mode::SkBox);
+  // The box's first corner 6 px left of and below the badge's centre: the
+  // first dash of its top edge runs through the badge, under its number.
+  const auto at = [&](Point p) { return QPoint(static_cast<int>(p.x), static_cast<int>(p.y)); };
+  ui::testing::moveThrough(canvas, at({194, 206}));
+  ui::testing::clickThrough(canvas, at({194, 206}));
+  ui::testing::moveThrough(canvas, at({420, 400}));
+  QApplication::processEvents();
+  ASSERT_EQ(canvas->controller().local().clicks.size(), 1u);
+  SceneBuilder builder;
+  const Scene scene = builder.build(canvas->controller());
+  const auto badge =
+      std::find_if(scene.begin(), scene.end(), [](const Prim& p) { return p.item == "badge"; });
+  ASSERT_NE(badge, scene.end());
+  const QColor badgeColour(badge->style.fill->r, badge->style.fill->g, badge->style.fill->b);
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+  };
+  const QImage shown = canvas->grab().toImage();
+  // On the dash inside the badge; and on the dash further on, clear of it.
+  EXPECT_TRUE(near(shown.pixelColor(200, 206), badgeColour))
+      << shown.pixelColor(200, 206).name().toStdString();
+  EXPECT_LT(shown.pixelColor(225, 206).red(), 150) << shown.pixelColor(225, 206).name().toStdString();
 }
 
 QImage picture(QWidget& w) {

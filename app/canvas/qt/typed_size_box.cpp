@@ -8,28 +8,33 @@
 #include <QVBoxLayout>
 
 #include "app/model/units.h"
+#include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::canvas {
 
 namespace {
 
-// Only digits and the decimal point are a size.
+// Only digits and a decimal mark are a size.
 QString sizeText(const QString& text) {
   QString out;
   for (const QChar ch : text) {
-    if (ch.isDigit() || ch == '.') out += ch;
+    if (ch.isDigit() || ch == '.' || ch == ',') out += ch;
   }
   return out;
 }
+
+using LengthForm = CanvasController::LengthForm;
 
 }  // namespace
 
 TypedSizeBox::TypedSizeBox(CanvasController& controller, QWidget* parent)
     : ui::DragToMove(parent), c_(controller) {
   setObjectName("TypedSizeBox");
-  // The canvas leaves the keyboard with boxes marked so.
+  // The canvas leaves the keyboard with boxes marked so. A form: Enter in
+  // its box is its own, answered or refused there, and the keys stay.
   setProperty("keepsFocus", true);
+  setProperty("form", true);
   setFixedWidth(360);
   setAutoFillBackground(true);
   setStyleSheet(
@@ -71,9 +76,17 @@ TypedSizeBox::TypedSizeBox(CanvasController& controller, QWidget* parent)
   connect(value_, &QLineEdit::textEdited, this, [this](const QString& typed) {
     const QString kept = sizeText(typed);
     if (kept != typed) value_->setText(kept);
-    c_.setTypedText(kept.toStdString());
+    c_.editFormLength(LengthForm::TypedSize, 0, kept.toStdString());
   });
   connect(value_, &QLineEdit::returnPressed, this, [this] { c_.applyTypedSize(); });
+  ui::showsStored(value_, "typed size", [this] {
+    const FormLength* f = c_.formLength(LengthForm::TypedSize);
+    return f ? QString::fromStdString(expectedLengthText(*f, c_.store().units)) : QString();
+  });
+  ui::showsStored(unit_, "units.length", [this] {
+    const auto unit = model::unitOf(model::QuantityKind::Length, c_.store().units).label;
+    return QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
+  });
   value_->installEventFilter(this);
   hide();
 }
@@ -116,11 +129,14 @@ void TypedSizeBox::refresh() {
     return;
   }
   const auto& local = c_.local();
-  if (value_->text().toStdString() != local.typedText)
-    value_->setText(QString::fromStdString(local.typedText));
+  // The typed length, and its unit, follow the display units.
+  if (value_->text().toStdString() != local.typed.text)
+    value_->setText(QString::fromStdString(local.typed.text));
+  const auto unit = model::unitOf(model::QuantityKind::Length, c_.store().units).label;
+  unit_->setText(QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())));
   const auto readout = c_.pointerReadout();
   QString read = readout ? QString::fromStdString(readout->text) : QString();
-  if (readout && readout->common && local.typedText.empty())
+  if (readout && readout->common && local.typed.text.empty())
     read += " Press Enter for " + QString::fromStdString(readout->common->label) + ".";
   readout_->setText(read);
   readout_->setVisible(!read.isEmpty());
@@ -130,8 +146,6 @@ void TypedSizeBox::refresh() {
   const bool wasShown = shownFor_.has_value();
   shownFor_ = target;
   label_->setText(QString::fromStdString(target->label));
-  const auto unit = model::unitOf(model::QuantityKind::Length, c_.store().units).label;
-  unit_->setText(QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())));
   hint_->setText(target->b ? "or click the print. The arc bulges toward the pointer." : "or click the print");
   show();
   raise();

@@ -22,7 +22,21 @@ inline InFile pdf(const std::string& name, const std::string& content = "") {
   return {name, "application/pdf", bytesOf(content.empty() ? "%PDF " + name : content)};
 }
 
+// A quote file of one part, `project` on a print of these bytes padded to
+// the size of a file read beside the window.
+inline InFile bigQuote(const std::string& name, records::Project project, const std::string& print) {
+  project.pdfName = print;
+  records::Part part;
+  part.id = "big";
+  part.project = records::makeRef(std::move(project));
+  std::string bytes = "%PDF " + print + " ";
+  bytes.resize(kQuoteReadAsideBytes, 'x');
+  part.bytes = bytesOf(bytes);
+  return {name, "", bytesOf(model::writeProjectFile({part}))};
+}
+
 inline constexpr const char* kTiffCutNotice = "Only the first 10,000 pages of this TIFF were opened.";
+inline constexpr const char* kPixelsRefusal = "It has more pixels than a print may.";
 
 // A print service whose answers the test gives. A PDF whose bytes start
 // "bad" fails to open; pages are numbered by their order of opening.
@@ -37,6 +51,15 @@ class FakeService : public PrintService {
                     std::function<void(std::optional<Picture>)> done) override {
     const std::string text(bytes->begin(), bytes->end());
     if (text.starts_with("bad")) return done(std::nullopt);
+    // One "... past its budget" is refused for its pixels; one held waits
+    // for finishPicture.
+    if (text.ends_with("past its budget")) return done(Picture{nullptr, 0, {}, kPixelsRefusal});
+    if (text.starts_with("held")) {
+      held.push_back([this, done = std::move(done), text] {
+        done(Picture{bytesOf("%PDF from " + text), 4000, std::string()});
+      });
+      return;
+    }
     // A picture named "... long" is a TIFF whose pages were cut.
     done(Picture{bytesOf("%PDF from " + text), text.starts_with("small") ? 1200 : 4000,
                  text.ends_with("long") ? std::string(kTiffCutNotice) : std::string()});
@@ -48,6 +71,7 @@ class FakeService : public PrintService {
     renders.push_back({document, page, std::move(done)});
   }
   void closeDocument(int document) override { closed.push_back(document); }
+  void dropPictures() override { ++pictureDrops; }
 
   // Answers the oldest open; pages: the count, or a failure for "bad" bytes.
   void finishOpen(int pages = 0) {
@@ -67,6 +91,13 @@ class FakeService : public PrintService {
     page->page = r.page;
     r.done(Rendered{page, std::make_shared<print::PrintFacts>()});
   }
+  // Answers the oldest held picture.
+  void finishPicture() {
+    ASSERT_FALSE(held.empty());
+    auto answer = std::move(held.front());
+    held.pop_front();
+    answer();
+  }
   // Opens and renders until nothing waits.
   void settle() {
     while (!opens.empty() || !renders.empty()) {
@@ -80,7 +111,9 @@ class FakeService : public PrintService {
 
   std::deque<std::pair<Blob, std::function<void(std::optional<Opened>)>>> opens;
   std::deque<Render> renders;
+  std::deque<std::function<void()>> held;
   std::vector<int> closed;
+  int pictureDrops = 0;
   int lastDoc = 0;
   int pageCount = 2;
 };

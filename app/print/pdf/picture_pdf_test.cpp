@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/print/pdf/test_pictures.h"
 #include "app/print/print_rules.h"
 #include "app/print/test_fixtures.h"
 
@@ -166,6 +167,13 @@ TEST(PictureToPdf, TiffPagesWithTheirOwnResolution) {
   EXPECT_NEAR(two.pages[1].second, 800 / 299.9994 * 72, 1e-3);
   EXPECT_EQ(two.heard, 600);
   EXPECT_EQ(two.result.notice, "");
+  // Each page the right way round and in its own colours.
+  for (const RenderedPage& page : two.rendered) {
+    EXPECT_GT(pixelAt(page, 0.25, 0.5).red(), 200);
+    EXPECT_LT(pixelAt(page, 0.25, 0.5).blue(), 60);
+    EXPECT_GT(pixelAt(page, 0.75, 0.5).blue(), 200);
+    EXPECT_LT(pixelAt(page, 0.75, 0.5).red(), 60);
+  }
 
   struct Case {
     const char* name;
@@ -190,6 +198,50 @@ TEST(PictureToPdf, ATiffWithMorePagesThanAreReadSaysSo) {
   const PictureDecodeResult cut = decodePicturePages(tiff(pages), "scan.tif", "");
   EXPECT_EQ(cut.pages.size(), 10'000u);
   EXPECT_EQ(cut.notice, "Only the first 10,000 pages of this TIFF were opened.");
+}
+
+// Files of a few kilobytes whose headers state more pixels than a print may
+// have are refused from the headers, before a page is decoded, and say why.
+TEST(PictureToPdf, PicturesPastThePixelBudgetAreRefusedUndecoded) {
+  struct Case {
+    const char* name;
+    Blob picture;
+    const char* refusal;
+  } cases[] = {
+      {"sheet.tif", testing::whiteTiff({QSize(20000, 20000)}),
+       "It has 400 million pixels, and a picture print can have at most 150 million on a page. Save it at a "
+       "lower resolution, or as a PDF."},
+      {"set.tif", testing::whiteTiff(std::vector<QSize>(12, QSize(6000, 6000))),
+       "Its 12 pages have 432 million pixels together, and a picture print can have at most 300 million. "
+       "Save it at a lower resolution or with fewer pages, or as a PDF."},
+      {"photo.jpg", testing::jpegClaiming(QSize(30000, 20000)),
+       "It has 600 million pixels, and a picture print can have at most 150 million on a page. Save it at a "
+       "lower resolution, or as a PDF."},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.picture) << c.name;
+    EXPECT_LT(c.picture->size(), 20'000u) << c.name;
+    const Made m = make(c.picture, c.name);
+    EXPECT_TRUE(m.result.pdf.empty()) << c.name;
+    EXPECT_EQ(m.result.refusal, c.refusal) << c.name;
+    EXPECT_EQ(m.calls, 0) << c.name << ": a page was decoded";
+  }
+}
+
+// Told to stop, the work ends after the page it is on, and gives no PDF.
+TEST(PictureToPdf, StopsWhenToldBetweenPages) {
+  std::atomic<bool> stop = false;
+  int heard = 0;
+  const PictureToPdfResult r = pictureToPdf(
+      testing::whiteTiff(std::vector<QSize>(3, QSize(300, 200))), "set.tif", "",
+      [&](int) {
+        ++heard;
+        stop = true;
+      },
+      &stop);
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(r.pdf.empty());
+  EXPECT_TRUE(r.refusal.empty());
 }
 
 TEST(PictureToPdf, FixturePhotoOfAPrint) {

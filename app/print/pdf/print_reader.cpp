@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/print/pdf/picture_pdf.h"
-
 namespace quorrel::print {
 
 namespace {
@@ -31,7 +29,7 @@ QImage toImage(Bitmap&& bitmap) {
 }
 
 struct PrintReader::Worker {
-  enum class Kind { Open, Render, Picture, Close };
+  enum class Kind { Open, Render, Close };
   struct Job {
     Kind kind = Kind::Open;
     quint64 ticket = 0;
@@ -39,8 +37,6 @@ struct PrintReader::Worker {
     int document = 0;
     int page = 0;
     bool facts = false;
-    QString name;
-    QString type;
   };
 
   // A render under way: read on the worker, then drawn on a thread of its
@@ -76,6 +72,10 @@ struct PrintReader::Worker {
     std::map<int, std::shared_ptr<Render>> rendering;
     std::map<int, quint64> overtakenBefore;  // document -> renders with smaller tickets are dropped
     DrawBudget budget;
+    // The pictures being made, each with its stop flag; one that is let go
+    // leaves this map and answers no more.
+    std::map<quint64, std::shared_ptr<std::atomic<bool>>> pictures;
+    PictureMaker makePicture;
 
     bool overtaken(int document, quint64 ticket) {
       std::lock_guard lock(mutex);
@@ -128,6 +128,8 @@ struct PrintReader::Worker {
       state->stopping = true;
       state->jobs.clear();
       while (!state->rendering.empty()) state->giveUp(state->rendering.begin()->first);
+      for (auto& [ticket, stop] : state->pictures) *stop = true;
+      state->pictures.clear();
       state->wake.notify_all();
     }
     thread.join();
@@ -184,6 +186,74 @@ struct PrintReader::Worker {
     });
     auto r = state->rendering.find(document);
     if (r != state->rendering.end() && r->second->ticket < ticket) state->giveUp(document);
+  }
+
+  // Makes the picture's PDF on a thread of its own and answers, unless it
+  // is let go first.
+  quint64 startPicture(Blob bytes, std::string name, std::string type) {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    quint64 ticket = 0;
+    PictureMaker make;
+    {
+      std::lock_guard lock(state->mutex);
+      ticket = state->nextTicket++;
+      state->pictures[ticket] = stop;
+      make = state->makePicture;
+    }
+    if (!make) {
+      make = [](const Blob& b, const std::string& n, const std::string& t,
+                const std::function<void(int)>& onPixels, const std::atomic<bool>& halt) {
+        return quorrel::print::pictureToPdf(b, n, t, onPixels, &halt);
+      };
+    }
+    auto run = [s = state, ticket, stop, make = std::move(make), bytes = std::move(bytes),
+                name = std::move(name), type = std::move(type)] {
+      PictureToPdfResult r = make(
+          bytes, name, type,
+          [&](int pixels) {
+            std::lock_guard lock(s->mutex);
+            if (s->pictures.contains(ticket)) {
+              s->answer([ticket, pixels](PrintReader* o) { emit o->picturePixels(ticket, pixels); });
+            }
+          },
+          *stop);
+      auto blob =
+          r.pdf.empty() ? Blob() : std::make_shared<const std::vector<std::uint8_t>>(std::move(r.pdf));
+      std::lock_guard lock(s->mutex);
+      if (s->pictures.erase(ticket) == 0 || *stop) return;
+      if (blob) {
+        s->answer([ticket, blob, n = QString::fromStdString(r.notice)](PrintReader* o) {
+          emit o->pictureConverted(ticket, blob, n);
+        });
+      } else if (!r.refusal.empty()) {
+        s->answer([ticket, m = QString::fromStdString(r.refusal)](PrintReader* o) {
+          emit o->pictureRefused(ticket, m);
+        });
+      } else {
+        s->answer([ticket, e = QString::fromStdString(r.error)](PrintReader* o) {
+          emit o->pictureFailed(ticket, e);
+        });
+      }
+    };
+    try {
+      // Never joined: the job holds all it uses, the shared state included.
+      std::thread(std::move(run)).detach();
+    } catch (const std::system_error&) {
+      std::lock_guard lock(state->mutex);
+      state->pictures.erase(ticket);
+      state->answer([ticket](PrintReader* o) {
+        emit o->pictureFailed(ticket, QStringLiteral("No thread could be had for the picture."));
+      });
+    }
+    return ticket;
+  }
+
+  void dropPicture(quint64 ticket) {
+    std::lock_guard lock(state->mutex);
+    const auto it = state->pictures.find(ticket);
+    if (it == state->pictures.end()) return;
+    *it->second = true;
+    state->pictures.erase(it);
   }
 
   // Draws a prepared page and answers, on a thread of its own.
@@ -307,22 +377,6 @@ struct PrintReader::Worker {
           renderPage(s, engine, *doc->second, job);
           break;
         }
-        case Kind::Picture: {
-          auto r = quorrel::print::pictureToPdf(
-              job.bytes, job.name.toStdString(), job.type.toStdString(), [&](int pixels) {
-                answer(*s, [ticket, pixels](PrintReader* o) { emit o->picturePixels(ticket, pixels); });
-              });
-          if (r.pdf.empty()) {
-            answer(*s, [ticket, e = QString::fromStdString(r.error)](PrintReader* o) {
-              emit o->pictureFailed(ticket, e);
-            });
-          } else {
-            auto blob = std::make_shared<const std::vector<std::uint8_t>>(std::move(r.pdf));
-            answer(*s, [ticket, b = Blob(std::move(blob)), n = QString::fromStdString(r.notice)](
-                           PrintReader* o) { emit o->pictureConverted(ticket, b, n); });
-          }
-          break;
-        }
         case Kind::Close:
           documents.erase(job.document);
           break;
@@ -360,12 +414,14 @@ quint64 PrintReader::renderPage(int document, int pageNumber, bool withFacts, bo
 }
 
 quint64 PrintReader::pictureToPdf(Blob bytes, const QString& fileName, const QString& mediaType) {
-  Worker::Job job;
-  job.kind = Worker::Kind::Picture;
-  job.bytes = std::move(bytes);
-  job.name = fileName;
-  job.type = mediaType;
-  return worker_->post(std::move(job));
+  return worker_->startPicture(std::move(bytes), fileName.toStdString(), mediaType.toStdString());
+}
+
+void PrintReader::dropPicture(quint64 ticket) { worker_->dropPicture(ticket); }
+
+void PrintReader::setPictureMaker(PictureMaker maker) {
+  std::lock_guard lock(worker_->state->mutex);
+  worker_->state->makePicture = std::move(maker);
 }
 
 void PrintReader::setDrawBudget(DrawBudget budget) {

@@ -6,18 +6,23 @@
 // the older ones, and closing a document gives up its renders: they are
 // stopped where the engine can stop them, never waited for, and never
 // answer. So is a render past its budget, which answers that the page
-// failed. Destroying the reader does not wait for a drawing either.
+// failed. A picture is made a PDF on a thread of its own too, so no open
+// waits for it, and one let go stops where it can and never answers.
+// Destroying the reader does not wait for a drawing or a picture either.
 
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/print/pdf/pdf_reader.h"
+#include "app/print/pdf/picture_pdf.h"
 #include "app/print/print_facts.h"
 
 namespace quorrel::print {
@@ -46,6 +51,12 @@ struct DrawBudget {
   std::size_t memory = std::size_t{1} << 30;
 };
 
+// How a picture is made a PDF: pictureToPdf's arguments and result, the
+// bytes, name and media type as given and the stop flag of the job.
+using PictureMaker = std::function<PictureToPdfResult(
+    const Blob& bytes, const std::string& name, const std::string& mediaType,
+    const std::function<void(int)>& onPixels, const std::atomic<bool>& stop)>;
+
 class PrintReader : public QObject {
   Q_OBJECT
 
@@ -61,6 +72,10 @@ class PrintReader : public QObject {
   quint64 renderPage(int document, int pageNumber, bool withFacts = true, bool overtake = true);
   // Makes a PDF from a picture print.
   quint64 pictureToPdf(Blob bytes, const QString& fileName, const QString& mediaType);
+  // Lets go of a picture being made: it stops where it can and never answers.
+  void dropPicture(quint64 ticket);
+  // How the pictures asked for from now on are made (pictureToPdf unless told).
+  void setPictureMaker(PictureMaker maker);
   // Forgets a document; its pending renders never answer.
   void closeDocument(int document);
   // The budget of the renders that start from now on.
@@ -76,6 +91,8 @@ class PrintReader : public QObject {
   // The PDF of the picture, and a notice for the user (empty when none).
   void pictureConverted(quint64 ticket, quorrel::print::Blob pdf, const QString& notice);
   void pictureFailed(quint64 ticket, const QString& error);
+  // The picture has more pixels than a print may: why, for the user.
+  void pictureRefused(quint64 ticket, const QString& message);
 
  private:
   struct Worker;

@@ -7,8 +7,10 @@
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTest>
+#include <future>
 
 #include "app/print/pdf/test_pdf.h"
+#include "app/print/pdf/test_pictures.h"
 
 namespace quorrel::print {
 namespace {
@@ -128,6 +130,50 @@ TEST(PrintReader, PictureBecomesPdfThatOpens) {
   EXPECT_EQ(pixels[0][1].toInt(), 1200);
   const Blob pdf = converted[0][1].value<Blob>();
   EXPECT_EQ(open(reader, pdf).pages, 1);
+}
+
+// A picture is made beside the reader's other work: a PDF opens while a
+// picture is still being made, and a picture let go is told to stop and
+// never answers.
+TEST(PrintReader, APictureBeingMadeHoldsNoOpenUpAndIsLetGo) {
+  PrintReader reader;
+  std::promise<void> entered, left;
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  std::atomic<bool> toldToStop = false;
+  reader.setPictureMaker([&](const Blob&, const std::string&, const std::string&,
+                             const std::function<void(int)>& onPixels, const std::atomic<bool>& stop) {
+    onPixels(4000);
+    entered.set_value();
+    gate.wait();
+    toldToStop = stop.load();
+    PictureToPdfResult r;
+    r.pdf = *print(1);
+    left.set_value();
+    return r;
+  });
+  QSignalSpy converted(&reader, &PrintReader::pictureConverted);
+  QSignalSpy pixels(&reader, &PrintReader::picturePixels);
+  const quint64 ticket = reader.pictureToPdf(testing::blobOf("scan"), "scan.tif", "image/tiff");
+  entered.get_future().wait();
+
+  EXPECT_EQ(open(reader, print(2)).pages, 2) << "a PDF opens while the picture is made";
+  reader.dropPicture(ticket);
+  release.set_value();
+  left.get_future().wait();
+  EXPECT_TRUE(toldToStop);
+  QTest::qWait(100);
+  EXPECT_TRUE(converted.isEmpty()) << "a picture let go never answers";
+}
+
+// A picture past the pixel budget is refused with its reason.
+TEST(PrintReader, APicturePastItsBudgetIsRefusedWithWhy) {
+  PrintReader reader;
+  QSignalSpy refused(&reader, &PrintReader::pictureRefused);
+  const quint64 ticket = reader.pictureToPdf(testing::whiteTiff({QSize(20000, 20000)}), "sheet.tif", "");
+  ASSERT_TRUE(refused.wait(10000));
+  EXPECT_EQ(refused[0][0].toULongLong(), ticket);
+  EXPECT_TRUE(refused[0][1].toString().startsWith("It has 400 million pixels"));
 }
 
 // The bytes a print was opened from stay held while any render of it is

@@ -23,6 +23,7 @@
 #include "app/frame/root_view.h"
 #include "app/frame/steps_bar.h"
 #include "app/model/settings.h"
+#include "app/ui/disclosure.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/testing/window_input.h"
@@ -305,6 +306,20 @@ void RoadDriver::settle(int ms) {
   QApplication::processEvents();
   if (ms > 0) QTest::qWait(ms);
   QApplication::processEvents();
+}
+
+void openEveryFold(QWidget* window) {
+  for (int round = 0; round < 3; ++round) {
+    bool opened = false;
+    for (ui::FoldingBlock* fold : window->findChildren<ui::FoldingBlock*>()) {
+      if (fold->isVisible() && !fold->isOpen() && fold->header()->isEnabled()) {
+        fold->header()->click();
+        opened = true;
+      }
+    }
+    if (!opened) break;
+    RoadDriver::settle();
+  }
 }
 
 namespace pagefacts {

@@ -125,6 +125,10 @@ class RoadDriver {
   QString lastSaved_;
 };
 
+// Opens every fold shown in `window` with its title, as a user reading it
+// all has them; a fold shown by opening another is opened too.
+void openEveryFold(QWidget* window);
+
 // Facts read off a print page for the road: no page coordinates are typed
 // into the tests.
 namespace pagefacts {
