@@ -47,21 +47,24 @@ TEST_F(StepsBarTest, TheNextButtonLeadsFromPrintToScale) {
   facts->material = print::MaterialGuess{guessed, "6061-T6"};
   s().setPrintFacts(facts);
   s().setPdf("part.pdf", 1, false);
-  QTest::qWait(20);
+  // The line that says where the material was read arrives a turn after the
+  // box shows; the box grows to hold it and its note whole.
+  const auto readLine = [&]() -> QLabel* {
+    for (auto* l : ask->findChildren<QLabel*>()) {
+      if (l->text().startsWith("Read from the print") && l->isVisible()) return l;
+    }
+    return nullptr;
+  };
+  const auto whole = [&] { return ask->height() >= ask->layout()->totalHeightForWidth(ask->width()); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ask->isVisible() && readLine() && whole(); }, 10000));
   EXPECT_TRUE(ask->isVisible());
   EXPECT_TRUE(st().askingSetup);
   EXPECT_EQ(st().materialId, guessed);
   EXPECT_NE(st().quote->materialOk, true);
   EXPECT_FALSE(s().isDirty());
   EXPECT_TRUE(bar->stepButton(StepKey::Material)->accessibleDescription() == "current step");
-  // The line that says where the material was read arrives a turn after the
-  // box shows; the box grows to hold it and its note whole.
-  QLabel* found = nullptr;
-  for (auto* l : ask->findChildren<QLabel*>()) {
-    if (l->text().startsWith("Read from the print")) found = l;
-  }
-  ASSERT_TRUE(found && found->isVisible());
-  EXPECT_GE(ask->height(), ask->layout()->totalHeightForWidth(ask->width()));
+  ASSERT_TRUE(readLine());
+  EXPECT_TRUE(whole());
   // The next step is in the path colour, as every next-step button is.
   const QImage next =
       window.grab(QRect(bar->nextButton()->mapTo(&window, QPoint(0, 0)), bar->nextButton()->size()))
@@ -75,7 +78,13 @@ TEST_F(StepsBarTest, TheNextButtonLeadsFromPrintToScale) {
   }
   ASSERT_TRUE(mill);
   QTest::mouseClick(mill, Qt::LeftButton);
-  QTest::qWait(20);
+  // The answer is taken on a later turn of the loop.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !ask->isVisible() && !st().askingSetup && st().mode == store::Mode::Calibrate &&
+               bar->model().current == StepKey::Scale;
+      },
+      10000));
   EXPECT_FALSE(ask->isVisible());
   EXPECT_FALSE(st().askingSetup);
   EXPECT_EQ(bar->model().current, StepKey::Scale);

@@ -109,11 +109,14 @@ QuoteRow quoteRow(const records::Setup& setup, const estimate::SetupTiming& timi
   row.rate = setupRate(setup.machine, remembered);
 
   // Distinct tools among the layers that cut; a key carries the tool type,
-  // so a key is a bore tool or not once and for all.
+  // so a key is a bore tool or not once and for all. A tool that cuts for
+  // less than half a second still has to be set, as the tool changes count
+  // it: the cut time is not rounded first.
   std::vector<estimate::ToolKey> keys;
   const auto& layers = *setup.layers;
   for (std::size_t j = 0; j < layers.size() && j < timing.layers.size(); ++j) {
-    if (!(base::toSeconds(timing.layers[j].cutTimeMin) > 0)) continue;
+    const double cut = timing.layers[j].cutTimeMin;
+    if (!std::isfinite(cut) || !(cut > 0)) continue;
     const records::Tool& tool = layers[j]->tool;
     estimate::ToolKey key = estimate::toolKey(tool);
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;

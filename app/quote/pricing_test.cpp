@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "app/base/numbers.h"
+#include "app/store/store_test_fixture.h"
+#include "app/store/store_timing.h"
+#include "app/tooling/catalog.h"
 
 namespace quorrel::quote {
 namespace {
@@ -150,24 +154,50 @@ TEST(BuildQuoteRows, TimedSecondsRoundEachLayerAndToolsCountOnceEach) {
   const auto bore = tool(records::ToolType::BoreBar, "Bore bar", 0.75);
   const auto drill = tool(records::ToolType::Drill, "#7 Drill", 0.201);
   // Cut and rapid of 0.0125 min (0.75 s) each make 1 s each; the bore bar
-  // cuts 30 s; the drill cuts 0.48 s (0 s, so it adds no tool) and rapids
-  // 6 s; tool changes 18 s. timedSec = 4 + 30 + 6 + 18 = 58, although the
-  // setup's total of 0.958 min is 57 s.
+  // cuts 30 s; the drill cuts 0.48 s (shown as 0 s, but it cuts, so it is
+  // set) and rapids 6 s; tool changes 18 s. timedSec = 4 + 30 + 6 + 18 = 58,
+  // although the setup's total of 0.958 min is 57 s.
   const auto s = timedSetup(
       "1", 60.0, {{mill, 0.0125, 0.0125}, {mill, 0.0125, 0.0125}, {bore, 0.5, 0}, {drill, 0.008, 0.1}}, 0.3);
   const auto p = price({s}, records::defaultQuoteSettings());
   const QuoteRow& r = p.rows[0];
   EXPECT_EQ(r.timedSec, 58);
   EXPECT_EQ(base::toSeconds(s.timing.totalMin), 57);
-  EXPECT_EQ(r.tools, 2);
+  EXPECT_EQ(r.tools, 3);
   EXPECT_EQ(r.boreTools, 1);
-  EXPECT_EQ(toolSetupMinutes(r, records::defaultQuoteSettings()), 30);  // 1 x 10 + 1 x 20
-  EXPECT_EQ(toolsToSetText(r, records::defaultQuoteSettings()), "2 = 30 min");
+  EXPECT_EQ(toolSetupMinutes(r, records::defaultQuoteSettings()), 40);  // 2 x 10 + 1 x 20
+  EXPECT_EQ(toolsToSetText(r, records::defaultQuoteSettings()), "3 = 40 min");
 
   records::QuoteSettings half;
   half.toolSetupMin = 12.5;
-  EXPECT_EQ(toolsToSetText(r, half), "2 = 32.5 min");
+  EXPECT_EQ(toolsToSetText(r, half), "3 = 45 min");
   EXPECT_EQ(toolsToSetText(QuoteRow{}, half), "");
+}
+
+// One tapped hole on a scaled print, timed by the estimator: the spot drill
+// cuts for a fraction of a second, which shows as 0 s, but it is loaded like
+// the drill and the tap, so it is set like them.
+TEST(BuildQuoteRows, EveryToolLoadedIsSetThoughItCutsUnderHalfASecond) {
+  store::testing::StoreFixture f;
+  f.openCalibratedPrint();
+  f.s().addTappedHole();
+  f.s().pickTool(*tooling::findCatalogTool("tap:unc1/4-20"));
+  f.s().addHolePoint(1, {100, 100});
+  store::TimingQueries queries(f.materials);
+  const auto timings = queries.setupTimingsQuery(f.st());
+  const estimate::SetupTiming& timing = timings->front();
+  const auto spot = std::find_if(timing.layers.begin(), timing.layers.end(),
+                                 [](const auto& l) { return l.tool.type == records::ToolType::SpotDrill; });
+  ASSERT_NE(spot, timing.layers.end());
+  const double spotSec = spot->cutTimeMin * 60;
+  ASSERT_GT(spotSec, 0);
+  ASSERT_LT(spotSec, 0.5);
+  EXPECT_EQ(base::toSeconds(spot->cutTimeMin), 0);  // the time shown stays whole seconds
+
+  const auto p = buildQuoteRows(*f.st().setups, *timings, *f.st().quote);
+  EXPECT_EQ(timing.toolChanges, 3);
+  EXPECT_EQ(p.rows[0].tools, 3);
+  EXPECT_EQ(toolsToSetText(p.rows[0], *f.st().quote), "3 = 30 min");
 }
 
 TEST(BuildQuoteRows, UntimedSetupTakesNoLoadOrSetupButItsRateCountsForLabour) {

@@ -146,10 +146,9 @@ TEST_F(ComposedRoot, TheTopBlockShrinksWithTheInterfaceZoom) {
   const int full = top->height();
   store().zoomUi(-0.4);
   ASSERT_EQ(store().state().uiZoom, 0.6);
-  QTest::qWait(20);
-  QApplication::processEvents();
   // Its margins, gaps and button faces shrink with its text: 0.6 of its
-  // height, give or take the borders' pixels.
+  // height, give or take the borders' pixels, once its layout has run.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(top->height() - std::lround(full * 0.6)) <= 6; }, 10000));
   EXPECT_LE(top->height(), std::lround(full * 0.6) + 6) << full;
   EXPECT_GE(top->height(), std::lround(full * 0.6) - 6) << full;
 }

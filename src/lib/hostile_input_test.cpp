@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <cstdlib>
 #include <functional>
@@ -350,38 +351,52 @@ TEST(HostileInput, OnlyPlainFilesAreOpened) {
   shot(road, "pipe-refused.png");
 }
 
-// Files far beyond their kind's bound are refused at once with the bound in
-// their message; none of them is read.
+// Files beyond their kind's bound are refused at once with the bound in
+// their message; none of them is read. A print past its own bound but within
+// a quote's is refused as a print.
 TEST(HostileInput, FilesBeyondTheirBoundAreRefusedUnread) {
   QTemporaryDir dir;
-  const QString files[] = {dir.filePath("huge.pdf"), dir.filePath("huge.pdf"), dir.filePath("huge.qplan"),
-                           dir.filePath("huge.json"), dir.filePath("huge.dxf")};
+  const QString files[] = {dir.filePath("huge.pdf"),  dir.filePath("huge.pdf"), dir.filePath("huge.qplan"),
+                           dir.filePath("huge.json"), dir.filePath("huge.dxf"), dir.filePath("between.pdf")};
   ASSERT_TRUE(ui::testing::makeSparseFile(files[0], qint64{1} << 30));
   ASSERT_TRUE(ui::testing::makeSparseFile(files[2], qint64{1} << 30));
   ASSERT_TRUE(ui::testing::makeSparseFile(files[3], (qint64{16} << 20) + 1));
   ASSERT_TRUE(ui::testing::makeSparseFile(files[4], (qint64{32} << 20) + 1));
-  const std::string messages[] = {
-      "Could not open \"huge.pdf\". A print file can be at most 256 MB.",
-      "Could not open \"huge.pdf\". A print file can be at most 256 MB.",
-      "Could not open \"huge.qplan\". A quote file can be at most 512 MB.",
-      "\"huge.json\" was not brought in: a library file can be at most 16 MB.",
-      "The drawing in \"huge.dxf\" is too large to bring in. Save the outline alone as DXF from your CAD "
-      "system "
-      "and import that.",
+  ASSERT_TRUE(ui::testing::makeSparseFile(files[5], (qint64{256} << 20) + 1));
+  const std::string between = "Could not open \"between.pdf\". A print file can be at most 256 MB.";
+  const struct Row {
+    std::size_t path;  // of openPaths()
+    const QString& file;
+    std::string message;
+  } rows[] = {
+      {0, files[0], "Could not open \"huge.pdf\". A print file can be at most 256 MB."},
+      {1, files[1], "Could not open \"huge.pdf\". A print file can be at most 256 MB."},
+      {2, files[2], "Could not open \"huge.qplan\". A quote file can be at most 512 MB."},
+      {3, files[3], "\"huge.json\" was not brought in: a library file can be at most 16 MB."},
+      {4, files[4],
+       "The drawing in \"huge.dxf\" is too large to bring in. Save the outline alone as DXF from your CAD "
+       "system and import that."},
+      {0, files[5], between},
+      {1, files[5], between},
   };
   RoadDriver road(dir.path());
   openWork(road);
   const store::ProjectStore& store = road.app().store();
   const auto bytes = road.app().session().printBytes();
   const std::vector<OpenPath> paths = openPaths();
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const OpenPath& p = paths[i];
+  for (const Row& row : rows) {
+    const OpenPath& p = paths[row.path];
+    const std::string what = std::string(p.what) + " " + QFileInfo(row.file).fileName().toStdString();
     const store::ProjectFields work = store.state().snapshot();
-    ASSERT_TRUE(p.open(road, files[i])) << p.what;
-    EXPECT_EQ(p.shown(road), messages[i]) << p.what;
-    EXPECT_TRUE(store.state().snapshot() == work) << p.what;
-    EXPECT_EQ(road.app().session().printBytes(), bytes) << p.what;
+    ASSERT_TRUE(p.open(road, row.file)) << what;
+    EXPECT_EQ(p.shown(road), row.message) << what;
+    EXPECT_TRUE(store.state().snapshot() == work) << what;
+    EXPECT_EQ(road.app().session().printBytes(), bytes) << what;
     closeLibrary(road);
+    // So the next row's message is its own, not this one left standing.
+    if (!shownError(road).empty()) {
+      EXPECT_TRUE(press(road, "Dismiss the error")) << what;
+    }
   }
   shot(road, "huge-file-refused.png");
 }
@@ -468,6 +483,57 @@ TEST(HostileInput, AQuoteFileIsHeldToItsShape) {
     }
   }
   shot(road, "names-as-typed.png");
+}
+
+// A name long enough to be cut short, with markup in it, read from a quote
+// (the layer and its tool) and from a library (a material): the cut labels
+// and drop-downs show the whole of it in their tooltips, as typed.
+TEST(HostileInput, ANameCutShortShowsWholeAndAsTypedInItsTooltip) {
+  QTemporaryDir dir;
+  const QString mark = "<b>Zq</b>";
+  const QString name = mark + " " + QString(150, 'W');
+  const QString quote = writeFile(
+      dir, "cut.qplan",
+      quoteText(
+          R"({"id":"l","name":")" + name + R"(","tool":{"type":"endmill","name":")" + name +
+          R"(","diameter":0.25,"flutes":4},)" +
+          R"("features":[{"kind":"freehand","page":1,"points":[{"x":100,"y":100},{"x":300,"y":120}]}]})"));
+  const QString library = writeFile(
+      dir, "cut.json",
+      R"({"app":"Quorrel library","materials":[{"id":"zq","name":")" + name.toUtf8() +
+          R"(","cutting":{"facemill":{"sfm":800,"chipLoad":0.005},"endmill":{"sfm":700,"chipLoadPctOfDia":1},)"
+          R"("drill":{"sfm":300,"chipLoadPctOfDia":2}},"tapSfm":40}]})");
+  ASSERT_FALSE(quote.isEmpty() || library.isEmpty());
+
+  RoadDriver road(dir.path());
+  store::ProjectStore& store = road.app().store();
+  road.setFileAnswer([&](const QString&) { return quote; });
+  ASSERT_TRUE(press(road, "Open quote"));
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_EQ(store.state().setups->front()->layers->front()->name, name.toStdString());
+  ASSERT_TRUE(press(road, "Library"));
+  road.offerFile(library);
+  ASSERT_TRUE(press(road, "Import library file"));
+  closeLibrary(road);
+  store.setMaterial("zq");
+  ASSERT_EQ(store.state().materialId, "zq");
+  // The setup's section, with the material's drop-down.
+  auto* setup = ui::testing::findByAccessibleName<QToolButton>(&road.window(), "Setup");
+  ASSERT_TRUE(setup);
+  ui::testing::clickThrough(setup);
+  RoadDriver::settle();
+
+  // Cut short where the name is shown: the tooltip holds the rest.
+  std::vector<std::string> cut;
+  for (QWidget* w : road.window().findChildren<QWidget*>()) {
+    const QString tip = w->toolTip();
+    if (w->isVisible() && tip.contains("Zq") && tip.contains(QString(150, 'W')))
+      cut.push_back(w->metaObject()->className());
+  }
+  EXPECT_NE(std::find(cut.begin(), cut.end(), "quorrel::ui::ElidedLabel"), cut.end());
+  EXPECT_NE(std::find(cut.begin(), cut.end(), "quorrel::ui::ComboBox"), cut.end());
+  EXPECT_EQ(markupOf(&road.window(), mark), std::vector<std::string>{});
+  shot(road, "cut-names-as-typed.png");
 }
 
 // Two libraries of 2,000 tools each: the second would take the saved tools

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <functional>
 
 #include "app/frame/chrome.h"
@@ -166,7 +167,7 @@ class LayoutLook : public ::testing::Test {
       apply(l);
       if (prepare) prepare();
       testing::openEveryFold(window_);
-      RoadDriver::settle(30);
+      settleLook();
       ++looks_;
       const QString name = QStringLiteral("%1 @ %2").arg(state, l.name());
       faults_ << ui::testing::describeAll(name, ui::testing::checkLayout(window_));
@@ -303,8 +304,22 @@ class LayoutLook : public ::testing::Test {
       s.setPanelSize(sizes);
     }
     window_->resize(l.width, l.height);
-    // The side panels take their new scale a frame later.
-    RoadDriver::settle(40);
+    settleLook();
+  }
+
+  // The layouts run, and the side panels, which take their new scale a
+  // frame later, at the scale of their width, however long that frame takes.
+  void settleLook() {
+    RoadDriver::settle();
+    const auto scaled = [this] {
+      for (const ui::ScaledPanel* p : window_->findChildren<ui::ScaledPanel*>()) {
+        const double want = ui::UiScale(p->width() / double(p->baseWidth())).factor();
+        if (p->isVisible() && std::abs(want - p->scale().factor()) >= 0.01) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(scaled, 10000)) << "a side panel kept its old scale";
+    RoadDriver::settle();
   }
 
   void shoot(const QString& name) {

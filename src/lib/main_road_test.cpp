@@ -335,6 +335,21 @@ TEST(MainRoad, TheGripperRoadByKeyboardPricesAsTheMouseRoad) {
   const std::string stalled = priceGripperByKeys(road, keys);
   keys.printTabs("the Gripper mill");
   ASSERT_EQ(stalled, "");
+  // Each step a few presses at most beyond what it takes today: a Tab order
+  // that sends a step the long way round fails here.
+  EXPECT_EQ(keys.tabsBeyond({{"Material", 2},
+                             {"Mill", 3},
+                             {"Metric", 37},
+                             {"A circle", 38},
+                             {"Drill (Shift+Tab)", 20},
+                             {"All this size", 21},
+                             {"Pocket (Shift+Tab)", 21},
+                             {"Tool name", 15},
+                             {"Next step", 54},
+                             {"Lot sizes (Shift+Tab)", 14},
+                             {"Review quote", 14},
+                             {"These times and settings look right to me.", 15}}),
+            "");
   EXPECT_EQ(road.app().store().state().quote->lots, (std::vector<double>{10, 50}));
   ASSERT_EQ(rowOf(byMouse, "Lot total").size(), 2);
   EXPECT_EQ(priceTable(road), byMouse);

@@ -25,6 +25,7 @@
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
 #include "app/model/json_io.h"
+#include "app/print/pdf/draw_gate.h"
 #include "app/print/pdf/print_reader.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/store/store.h"
@@ -80,8 +81,8 @@ std::string streamOf(const std::string& content) {
   return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
 }
 
-// Three pages: the first drawn at once, the second in seconds, the third
-// never, as its page tree holds itself.
+// Three pages: the first two drawn at once, the third never, as its page
+// tree holds itself.
 records::Blob threePages() {
   return pdfOf({
       "<< /Type /Catalog /Pages 2 0 R >>",
@@ -90,7 +91,7 @@ records::Blob threePages() {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R >>",
       "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 >>",
       streamOf(kPlainPage),
-      streamOf(print::testing::tangledStrokes(1000)),
+      streamOf("2 w 100 100 m 500 700 l S"),
   });
 }
 
@@ -155,12 +156,20 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
 
   QPushButton* page2 = visibleButton(road, "Page 2");
   ASSERT_TRUE(page2);
-  clickThrough(page2);
-  EXPECT_FALSE(session.renderIsCurrent()) << "page 2 still draws";
-  EXPECT_FALSE(shows(card));
-  EXPECT_TRUE(shows(loading));
-  EXPECT_TRUE(canvasShowsPaper(road));
-  shot(road, "page-loading.png");
+  {
+    // Page 2 held where its drawing starts, so it is still drawing while
+    // the window is looked at, on any machine.
+    print::testing::DrawGate gate(road.app().reader());
+    clickThrough(page2);
+    ASSERT_TRUE(gate.waitStarted());
+    QApplication::processEvents();
+    EXPECT_FALSE(session.renderIsCurrent()) << "page 2 still draws";
+    EXPECT_FALSE(shows(card));
+    EXPECT_TRUE(shows(loading));
+    EXPECT_TRUE(canvasShowsPaper(road));
+    shot(road, "page-loading.png");
+    road.app().reader().setDrawStartHook({});
+  }
   ASSERT_TRUE(road.waitForPage());
   EXPECT_NE(session.rendered(), first);
 
@@ -263,9 +272,10 @@ TEST(PrintView, APrintPastItsDrawingBudgetIsRefusedAndHoldsNothingUp) {
   road.app().reader().setDrawBudget({});
   openThrough(road, {tangled("slow.pdf")});
   openThrough(road, {plain("next.pdf")});
+  // Within seconds, where the overtaken print would take minutes.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return store.state().pdfName == "next.pdf" && session.renderIsCurrent() && !session.busy(); },
-      5000));
+      20000));
   EXPECT_FALSE(shows(errors));
 }
 

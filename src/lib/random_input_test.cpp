@@ -3,8 +3,9 @@
 // from one seed, with the file choosers and the save dialog answered by the
 // test. It fails on a sanitizer report, a crash, or a store whose undo does
 // not lead back: every round of input is undone to the state it started from
-// and redone to the state it ended in, and a round that checked nothing
-// fails as well.
+// and redone to the state it ended in. A round that changed the work without
+// an undo step fails, and so does a run in which few rounds had a step to
+// undo, since it checked next to nothing.
 //
 // A seed gives the same run each time: the same inputs on the same widgets,
 // the same rounds checked. Each choice takes one draw, the windows are taken
@@ -232,7 +233,10 @@ class RoundCheck {
     token_ = store_.subscribe([this](const store::State& now, const store::State&) { watch(now); });
   }
   ~RoundCheck() { store_.unsubscribe(token_); }
+  // Rounds whose undo steps were undone and redone.
   int checked() const { return checked_; }
+  // Rounds that left no undo step to check.
+  int stepless() const { return stepless_; }
   int atLimit() const { return atLimit_; }
 
   void start() {
@@ -252,9 +256,13 @@ class RoundCheck {
       ++atLimit_;
       return {};
     }
-    ++checked_;
     const store::ProjectFields last = store_.state().snapshot();
     const std::size_t steps = store_.history().undoCount() - count_;
+    if (steps == 0) {
+      ++stepless_;
+      return last == first_ ? std::string() : "the round changed the work and left no step to undo";
+    }
+    ++checked_;
     for (std::size_t i = 0; i < steps; ++i) store_.undo();
     if (!(store_.state().snapshot() == first_)) return "undo did not give back the round's first state";
     for (std::size_t i = 0; i < steps; ++i) store_.redo();
@@ -279,6 +287,7 @@ class RoundCheck {
 
   store::ProjectStore& store_;
   int checked_ = 0;
+  int stepless_ = 0;
   int atLimit_ = 0;
   std::size_t token_ = 0;
   store::ProjectFields first_;
@@ -381,10 +390,13 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
     }
   }
   const int rounds = events / kRound;
-  std::fprintf(stderr, "%d of %d rounds were undone and redone, %d met the history's limit\n",
-               check.checked(), rounds, check.atLimit());
-  // A round that checks nothing fails: only the history's limit excuses one.
-  EXPECT_EQ(check.checked() + check.atLimit(), rounds);
+  std::fprintf(stderr,
+               "%d of %d rounds were undone and redone, %d left no step, %d met the history's limit\n",
+               check.checked(), rounds, check.stepless(), check.atLimit());
+  // Some rounds of the seed go by in the library dialog, whose edits are
+  // its own until saved; half of them edit the work. A run whose rounds
+  // mostly leave no step to undo has checked next to nothing.
+  EXPECT_GE(check.checked(), rounds * 3 / 10);
   EXPECT_LE(check.atLimit(), rounds / 10);
   // The window still answers: it still shows and the store still changes.
   EXPECT_TRUE(road.window().isVisible());

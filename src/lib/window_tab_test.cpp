@@ -182,10 +182,11 @@ TEST_F(WindowTab, OneRoundReachesEveryControlInTheDrawnOrder) {
   expectRoundAsDrawn(
       [&] {
         road->window().resize(1000, 800);
-        RoadDriver::settle(50);
         const auto lineOf = [&](const char* name) {
           return road->button(name)->mapTo(&road->window(), QPoint()).y();
         };
+        // Wrapped once the layouts the resize asks for have run.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lineOf("Metric") > lineOf("Layers"); }, 10000));
         ASSERT_GT(lineOf("Metric"), lineOf("Layers"));
       },
       "a narrow window, the toolbar on two lines");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -547,7 +546,10 @@ TEST_F(PrintCanvasTest, AScaleTypedWithADecimalCommaIsReadOrExplained) {
   }
   ASSERT_TRUE(set);
   const auto retype = [&](const QString& text) {
-    while (!value->text().isEmpty()) ui::testing::keyThrough(value, Qt::Key_Backspace);
+    // As many Backspaces as the text has letters, and no more: a box that
+    // will not empty fails here rather than hanging the run.
+    for (qsizetype n = value->text().size(); n > 0; --n) ui::testing::keyThrough(value, Qt::Key_Backspace);
+    EXPECT_EQ(value->text(), "") << "before typing " << text.toStdString();
     ui::testing::typeThrough(value, text);
   };
   // Before anything is typed the button says what it waits for.
@@ -565,8 +567,7 @@ TEST_F(PrintCanvasTest, AScaleTypedWithADecimalCommaIsReadOrExplained) {
   EXPECT_TRUE(problem->isVisible());
   EXPECT_EQ(problem->text(), "Use a point for decimals: 1.500");
   EXPECT_EQ(set->toolTip(), "Use a point for decimals: 1.500");
-  QDir().mkpath("/tmp/pure");
-  window->grab().save("/tmp/pure/scale-comma.png");
+  shot(window.get(), "scale-comma");
   ui::testing::keyThrough(value, Qt::Key_Return);
   EXPECT_FALSE(f.st().calibrations->count(1));
   // Any other refusal is said once Enter is pressed on it.

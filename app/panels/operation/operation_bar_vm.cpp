@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/base/numbers.h"
 #include "app/base/text.h"
 #include "app/model/settings.h"
 #include "app/store/store_selectors.h"
@@ -15,6 +16,8 @@ using records::ToolType;
 using store::Mode;
 
 namespace {
+
+constexpr std::string_view kClosingQuote = "\xE2\x80\x9D";  // an inch mark as typed by some keyboards
 
 bool isDrawingMode(Mode mode) {
   if (mode == Mode::Draw || mode == Mode::MillProfile) return true;
@@ -118,7 +121,7 @@ std::optional<double> parseSizeText(std::string_view text) {
   std::string cleaned;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i] == '"') continue;
-    if (t.compare(i, 3, "\xE2\x80\x9D") == 0) {  // closing curly quote
+    if (t.compare(i, 3, kClosingQuote) == 0) {
       i += 2;
       continue;
     }
@@ -135,17 +138,46 @@ std::optional<double> parseSizeText(std::string_view text) {
     return std::stod(std::string(whole)) + *frac;
   }
   if (c.find('/') != std::string_view::npos) return fraction(c);
-  const auto dot = c.find('.');
-  if (dot == std::string_view::npos) {
+  // Digits with one decimal mark at most, read as every box of the program
+  // reads a typed number, so a decimal comma means what it means there.
+  const auto mark = c.find_first_of(".,");
+  if (mark == std::string_view::npos) {
     if (!allDigits(c)) return std::nullopt;
   } else {
-    const std::string_view before = c.substr(0, dot);
-    const std::string_view after = c.substr(dot + 1);
+    const std::string_view before = c.substr(0, mark);
+    const std::string_view after = c.substr(mark + 1);
     if ((!before.empty() && !allDigits(before)) || !allDigits(after)) return std::nullopt;
   }
-  const double v = std::stod(cleaned);
-  if (!std::isfinite(v)) return std::nullopt;
-  return v;
+  return base::parseTypedNumber(c);
+}
+
+namespace {
+
+// A typed text and the unit typed after it, if any: "4 mm" is "4" in
+// millimetres, 1/4" is "1/4" in inches.
+std::pair<std::string, std::optional<records::Units>> splitUnit(std::string_view text) {
+  std::string t = base::foldCaseUtf8(base::trimText(text));
+  for (const auto& [suffix, u] : {std::pair{std::string_view("mm"), records::Units::Mm},
+                                  std::pair{std::string_view("in"), records::Units::In},
+                                  std::pair{std::string_view("\""), records::Units::In},
+                                  std::pair{kClosingQuote, records::Units::In}}) {
+    if (!t.ends_with(suffix)) continue;
+    t.resize(t.size() - suffix.size());
+    return {base::trimText(t), u};
+  }
+  return {t, std::nullopt};
+}
+
+}  // namespace
+
+std::optional<double> typedSizeInches(std::string_view text, records::Units units) {
+  auto [number, unit] = splitUnit(text);
+  const auto size = parseSizeText(number);
+  if (!size) return std::nullopt;
+  // Without a unit a fraction is an inch size, anything else is in the
+  // display units.
+  if (!unit) unit = number.find('/') != std::string::npos ? records::Units::In : units;
+  return *unit == records::Units::Mm ? *size / 25.4 : *size;
 }
 
 std::vector<PickerEntry> pickerResults(const std::vector<PickerEntry>& candidates, std::string_view search,
@@ -153,12 +185,15 @@ std::vector<PickerEntry> pickerResults(const std::vector<PickerEntry>& candidate
   const std::string s = base::foldCaseUtf8(base::trimText(search));
   if (s.empty()) return {};
   constexpr std::size_t kMax = 8;
+  const auto size = typedSizeInches(s, units);
+  // A unit typed with a size says how to read it and is no part of a name:
+  // "4 mm" looks for the names with 4 in them, as "4" does in millimetres.
+  const std::string named = size ? splitUnit(s).first : s;
   std::vector<const PickerEntry*> names;
   for (const PickerEntry& e : candidates) {
-    if (base::foldCaseUtf8(e.tool.name).find(s) != std::string::npos) names.push_back(&e);
+    if (base::foldCaseUtf8(e.tool.name).find(named) != std::string::npos) names.push_back(&e);
   }
   std::vector<PickerEntry> out;
-  const auto size = parseSizeText(s);
   if (!size) {
     for (const PickerEntry* e : names) {
       if (out.size() == kMax) break;
@@ -166,18 +201,21 @@ std::vector<PickerEntry> pickerResults(const std::vector<PickerEntry>& candidate
     }
     return out;
   }
-  // Fractional sizes are inch sizes in any display unit.
-  const bool fraction = s.find('/') != std::string::npos;
-  const double inches = units == records::Units::Mm && !fraction ? *size / 25.4 : *size;
+  const double inches = *size;
+  const auto nearer = [inches](const PickerEntry* a, const PickerEntry* b) {
+    return std::abs(a->tool.diameter - inches) < std::abs(b->tool.diameter - inches);
+  };
+  // Enter takes the first entry, so the close name matches come nearest
+  // first too (list order among equals): "6" in millimetres is the 6 mm
+  // drill before the 5.6 mm one.
   std::vector<const PickerEntry*> ranked;
   for (const PickerEntry* e : names) {
     if (std::abs(e->tool.diameter - inches) < 0.02) ranked.push_back(e);
   }
+  std::stable_sort(ranked.begin(), ranked.end(), nearer);
   std::vector<const PickerEntry*> nearest;
   for (const PickerEntry& e : candidates) nearest.push_back(&e);
-  std::stable_sort(nearest.begin(), nearest.end(), [inches](const PickerEntry* a, const PickerEntry* b) {
-    return std::abs(a->tool.diameter - inches) < std::abs(b->tool.diameter - inches);
-  });
+  std::stable_sort(nearest.begin(), nearest.end(), nearer);
   if (nearest.size() > 6) nearest.resize(6);
   ranked.insert(ranked.end(), nearest.begin(), nearest.end());
   for (const PickerEntry* e : ranked) {

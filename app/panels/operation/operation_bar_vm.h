@@ -72,9 +72,14 @@ struct PickerEntry {
 std::vector<PickerEntry> pickerCandidates(const store::ToolList& saved, const store::ToolList& catalogue,
                                           records::ToolType type);
 
-// A typed size: 7, .281, 17/32, 1-1/4 or 1 1/4, an inch mark ignored.
+// A typed size: 7, .281, 6,8, 17/32, 1-1/4 or 1 1/4, an inch mark ignored.
 // Signs, exponents, a bare point and a zero denominator read as no size.
 std::optional<double> parseSizeText(std::string_view text);
+
+// A typed size in inches: read in the unit typed after it ("4 mm", "4mm",
+// "0.25 in", "1/4\""), else a fraction in inches and anything else in the
+// display units.
+std::optional<double> typedSizeInches(std::string_view text, records::Units units);
 
 // The entries a search shows: close name matches, then the nearest sizes,
 // or the first name matches when the text is no size.

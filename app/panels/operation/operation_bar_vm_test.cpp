@@ -18,6 +18,8 @@ TEST(ParseSizeText, ReadsDecimalsFractionsAndInchMarksOnly) {
       {"7", 7},
       {".281", 0.281},
       {"0.5", 0.5},
+      {"6,8", 6.8},
+      {"1,500", std::nullopt},  // a comma that may group thousands, as every box reads it
       {"17/32", 17.0 / 32},
       {"1-1/4", 1.25},
       {" 1 1/4 ", 1.25},
@@ -72,6 +74,47 @@ TEST(PickerResults, CloseNameMatchesComeFirstThenTheNearestSizes) {
 
   EXPECT_TRUE(pickerResults(drills(), "no such drill", records::Units::In).empty());
   EXPECT_TRUE(pickerResults(drills(), "  ", records::Units::In).empty());
+}
+
+// Enter takes the first entry: it is the size nearest the one typed, read
+// in the unit typed with it, else in the display units.
+TEST(PickerResults, TheFirstEntryIsTheNearestSizeInTheUnitTyped) {
+  using records::Units;
+  const struct Case {
+    ToolType type;
+    Units units;
+    const char* text;
+    const char* first;
+  } cases[] = {
+      {ToolType::Drill, Units::Mm, "6", "drill:m60"},  // not 5.6 mm, which is a name match too
+      {ToolType::Drill, Units::Mm, "6,8", "drill:m68"},
+      {ToolType::Drill, Units::Mm, "4mm", "drill:m40"},
+      {ToolType::Drill, Units::Mm, "0.25 in", "drill:f16"},
+      {ToolType::Drill, Units::Mm, "1/4\"", "drill:f16"},
+      {ToolType::Drill, Units::Mm, ".25\"", "drill:f16"},
+      {ToolType::Drill, Units::In, "4 mm", "drill:m40"},
+      {ToolType::Drill, Units::In, "6.8 MM", "drill:m68"},
+      {ToolType::Drill, Units::In, "6,8 mm", "drill:m68"},
+      {ToolType::Drill, Units::In, "1/4\"", "drill:f16"},
+      {ToolType::Drill, Units::In, ".236", "drill:m60"},
+      {ToolType::Reamer, Units::Mm, "8", "reamer:5"},
+      {ToolType::Reamer, Units::Mm, "6,35", "reamer:4"},
+      {ToolType::Reamer, Units::In, "8 mm", "reamer:5"},
+      {ToolType::Reamer, Units::In, "3/8 in", "reamer:6"},
+      {ToolType::Tap, Units::Mm, "6", "tap:m6x1"},
+      {ToolType::Tap, Units::Mm, "0.25 in", "tap:unc1/4-20"},
+      {ToolType::Tap, Units::In, "6 mm", "tap:m6x1"},
+      {ToolType::Tap, Units::In, "10mm", "tap:m10x1.5"},
+  };
+  for (const Case& c : cases) {
+    const auto results = pickerResults(pickerCandidates({}, tooling::toolCatalog(), c.type), c.text, c.units);
+    const std::string typed = std::string(c.text) + (c.units == Units::Mm ? " in mm" : " in inches");
+    if (results.empty()) {
+      ADD_FAILURE() << typed << ": nothing";
+      continue;
+    }
+    EXPECT_EQ(results.front().tool.id, c.first) << typed;
+  }
 }
 
 TEST(PickerResults, TextThatIsNoSizeListsTheFirstEightNameMatches) {

@@ -524,6 +524,29 @@ TEST_F(BarWidgetTest, AFractionTypedInMetricIsAnInchSize) {
   EXPECT_EQ(active()->tool.id, "drill:f16");
 }
 
+TEST_F(BarWidgetTest, EnterTakesTheNearestSizeTypedInEitherUnit) {
+  const struct Case {
+    records::Units units;
+    const char* typed;
+    const char* drill;
+  } cases[] = {
+      {records::Units::Mm, "6", "drill:m60"},
+      {records::Units::Mm, "6,8", "drill:m68"},
+      {records::Units::In, "4 mm", "drill:m40"},
+      {records::Units::Mm, "0.25 in", "drill:f16"},
+  };
+  for (const Case& c : cases) {
+    s().setUnits(c.units);
+    clickThrough(bar->button("drill"));
+    ASSERT_TRUE(bar->picker());
+    ASSERT_EQ(QApplication::focusWidget(), bar->picker()->searchBox());
+    typeThrough(bar->picker()->searchBox(), c.typed);
+    keyThrough(bar->picker()->searchBox(), Qt::Key_Return);
+    EXPECT_EQ(active()->op, "drill") << c.typed;
+    EXPECT_EQ(active()->tool.id, c.drill) << c.typed;
+  }
+}
+
 TEST_F(BarWidgetTest, ButtonsWaitForAPrintAndFollowTheMachine) {
   s().setPdf(std::nullopt, 0, false);
   EXPECT_FALSE(bar->button("pocket")->isEnabled());

@@ -194,7 +194,8 @@ TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
   EXPECT_TRUE(find<QPushButton>("Review quote")->isVisible());
   EXPECT_FALSE(find<QPushButton>("Preview customer PDF")->isVisible());
   s().requestReport(store::ReportKind::Customer);
-  QTest::qWait(20);
+  // Taken on a later turn of the loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !st().reportRequest && st().reviewOpen; }, 10000));
   EXPECT_FALSE(st().reportRequest);
   EXPECT_TRUE(st().reviewOpen);
   EXPECT_TRUE(review->isOpen());
@@ -205,7 +206,7 @@ TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
   confirm();
   EXPECT_TRUE(find<QPushButton>("Preview customer PDF")->isVisible());
   s().requestReport(store::ReportKind::Shop);
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !renderer.started.empty() && panel->preview(); }, 10000));
   ASSERT_EQ(renderer.started.size(), 1u);
   ASSERT_TRUE(panel->preview());
   EXPECT_EQ(panel->preview()->filename(), "quote_shop_copy.pdf");
@@ -221,29 +222,30 @@ TEST_F(QuotePanels, ReadsAtElevenPixelsAndKeepsThePriceHeadingsInView) {
   confirm();
   window.resize(1280, 240);  // a low table: the tab scrolls
   ASSERT_TRUE(ui::testing::showActive(&window));
-  QTest::qWait(20);
+  QApplication::processEvents();
   EXPECT_EQ(find<QLineEdit>("Customer")->fontInfo().pixelSize(), 11);
   EXPECT_EQ(find<QPushButton>("Preview customer PDF")->fontInfo().pixelSize(), 11);
 
-  // Scrolled down to the prices' last rows, their headings stay in sight.
+  // Scrolled down to the prices' last rows, their headings stay in sight:
+  // placed on a later turn of the loop.
   auto* scroll = panel->findChild<QScrollArea*>();
   ASSERT_TRUE(scroll);
   scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-  QTest::qWait(20);
   const QRect sight(scroll->viewport()->mapTo(&window, QPoint(0, 0)), scroll->viewport()->size());
-  bool headingInSight = false;
-  for (QLabel* l : panel->findChildren<QLabel*>()) {
-    if (!l->isVisible() || !l->text().startsWith("Lot of")) continue;
-    const QRect at(l->mapTo(&window, QPoint(0, 0)), l->size());
-    if (sight.contains(at)) headingInSight = true;
-  }
+  const auto headingInSight = [&] {
+    for (QLabel* l : panel->findChildren<QLabel*>()) {
+      if (!l->isVisible() || !l->text().startsWith("Lot of")) continue;
+      if (sight.contains(QRect(l->mapTo(&window, QPoint(0, 0)), l->size()))) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(headingInSight, 10000));
   QLabel* total = nullptr;
   for (QLabel* l : panel->findChildren<QLabel*>()) {
     if (l->isVisible() && l->text() == "Lot total") total = l;
   }
   ASSERT_TRUE(total);
   EXPECT_TRUE(sight.contains(QRect(total->mapTo(&window, QPoint(0, 0)), total->size())));
-  EXPECT_TRUE(headingInSight);
 }
 
 TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {

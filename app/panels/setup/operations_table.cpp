@@ -129,13 +129,21 @@ class AdjustCell : public QWidget {
         "Your own call on the timed cycle. 100 uses it as timed, 120 quotes 20% longer, 90 quotes 10% "
         "shorter.");
     after_ = ui::makeLabel({});
+    // Why a typed text is refused, after the sentence.
+    note_ = new ui::RefusalNote;
+    note_->setWordWrap(false);
+    note_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    note_->watch(box_);
     l->addWidget(before_);
     l->addWidget(box_);
     l->addWidget(after_);
+    l->addWidget(note_);
     l->addStretch(1);
-    connect(box_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // A blank, 0 or a negative removes the adjustment.
+    box_->setFloor({});
+    box_->setOnChange([this](std::optional<double> typed) {
       store::SetupQuotePatch patch;
-      patch.cycleAdjustPct = cycleAdjustFromText(us(text));
+      patch.cycleAdjustPct = cycleAdjustFromTyped(typed);
       hub_.store().patchSetupQuote(id_, patch);
     });
     ui::showsStored(box_, "setup.cycleAdjustPct", [this] {
@@ -157,6 +165,7 @@ class AdjustCell : public QWidget {
   QLabel* before_;
   ui::LooseNumberEdit* box_;
   QLabel* after_;
+  ui::RefusalNote* note_;
 };
 }  // namespace
 

@@ -148,15 +148,18 @@ TEST(SetupListWidget, ALongSetupMakesItsRowsAsTheyComeIntoViewInTabOrder) {
     }
     return names;
   };
-  QTest::qWait(50);
-  EXPECT_GE(picks().size(), 5);
+  // The rows in sight are made on the next turns of the loop, the others
+  // as they are scrolled to.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picks().size() >= 5; }, 10000));
   EXPECT_LT(picks().size(), 41);
   QStringList all;
   for (const auto& l : *f.setup()->layers) all << QString::fromStdString(l->name);
-  for (int step = 0; step < 20 && picks().size() < all.size(); ++step) {
-    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-    QTest::qWait(20);
-  }
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        return picks().size() == all.size();
+      },
+      20000));
   ASSERT_EQ(picks().size(), all.size());
 
   // From the setup's name box, Tab walks every row before "Add tool layer".
@@ -238,9 +241,9 @@ TEST(LeftPanelWidget, SectionsFollowTheWorkAndTheWidth) {
   EXPECT_EQ(store::activeSetup(f.st())->machine.type, records::MachineType::Lathe);
   EXPECT_TRUE(panel.section(Section::Center)->isVisible());
 
+  // The scale follows the width once its throttle has run out.
   panel.resize(368, 700);
-  QApplication::processEvents();
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel.scale().factor() == 2; }, 10000));
   EXPECT_DOUBLE_EQ(panel.scale().factor(), 2);
 }
 

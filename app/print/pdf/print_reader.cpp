@@ -43,17 +43,19 @@ struct PrintReader::Worker {
   // own. One that is given up (overtaken, closed, past its budget, or the
   // reader gone) is left to finish alone and answers no more.
   struct Render {
-    Render(quint64 t, int d, int p, const DrawBudget& budget)
+    Render(quint64 t, int d, int p, const DrawBudget& budget, std::function<void()> hook)
         : ticket(t),
           document(d),
           page(p),
           deadline(std::chrono::steady_clock::now() + budget.time),
-          abort(budget.memory) {}
+          abort(budget.memory),
+          onDrawStart(std::move(hook)) {}
     quint64 ticket;
     int document;
     int page;
     std::chrono::steady_clock::time_point deadline;
     RenderAbort abort;
+    std::function<void()> onDrawStart;
     bool givenUp = false;  // guarded by State::mutex
   };
 
@@ -72,6 +74,7 @@ struct PrintReader::Worker {
     std::map<int, std::shared_ptr<Render>> rendering;
     std::map<int, quint64> overtakenBefore;  // document -> renders with smaller tickets are dropped
     DrawBudget budget;
+    std::function<void()> onDrawStart;
     // The pictures being made, each with its stop flag; one that is let go
     // leaves this map and answers no more.
     std::map<quint64, std::shared_ptr<std::atomic<bool>>> pictures;
@@ -259,6 +262,7 @@ struct PrintReader::Worker {
   // Draws a prepared page and answers, on a thread of its own.
   static void draw(const std::shared_ptr<State>& s, Render& render, PageDrawing& drawing, int pageNumber,
                    bool withFacts) {
+    if (render.onDrawStart) render.onDrawStart();
     RenderResult r = drawing.draw(&render.abort);
     PageRenderRef page;
     if (r.ok && !render.abort.aborted()) {
@@ -308,7 +312,7 @@ struct PrintReader::Worker {
     {
       std::lock_guard lock(s->mutex);
       if (s->stopping || s->isOvertaken(job.document, job.ticket)) return;
-      task = std::make_shared<Render>(job.ticket, job.document, job.page, s->budget);
+      task = std::make_shared<Render>(job.ticket, job.document, job.page, s->budget, s->onDrawStart);
       s->rendering[job.document] = task;
       s->wake.notify_all();  // the watchdog looks at its time
     }
@@ -427,6 +431,11 @@ void PrintReader::setPictureMaker(PictureMaker maker) {
 void PrintReader::setDrawBudget(DrawBudget budget) {
   std::lock_guard lock(worker_->state->mutex);
   worker_->state->budget = budget;
+}
+
+void PrintReader::setDrawStartHook(std::function<void()> hook) {
+  std::lock_guard lock(worker_->state->mutex);
+  worker_->state->onDrawStart = std::move(hook);
 }
 
 void PrintReader::closeDocument(int document) {

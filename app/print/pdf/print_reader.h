@@ -80,6 +80,10 @@ class PrintReader : public QObject {
   void closeDocument(int document);
   // The budget of the renders that start from now on.
   void setDrawBudget(DrawBudget budget);
+  // Called on each drawing's own thread as it starts, before the page is
+  // drawn, for the renders that start from now on: a test holds a drawing
+  // there to see what goes on while one is under way.
+  void setDrawStartHook(std::function<void()> hook);
 
  signals:
   void pdfOpened(quint64 ticket, int document, int pageCount);

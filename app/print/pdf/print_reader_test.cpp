@@ -9,12 +9,14 @@
 #include <QTest>
 #include <future>
 
+#include "app/print/pdf/draw_gate.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/print/pdf/test_pictures.h"
 
 namespace quorrel::print {
 namespace {
 
+using testing::DrawGate;
 using testing::PdfBuilder;
 
 // A print of `pages` pages, each with a dimension and its extension lines.
@@ -190,10 +192,11 @@ TEST(PrintReader, SlowDrawingCostsNoWait) {
   const Opened tangled = open(*reader, slow);
   slow.reset();
   QSignalSpy rendered(reader.get(), &PrintReader::pageRendered);
+  DrawGate gate(*reader);
   reader->renderPage(tangled.document, 1);
-  // Past the setting up of its canvas, where an abort still stops it, and
-  // into the path.
-  QTest::qWait(500);
+  // Read, and drawing on a thread of its own.
+  ASSERT_TRUE(gate.waitStarted());
+  gate.open();
 
   // Another print opens and draws meanwhile...
   const Opened other = open(*reader, print(1));
@@ -269,15 +272,18 @@ TEST(PrintReader, APagePastItsBudgetFailsAndStops) {
 }
 
 TEST(PrintReader, GoesAwayWithWorkQueued) {
-  Blob pdf = testing::onePagePdf(testing::tangledPath(600));  // a second or two of drawing
+  Blob pdf = print(1);
   const Held bytes = pdf;
   auto reader = std::make_unique<PrintReader>();
+  DrawGate gate(*reader);
   const Opened doc = open(*reader, pdf);
   pdf.reset();
   for (int i = 0; i < 3; ++i) reader->renderPage(doc.document, 1, true, false);
-  QTest::qWait(500);  // the first render into its path
+  ASSERT_TRUE(gate.waitStarted());  // the first render drawing, the others queued
   reader.reset();
-  EXPECT_FALSE(bytes.expired());
+  EXPECT_FALSE(gate.passed()) << "the reader waited for its drawing to go";
+  EXPECT_FALSE(bytes.expired()) << "the drawing under way lost its print";
+  gate.open();
   // The drawing ends alone, answers no one and lets go of the print.
   QElapsedTimer waited;
   waited.start();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 
@@ -101,8 +102,23 @@ std::string fillQuoteFields(RoadDriver& road) {
   }
   // The shop rate: "Next step" takes the cursor to the box.
   if (road.hint() != "Fill in the shop rate, then press Enter." || !road.click("Next step")) return "rate";
-  RoadDriver::settle(100);
-  if (!road.typeHere("95", true)) return "the shop rate";
+  // The box takes the keyboard a moment after the click.
+  const bool inRate = QTest::qWaitFor(
+      [&road] {
+        QWidget* f = road.window().focusWidget();
+        return f && f->accessibleName().endsWith(" shop rate per hour");
+      },
+      10000);
+  if (!inRate || !road.typeHere("95", true)) return "the shop rate";
+  // Enter takes the keyboard on to the send button a moment later; "Next
+  // step" pressed before then may not open the review.
+  const bool walked = QTest::qWaitFor(
+      [&road] {
+        auto* send = qobject_cast<QPushButton*>(road.window().focusWidget());
+        return send && send->text() == "Review quote";
+      },
+      10000);
+  if (!walked) return "the send button";
   return {};
 }
 

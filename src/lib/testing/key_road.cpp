@@ -5,8 +5,11 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -66,19 +69,39 @@ QString KeyRoad::focusName() const {
   return f ? f->accessibleName() : QString();
 }
 
+namespace {
+
+// The send button, where the Enter walk ends.
+bool onSend() {
+  auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  return b && b->text() == "Review quote";
+}
+
+// The keyboard is in the box of this name, and the box is ready for typing:
+// a text it was given on the way in is selected, so typing replaces it.
+bool readyIn(const QString& name) {
+  QWidget* f = QApplication::focusWidget();
+  if (!f || f->accessibleName() != name) return false;
+  auto* line = qobject_cast<QLineEdit*>(f);
+  return !line || line->text().isEmpty() || line->hasSelectedText();
+}
+
+}  // namespace
+
 std::string KeyRoad::quote(const std::vector<std::pair<QString, QString>>& fields, const QString& lots) {
   if (!tabTo("Next step")) return "Done, price it";
   key(Qt::Key_Return);
-  RoadDriver::settle(100);
   for (const auto& [name, text] : fields) {
-    if (focusName() == "Review quote") break;
-    if (focusName() != name) return name.toStdString();
+    // The Enter walk moves the keyboard a moment after the key.
+    (void)QTest::qWaitFor([&] { return onSend() || readyIn(name); }, 10000);
+    if (onSend()) break;
+    if (!readyIn(name)) return name.toStdString();
     type(text);
     // A suggestion list open under the box is closed first, as by a user.
     if (QApplication::activePopupWidget()) key(Qt::Key_Escape);
     key(Qt::Key_Return);
-    RoadDriver::settle(100);
   }
+  (void)QTest::qWaitFor([] { return onSend(); }, 10000);
   // The walk ends on the send button; the lots are not a gap, and sit a
   // little before it: back to them.
   auto* send = qobject_cast<QPushButton*>(QApplication::focusWidget());
@@ -107,6 +130,25 @@ void KeyRoad::printTabs(const char* road) const {
   }
   std::printf(" in all %d\n", total);
   std::fflush(stdout);
+}
+
+std::string KeyRoad::tabsBeyond(const std::vector<std::pair<QString, int>>& most) const {
+  std::string out;
+  for (std::size_t i = 0; i < std::max(tabs_.size(), most.size()); ++i) {
+    const QString taken = i < tabs_.size() ? tabs_[i].first : QString();
+    const QString bounded = i < most.size() ? most[i].first : QString();
+    if (taken != bounded) {
+      out += "step " + std::to_string(i + 1) + ": taken \"" + taken.toStdString() + "\", bounded \"" +
+             bounded.toStdString() + "\"\n";
+      continue;
+    }
+    const int presses = tabs_[i].second;
+    if (presses < 0 || presses > most[i].second) {
+      out += taken.toStdString() + ": " + std::to_string(presses) + " presses, at most " +
+             std::to_string(most[i].second) + "\n";
+    }
+  }
+  return out;
 }
 
 QStringList priceTable(RoadDriver& road) {

@@ -42,6 +42,10 @@ class KeyRoad {
   const std::vector<std::pair<QString, int>>& tabs() const { return tabs_; }
   // Prints them, one line for the road.
   void printTabs(const char* road) const;
+  // The steps that took more presses than their bound, one line each, and
+  // the steps taken without a bound or bounded but not taken; empty when
+  // the road kept to `most`, the steps and their bounds in order.
+  std::string tabsBeyond(const std::vector<std::pair<QString, int>>& most) const;
 
  private:
   RoadDriver& road_;
