@@ -180,4 +180,63 @@ std::string decimalMarkAdvice(std::string_view text) {
   return "Use a point for decimals: " + *pointed;
 }
 
+namespace {
+
+// Whether the text has the shape of a number, [-]digits[(.|,)digits]
+// [(e|E)[+|-]digits], all the way, and whether it is whole there: digits
+// in the mantissa, and in the exponent when it has one.
+struct Shape {
+  bool prefix = false;
+  bool complete = false;
+};
+
+Shape shapeOf(std::string_view t) {
+  const auto digit = [&](std::size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+  std::size_t i = 0;
+  if (i < t.size() && t[i] == '-') ++i;
+  std::size_t mantissa = 0;
+  while (digit(i)) ++i, ++mantissa;
+  if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+    ++i;
+    while (digit(i)) ++i, ++mantissa;
+  }
+  bool exponentWhole = true;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E') && mantissa > 0) {
+    ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    std::size_t exponent = 0;
+    while (digit(i)) ++i, ++exponent;
+    exponentWhole = exponent > 0;
+  }
+  if (i != t.size()) return {};
+  return {true, mantissa > 0 && exponentWhole};
+}
+
+std::string floorReason(NumberFloor floor) {
+  const std::string min = shortestText(floor.min);
+  return floor.aboveMin ? "Type a number above " + min + "." : "Type a number of " + min + " or more.";
+}
+
+}  // namespace
+
+TypedNumber readTypedNumber(std::string_view text, NumberFloor floor) {
+  using Kind = TypedNumber::Kind;
+  const std::string t = trimText(text);
+  if (t.empty()) return {};
+  const bool negativesRefused = floor.min >= 0;
+  if (const auto v = parseTypedNumber(t)) {
+    if (*v < floor.min || (floor.aboveMin && *v <= floor.min)) return {Kind::Refused, 0, floorReason(floor)};
+    return {Kind::Number, *v, {}};
+  }
+  if (std::string advice = decimalMarkAdvice(t); !advice.empty())
+    return {Kind::Refused, 0, std::move(advice)};
+  const Shape shape = shapeOf(t);
+  if (shape.prefix && !shape.complete) {
+    // A minus sign where no negative is taken cannot lead to a number.
+    if (negativesRefused && t.front() == '-') return {Kind::Refused, 0, floorReason(floor)};
+    return {Kind::Unfinished, 0, "Type a number."};
+  }
+  return {Kind::Refused, 0, "Type a number."};
+}
+
 }  // namespace quorrel::base

@@ -3,6 +3,7 @@
 // text, money text. Rounding is to the nearer value with exact halves going up
 // (towards +infinity), on the binary double.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +52,34 @@ std::optional<double> parseTypedNumber(std::string_view text);
 // Why a typed text with a comma is no number, when a point in the comma's
 // place would make one: "Use a point for decimals: 1.500". Empty otherwise.
 std::string decimalMarkAdvice(std::string_view text);
+
+// What the text of a number box says. Every number box of the program reads
+// its text with this one rule (parseTypedNumber), so a decimal comma means
+// the same everywhere, and shows the reason of a refused text beside itself.
+struct TypedNumber {
+  enum class Kind {
+    Blank,       // nothing but white space
+    Unfinished,  // the start of a number still being typed: "-", ".", "1e-"
+    Number,
+    Refused,
+  };
+  Kind kind = Kind::Blank;
+  double value = 0;    // of a Number
+  std::string reason;  // why it is no number yet, when Unfinished or Refused
+};
+
+// The smallest number a box takes, in the units it shows: at least `min`,
+// or above it when `aboveMin`.
+struct NumberFloor {
+  double min = -std::numeric_limits<double>::infinity();
+  bool aboveMin = false;
+};
+inline constexpr NumberFloor kNoNegatives{0, false};
+inline constexpr NumberFloor kAboveZero{0, true};
+
+// The text of a box read by the one rule. A number under the floor is
+// refused, and so is a start that can only grow into one ("-" where no
+// negative is taken).
+TypedNumber readTypedNumber(std::string_view text, NumberFloor floor = {});
 
 }  // namespace quorrel::base

@@ -144,5 +144,44 @@ TEST(Numbers, TypedNumbersReadACommaWhereItCanOnlyBeTheDecimalMark) {
   }
 }
 
+// What a box makes of its text: the start of a number is let be, a number
+// under the box's floor and any other text are refused with the reason the
+// box shows.
+TEST(Numbers, ReadTypedNumberTellsBlankUnfinishedNumberAndRefused) {
+  using Kind = TypedNumber::Kind;
+  const struct Case {
+    const char* text;
+    NumberFloor floor;
+    Kind kind;
+    double value;
+    const char* reason;
+  } cases[] = {
+      {"  ", {}, Kind::Blank, 0, ""},
+      {"6,8", kNoNegatives, Kind::Number, 6.8, ""},
+      {"0,05", kNoNegatives, Kind::Number, 0.05, ""},
+      {"85,50", kAboveZero, Kind::Number, 85.5, ""},
+      {"2e3", kNoNegatives, Kind::Number, 2000, ""},
+      {"-2,5", {}, Kind::Number, -2.5, ""},
+      {"-", {}, Kind::Unfinished, 0, "Type a number."},
+      {"1e-", kNoNegatives, Kind::Unfinished, 0, "Type a number."},
+      {",", kNoNegatives, Kind::Unfinished, 0, "Type a number."},
+      {"-", kNoNegatives, Kind::Refused, 0, "Type a number of 0 or more."},
+      {"-1", kNoNegatives, Kind::Refused, 0, "Type a number of 0 or more."},
+      {"0", kAboveZero, Kind::Refused, 0, "Type a number above 0."},
+      {"1,250", kNoNegatives, Kind::Refused, 0, "Use a point for decimals: 1.250"},
+      {"abc", {}, Kind::Refused, 0, "Type a number."},
+      {"1e400", {}, Kind::Refused, 0, "Type a number."},
+      {"inf", kAboveZero, Kind::Refused, 0, "Type a number."},
+      {"0x10", kAboveZero, Kind::Refused, 0, "Type a number."},
+      {"1-", {}, Kind::Refused, 0, "Type a number."},
+  };
+  for (const Case& c : cases) {
+    const TypedNumber r = readTypedNumber(c.text, c.floor);
+    EXPECT_EQ(r.kind, c.kind) << '"' << c.text << '"';
+    EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(r.reason, c.reason) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace
 }  // namespace quorrel::base

@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/base/numbers.h"
 #include "app/base/text.h"
 #include "app/frame/frame_rules.h"
 #include "app/model/settings.h"
 #include "app/store/store.h"
 #include "app/ui/buttons.h"
+#include "app/ui/fields.h"
 #include "app/ui/focus_and_select.h"
 #include "app/ui/theme.h"
 
@@ -422,6 +424,14 @@ WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& s
   rate_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   rate_->setMaximumWidth(120);
   col->addWidget(rate_);
+  rateRefusal_ = new ui::RefusalNote(sheet());
+  rateRefusal_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  col->addWidget(rateRefusal_);
+  connect(rate_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const base::TypedNumber r = base::readTypedNumber(text.toStdString(), base::kAboveZero);
+    rateRefusal_->setReason(r.kind == base::TypedNumber::Kind::Refused ? QString::fromStdString(r.reason)
+                                                                       : QString());
+  });
   col->addSpacing(6);
   col->addWidget(
       plainLabel("Quorrel is an estimating aid. Check every quote against your own experience before "
@@ -443,11 +453,19 @@ WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& s
 }
 
 void WelcomeDialog::startQuoting() {
+  using Kind = base::TypedNumber::Kind;
+  const base::TypedNumber rate = base::readTypedNumber(rate_->text().toStdString(), base::kAboveZero);
+  if (rate.kind != Kind::Blank && rate.kind != Kind::Number) {
+    // Closing would drop what was typed without a word.
+    rateRefusal_->setReason(QString::fromStdString(rate.reason));
+    ui::focusAndSelect(rate_);
+    return;
+  }
   const std::string name = base::trimText(company_->text().toStdString());
   if (!name.empty()) model::saveCompanyName(settings_, name);
-  if (const auto rate = parseShopRate(rate_->text().toStdString())) {
-    model::rememberShopRate(settings_, "shop", *rate);
-    store_.applyWelcomeRate(*rate);
+  if (rate.kind == Kind::Number) {
+    model::rememberShopRate(settings_, "shop", rate.value);
+    store_.applyWelcomeRate(rate.value);
   }
   done();
 }

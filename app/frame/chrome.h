@@ -23,6 +23,9 @@ class SettingsStore;
 namespace quorrel::store {
 class ProjectStore;
 }  // namespace quorrel::store
+namespace quorrel::ui {
+class RefusalNote;
+}  // namespace quorrel::ui
 
 namespace quorrel::frame {
 
@@ -107,7 +110,9 @@ class TermsDialog : public ui::ModalOverlay {
   QPointer<NoticesDialog> notices_;
 };
 
-// Asks for the company name and the shop rate once.
+// Asks for the company name and the shop rate once. A rate typed that is
+// no number above 0 is said to be refused under its box, and keeps the
+// dialog open until it is mended, emptied or skipped.
 class WelcomeDialog : public ui::OverlayDialog {
   Q_OBJECT
  public:
@@ -122,6 +127,7 @@ class WelcomeDialog : public ui::OverlayDialog {
   store::ProjectStore& store_;
   QLineEdit* company_;
   QLineEdit* rate_;
+  ui::RefusalNote* rateRefusal_;
 };
 
 }  // namespace quorrel::frame

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -172,26 +171,6 @@ std::string termsRecordText(std::int64_t utcMs) {
 
 bool isFirstRun(bool welcomed, std::string_view companyName, const model::Rates& rates) {
   return !welcomed && companyName.empty() && rates.empty();
-}
-
-std::optional<double> parseShopRate(std::string_view text) {
-  const std::string t = base::trimText(text);
-  if (t.empty()) return std::nullopt;
-  // Plain decimal numbers only: "inf", "nan" and hex forms are refused.
-  for (const char c : t) {
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
-          c == 'E')) {
-      return std::nullopt;
-    }
-  }
-  // from_chars ignores the process locale, where "," may be the decimal point.
-  const char* first = t.data();
-  const char* last = t.data() + t.size();
-  if (*first == '+') ++first;
-  double v = 0;
-  const auto [end, ec] = std::from_chars(first, last, v);
-  if (ec != std::errc() || end != last || !std::isfinite(v) || v <= 0) return std::nullopt;
-  return v;
 }
 
 }  // namespace quorrel::frame

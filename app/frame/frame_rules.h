@@ -111,7 +111,4 @@ std::string isoUtcMs(std::int64_t utcMs);
 // No first-run mark, no company name and no remembered shop rate.
 bool isFirstRun(bool welcomed, std::string_view companyName, const model::Rates& rates);
 
-// The welcome dialog's shop rate: the whole text a finite number above 0.
-std::optional<double> parseShopRate(std::string_view text);
-
 }  // namespace quorrel::frame

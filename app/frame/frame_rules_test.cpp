@@ -171,14 +171,5 @@ TEST(FirstRun, AnyKnownValueEndsIt) {
   EXPECT_FALSE(isFirstRun(false, "", {{"shop", 85}}));
 }
 
-TEST(ShopRate, WholeTextFinitePositive) {
-  const std::pair<const char*, std::optional<double>> cases[] = {
-      {"85", 85.0},          {" 92.5 ", 92.5},        {"abc", std::nullopt},  {"0", std::nullopt},
-      {"-5", std::nullopt},  {"1e999", std::nullopt}, {"", std::nullopt},     {"85abc", std::nullopt},
-      {"inf", std::nullopt}, {"1e2", 100.0},          {"0x10", std::nullopt},
-  };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(parseShopRate(text), expected) << text;
-}
-
 }  // namespace
 }  // namespace quorrel::frame

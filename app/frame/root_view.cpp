@@ -117,13 +117,7 @@ QString frameStyle(const ui::UiScale& scale) {
              .arg(scale.px(3))
              .arg(scale.px(12)) +
          partTabsStyle(scale) +
-         QStringLiteral(
-             "#toolbar QPushButton { padding: %1px %2px; }"
-             "#toolbar QPushButton:focus { padding: %3px %4px; }")
-             .arg(scale.px(2))
-             .arg(scale.px(6))
-             .arg(std::max(0, scale.px(2) - 1))
-             .arg(std::max(0, scale.px(6) - 1));
+         QStringLiteral("#toolbar QPushButton { padding: %1px %2px; }").arg(scale.px(2)).arg(scale.px(6));
 }
 
 // Enter leaves a box that is not part of a form.

@@ -17,6 +17,7 @@
 #include "app/frame/frame_rules.h"
 #include "app/frame/testing/fake_print_service.h"
 #include "app/ui/buttons.h"
+#include "app/ui/fields.h"
 #include "app/ui/overlay.h"
 #include "app/ui/splitter_handle.h"
 #include "app/ui/testing/odd_files.h"
@@ -533,15 +534,22 @@ TEST_F(FirstRunTest, DecliningTheTermsClosesTheProgram) {
   EXPECT_FALSE(termsAccepted(f.settings.read(kTermsKey)));
 }
 
+// A rate that is no number above 0 is refused under its box and keeps the
+// dialog open; "Skip for now" then leaves without it.
 TEST_F(FirstRunTest, WelcomeRatesAndEnterSubmits) {
   struct Case {
     const char* company;
     const char* rate;
     std::optional<double> stored;
+    const char* refusal = "";
   };
-  const Case cases[] = {{"Acme Machine", "", std::nullopt}, {"", "85", 85.0},
-                        {"", "abc", std::nullopt},          {"", "0", std::nullopt},
-                        {"", "-5", std::nullopt},           {"", "1e999", std::nullopt}};
+  const Case cases[] = {{"Acme Machine", "", std::nullopt},
+                        {"", "85", 85.0},
+                        {"", "85,50", 85.5},
+                        {"", "abc", std::nullopt, "Type a number."},
+                        {"", "0", std::nullopt, "Type a number above 0."},
+                        {"", "-5", std::nullopt, "Type a number above 0."},
+                        {"", "1,250", std::nullopt, "Use a point for decimals: 1.250"}};
   for (const auto& c : cases) {
     root.reset();
     session.reset();
@@ -558,6 +566,14 @@ TEST_F(FirstRunTest, WelcomeRatesAndEnterSubmits) {
     ui::testing::typeInto(company, c.company);
     ui::testing::typeInto(find<QLineEdit>("Your shop rate, dollars per hour"), c.rate);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* refusal = welcome->findChild<ui::RefusalNote*>();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->isVisible() ? refusal->text() : QString(), c.refusal) << c.rate;
+    if (*c.refusal) {
+      EXPECT_TRUE(welcome->isOpen()) << c.rate;
+      EXPECT_FALSE(model::isWelcomed(f.settings));
+      QTest::mouseClick(find<QPushButton>("Skip for now"), Qt::LeftButton);
+    }
     EXPECT_FALSE(welcome->isOpen()) << c.rate;
     EXPECT_TRUE(model::isWelcomed(f.settings));
     EXPECT_EQ(model::loadCompanyName(f.settings), c.company);

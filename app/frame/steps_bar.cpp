@@ -297,9 +297,10 @@ void SetupAskBox::refresh() {
   if (!visible) {
     if (shown_) resetOffset();
     shown_ = false;
-    // Answered, the print waits for its scale: the keys go to it, never on
-    // down the window's chain as Qt would hand them from a hidden box.
-    if (QWidget* focus = window()->focusWidget(); focus && isAncestorOf(focus)) ui::sendFocusHome(this);
+    // Answered, the print waits for its scale: the keys go to it, also
+    // while a chooser holds the activation and Qt would hand them on to
+    // whatever comes first once the window is back.
+    ui::handFocusOn(this);
     hide();
     return;
   }

@@ -10,9 +10,12 @@
 #include <iterator>
 
 #include "app/frame/frame_rules.h"
+#include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::frame {
 
@@ -206,7 +209,17 @@ QPushButton* Toolbar::addButton(const QString& label, const QString& tooltip, st
   if (!tooltip.isEmpty()) b->setToolTip(tooltip);
   b->setFocusPolicy(Qt::TabFocus);
   buttons_.push_back(b);
-  connect(b, &QPushButton::clicked, this, std::move(action));
+  connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
+    // A click that sets another layer to work on (an undo, a redo) takes
+    // the keys from what they were typing into for the last one.
+    const auto worked = [this] {
+      const auto layer = store::activeLayer(hub_.state());
+      return layer ? layer->id : std::string();
+    };
+    const std::string layer = worked();
+    action();
+    if (worked() != layer) ui::keysHomeFrom(this);
+  });
   if (icon) icons_[b] = *icon;
   target_->layout()->addWidget(b);
   return b;
@@ -230,12 +243,7 @@ void Toolbar::chainPanels() {
     if (b->mapTo(this, QPoint()).y() > firstLine) break;
     after = b;
   }
-  if (!after) return;
-  QWidget* before = after;
-  for (QPushButton* panel : panels_) {
-    if (before->nextInFocusChain() != panel) QWidget::setTabOrder(before, panel);
-    before = panel;
-  }
+  if (after) ui::chainAfter(after, {std::begin(panels_), std::end(panels_)});
 }
 
 void Toolbar::applyScale(const ui::UiScale& scale) {

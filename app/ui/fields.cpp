@@ -34,8 +34,21 @@ QVBoxLayout* stackedLayout(QWidget* owner, const QString& label) {
 
 }  // namespace
 
-QValidator::State NumberPrefixValidator::validate(QString& input, int&) const {
-  return isNumberPrefix(input.toStdString()) ? Acceptable : Invalid;
+RefusalNote::RefusalNote(QWidget* parent) : WarnLabel({}, parent) {
+  setObjectName("refusal");
+  setAlignment(Qt::AlignRight | Qt::AlignTop);
+  hide();
+}
+
+void RefusalNote::setReason(const QString& reason) {
+  if (text() != reason) setText(reason);
+  // Shown and hidden against its parent only: a note of a hidden block
+  // must not show the block.
+  if (isVisibleTo(parentWidget()) != !reason.isEmpty()) setVisible(!reason.isEmpty());
+}
+
+void RefusalNote::watch(LooseNumberEdit* box) {
+  connect(box, &LooseNumberEdit::refusalChanged, this, &RefusalNote::setReason);
 }
 
 namespace {
@@ -44,13 +57,16 @@ namespace {
 // with its unit at the right. Where a word of the label would not fit
 // beside the box (a narrow panel, a long word), the label takes a line of
 // its own above them, so the field never asks for more width than the box
-// and its unit.
+// and its unit. A refusal, while there is one, takes the width of the row
+// under it.
 class FieldRowLayout : public QLayout {
  public:
-  FieldRowLayout(QWidget* owner, QLabel* label, QWidget* box, QWidget* unit) : QLayout(owner) {
+  FieldRowLayout(QWidget* owner, QLabel* label, QWidget* box, QWidget* unit, QLabel* note) : QLayout(owner) {
     setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : {static_cast<QWidget*>(label), box, unit}) items_.push_back(new QWidgetItem(w));
+    for (QWidget* w : {static_cast<QWidget*>(label), box, unit, static_cast<QWidget*>(note)})
+      items_.push_back(new QWidgetItem(w));
     label_ = label;
+    note_ = note;
   }
   ~FieldRowLayout() override { qDeleteAll(items_); }
 
@@ -68,12 +84,13 @@ class FieldRowLayout : public QLayout {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
   QSize minimumSize() const override {
-    if (items_.size() != 3) return {};
-    return {tail(), std::max(label().height(), boxHeight())};
+    if (items_.size() != 4) return {};
+    return {tail(), std::max(label().height(), boxHeight()) + noteHeight(tail())};
   }
   QSize sizeHint() const override {
-    if (items_.size() != 3) return {};
-    return {label_->sizeHint().width() + tail(), std::max(label_->sizeHint().height(), boxHeight())};
+    if (items_.size() != 4) return {};
+    const int width = label_->sizeHint().width() + tail();
+    return {width, std::max(label_->sizeHint().height(), boxHeight()) + noteHeight(width)};
   }
   void setGeometry(const QRect& rect) override {
     QLayout::setGeometry(rect);
@@ -85,9 +102,10 @@ class FieldRowLayout : public QLayout {
   QSize label() const { return label_->isHidden() ? QSize() : label_->minimumSizeHint(); }
   int tail() const { return items_[1]->sizeHint().width() + items_[2]->sizeHint().width(); }
   int boxHeight() const { return std::max(items_[1]->sizeHint().height(), items_[2]->sizeHint().height()); }
+  int noteHeight(int width) const { return note_->isHidden() ? 0 : 2 + note_->heightForWidth(width); }
 
   int place(const QRect& r, bool apply) const {
-    if (items_.size() != 3) return 0;
+    if (items_.size() != 4) return 0;
     const int room = r.width() - tail();
     const bool beside = room >= label().width();
     int labelH = 0;
@@ -104,12 +122,15 @@ class FieldRowLayout : public QLayout {
         items_[i]->setGeometry(QRect(x, y + (rowH - boxHeight()) / 2, w, boxHeight()));
         x += w;
       }
+      if (!note_->isHidden())
+        items_[3]->setGeometry(QRect(r.x(), y + rowH + 2, r.width(), note_->heightForWidth(r.width())));
     }
-    return y - r.y() + rowH;
+    return y - r.y() + rowH + noteHeight(r.width());
   }
 
   std::vector<QLayoutItem*> items_;
   QLabel* label_;
+  QLabel* note_;
 };
 
 }  // namespace
@@ -121,12 +142,13 @@ NumberField::NumberField(const QString& label, QWidget* parent)
   label_->setWordWrap(true);
   box_ = new QLineEdit(this);
   box_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  box_->setValidator(new NumberPrefixValidator(box_));
+  // Every key is let in: a refused text is said to be so, never dropped.
   box_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   box_->setAccessibleName(label);
   tipWhenCut(box_);
   unit_ = makeLabel({}, "unit", this);
-  new FieldRowLayout(this, label_, box_, unit_);
+  note_ = new RefusalNote(this);
+  new FieldRowLayout(this, label_, box_, unit_, note_);
   connect(box_, &QLineEdit::textEdited, this, &NumberField::edited);
   box_->installEventFilter(this);
   applyScale(UiScale{});
@@ -143,10 +165,13 @@ bool NumberField::eventFilter(QObject* watched, QEvent* event) {
 
 void NumberField::showValue() {
   if (!shown_) return;
-  if (auto text = model_.showValue(value_)) {
-    const QString next = qs(*text);
-    if (box_->text() != next) box_->setText(next);
-  }
+  if (auto text = model_.showValue(value_)) showText(*text);
+}
+
+void NumberField::showText(const std::string& text) {
+  const QString next = qs(text);
+  if (box_->text() != next) box_->setText(next);
+  note_->setReason(qs(model_.refusal()));
 }
 
 void NumberField::setRecord(const QString& record) {
@@ -157,6 +182,7 @@ void NumberField::setRecord(const QString& record) {
 
 void NumberField::edited(const QString& text) {
   const FieldReport r = model_.onEdit(text.toStdString());
+  note_->setReason(qs(r.refusal));
   if (r.kind == FieldReport::Kind::None || !onChange_) return;
   onChange_(r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
 }
@@ -173,10 +199,7 @@ void NumberField::rewrite(std::optional<double> value, double factor) {
   const bool changed = value != value_ || factor != model_.options().factor;
   value_ = value;
   if (!changed) return;
-  if (auto text = model_.onValue(value, factor)) {
-    const QString next = qs(*text);
-    if (box_->text() != next) box_->setText(next);
-  }
+  if (auto text = model_.onValue(value, factor)) showText(*text);
   updatePlaceholder();
 }
 
@@ -184,7 +207,7 @@ void NumberField::setValue(std::optional<double> value) {
   if (!shown_) {
     rewrite(value, model_.options().factor);
     shown_ = true;
-    box_->setText(qs(model_.text()));
+    showText(model_.text());
     updatePlaceholder();
     return;
   }
@@ -293,8 +316,15 @@ LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int
     : Scaled<QLineEdit>(parent), nullable_(nullable), decimals_(decimals), baseWidth_(baseWidth) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  // A text set by the view (a stored value, whoever sets it) is no
+  // refusal; an edit says whether it is one, whichever is told first.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text != edited_) setRefusal({});
+  });
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-    const FieldReport r = looseNumberReport(text.toStdString(), nullable_);
+    edited_ = text;
+    const FieldReport r = looseNumberReport(text.toStdString(), nullable_, floor_);
+    setRefusal(qs(r.refusal));
     if (r.kind == FieldReport::Kind::None || !onChange_) return;
     onChange_(r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
   });
@@ -304,16 +334,26 @@ LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int
 void LooseNumberEdit::setValue(std::optional<double> value) {
   value_ = value;
   if (hasFocus()) return;  // the typed text stays until the focus leaves
-  const QString shown = qs(looseNumberText(value, decimals_));
+  showStored();
+}
+
+void LooseNumberEdit::showStored() {
+  const QString shown = qs(looseNumberText(value_, decimals_));
   if (text() != shown) setText(shown);
+  setRefusal({});  // the same text again: no textChanged
+}
+
+void LooseNumberEdit::setRefusal(const QString& reason) {
+  if (reason == refusal_) return;
+  refusal_ = reason;
+  emit refusalChanged(reason);
 }
 
 void LooseNumberEdit::setAttention(bool on) { setStyleProperty(this, "attention", on); }
 
 void LooseNumberEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  const QString shown = qs(looseNumberText(value_, decimals_));
-  if (text() != shown) setText(shown);
+  showStored();
 }
 
 void LooseNumberEdit::applyScale(const UiScale& scale) {

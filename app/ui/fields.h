@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QString>
-#include <QValidator>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "app/model/units.h"
 #include "app/ui/number_field_model.h"
+#include "app/ui/readouts.h"
 #include "app/ui/scaled_panel.h"
 
 class QCheckBox;
@@ -24,20 +24,29 @@ class QPlainTextEdit;
 
 namespace quorrel::ui {
 
-// Lets in only what can still grow into a number ("-", "1.", "1e-").
-class NumberPrefixValidator : public QValidator {
+class LooseNumberEdit;
+
+// Says beside a number box why the text typed in it is refused ("Use a
+// point for decimals: 1.250"), in small warn-coloured text; hidden while
+// nothing is refused.
+class RefusalNote : public WarnLabel {
+  Q_OBJECT
+
  public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override;
+  explicit RefusalNote(QWidget* parent = nullptr);
+  void setReason(const QString& reason);
+  // Shows the refusals of these boxes (the one typed in last).
+  void watch(LooseNumberEdit* box);
 };
 
 // One row: the label at the left in soft ink, a 64-px box with the number
 // right-aligned, and a 36-px slot with the unit. The box shows an internal
 // (inch-based) value times the factor and reports each keystroke in
-// internal units; there is no commit step. What is typed stays only while
-// the box has the focus: once the focus leaves (Enter leaves it too), the
-// box shows the value it was last given, so a refused or emptied entry
-// never stands in for what is stored.
+// internal units; there is no commit step. It takes any text: a refused
+// one reports nothing and a line under the row says why. What is typed
+// stays only while the box has the focus: once the focus leaves (Enter
+// leaves it too), the box shows the value it was last given, so a refused
+// or emptied entry never stands in for what is stored.
 class NumberField : public Scaled<QWidget> {
   Q_OBJECT
 
@@ -70,6 +79,7 @@ class NumberField : public Scaled<QWidget> {
   QLineEdit* box() const { return box_; }
   QLabel* label() const { return label_; }
   QLabel* unitLabel() const { return unit_; }
+  RefusalNote* refusalNote() const { return note_; }
 
   void applyScale(const UiScale& scale) override;
 
@@ -78,6 +88,7 @@ class NumberField : public Scaled<QWidget> {
 
  private:
   void edited(const QString& text);
+  void showText(const std::string& text);
   void rewrite(std::optional<double> value, double factor);
   void showValue();
   void updatePlaceholder();
@@ -91,11 +102,13 @@ class NumberField : public Scaled<QWidget> {
   QLabel* label_;
   QLineEdit* box_;
   QLabel* unit_;
+  RefusalNote* note_;
 };
 
 // The number boxes of the quote, review and library tables: the typed text
 // stays while the box has the focus, each keystroke reports, and the stored
-// value shows again when the focus leaves.
+// value shows again when the focus leaves. A refused text reports nothing
+// and says why through `refusalChanged`, for a RefusalNote beside the box.
 class LooseNumberEdit : public Scaled<QLineEdit> {
   Q_OBJECT
 
@@ -107,22 +120,35 @@ class LooseNumberEdit : public Scaled<QLineEdit> {
   LooseNumberEdit(bool nullable, std::optional<int> decimals, int baseWidth, QWidget* parent = nullptr);
 
   void setOnChange(OnChange onChange) { onChange_ = std::move(onChange); }
+  // The smallest number it takes: no negative unless told.
+  void setFloor(base::NumberFloor floor) { floor_ = floor; }
   void setValue(std::optional<double> value);
   std::optional<double> value() const { return value_; }
+  // Why the typed text is refused; empty when it is not.
+  const QString& refusal() const { return refusal_; }
   // The attention ring of an open quote gap.
   void setAttention(bool on);
 
   void applyScale(const UiScale& scale) override;
+
+ signals:
+  void refusalChanged(const QString& reason);
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
+  void showStored();
+  void setRefusal(const QString& reason);
+
   bool nullable_;
   std::optional<int> decimals_;
   int baseWidth_;
+  base::NumberFloor floor_ = base::kNoNegatives;
   std::optional<double> value_;
+  QString edited_;  // the text of the last edit
+  QString refusal_;
   OnChange onChange_;
 };
 

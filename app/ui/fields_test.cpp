@@ -57,11 +57,17 @@ TEST(NumberField, TypedTextIsNeverReformattedUnderTheCursor) {
   EXPECT_EQ(box->cursorPosition(), 4);
   EXPECT_EQ(store.reports.back(), 0.5);
 
-  // Letters never get in; a unit switch rewrites at once.
+  // A letter gets in and is refused under the row, the value kept; a unit
+  // switch rewrites at once.
   QTest::keyClicks(box, "x");
-  EXPECT_EQ(box->text(), "0.50");
+  EXPECT_EQ(box->text(), "0.50x");
+  EXPECT_TRUE(field->refusalNote()->isVisible());
+  EXPECT_EQ(field->refusalNote()->text(), "Type a number.");
+  EXPECT_GT(field->refusalNote()->y(), box->geometry().bottom());
+  EXPECT_EQ(store.reports.back(), 0.5);
   field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, records::Units::Mm));
   EXPECT_EQ(box->text(), "12.7");
+  EXPECT_FALSE(field->refusalNote()->isVisible());
   EXPECT_EQ(field->unitLabel()->text(), "mm");
 }
 
@@ -132,6 +138,8 @@ TEST(NumberField, OnceTheFocusLeavesTheBoxShowsWhatIsStored) {
       {"half typed", 2, any, "1.", "1"},
       {"trailing zeros", 2, any, "0.50", "0.5"},
       {"emptied where blank stores 0", 2, any, "", "0"},
+      {"a decimal comma", 2, any, "6,8", "6.8"},
+      {"letters", 2, any, "abc", "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,15 +221,28 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   edit->setValue(85);
   ASSERT_TRUE(showActive(&window));
 
+  auto* note = new RefusalNote;
+  layout->addWidget(note);
+  note->watch(edit);
+
   typeInto(edit, "90.");
   EXPECT_EQ(edit->text(), "90.");
   typeInto(edit, "-3");
   EXPECT_EQ(edit->text(), "-3");
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text(), "Type a number of 0 or more.");
   other->setFocus();
   EXPECT_EQ(edit->text(), "90");  // the stored value again
+  EXPECT_FALSE(note->isVisible());
   typeInto(edit, "");
   EXPECT_EQ(reports, (std::vector<std::optional<double>>{9, 90, 90, std::nullopt}));
   EXPECT_EQ(edit->width(), 64);
+
+  // A value the view puts over the typing (an undo) ends the refusal.
+  typeInto(edit, "abc");
+  EXPECT_TRUE(note->isVisible());
+  edit->setText("85");
+  EXPECT_FALSE(note->isVisible());
 }
 
 TEST(ScaledPanel, SizesFollowThePanelWidth) {

@@ -96,8 +96,9 @@ class RingKeeper : public QObject {
       case Qt::ActiveWindowFocusReason:
       case Qt::PopupFocusReason:
         // The keys coming back with the window or from a popup leave the
-        // mark as it was.
-        return keyboard_ && again;
+        // mark as it was; a control the window first shows with the keys
+        // (its dialog's first button) rings as the user's last input was.
+        return again ? keyboard_ : keysLast_;
       default:
         // Put there by the program (a dialog's first box): as the user's
         // last input was, keys or pointer.

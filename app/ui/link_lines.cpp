@@ -218,7 +218,7 @@ void LinkLines::place() {
       w->show();
       fresh << w;
       // A line made late goes after the one drawn above it.
-      if (before && !tabRoot_) QWidget::setTabOrder(before, w);
+      if (!tabRoot_) chainAfter(before, {w});
     }
     before = w;
   }

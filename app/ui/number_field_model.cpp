@@ -1,7 +1,6 @@
 #include "app/ui/number_field_model.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "app/base/numbers.h"
@@ -9,75 +8,10 @@
 
 namespace quorrel::ui {
 
-namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The shape of a number text: [-]digits[.digits][(e|E)[+|-]digits]. Gives
-// how far the text keeps that shape and whether it is a whole number there.
-struct Shape {
-  bool prefix = true;
-  bool complete = false;
-};
-
-Shape shapeOf(std::string_view t) {
-  std::size_t i = 0;
-  if (i < t.size() && t[i] == '-') ++i;
-  std::size_t mantissaDigits = 0;
-  while (i < t.size() && isDigit(t[i])) ++i, ++mantissaDigits;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (i < t.size() && isDigit(t[i])) ++i, ++mantissaDigits;
-  }
-  bool exponentOk = true;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    if (mantissaDigits == 0) return {false, false};
-    ++i;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-    std::size_t expDigits = 0;
-    while (i < t.size() && isDigit(t[i])) ++i, ++expDigits;
-    exponentOk = expDigits > 0;
-  }
-  if (i != t.size()) return {false, false};
-  return {true, mantissaDigits > 0 && exponentOk};
-}
-
-}  // namespace
-
 std::string formatFieldNumber(double x, int dp) {
   if (!std::isfinite(x)) return "";
   const double rounded = base::roundTo(x, std::clamp(dp, 0, 12));
   return base::shortestText(rounded == 0 ? 0.0 : rounded);
-}
-
-bool isNumberPrefix(std::string_view text) { return shapeOf(text).prefix; }
-
-ParsedNumber parseFieldNumber(std::string_view text) {
-  const std::string trimmed = base::trimText(text);
-  if (trimmed.empty()) return {};
-  const Shape shape = shapeOf(trimmed);
-  if (!shape.prefix) return {ParsedNumber::Kind::Invalid, 0};
-  if (!shape.complete) return {};
-  // from_chars reads neither a leading "+" nor a bare "." specially, and
-  // never the locale: "." is always the decimal point.
-  std::string digits = trimmed;
-  const bool negative = digits[0] == '-';
-  if (negative) digits.erase(0, 1);
-  if (digits[0] == '.') digits.insert(0, "0");
-  double v = 0;
-  const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (res.ptr != digits.data() + digits.size() && res.ec != std::errc::result_out_of_range) {
-    return {ParsedNumber::Kind::Invalid, 0};
-  }
-  if (res.ec == std::errc::result_out_of_range) {
-    // Too large reads as infinity, too small as zero, as a page would. A
-    // negative exponent, or none and no whole part, can only be too small.
-    const auto e = digits.find_first_of("eE");
-    const bool shrinks = e != std::string::npos ? digits.find('-', e) != std::string::npos
-                                                : digits.find_first_of("123456789") > digits.find('.');
-    v = shrinks ? 0.0 : HUGE_VAL;
-  }
-  return {ParsedNumber::Kind::Number, negative ? -v : v};
 }
 
 NumberFieldModel::NumberFieldModel(std::optional<double> value, const NumberFieldOptions& options)
@@ -96,31 +30,47 @@ std::string NumberFieldModel::shownText(std::optional<double> value) const {
   return formatFieldNumber(*value * options_.factor, options_.dp);
 }
 
+base::TypedNumber NumberFieldModel::read() const {
+  // The floor in the units the box shows.
+  const double factor = options_.factor > 0 ? options_.factor : 1;
+  return base::readTypedNumber(text_, {options_.min * factor, false});
+}
+
+std::string NumberFieldModel::refusal() const {
+  base::TypedNumber r = read();
+  return r.kind == base::TypedNumber::Kind::Refused ? std::move(r.reason) : std::string();
+}
+
 FieldReport NumberFieldModel::onEdit(std::string_view text) {
+  using Kind = base::TypedNumber::Kind;
   text_ = std::string(text);
-  const ParsedNumber parsed = parseFieldNumber(text_);
-  if (parsed.kind == ParsedNumber::Kind::Blank) {
-    // A minus sign where no value may be negative leads nowhere: it must
-    // not empty the value on its way to being refused.
-    if (options_.min >= 0 && base::trimText(text_).starts_with('-')) return {};
-    if (options_.allowBlank) return {FieldReport::Kind::Null, 0};
-    return {FieldReport::Kind::Number, options_.blankValue.value_or(0)};
+  base::TypedNumber r = read();
+  switch (r.kind) {
+    case Kind::Blank:
+    case Kind::Unfinished:
+      // The start of a number ("-" on its way to -2) reports as an empty box.
+      if (options_.allowBlank) return {FieldReport::Kind::Null, 0, {}};
+      return {FieldReport::Kind::Number, options_.blankValue.value_or(0), {}};
+    case Kind::Refused:
+      return {FieldReport::Kind::None, 0, std::move(r.reason)};
+    case Kind::Number:
+      break;
   }
-  if (parsed.kind == ParsedNumber::Kind::Invalid || !(options_.factor != 0)) return {};
-  const double v = parsed.value / options_.factor;
+  if (!(options_.factor > 0)) return {};
+  const double v = r.value / options_.factor;
   if (!std::isfinite(v) || v < options_.min) return {};
-  return {FieldReport::Kind::Number, v};
+  return {FieldReport::Kind::Number, v, {}};
 }
 
 std::optional<std::string> NumberFieldModel::onValue(std::optional<double> value, double factor) {
+  using Kind = base::TypedNumber::Kind;
   options_.factor = factor;
-  const ParsedNumber parsed = parseFieldNumber(text_);
-  const bool empty = parsed.kind == ParsedNumber::Kind::Blank;
-  if (empty) {
+  const base::TypedNumber r = read();
+  if (r.kind == Kind::Blank || r.kind == Kind::Unfinished) {
     if (!value) return std::nullopt;
     if (!options_.allowBlank && *value == options_.blankValue.value_or(0)) return std::nullopt;
-  } else if (value && parsed.kind == ParsedNumber::Kind::Number && factor != 0) {
-    const double typed = parsed.value / factor;
+  } else if (value && r.kind == Kind::Number && factor != 0) {
+    const double typed = r.value / factor;
     if (std::abs(typed - *value) <= 1e-9 * std::max(1.0, std::abs(*value))) return std::nullopt;
   }
   std::string next = shownText(value);
@@ -136,13 +86,20 @@ std::optional<std::string> NumberFieldModel::showValue(std::optional<double> val
   return text_;
 }
 
-FieldReport looseNumberReport(std::string_view text, bool nullable) {
-  const std::string trimmed = base::trimText(text);
-  if (trimmed.empty()) return nullable ? FieldReport{FieldReport::Kind::Null, 0} : FieldReport{};
-  const ParsedNumber parsed = parseFieldNumber(trimmed);
-  if (parsed.kind != ParsedNumber::Kind::Number || !std::isfinite(parsed.value) || parsed.value < 0)
-    return {};
-  return {FieldReport::Kind::Number, parsed.value};
+FieldReport looseNumberReport(std::string_view text, bool nullable, base::NumberFloor floor) {
+  using Kind = base::TypedNumber::Kind;
+  base::TypedNumber r = base::readTypedNumber(text, floor);
+  switch (r.kind) {
+    case Kind::Blank:
+      return nullable ? FieldReport{FieldReport::Kind::Null, 0, {}} : FieldReport{};
+    case Kind::Unfinished:
+      return {};
+    case Kind::Refused:
+      return {FieldReport::Kind::None, 0, std::move(r.reason)};
+    case Kind::Number:
+      break;
+  }
+  return {FieldReport::Kind::Number, r.value, {}};
 }
 
 std::string looseNumberText(std::optional<double> value, std::optional<int> decimals) {

@@ -9,24 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/base/numbers.h"
+
 namespace quorrel::ui {
 
 // x rounded half up to dp decimals, in its shortest form: 1.5000 shows as
 // "1.5", 2.0000 as "2", a rounded -0 as "0". Non-finite input gives "".
 std::string formatFieldNumber(double x, int dp);
-
-// What a number box's text holds: nothing yet (blank, or only the start of a
-// number such as "-", "." or "1e"), a whole number, or something that is not
-// a number.
-struct ParsedNumber {
-  enum class Kind { Blank, Number, Invalid };
-  Kind kind = Kind::Blank;
-  double value = 0;
-};
-ParsedNumber parseFieldNumber(std::string_view text);
-
-// True when the text can still grow into a number: what the box lets in.
-bool isNumberPrefix(std::string_view text);
 
 struct NumberFieldOptions {
   double factor = 1;  // shown = internal x factor
@@ -39,10 +28,12 @@ struct NumberFieldOptions {
 };
 
 // An edit's report: nothing, a blank (null), or a number in internal units.
+// A refused text reports nothing and says why, for the box to show.
 struct FieldReport {
   enum class Kind { None, Null, Number };
   Kind kind = Kind::None;
   double value = 0;
+  std::string refusal;
   friend bool operator==(const FieldReport&, const FieldReport&) = default;
 };
 
@@ -68,8 +59,12 @@ class NumberFieldModel {
 
   // The text a value shows as.
   std::string shownText(std::optional<double> value) const;
+  // Why the box's text is refused, to show beside it; empty when it is not.
+  std::string refusal() const;
 
  private:
+  base::TypedNumber read() const;
+
   std::string text_;
   NumberFieldOptions options_;
 };
@@ -77,8 +72,10 @@ class NumberFieldModel {
 // The looser boxes of the quote, review and library tables: the typed text
 // stays while focused and the stored value shows again when the focus
 // leaves. A blank reports null where null is allowed, else nothing; a
-// number reports only when it is finite and at least 0.
-FieldReport looseNumberReport(std::string_view text, bool nullable);
+// number reports only when it is not under the floor (at least 0 unless
+// told).
+FieldReport looseNumberReport(std::string_view text, bool nullable,
+                              base::NumberFloor floor = base::kNoNegatives);
 // A stored value as such a box shows it: the shortest form, rounded first
 // when decimals are given; null shows empty.
 std::string looseNumberText(std::optional<double> value, std::optional<int> decimals);

@@ -22,9 +22,11 @@ NumberFieldOptions opts(double factor = 1, int dp = 4, double min = 0, bool allo
   return o;
 }
 
-FieldReport number(double v) { return {Kind::Number, v}; }
-const FieldReport kNull{Kind::Null, 0};
+FieldReport number(double v) { return {Kind::Number, v, {}}; }
+FieldReport refused(std::string why) { return {Kind::None, 0, std::move(why)}; }
+const FieldReport kNull{Kind::Null, 0, {}};
 const FieldReport kNothing{};
+const FieldReport kNotNegative = refused("Type a number of 0 or more.");
 
 TEST(FormatFieldNumber, RoundsHalfUpThenDropsTrailingZeros) {
   struct Case {
@@ -37,23 +39,6 @@ TEST(FormatFieldNumber, RoundsHalfUpThenDropsTrailingZeros) {
                         Case{1234567.25, 1, "1234567.3"}, Case{std::nan(""), 2, ""}}) {
     EXPECT_EQ(formatFieldNumber(c.x, c.dp), c.text) << c.x << " dp " << c.dp;
   }
-}
-
-TEST(NumberText, PrefixesOfANumberAreBlankUntilComplete) {
-  for (const char* t : {"", "-", ".", "-.", "1.", ".5", "1e", "1e-", "1E+", "12.5e3"}) {
-    EXPECT_TRUE(isNumberPrefix(t)) << t;
-  }
-  for (const char* t : {"--", "1-", "e5", "1.2.3", "+1", "1e5e", "1,5", "0x10", " 1"}) {
-    EXPECT_FALSE(isNumberPrefix(t)) << t;
-  }
-  EXPECT_EQ(parseFieldNumber(" -").kind, ParsedNumber::Kind::Blank);
-  EXPECT_EQ(parseFieldNumber("1e-").kind, ParsedNumber::Kind::Blank);
-  EXPECT_EQ(parseFieldNumber(" 1. ").value, 1);
-  EXPECT_EQ(parseFieldNumber("-.5").value, -0.5);
-  EXPECT_EQ(parseFieldNumber("2e3").value, 2000);
-  EXPECT_TRUE(std::isinf(parseFieldNumber("1e999").value));
-  EXPECT_EQ(parseFieldNumber("1e-999").value, 0);
-  EXPECT_EQ(parseFieldNumber("abc").kind, ParsedNumber::Kind::Invalid);
 }
 
 // A field's life as a table: start value and options, then steps that are
@@ -93,8 +78,10 @@ TEST_P(NumberFieldTable, EditsReportAndValuesRewriteOnlyWhenTheyDisagree) {
     const Step& s = c.steps[i];
     if (s.edit) {
       EXPECT_EQ(m.onEdit(s.text), s.report) << "step " << i;
+      EXPECT_EQ(m.refusal(), s.report.refusal) << "step " << i;
     } else if (s.leave) {
       m.showValue(s.value);
+      EXPECT_EQ(m.refusal(), "") << "step " << i;
     } else {
       m.onValue(s.value, s.factor);
     }
@@ -117,17 +104,29 @@ INSTANTIATE_TEST_SUITE_P(
                   0.25,
                   opts(),
                   "0.25",
-                  {typed("-", kNothing), typed("-1", kNothing), typed("-.", kNothing)}},
+                  {typed("-", kNotNegative), typed("-1", kNotNegative), typed("-.", kNotNegative)}},
         FieldCase{"ABlankFieldIgnoresAMinusSignToo",
                   2,
                   opts(1, 4, 0, true),
                   "2",
-                  {typed("-", kNothing), typed("-3", kNothing), typed("", kNull)}},
+                  {typed("-", kNotNegative), typed("-3", kNotNegative), typed("", kNull)}},
         FieldCase{"OffsetFieldTakesNegatives",
                   0.5,
                   opts(kMm, 3, -kInf),
                   "12.7",
-                  {typed("-", number(0)), valued(0, kMm, "-"), typed("-2", number(-2 / kMm))}},
+                  {typed("-", number(0)), valued(0, kMm, "-"), typed("-2", number(-2 / kMm)),
+                   typed("-2e", number(0)), typed("-2,5", number(-2.5 / kMm))}},
+        // A comma that can only be the decimal mark is one, and the text
+        // that says the value is kept as typed; where it could group
+        // thousands, or the text is no number, nothing is reported and the
+        // box says why.
+        FieldCase{"DecimalCommaReadsAsTheMark",
+                  0.25,
+                  opts(kMm, 3),
+                  "6.35",
+                  {typed("6,", number(6 / kMm)), typed("6,8", number(6.8 / kMm)),
+                   valued(6.8 / kMm, kMm, "6,8"), typed("1,250", refused("Use a point for decimals: 1.250")),
+                   typed("abc", refused("Type a number.")), left(6.8 / kMm, "6.8")}},
         FieldCase{"EmptiedWithoutBlankReportsZeroAndStaysEmpty",
                   2,
                   opts(),
@@ -149,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                   opts(),
                   "1.5",
                   {valued(1.5, kMm, "38.1"), valued(1.5, 1, "1.5")}},
-        FieldCase{"InvalidTextReportsNothing", 1, opts(), "1", {typed("1e999", kNothing)}},
+        FieldCase{"InvalidTextReportsNothing", 1, opts(), "1", {typed("1e999", refused("Type a number."))}},
         // Once the focus leaves, a refused, emptied or half-typed text gives
         // way to the value; a null shows empty.
         FieldCase{"LeavingShowsTheValue",
                   15,
                   opts(kMm, 3),
                   "381",
-                  {typed("-1", kNothing), left(15, "381"), typed("", number(0)), left(0, "0"),
+                  {typed("-1", kNotNegative), left(15, "381"), typed("", number(0)), left(0, "0"),
                    typed("12.70", number(0.5)), left(0.5, "12.7")}},
         FieldCase{"LeavingANullShowsEmpty",
                   2,
@@ -191,10 +190,14 @@ TEST(LooseNumber, ReportsAndShownText) {
   EXPECT_EQ(looseNumberReport("  ", true), kNull);
   EXPECT_EQ(looseNumberReport("", false), kNothing);
   EXPECT_EQ(looseNumberReport(" 12.5 ", false), number(12.5));
+  EXPECT_EQ(looseNumberReport("14,5", false), number(14.5));
   EXPECT_EQ(looseNumberReport("0", true), number(0));
-  EXPECT_EQ(looseNumberReport("-1", true), kNothing);
-  EXPECT_EQ(looseNumberReport("1e999", true), kNothing);
-  EXPECT_EQ(looseNumberReport("12a", true), kNothing);
+  EXPECT_EQ(looseNumberReport("-", true), kNotNegative);
+  EXPECT_EQ(looseNumberReport("-", true, {}), kNothing);
+  EXPECT_EQ(looseNumberReport("-5", true, {}), number(-5));
+  EXPECT_EQ(looseNumberReport("-1", true), kNotNegative);
+  EXPECT_EQ(looseNumberReport("1,250", true), refused("Use a point for decimals: 1.250"));
+  EXPECT_EQ(looseNumberReport("12a", true), refused("Type a number."));
   EXPECT_EQ(looseNumberText(std::nullopt, 5), "");
   EXPECT_EQ(looseNumberText(0.00500, 5), "0.005");
   EXPECT_EQ(looseNumberText(0.1234567, 5), "0.12346");

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/ui/accessibility.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 #include "app/ui/window_manners.h"
 
@@ -129,11 +130,6 @@ class InertGate : public QObject {
     return nullptr;
   }
 
-  static bool canTakeTab(const QWidget* w, const ModalOverlay* top) {
-    return w != top && top->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
-           (w->focusPolicy() & Qt::TabFocus);
-  }
-
   // Tab and Shift+Tab move between the overlay's own boxes only.
   static bool cycleFocus(ModalOverlay* top, QKeyEvent* key) {
     const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
@@ -146,7 +142,7 @@ class InertGate : public QObject {
     for (int guard = 0; guard < 10000; ++guard) {
       w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
       if (!w || w == start) break;
-      if (canTakeTab(w, top)) {
+      if (w != top && top->isAncestorOf(w) && takesTab(w)) {
         w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
       }
@@ -231,11 +227,7 @@ void ModalOverlay::close() {
     // Back where it was when the overlay opened (the control that opened it
     // from the keys), if it is still there; else the print. Never a box
     // whose focus would choose something the user did not pick again.
-    if (back && back->isVisible() && back->isEnabled() && !focusChooses(back)) {
-      back->setFocus(Qt::OtherFocusReason);
-    } else {
-      sendFocusHome(this);
-    }
+    focusOrHome(back, this);
   }
   hide();
   emit closed();
@@ -292,18 +284,19 @@ void ModalOverlay::placeSheet() {
 }
 
 void ModalOverlay::takeFocus() {
-  QWidget* now = QApplication::focusWidget();
-  if (now && (now == this || isAncestorOf(now))) return;
-  if (now && now->window() == window()) focusBefore_ = now;
+  // The window's own focus, also while another window is active: with the
+  // window active again, Qt gives it back as it was.
+  QWidget* now = window()->focusWidget();
+  if (now && (now == this || isAncestorOf(now)) && canTakeFocus(now)) return;
+  if (now) focusBefore_ = now;
   if (initialFocus_ && isAncestorOf(initialFocus_) && initialFocus_->isVisible()) {
     initialFocus_->setFocus(Qt::OtherFocusReason);
     return;
   }
-  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-      w->setFocus(Qt::OtherFocusReason);
-      return;
-    }
+  if (QWidget* first = nextInChain(this, [this](const QWidget* w) { return isAncestorOf(w) && takesTab(w); });
+      first && first != this) {
+    first->setFocus(Qt::OtherFocusReason);
+    return;
   }
   setFocus(Qt::OtherFocusReason);
 }

@@ -70,6 +70,22 @@ ScaledPanel::ScaledPanel(int baseWidth, QWidget* parent)
   throttle_.setSingleShot(true);
   throttle_.setInterval(16);
   connect(&throttle_, &QTimer::timeout, this, &ScaledPanel::rescale);
+  // The panel scrolls to show the control with the focus; not under a
+  // click, whose control is in view and must not move from the pointer.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && content_->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
+      showFocusSoon();
+  });
+}
+
+bool ScaledPanel::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+
+void ScaledPanel::showFocusSoon() {
+  QTimer::singleShot(0, this, [this] {
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && content_->isAncestorOf(focus)) ensureWidgetVisible(focus, 0, px(8));
+  });
 }
 
 void ScaledPanel::resizeEvent(QResizeEvent* event) {

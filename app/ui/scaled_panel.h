@@ -75,10 +75,16 @@ class ScaledPanel : public QScrollArea {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The focus moved on is brought into sight once the layout is done, not
+  // at once, where a control hidden or shown just now has not moved the
+  // others yet.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void rescale();
   void fitContent();
+  // Scrolls to the control with the focus once the layouts are done.
+  void showFocusSoon();
 
   int baseWidth_;
   QWidget* content_;

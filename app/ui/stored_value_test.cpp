@@ -74,6 +74,23 @@ TEST(StoredValueCheck, NamesEachWidgetThatShowsAnotherValueThanIsStored) {
             QStringLiteral("after undo: Depth (layer.depth) shows \"0.250\" while \"0.5\" is stored"));
 }
 
+// A box's text is read as the box reads it: "1,5" is 1.5, so it agrees
+// with 1.5 stored and is named over 15; a label's grouping comma groups.
+TEST(StoredValueCheck, ABoxIsReadAsItsOwnReaderReadsIt) {
+  Window w;
+  auto* cycle = new QLabel(QStringLiteral("1,500"), &w.root);
+  showsStored(cycle, QStringLiteral("setup.cycle"), [] { return QStringLiteral("1500"); });
+  ASSERT_TRUE(testing::showActive(&w.root));
+  w.box->setText(QStringLiteral("1,5"));
+  w.depth = QStringLiteral("1.5");
+  EXPECT_TRUE(checkStoredValues(&w.root).empty());
+  w.depth = QStringLiteral("15");
+  const auto stale = checkStoredValues(&w.root);
+  ASSERT_EQ(stale.size(), 1u);
+  EXPECT_EQ(stale[0].where, QStringLiteral("Depth"));
+  EXPECT_EQ(stale[0].shown, QStringLiteral("1,5"));
+}
+
 TEST(StoredValueCheck, ABoxBeingTypedInWaitsUntilItsFocusLeaves) {
   Window w;
   ASSERT_TRUE(testing::showActive(&w.root));

@@ -1,9 +1,12 @@
 #include "app/ui/tab_order.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QLayout>
 #include <QSet>
 #include <algorithm>
+
+#include "app/ui/window_manners.h"
 
 namespace quorrel::ui {
 
@@ -37,10 +40,6 @@ void addStops(QWidget* w, QList<QWidget*>& out, QSet<const QWidget*>& seen) {
 constexpr const char* kTabBlock = "tabBlock";
 
 bool isStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
-
-bool canTakeTab(const QWidget* w, const QWidget* window) {
-  return isStop(w) && w->isEnabled() && w->isVisibleTo(window);
-}
 
 // The window's stops block by block; `from` is among them wherever it lies
 // in a block, a stop or not.
@@ -99,8 +98,7 @@ struct WindowStops {
     for (QWidget* w : block->findChildren<QWidget*>()) take(w);
     if (mine.isEmpty()) return;
     const QList<QWidget*> drawn = tabStops(block);
-    const auto first =
-        std::find_if(drawn.begin(), drawn.end(), [this](const QWidget* w) { return canTakeTab(w, window); });
+    const auto first = std::find_if(drawn.begin(), drawn.end(), takesTab);
     const int start = chainAt.value(first != drawn.end() ? *first : drawn.value(0, block), 0);
     const auto n = static_cast<int>(chainAt.size());
     const auto at = [&](const QWidget* w) { return (chainAt.value(w, 0) - start + n) % n; };
@@ -111,6 +109,48 @@ struct WindowStops {
 };
 
 }  // namespace
+
+bool takesTab(const QWidget* w) { return isStop(w) && canTakeFocus(w); }
+
+QWidget* nextInChain(QWidget* from, const std::function<bool(const QWidget*)>& is) {
+  QWidget* w = from->nextInFocusChain();
+  for (int guard = 0; w && w != from && guard < 1000000; ++guard, w = w->nextInFocusChain()) {
+    if (is(w)) return w;
+  }
+  return nullptr;
+}
+
+void chainAfter(QWidget* after, const QList<QWidget*>& stops) {
+  for (QWidget* w : stops) {
+    if (after && nextInChain(after, isStop) != w) QWidget::setTabOrder(after, w);
+    after = w;
+  }
+}
+
+QWidget* stopNear(QWidget* root, const QWidget* going) {
+  const QList<QWidget*> stops = tabStops(root);
+  const auto in = [going](const QWidget* w) { return w == going || going->isAncestorOf(w); };
+  const auto fits = [&in](const QWidget* w) { return !in(w) && takesTab(w) && !isValueControl(w); };
+  const qsizetype n = stops.size();
+  qsizetype at = 0;
+  while (at < n && !in(stops[at])) ++at;
+  for (qsizetype i = at; i < n; ++i) {
+    if (fits(stops[i])) return stops[i];
+  }
+  for (qsizetype i = at - 1; i >= 0; --i) {
+    if (fits(stops[i])) return stops[i];
+  }
+  return nullptr;
+}
+
+bool moveFocusOn(QWidget* window, bool forward) {
+  if (handFocusOnFromGone()) return true;
+  if (QWidget* to = nextTabStop(window, QApplication::focusWidget(), forward)) {
+    to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return false;
+}
 
 void markTabBlock(QWidget* w) { w->setProperty(kTabBlock, true); }
 
@@ -123,7 +163,7 @@ QWidget* nextTabStop(QWidget* window, QWidget* from, bool forward) {
   const qsizetype n = order.size();
   for (qsizetype step = 1; step < n; ++step) {
     QWidget* w = order[(at + (forward ? step : n - step)) % n];
-    if (w != from && canTakeTab(w, window)) return w;
+    if (w != from && takesTab(w)) return w;
   }
   return nullptr;
 }
@@ -149,11 +189,7 @@ void fitTabOrder(QWidget* root, const QList<QWidget*>& made) {
   // each of thousands costs a walk of the whole chain.
   const QSet<const QWidget*> stopSet(stops.begin(), stops.end());
   auto nextStopIs = [&stopSet](QWidget* from, QWidget* to) {
-    QWidget* p = from->nextInFocusChain();
-    for (qsizetype guard = 0; p && p != from && guard < 100000; ++guard, p = p->nextInFocusChain()) {
-      if (stopSet.contains(p)) return p == to;
-    }
-    return false;
+    return nextInChain(from, [&stopSet](const QWidget* w) { return stopSet.contains(w); }) == to;
   };
   for (qsizetype i = 0; i < n;) {
     if (!isMade(stops[i])) {

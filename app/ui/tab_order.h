@@ -5,8 +5,33 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 namespace quorrel::ui {
+
+// Whether Tab can go to `w` now: a stop (it takes Tab and stands in for no
+// other widget) that can take the focus.
+bool takesTab(const QWidget* w);
+
+// The first widget after `from` in its window's focus chain that `is`
+// accepts, once round the chain; none when it comes back to `from`.
+QWidget* nextInChain(QWidget* from, const std::function<bool(const QWidget*)>& is);
+
+// Puts `stops` in the Tab chain in their order right after `after`; a stop
+// already next to the one before it stays where it is.
+void chainAfter(QWidget* after, const QList<QWidget*>& stops);
+
+// A place for the focus of `going`, for a view under `root` to name: the
+// first stop drawn after it (not inside it) that Tab can go to and that is
+// no value control, else the nearest such stop drawn before it; none when
+// there is none.
+QWidget* stopNear(QWidget* root, const QWidget* going);
+
+// What a window does when Qt asks it for its next stop: a focus whose
+// control hid or was disabled goes where that control's view says; a Tab
+// goes to the next stop as drawn (`nextTabStop`). False when it went
+// nowhere, for the window's own default.
+bool moveFocusOn(QWidget* window, bool forward);
 
 // Puts the focusable widgets among `made` (and under them) where their place
 // in the layouts of `root` is, before the next focusable widget there.

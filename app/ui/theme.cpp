@@ -38,6 +38,8 @@ constexpr std::array<TokenEntry, 12> kTokens{{
 
 // Sizes are written <n> (pixels before scaling) and colours @token or
 // @token/alpha (alpha in percent), so the rules read like the look they give.
+// A button shows that it has the focus only by the kit's ring, which the
+// keys give and a click does not; a box shows it whenever it has the keys.
 constexpr const char* kTemplate = R"(
 QToolTip { color: @ink; background: #ffffff; border: 1px solid @rule; padding: <2>px <4>px; }
 
@@ -56,22 +58,19 @@ QComboBox QAbstractItemView { background: #ffffff; selection-background-color: @
 
 QPushButton, QToolButton[look] {
   background: #ffffff; color: @ink; border: 1px solid @rule; border-radius: <4>px; padding: <2>px <8>px;
+  outline: none;
 }
 QPushButton:hover, QToolButton[look]:hover { background: @plate-deep; }
-QPushButton:focus, QToolButton[look]:focus { border: 2px solid @layout; padding: <1>px <7>px; }
 QPushButton:disabled, QToolButton[look]:disabled { color: @ink/40; background: #ffffff/40; border-color: @rule/40; }
 QPushButton[pressed="true"], QToolButton[pressed="true"] { background: @layout; border-color: @layout; color: #ffffff; }
-QPushButton[pressed="true"]:focus, QToolButton[pressed="true"]:focus { border-color: @layout-deep; }
 QPushButton[pressed="true"]:disabled, QToolButton[pressed="true"]:disabled {
   background: @layout/40; border-color: @layout/40; color: #ffffff;
 }
 QPushButton[look="primary"] { background: @layout; border-color: @layout; color: #ffffff; font-weight: 600; }
 QPushButton[look="primary"]:hover { background: @layout-deep; border-color: @layout-deep; }
-QPushButton[look="primary"]:focus { border: 2px solid @layout-deep; }
 QPushButton[look="primary"]:disabled { background: @layout/40; border-color: @layout/40; color: #ffffff; }
 QPushButton[look="next"] { background: @path; border-color: @path; color: #ffffff; font-weight: 600; }
 QPushButton[look="next"]:hover { background: @path/85; border-color: @path/85; }
-QPushButton[look="next"]:focus { border: 2px solid @layout-deep; }
 QPushButton[look="next"]:disabled { background: @path/40; border-color: @path/40; color: #ffffff; }
 QPushButton[look="link"] { background: transparent; border: none; padding: 0px; text-decoration: underline; }
 QPushButton[look="segment"] { border-radius: 0px; border-left: none; }

@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QTextEdit>
@@ -40,6 +42,11 @@ bool isEditable(const QWidget* w) {
          qobject_cast<const QPlainTextEdit*>(w);
 }
 
+bool isValueControl(const QWidget* w) {
+  return isEditable(w) || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
+         (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w));
+}
+
 bool answersSpaceAndEnter(const QWidget* w) {
   // Space and Enter press a button, tick a box or pick a row.
   return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
@@ -53,11 +60,68 @@ std::vector<QPointer<QWidget>>& homes() {
   return all;
 }
 
+constexpr const char* kFocusPlace = "focusPlace";
+
+// A view's place, kept as a child of the view and found by its property.
+class PlaceKeeper : public QObject {
+ public:
+  PlaceKeeper(QWidget* view, FocusPlace place) : QObject(view), place(std::move(place)) {}
+  FocusPlace place;
+};
+
+// The place the nearest view round `going` names for its focus, if it can
+// take the focus and chooses nothing.
+QWidget* chosenPlace(QWidget* going) {
+  for (QWidget* v = going; v; v = v->isWindow() ? nullptr : v->parentWidget()) {
+    auto* keeper = static_cast<PlaceKeeper*>(v->property(kFocusPlace).value<QObject*>());
+    if (!keeper) continue;
+    QWidget* place = keeper->place(going);
+    const bool usable =
+        place && place != going && !going->isAncestorOf(place) && canTakeFocus(place) && !focusChooses(place);
+    return usable ? place : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool canTakeFocus(const QWidget* w) {
   return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
 
-}  // namespace
+void setFocusPlace(QWidget* view, FocusPlace place) {
+  installWindowManners();
+  delete view->property(kFocusPlace).value<QObject*>();
+  view->setProperty(kFocusPlace, QVariant::fromValue<QObject*>(new PlaceKeeper(view, std::move(place))));
+}
+
+void focusOrHome(QWidget* w, const QWidget* anyWidgetOfWindow) {
+  if (w && canTakeFocus(w) && !focusChooses(w)) {
+    w->setFocus(Qt::OtherFocusReason);
+  } else if (!sendFocusHome(anyWidgetOfWindow)) {
+    if (QWidget* focus = anyWidgetOfWindow->window()->focusWidget()) focus->clearFocus();
+  }
+}
+
+void handFocusOn(QWidget* going) {
+  // The window's own focus, also while another window is active (a chooser):
+  // it is what the window gives back when it is active again.
+  QWidget* focus = going ? going->window()->focusWidget() : nullptr;
+  if (!focus || !(focus == going || going->isAncestorOf(focus))) return;
+  focusOrHome(chosenPlace(going), going);
+}
+
+void keysHomeFrom(QWidget* bar) {
+  QWidget* focus = bar->window()->focusWidget();
+  if (focus && focus != bar && !bar->isAncestorOf(focus)) sendFocusHome(bar);
+}
+
+bool handFocusOnFromGone() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || (focus->isVisible() && focus->isEnabled())) return false;
+  handFocusOn(focus);
+  return true;
+}
 
 void setFocusHome(QWidget* home) {
   auto& all = homes();
@@ -253,15 +317,28 @@ class WindowManners : public QObject {
 
   // Qt hands the focus of a control that is hidden or disabled to the next
   // one in the window's chain, as if Tab were pressed, and gives an active
-  // window again its last focus or its first control. Where that lands on a
-  // control whose focus chooses something (a layer's description), the
-  // focus goes home instead, before the control hears of it. A focus lost
-  // with its control deleted or hidden comes home too.
+  // window again its last focus or its first control. A window that asks
+  // the Tab order for its next stop never lets Qt pick (`moveFocusOn`);
+  // in any other, the focus Qt handed on goes where the control's view
+  // says, before the control Qt picked hears of it. A window active again
+  // gives back the control it left; one Qt picks in its place (that control
+  // gone meanwhile) gives way to the print, and so does one whose focus
+  // chooses something (a layer's description). A focus lost with its
+  // control deleted comes home too.
   void addFocusNet() {
-    add(this, MannerStage::Focus, {QEvent::FocusOut, QEvent::FocusIn},
+    add(this, MannerStage::Focus, {QEvent::FocusOut, QEvent::FocusIn, QEvent::WindowActivate},
         [this](QObject* watched, QEvent* event) {
           if (!watched->isWidgetType()) return false;
           auto* w = static_cast<QWidget*>(watched);
+          if (event->type() == QEvent::WindowActivate) {
+            // Told before its focus is given back: without a control of its
+            // own to give back, Qt picks one.
+            if (w->isWindow()) {
+              QWidget* own = w->focusWidget();
+              picking_ = own && own->isVisible() ? nullptr : w;
+            }
+            return false;
+          }
           const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
           if (event->type() == QEvent::FocusOut) {
             if (reason == Qt::ActiveWindowFocusReason) left_ = w;
@@ -269,14 +346,19 @@ class WindowManners : public QObject {
             QWidget* next = QApplication::focusWidget();
             const bool movedOn = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
                                  (!w->isVisible() || !w->isEnabled());
-            if (movedOn && next && next != w && focusChooses(next)) goHome(next);
+            if (movedOn && next && next != w) {
+              QWidget* place = chosenPlace(w);
+              if (place != next && !(!place && next == focusHome(next))) focusOrHome(place, next);
+            }
             return false;
           }
-          // The window active again: its own last focus is given back as it
-          // was; a control Qt picks in its place chooses nothing.
-          if (reason == Qt::ActiveWindowFocusReason && w != left_ && focusChooses(w)) {
-            goHome(w);
-            return QApplication::focusWidget() != w;
+          if (reason == Qt::ActiveWindowFocusReason) {
+            const bool picked = picking_ && picking_ == w->window();
+            picking_ = nullptr;
+            if ((picked && w != focusHome(w)) || (w != left_ && focusChooses(w))) {
+              goHome(w);
+              return QApplication::focusWidget() != w;
+            }
           }
           focused_ = w;
           return false;
@@ -290,9 +372,7 @@ class WindowManners : public QObject {
     });
   }
 
-  static void goHome(QWidget* from) {
-    if (!sendFocusHome(from)) from->clearFocus();
-  }
+  static void goHome(QWidget* from) { focusOrHome(nullptr, from); }
 
   // Space and Enter on a focused button, tick, list or slider are that
   // control's: no view's key rule sees them. Qt's push and tool buttons
@@ -356,6 +436,9 @@ class WindowManners : public QObject {
   // window went inactive.
   QPointer<QWidget> focused_;
   QPointer<QWidget> left_;
+  // The window being made active that has no control of its own to get
+  // back, until its focus comes in.
+  QPointer<QWidget> picking_;
 };
 
 }  // namespace

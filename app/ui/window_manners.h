@@ -9,9 +9,11 @@
 //   does so only where the window system grants popups their grab);
 // - the wheel over a drop-down, a spin box or a slider scrolls the panel
 //   that holds it and never changes the value, focused or not;
-// - a focus Qt moves on by itself (the focused control hidden, disabled or
-//   deleted, the window active again) never lands on a control whose focus
-//   chooses something: it goes to the window's focus home, the print.
+// - a focus Qt moves on by itself never lands where nobody sent it: from a
+//   control hidden or disabled it goes to the place its view named, else to
+//   the window's focus home, the print, never on to whatever control comes
+//   next; a window active again gets back the control it left, and never
+//   one whose focus chooses something.
 //
 // Views do not install application filters of their own: they add a rule
 // here, in a stage that says when it runs, and keep to their own events.
@@ -70,9 +72,39 @@ QWidget* focusHome(const QWidget* anyWidgetOfWindow);
 bool sendFocusHome(const QWidget* anyWidgetOfWindow);
 // Whether giving `w` the focus would choose something (`kFocusChooses`).
 bool focusChooses(const QWidget* w);
+// Whether `w` can take the focus now: shown, enabled and taking it at all.
+bool canTakeFocus(const QWidget* w);
+
+// Where the focus goes from a control of `view` that hides, is disabled or
+// goes away while it has the focus: `place` gets that control and gives the
+// widget to take the focus, or none for the print. The nearest view round
+// the control that named a place answers; a place that cannot take the
+// focus, or whose focus would choose something, counts as none. A view
+// names its place once; naming it again replaces it. Installs the manners
+// when they are not yet.
+using FocusPlace = std::function<QWidget*(QWidget* going)>;
+void setFocusPlace(QWidget* view, FocusPlace place);
+// Before `going` hides or is deleted: a focus in it goes where its view
+// says, now. Hiding needs no call (the manners see it); deleting does.
+void handFocusOn(QWidget* going);
+// When Qt asks a window for its next stop while the focus is on a control
+// that is hidden or disabled (Qt's way of handing that focus on): the focus
+// goes where the control's view says. False when the focus is on no such
+// control, and the ask is a Tab.
+bool handFocusOnFromGone();
+// A tool of `bar`, which a click leaves the keys away from, changed what
+// they were typing into (another layer to work on): they go to the print,
+// unless they are on the bar itself, where the keys brought them.
+void keysHomeFrom(QWidget* bar);
+// Gives `w` the focus when it can take it and its focus chooses nothing;
+// else the print of `anyWidgetOfWindow`'s window takes it.
+void focusOrHome(QWidget* w, const QWidget* anyWidgetOfWindow);
 
 // Whether `w` is a control whose value a wheel turn would change.
 bool isWheelValueControl(const QWidget* w);
+// Whether a stray key on `w` would change a value: a box, a drop-down, a
+// tick, a choice among options, a slider.
+bool isValueControl(const QWidget* w);
 // Whether `w` takes typed keys as its text or choice: a text or number box,
 // a drop-down, a multi-line text. Window keys leave such a control's keys
 // alone.

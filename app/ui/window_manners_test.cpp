@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/ui/popups.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/testing/window_input.h"
 
@@ -228,44 +229,49 @@ TEST(WindowManners, RulesRunByStageAndTheViewsNeverSeeAFocusedControlsSpaceOrEnt
   dropMannerRules(&first);
 }
 
-// A control whose focus chooses something (a layer's description) between
-// the control that goes away and the print, the window's focus home. Qt
-// hands the focus of a hidden or disabled control on as if Tab were
-// pressed, and gives a window active again a control of its choosing; the
-// focus goes home instead, and the chooser never hears of it.
-TEST(WindowManners, AFocusQtHandsOnByItselfGoesHomeAndChoosesNothing) {
+// A value box and a control whose focus chooses something (a layer's
+// description) between the control that goes away and the print, the
+// window's focus home. Qt hands the focus of a hidden or disabled control on
+// as if Tab were pressed, to the box, and gives a window active again a
+// control of its choosing; the focus goes to the place the control's view
+// names, else home, and the box and the chooser never hear of it.
+TEST(WindowManners, AFocusQtHandsOnByItselfGoesWhereTheViewSaysAndChoosesNothing) {
   installWindowManners();
   struct Case {
     const char* what;
     std::function<void(QPushButton*)> goAway;  // run on the button's click
     bool reactivate;                           // the window left and came back
+    bool viewPlace;                            // the view names the stop after it
   };
   const Case cases[] = {
-      {"hidden", [](QPushButton* b) { b->hide(); }, false},
-      {"disabled", [](QPushButton* b) { b->setEnabled(false); }, false},
-      {"deleted", [](QPushButton* b) { b->deleteLater(); }, false},
-      {"deleted while the window was away", nullptr, true},
+      {"hidden", [](QPushButton* b) { b->hide(); }, false, false},
+      {"disabled", [](QPushButton* b) { b->setEnabled(false); }, false, false},
+      {"deleted", [](QPushButton* b) { b->deleteLater(); }, false, false},
+      {"deleted while the window was away", nullptr, true, false},
+      {"hidden, its view naming a place", [](QPushButton* b) { b->hide(); }, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QWidget window;
     auto* col = new QVBoxLayout(&window);
     auto* done = new QPushButton("Done");
+    auto* depth = new QLineEdit("0.5");
     auto* layer = new QLineEdit("Thread 4");
     layer->setProperty(kFocusChooses, true);
+    auto* next = new QPushButton("Pick holes");
     auto* print = new QWidget;
     print->setFocusPolicy(Qt::StrongFocus);
     print->setMinimumHeight(80);
-    col->addWidget(done);
-    col->addWidget(layer);
-    col->addWidget(print);
+    for (QWidget* w : std::initializer_list<QWidget*>{done, depth, layer, next, print}) col->addWidget(w);
     setFocusHome(print);
-    int chosen = 0;
-    addMannerRule(layer, MannerStage::View, {QEvent::FocusIn}, [&](QObject* watched, QEvent* event) {
-      const auto reason = static_cast<QFocusEvent*>(event)->reason();
-      if (watched == layer && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) ++chosen;
-      return false;
-    });
+    if (c.viewPlace) setFocusPlace(&window, [&window](QWidget* going) { return stopNear(&window, going); });
+    int told = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{depth, layer}) {
+      addMannerRule(w, MannerStage::View, {QEvent::FocusIn}, [&told, w](QObject* watched, QEvent*) {
+        if (watched == w) ++told;
+        return false;
+      });
+    }
     if (c.goAway) QObject::connect(done, &QPushButton::clicked, done, [done, &c] { c.goAway(done); });
     ASSERT_TRUE(showActive(&window));
     clickThrough(done);
@@ -277,8 +283,8 @@ TEST(WindowManners, AFocusQtHandsOnByItselfGoesHomeAndChoosesNothing) {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
-    EXPECT_EQ(chosen, 0);
-    EXPECT_EQ(QApplication::focusWidget(), print);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(QApplication::focusWidget(), c.viewPlace ? static_cast<QWidget*>(next) : print);
   }
 }
 

@@ -22,14 +22,19 @@
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
+#include "app/model/quote_file.h"
+#include "app/panels/quote/review_dialog.h"
 #include "app/panels/setup/left_panel.h"
 #include "app/panels/setup/library_dialog.h"
 #include "app/panels/setup/operations_table.h"
+#include "app/panels/setup/setup_list.h"
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/testing/window_input.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
@@ -287,6 +292,231 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
     EXPECT_TRUE(d.focusIsRight(*this, focus()))
         << "the focus is on " << where(focus()) << ", not on " << d.focusGoes;
     shot(&road->window(), std::string("drift-") + d.name);
+  }
+}
+
+// What a stray key could change: the project as it would be saved.
+std::string storedNow(FocusDrift& t) { return model::projectToJson(t.store().toProject()).dump(); }
+
+// Where two saved projects part, for the failure message.
+std::string firstChange(const std::string& was, const std::string& now) {
+  std::size_t at = 0;
+  while (at < was.size() && at < now.size() && was[at] == now[at]) ++at;
+  const std::size_t from = at > 60 ? at - 60 : 0;
+  return "\"..." + was.substr(from, 100) + "\" became \"..." + now.substr(from, 100) + "\"";
+}
+
+// Whether the focused control shows that it has the keys: the ring round
+// it, or a button's or the print's own edge in the accent colour. A box
+// shows its edge whenever it has the keys, as the place the typing goes.
+bool showsFocusMark(QWidget* focus) {
+  if (ui::shownFocusRing()) return true;
+  if (!focus || ui::isEditable(focus)) return false;
+  const QImage seen = focus->window()->grab().toImage();
+  const QPoint edge = focus->mapTo(focus->window(), QPoint(1, focus->height() / 2));
+  const QColor c = seen.pixelColor(edge);
+  return c == ui::color(ui::Token::Layout) || c == ui::color(ui::Token::LayoutDeep);
+}
+
+// One action of the user after which the keys could land where nobody sent
+// them, and the stray key that would then change the quote.
+struct Stray {
+  const char* name;
+  // Brings the window to the moment before; false when it could not.
+  std::function<bool(FocusDrift&)> before;
+  // The user's action; false when it could not be done.
+  std::function<bool(FocusDrift&)> act;
+  // Where the keys are after it.
+  std::function<bool(FocusDrift&, QWidget*)> focusIsRight;
+  const char* focusGoes;
+  // Typed after it; it changes no stored value and chooses no other layer.
+  // Qt::Key_unknown: none.
+  Qt::Key key;
+  // The action came from the keys, so the focus shows its ring.
+  bool byKeys = false;
+};
+
+TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
+  const auto print = [](FocusDrift& t, QWidget* f) { return on(f, t.canvas()); };
+  // The control has the keys and shows in its panel.
+  const auto inSight = [](QWidget* f, QWidget* w) {
+    if (!on(f, w)) return false;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+      auto* area = qobject_cast<QAbstractScrollArea*>(p);
+      if (!area) continue;
+      const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+      if (!area->viewport()->rect().contains(r)) return false;
+    }
+    return true;
+  };
+  // The first layer drills the two holes; the others are empty end mill
+  // layers.
+  const auto workOn = [](FocusDrift& t, std::size_t i) {
+    t.store().selectLayer(store::activeSetup(t.st())->layers->at(i)->id);
+    RoadDriver::settle();
+    return true;
+  };
+  const auto threadLayer = [](FocusDrift& t) {
+    t.store().addSetup(records::MachineType::Lathe);
+    t.store().setCenterline(1, {100, 300}, {400, 300});
+    t.store().setLatheStock(records::StockBox{{100, 300}, {300, 250}, {}});
+    t.store().addOperation("l-thread");
+    RoadDriver::settle();
+    return t.button("Type it in") != nullptr;
+  };
+  const Stray strays[] = {
+      {"Drill added while the keys are on Cut",
+       [workOn](FocusDrift& t) { return workOn(t, 1) && tabTo(t.named("Cut"), 200); },
+       [](FocusDrift& t) {
+         // The size typed in the picker, and Enter.
+         if (!t.press(t.button("Drill"))) return false;
+         typeThrough(&t.road->window(), ".25");
+         keyThrough(&t.road->window(), Qt::Key_Return);
+         return true;
+       },
+       print, "the print", Qt::Key_C, true},
+      {"Pocket added while the keys are on Drill cycle",
+       [workOn](FocusDrift& t) { return workOn(t, 0) && tabTo(t.named("Drill cycle"), 200); },
+       [](FocusDrift& t) { return t.press(t.button("Pocket")); }, print, "the print", Qt::Key_5},
+      {"a thread typed in", threadLayer, [](FocusDrift& t) { return t.press(t.button("Type it in")); },
+       [](FocusDrift& t, QWidget* f) { return on(f, t.named("Major diameter")); }, "\"Major diameter\"",
+       Qt::Key_Space},
+      {"a thread typed in from the keys",
+       [threadLayer](FocusDrift& t) { return threadLayer(t) && tabTo(t.button("Type it in"), 200); },
+       [](FocusDrift& t) {
+         keyThrough(t.focus(), Qt::Key_Space);
+         return true;
+       },
+       [](FocusDrift& t, QWidget* f) { return on(f, t.named("Major diameter")); }, "\"Major diameter\"",
+       Qt::Key_Space, true},
+      {"Pocket clicked while the keys are in a layer's description",
+       [workOn](FocusDrift& t) { return workOn(t, 0) && t.press(t.description("Face 1")); },
+       [](FocusDrift& t) { return t.press(t.button("Pocket")); }, print, "the print", Qt::Key_F},
+      {"Undo clicked while the keys are in a layer's description",
+       [](FocusDrift& t) {
+         t.store().addLayer(store::activeSetup(t.st())->id);
+         RoadDriver::settle();
+         return t.press(t.description(t.active()));
+       },
+       [](FocusDrift& t) {
+         const std::string was = t.active();
+         return t.press(t.button("Undo")) && t.active() != was;
+       },
+       print, "the print", Qt::Key_F},
+      {"the library back from another window",
+       [](FocusDrift& t) { return t.press(t.button("Library")) && t.press(t.button("Add material")); },
+       [](FocusDrift& t) {
+         deactivateThrough();
+         activateThrough(&t.road->window());
+         return true;
+       },
+       [](FocusDrift& t, QWidget* f) { return on(f, t.button("Add material")); }, "\"Add material\"",
+       Qt::Key_unknown},
+      {"the library's file chooser cancelled",
+       [](FocusDrift& t) {
+         t.road->setFileAnswer([](const QString&) {
+           deactivateThrough();
+           return QString();
+         });
+         return t.press(t.button("Library"));
+       },
+       [](FocusDrift& t) {
+         const bool pressed = t.press(t.button("Import library file"));
+         activateThrough(&t.road->window());
+         return pressed;
+       },
+       [](FocusDrift& t, QWidget* f) { return on(f, t.button("Import library file")); },
+       "\"Import library file\"", Qt::Key_unknown},
+      {"the section closed over the keys",
+       [](FocusDrift& t) {
+         t.store().addSetup(records::MachineType::Mill);
+         t.store().addSetup(records::MachineType::Mill);
+         RoadDriver::settle();
+         QWidget* window = &t.road->window();
+         const auto machine = [window] { return window->findChild<panels::setup::MachineDisclosure*>(); };
+         if (!machine() || !machine()->isVisible())
+           t.press(findByAccessibleName<QToolButton>(window, "Setup"));
+         return machine() && t.press(machine()->header()) && t.press(t.button("Save machine"));
+       },
+       [](FocusDrift& t) { return t.press(findByAccessibleName<QToolButton>(&t.road->window(), "Setup")); },
+       [inSight](FocusDrift& t, QWidget* f) {
+         return inSight(f, findByAccessibleName<QToolButton>(&t.road->window(), "Stock"));
+       },
+       "the Stock heading, in sight", Qt::Key_5},
+      {"the notice dismissed",
+       [](FocusDrift& t) {
+         t.store().setNotice(std::string("Add a Face or OD rough layer to this setup first."));
+         RoadDriver::settle();
+         return t.press(t.road->box("Shown in the operations list"));
+       },
+       [](FocusDrift& t) { return t.press(t.button("Dismiss the notice")); }, print, "the print", Qt::Key_5},
+      {"the review opened by a click",
+       [](FocusDrift& t) {
+         return testing::fillQuoteFields(*t.road).empty() &&
+                t.button("Next step")->text().startsWith("Review");
+       },
+       [](FocusDrift& t) { return t.press(t.button("Next step")); },
+       [](FocusDrift& t, QWidget* f) {
+         return inside(f, t.road->window().findChild<panels::quote::ReviewDialog*>());
+       },
+       "the review", Qt::Key_unknown},
+      {"the notices opened by a click", [](FocusDrift& t) { return t.press(t.button("Library")); },
+       [](FocusDrift& t) { return t.press(t.button("Open-source notices")); },
+       [](FocusDrift& t, QWidget* f) {
+         return inside(f, t.road->window().findChild<frame::NoticesDialog*>());
+       },
+       "the notices", Qt::Key_unknown},
+      {"Tab from a description out of sight",
+       [](FocusDrift& t) {
+         for (int i = 0; i < 30; ++i) t.store().addLayer(store::activeSetup(t.st())->id);
+         t.store().selectLayer(store::activeSetup(t.st())->layers->at(2)->id);
+         RoadDriver::settle();
+         if (!t.press(t.description("Drill 3"))) return false;
+         QTableView* rows = findByAccessibleName<QTableView>(&t.road->window(), "Operations");
+         for (int i = 0; i < 6; ++i) wheelThrough(rows->viewport(), rows->viewport()->rect().center(), -3);
+         return rows->verticalScrollBar()->value() > rows->viewport()->height();
+       },
+       [](FocusDrift& t) {
+         keyThrough(t.focus(), Qt::Key_Tab);
+         return true;
+       },
+       [](FocusDrift& t, QWidget* f) { return on(f, t.description("Thread 4")); },
+       "the description of \"Thread 4\"", Qt::Key_unknown, true},
+      {"Up in a description",
+       [workOn](FocusDrift& t) { return workOn(t, 0) && t.press(t.description("Face 1")); },
+       [](FocusDrift& t) {
+         keyThrough(t.focus(), Qt::Key_Up);
+         return true;
+       },
+       [](FocusDrift& t, QWidget* f) { return on(f, t.description("Face 1")); }, "the description",
+       Qt::Key_unknown},
+  };
+  for (const Stray& s : strays) {
+    SCOPED_TRACE(s.name);
+    SetUp();
+    // A row that cannot be brought about fails alone; the others still run.
+    if (!s.before(*this) || !s.act(*this)) {
+      ADD_FAILURE() << "could not be brought about";
+      continue;
+    }
+    RoadDriver::settle(50);
+    EXPECT_TRUE(s.focusIsRight(*this, focus()))
+        << "the keys are on " << where(focus()) << ", not on " << s.focusGoes;
+    EXPECT_EQ(showsFocusMark(focus()), s.byKeys) << "the focus mark on " << where(focus());
+    shot(&road->window(), std::string("stray-") + s.name);
+    if (s.key == Qt::Key_unknown) continue;
+    const auto worked = [this] {
+      const auto layer = store::activeLayer(st());
+      return layer ? layer->id : std::string();
+    };
+    const std::string layer = worked();
+    const std::string stored = storedNow(*this);
+    keyThrough(&road->window(), s.key);
+    RoadDriver::settle();
+    EXPECT_EQ(worked(), layer);
+    const std::string now = storedNow(*this);
+    EXPECT_TRUE(now == stored) << firstChange(stored, now) << " after the stray key, with the keys on "
+                               << where(focus());
   }
 }
 

@@ -194,12 +194,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::focusNextPrevChild(bool next) {
   // The views order their own stops; which view comes next is the
   // window's, as drawn, whenever each view was made. A box that takes Tab
-  // itself never asks, and a modal overlay keeps Tab inside it before.
-  if (QWidget* to = ui::nextTabStop(this, QApplication::focusWidget(), next)) {
-    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-  }
-  return QMainWindow::focusNextPrevChild(next);
+  // itself never asks, and a modal overlay keeps Tab inside it before. A
+  // control hidden or disabled with the focus asks too: its view says
+  // where the focus goes.
+  return ui::moveFocusOn(this, next) || QMainWindow::focusNextPrevChild(next);
 }
 
 Qt::Edges MainWindow::resizeEdgesAt(const QPoint& pos) const {

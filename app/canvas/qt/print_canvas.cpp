@@ -23,6 +23,7 @@
 #include "app/ui/focus_ring.h"
 #include "app/ui/overlay.h"
 #include "app/ui/stored_value.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 #include "app/ui/window_manners.h"
 
@@ -221,10 +222,7 @@ void PrintCanvas::adopt(QWidget* box) {
   for (QWidget* w = box->nextInFocusChain(); box->isAncestorOf(w); w = w->nextInFocusChain()) {
     if (w->focusPolicy() != Qt::NoFocus) stops.push_back(w);
   }
-  for (QWidget* w : stops) {
-    QWidget::setTabOrder(after, w);
-    after = w;
-  }
+  ui::chainAfter(after, stops);
   // A box of tools is a toolbar: a click on one of its buttons leaves the
   // keys where they were, so Space still pans the print. Tab reaches them.
   if (!box->property(kKeepsFocus).toBool()) {

@@ -16,6 +16,7 @@
 #include "app/ui/fields.h"
 #include "app/ui/file_dialogs.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::panels::operation {
 
@@ -223,6 +224,8 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   // Threading.
   typeItIn_ = new ui::PlainButton("Type it in");
   connect(typeItIn_, &QPushButton::clicked, this, [&store] { typeItIn(store); });
+  // Pressed, it gives way to the boxes it is for: the keys go to the first.
+  ui::setFocusPlace(this, [this](QWidget* going) { return going == typeItIn_ ? majorDia_->box() : nullptr; });
   auto* typeRow = new QWidget;
   auto* typeLayout = new QHBoxLayout(typeRow);
   typeLayout->setContentsMargins(0, 0, 0, 0);
@@ -449,8 +452,7 @@ void LatheSection::refresh(const store::State& s, const estimate::LayerTiming* t
     case LatheCycle::Thread: {
       current = threadPage_;
       const ThreadVM& t = vm.thread;
-      showIf(typeItIn_->parentWidget(), t.showTypeItIn);
-      setEnabledIf(typeItIn_, t.typeItInEnabled);
+      // The boxes show before the button goes, so its keys have a place.
       for (ui::NumberField* f : {majorDia_, startZ_, threadLen_}) showIf(f, t.line.has_value());
       if (t.line) {
         majorDia_->setValue(2 * t.line->r);
@@ -458,6 +460,8 @@ void LatheSection::refresh(const store::State& s, const estimate::LayerTiming* t
         startZ_->setValue(t.line->z0);
         threadLen_->setValue(t.line->len);
       }
+      showIf(typeItIn_->parentWidget(), t.showTypeItIn);
+      setEnabledIf(typeItIn_, t.typeItInEnabled);
       threadInside_->setChecked(t.inside);
       tpi_ = t.tpi;
       threadPitch_->setLabel(t.tpi ? "Threads per inch" : "Pitch");

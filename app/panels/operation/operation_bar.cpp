@@ -19,6 +19,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/readouts.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 #include "app/ui/window_manners.h"
 
@@ -230,7 +231,7 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
   // Made in their row and chained after the machine switch, so Tab meets
   // them where they are drawn: a widget made later than its window goes to
   // the end of the window's Tab order.
-  QWidget* before = machine_->button("lathe");
+  QList<QWidget*> made;
   for (const BarButtonVM& b : vm.buttons) {
     auto* button = new QPushButton(qs(b.label), buttonsBox_);
     button->setAccessibleName(qs(b.label));
@@ -244,8 +245,7 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
                 "#addOperationButton[pressed=\"true\"]:focus { border-color: %3; }")
             .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::Layout), ui::hex(ui::Token::LayoutDeep)));
     row->addWidget(button);
-    if (before) QWidget::setTabOrder(before, button);
-    before = button;
+    made << button;
     buttons_[b.kind] = button;
     kinds_.push_back(b.kind);
     if (b.action == BarAction::Menu) moreButton_ = button;
@@ -256,13 +256,17 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
       }
     });
   }
+  ui::chainAfter(machine_->button("lathe"), made);
   if (!vm.menu.empty()) {
     more_ = new QMenu(this);
     more_->setFixedWidth(210);
     for (const BarButtonVM& m : vm.menu) {
       QAction* a = more_->addAction(qs(m.label));
       a->setToolTip(qs(m.tooltip));
-      connect(a, &QAction::triggered, this, [this, kind = m.kind] { hub_.store().addOperation(kind); });
+      connect(a, &QAction::triggered, this, [this, kind = m.kind] {
+        hub_.store().addOperation(kind);
+        ui::keysHomeFrom(this);
+      });
     }
     more_->setToolTipsVisible(true);
     // A press on "More" while its menu is open only closes the menu, as a
@@ -277,6 +281,7 @@ void OperationBar::clicked(const BarButtonVM& b, QPushButton* button) {
     case BarAction::Add:
       if (more_) more_->hide();
       hub_.store().addOperation(b.kind);
+      ui::keysHomeFrom(this);
       break;
     case BarAction::Menu:
       if (more_) more_->popup(button->mapToGlobal(QPoint(0, button->height())));
@@ -301,6 +306,7 @@ void OperationBar::openPicker(const std::string& kind, QPushButton* anchor) {
                                s.units);
   connect(picker_, &ToolSizePicker::picked, this, [this, kind](const records::Tool& tool) {
     applyPick(hub_.store(), hub_.store().env().settings, kind, tool);
+    ui::keysHomeFrom(this);
   });
   picker_->open();
 }

@@ -296,9 +296,12 @@ void OperationPanel::refresh() {
   const auto layer = store::activeLayer(s);
   const std::string layerId = layer ? layer->id : std::string();
   if (layerId != shownLayerId_) {
-    // Another layer: its lathe block starts over.
+    // Another layer: its lathe block starts over, and every box drops what
+    // was typed for the old one (a refused text too, where the new layer
+    // holds the same value).
     shownLayerId_ = layerId;
     if (lathe_) lathe_->resetLocalState();
+    for (ui::NumberField* field : findChildren<ui::NumberField*>()) field->setRecord(qs(layerId));
   }
 
   // Header.

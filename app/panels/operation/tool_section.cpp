@@ -17,6 +17,7 @@
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/popups.h"
+#include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::panels::operation {
@@ -29,17 +30,6 @@ QString typeValue(ToolType t) { return qs(records::toolTypeName(t)); }
 
 const std::vector<ui::SelectOption> kFeedTypes{{"ipt", "Per tooth, cuts along a path"},
                                                {"ipr", "Per revolution, cuts holes"}};
-
-// The widget Tab goes to from `from` within its window, or null.
-QWidget* nextTabStop(QWidget* from) {
-  QWidget* w = from->nextInFocusChain();
-  for (int guard = 0; w && w != from && guard < 100000; ++guard, w = w->nextInFocusChain()) {
-    if (w->window() == from->window() && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
-        w->isEnabled() && !w->focusProxy())
-      return w;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -279,7 +269,8 @@ void ToolSection::pickRow(int row) {
   // On to the field after the box, as Tab would go, among the fields the
   // picked tool shows; a focus cleared would start the next Tab from the
   // top of the window.
-  if (QWidget* next = nextTabStop(name_)) next->setFocus(Qt::TabFocusReason);
+  const auto stop = [this](const QWidget* w) { return w->window() == window() && ui::takesTab(w); };
+  if (QWidget* next = ui::nextInChain(name_, stop)) next->setFocus(Qt::TabFocusReason);
 }
 
 bool ToolSection::eventFilter(QObject* watched, QEvent* event) {

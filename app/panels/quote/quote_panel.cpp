@@ -299,6 +299,10 @@ QWidget* QuotePanel::buildLeft() {
     edit->setPlaceholderText(QString::fromUtf8(in.placeholder));
     grid->addWidget(muted(QString::fromUtf8(in.label)), row, 0);
     grid->addWidget(edit, row++, 1, Qt::AlignRight);
+    // Under the row, taking no room while nothing is refused.
+    auto* refusal = new ui::RefusalNote(left);
+    refusal->watch(edit);
+    grid->addWidget(refusal, row++, 0, 1, 2);
     numbers_[in.key] = edit;
     return edit;
   };
@@ -855,7 +859,8 @@ void QuotePanel::refreshSetups() {
         if (cells[c]->hasFocus()) focusedColumn = c;
       }
       for (QWidget* w :
-           std::initializer_list<QWidget*>{row.name, row.cycle, row.load, row.hours, row.tools, row.rate})
+           std::initializer_list<QWidget*>{row.name, row.cycle, row.load, row.hours, row.tools, row.rate,
+                                           row.loadRefusal, row.hoursRefusal, row.rateRefusal})
         delete w;
     }
     setupRows_.clear();
@@ -911,13 +916,27 @@ void QuotePanel::refreshSetups() {
       tag(row.cycle, "setup.cycle", [](const SetupRateRow& r) { return qs(r.cycle); });
       tag(row.tools, "setup.tools", [](const SetupRateRow& r) { return qs(r.tools); });
       watchGap(row.rate, GapKey::Rate);
-      const int r = static_cast<int>(i) + 1;
+      const auto refusal = [table](ui::LooseNumberEdit* box, Qt::Alignment align) {
+        auto* note = new ui::RefusalNote(table);
+        note->setAlignment(align | Qt::AlignTop);
+        note->watch(box);
+        return note;
+      };
+      row.loadRefusal = refusal(row.load, Qt::AlignLeft);
+      row.hoursRefusal = refusal(row.hours, Qt::AlignLeft);
+      row.rateRefusal = refusal(row.rate, Qt::AlignRight);
+      // Each setup takes two grid rows: its cells, and under them the
+      // refusal of a text typed in one, which takes no room while hidden.
+      const int r = 2 * static_cast<int>(i) + 1;
       setupGrid_->addWidget(row.name, r, 0);
       setupGrid_->addWidget(row.cycle, r, 1);
       setupGrid_->addWidget(row.load, r, 2, Qt::AlignRight);
       setupGrid_->addWidget(row.hours, r, 3, Qt::AlignRight);
       setupGrid_->addWidget(row.tools, r, 4);
       setupGrid_->addWidget(row.rate, r, 5, Qt::AlignRight);
+      setupGrid_->addWidget(row.loadRefusal, r + 1, 2, 1, 4);
+      setupGrid_->addWidget(row.hoursRefusal, r + 1, 3, 1, 3);
+      setupGrid_->addWidget(row.rateRefusal, r + 1, 0, 1, 6);
       setupRows_.push_back(row);
     }
     // Made after the panel: Tab reaches them where they are drawn, first.

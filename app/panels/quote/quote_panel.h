@@ -43,6 +43,7 @@ class FlowLayout;
 class HostBridge;
 class LinkLines;
 class LooseNumberEdit;
+class RefusalNote;
 class RichLine;
 }  // namespace quorrel::ui
 
@@ -85,6 +86,11 @@ class QuotePanel : public ui::Scaled<QWidget> {
     ui::LooseNumberEdit* hours;
     QLabel* tools;
     ui::LooseNumberEdit* rate;
+    // Under the row, each beginning under its box (the rate's ending
+    // under it).
+    ui::RefusalNote* loadRefusal;
+    ui::RefusalNote* hoursRefusal;
+    ui::RefusalNote* rateRefusal;
   };
   void build();
   QWidget* buildLeft();

@@ -70,6 +70,18 @@ ui::LooseNumberEdit* cell(const QString& name, const QString& placeholder, QWidg
   return e;
 }
 
+// The line that says why a text typed in one of these cells is refused;
+// it takes no room while nothing is.
+ui::RefusalNote* refusalOf(std::initializer_list<ui::LooseNumberEdit*> cells, QWidget* parent,
+                           Qt::Alignment align = Qt::AlignRight) {
+  auto* note = new ui::RefusalNote(parent);
+  note->setAlignment(align | Qt::AlignTop);
+  for (ui::LooseNumberEdit* c : cells) {
+    if (c) note->watch(c);
+  }
+  return note;
+}
+
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -303,8 +315,12 @@ class ReviewPartSection : public QFrame {
       auto* bar = new QFrame(this);
       bar->setObjectName("setupBar");
       bar->setStyleSheet(QStringLiteral("#setupBar { background: %1; }").arg(ui::hex(ui::Token::Plate)));
-      auto* barRow = new QHBoxLayout(bar);
-      barRow->setContentsMargins(6, 4, 6, 4);
+      auto* barCol = new QVBoxLayout(bar);
+      barCol->setContentsMargins(6, 4, 6, 4);
+      barCol->setSpacing(2);
+      auto* barRow = new QHBoxLayout;
+      barRow->setContentsMargins(0, 0, 0, 0);
+      barCol->addLayout(barRow);
       barRow->addWidget(boldLabel(name, bar));
       barRow->addWidget(softLabel(qs(s.machine), bar), 1);
       sc.rate = cell(name + " shop rate per hour", QStringLiteral("$ rate"), bar);
@@ -315,6 +331,7 @@ class ReviewPartSection : public QFrame {
         barRow->addWidget(softLabel(QString::fromUtf8(text), bar));
         barRow->addWidget(box);
       }
+      barCol->addWidget(refusalOf({sc.rate, sc.hours, sc.load}, bar));
       const std::string id = s.id;
       sc.rate->setOnChange([this, id](std::optional<double> v) {
         store::SetupQuotePatch p;
@@ -450,8 +467,13 @@ class ReviewPartSection : public QFrame {
         tagOp(oc.time, "layer.time", id, layerId, [](const quorrel::quote::QuoteOpData& o) {
           return qs(tooling::formatMinSec(o.cutSec + o.rapidSec));
         });
+        // Under the row, the refusal of a text typed in one of its cells,
+        // beginning under that cell.
+        grid->addWidget(refusalOf({oc.speed}, table, Qt::AlignLeft), r + 1, 3, 1, 7);
+        if (oc.chip) grid->addWidget(refusalOf({oc.chip}, table, Qt::AlignLeft), r + 1, 6, 1, 4);
+        grid->addWidget(refusalOf({oc.pct}, table, Qt::AlignLeft), r + 1, 7, 1, 3);
         sc.ops.push_back(oc);
-        ++r;
+        r += 2;
       }
       if (s.toolChanges > 0) {
         sc.changes = softLabel({}, table);
@@ -487,6 +509,7 @@ class ReviewPartSection : public QFrame {
       sc.used->setTextFormat(Qt::RichText);
       cycle->addWidget(sc.used);
       col_->addLayout(cycle);
+      col_->addWidget(refusalOf({sc.adjust}, this));
       setups_.push_back(sc);
     }
     auto* last = new QHBoxLayout;
@@ -590,6 +613,7 @@ class ReviewPriceBlock : public QFrame {
       line->addWidget(w);
     }
     col->addLayout(line);
+    col->addWidget(refusalOf({cost_, margin_}, this));
     grid_ = new QGridLayout;
     grid_->setHorizontalSpacing(0);
     grid_->setVerticalSpacing(0);

@@ -20,6 +20,7 @@
 #include "app/ui/stored_value.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::panels::setup {
 
@@ -89,15 +90,12 @@ QString tagColor(Tag tag) {
 
 LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(184, parent), hub_(hub) {
   setAccessibleName("Left panel");
-  // The panel is no stop of its own: Tab goes from control to control, and
-  // the panel scrolls to show the one with the focus.
+  // The panel is no stop of its own: Tab goes from control to control.
   setFocusPolicy(Qt::NoFocus);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    // Not under a click: the pressed control is in view, and must not move
-    // away from the pointer.
-    if (now && content()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
-      ensureWidgetVisible(now, 0, px(8));
-  });
+  // A control hidden, disabled or deleted under the focus hands it to the
+  // control drawn after it, which stays in the panel rather than going to
+  // another view's box.
+  ui::setFocusPlace(this, [this](QWidget* going) { return ui::stopNear(content(), going); });
   auto* column = new QVBoxLayout(content());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -389,65 +387,9 @@ void LeftPanel::refresh() {
   if (made_) fitTabChain();
 }
 
-namespace {
-bool takesTab(const QWidget* w) {
-  return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
-}
-}  // namespace
-
 void LeftPanel::fitTabChain() {
   made_ = false;
-  const QList<QWidget*> stops = ui::tabStops(content());
-  const QSet<const QWidget*> isStop(stops.begin(), stops.end());
-  QWidget* after = this;
-  for (QWidget* w : stops) {
-    // The next stop in the chain now; only one out of place is moved.
-    QWidget* next = after->nextInFocusChain();
-    for (int guard = 0; next && next != after && !isStop.contains(next) && guard < 100000; ++guard)
-      next = next->nextInFocusChain();
-    if (next != w) QWidget::setTabOrder(after, w);
-    after = w;
-  }
-}
-
-bool LeftPanel::focusNextPrevChild(bool next) {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus && content()->isAncestorOf(focus)) {
-    // Qt hands the focus of a widget that is hidden or disabled on to the
-    // next in the window's chain, which may lie in another view (a layer's
-    // box there would choose its layer): it stays in the drawn order here.
-    if (!focus->isVisible() || !focus->isEnabled()) {
-      placeFocusAfter(focus);
-      return true;
-    }
-    fitTabChain();
-  }
-  return ui::ScaledPanel::focusNextPrevChild(next);
-}
-
-void LeftPanel::placeFocusAfter(QWidget* gone) {
-  const QList<QWidget*> stops = ui::tabStops(content());
-  auto inGone = [gone](const QWidget* w) { return w == gone || gone->isAncestorOf(w); };
-  qsizetype at = 0;
-  while (at < stops.size() && !inGone(stops[at])) ++at;
-  for (qsizetype i = at; i < stops.size(); ++i) {
-    if (!inGone(stops[i]) && takesTab(stops[i])) {
-      stops[i]->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
-  for (qsizetype i = at - 1; i >= 0; --i) {
-    if (takesTab(stops[i])) {
-      stops[i]->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
-  if (QWidget* focus = QApplication::focusWidget(); focus && inGone(focus)) focus->clearFocus();
-}
-
-void LeftPanel::handFocusOn(QWidget* going) {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus && (focus == going || going->isAncestorOf(focus))) placeFocusAfter(going);
+  ui::chainAfter(this, ui::tabStops(content()));
 }
 
 void LeftPanel::refreshBodies() {
@@ -473,7 +415,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   const int pages = f.printOpen && s.pageCount > 1 ? s.pageCount : 0;
   auto* flow = static_cast<ui::FlowLayout*>(pages_->layout());
   if (pages != pageButtons_) {
-    handFocusOn(pages_);
+    ui::handFocusOn(pages_);
     while (QLayoutItem* item = flow->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -525,7 +467,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   if (shownViews_ != s.views || shownViewsPage_ != s.page) {
     shownViews_ = s.views;
     shownViewsPage_ = s.page;
-    handFocusOn(viewsBox_);
+    ui::handFocusOn(viewsBox_);
     while (QLayoutItem* item = viewsLayout_->takeAt(0)) {
       delete item->widget();
       delete item;

@@ -41,21 +41,11 @@ class LeftPanel : public ui::ScaledPanel {
   ui::CollapsibleSection* section(Section s) const { return sections_.at(s); }
   const OpenSections& openSections() const { return open_; }
 
- protected:
-  // Tab goes as the panel is drawn; a control hidden or disabled under the
-  // focus hands it on to the control drawn after it.
-  bool focusNextPrevChild(bool next) override;
-
  private:
   // The panel's Tab chain in the order it is drawn, in one run right after
   // the panel, however late its controls were made. Run after the panel
-  // made controls, and before each Tab; the setups list fits its own.
+  // made controls; the setups list fits its own.
   void fitTabChain();
-  // Puts the focus on the first control drawn after `gone` (not inside it)
-  // that can take it; else on the last one drawn before it.
-  void placeFocusAfter(QWidget* gone);
-  // Before `going` is deleted: the focus it holds goes to what follows it.
-  void handFocusOn(QWidget* going);
   void buildBody(Section key, ui::CollapsibleSection* section);
   void buildScale(QVBoxLayout* body);
   void buildCenter(QVBoxLayout* body);

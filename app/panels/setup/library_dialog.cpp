@@ -342,6 +342,9 @@ void LibraryDialog::addNumber(QWidget* card, const char* field, const QString& l
   unitLabel->setFixedWidth(78);
   row->addWidget(unitLabel);
   rows->addLayout(row);
+  auto* refusal = new ui::RefusalNote;
+  refusal->watch(box);
+  rows->addWidget(refusal);
   // Blank, negative or unreadable text leaves the value alone.
   box->setOnChange([this, set](std::optional<double> v) {
     if (!v || !std::isfinite(*v) || *v < 0) return;

@@ -129,13 +129,21 @@ class AdjustCell : public QWidget {
         "Your own call on the timed cycle. 100 uses it as timed, 120 quotes 20% longer, 90 quotes 10% "
         "shorter.");
     after_ = ui::makeLabel({});
+    // Why a typed text is refused, after the sentence.
+    note_ = new ui::RefusalNote;
+    note_->setWordWrap(false);
+    note_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    note_->watch(box_);
     l->addWidget(before_);
     l->addWidget(box_);
     l->addWidget(after_);
+    l->addWidget(note_);
     l->addStretch(1);
-    connect(box_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // A blank, 0 or a negative removes the adjustment.
+    box_->setFloor({});
+    box_->setOnChange([this](std::optional<double> typed) {
       store::SetupQuotePatch patch;
-      patch.cycleAdjustPct = cycleAdjustFromText(us(text));
+      patch.cycleAdjustPct = cycleAdjustFromTyped(typed);
       hub_.store().patchSetupQuote(id_, patch);
     });
     ui::showsStored(box_, "setup.cycleAdjustPct", [this] {
@@ -157,6 +165,7 @@ class AdjustCell : public QWidget {
   QLabel* before_;
   ui::LooseNumberEdit* box_;
   QLabel* after_;
+  ui::RefusalNote* note_;
 };
 }  // namespace
 
@@ -736,10 +745,20 @@ void OperationsTable::placeRowWidgets() {
   while (firstControl < count && !takesKeys(firstControl)) ++firstControl;
   int lastControl = count - 1;
   while (lastControl >= 0 && !takesKeys(lastControl)) --lastControl;
-  auto wanted = [&](int i) { return (i >= first && i <= last) || i == firstControl || i == lastControl; };
+  // The controls Tab and Shift+Tab go to from the one being typed in are
+  // made too, however far it was scrolled from the rows in view.
+  QWidget* focus = QApplication::focusWidget();
+  int before = -1;
+  int after = -1;
+  if (const int at = focus && table_->viewport()->isAncestorOf(focus) ? rowOf(focus) : -1; at >= 0) {
+    for (int i = at - 1; i >= 0 && before < 0; --i) before = takesKeys(i) ? i : -1;
+    for (int i = at + 1; i < count && after < 0; ++i) after = takesKeys(i) ? i : -1;
+  }
+  auto wanted = [&](int i) {
+    return (i >= first && i <= last) || i == firstControl || i == lastControl || i == before || i == after;
+  };
   // Rows gone out of view give their widgets back, but not the one being
   // typed in.
-  QWidget* focus = QApplication::focusWidget();
   for (auto it = withWidgets_.begin(); it != withWidgets_.end();) {
     const int i = *it;
     if (wanted(i)) {
@@ -759,7 +778,7 @@ void OperationsTable::placeRowWidgets() {
     setCellWidget(i, 1, nullptr);
     it = withWidgets_.erase(it);
   }
-  for (int i : {firstControl, lastControl}) {
+  for (int i : {firstControl, lastControl, before, after}) {
     if (i >= 0 && i < count && !withWidgets_.count(i)) makeRowWidgets(i, rows[static_cast<std::size_t>(i)]);
   }
   for (int i = first; i <= last; ++i) {
@@ -1029,18 +1048,7 @@ void OperationsTable::chainTabs() {
     if (w == this || isAncestorOf(w)) break;
     before = w;
   }
-  auto nextStop = [](QWidget* from) {
-    QWidget* p = from->nextInFocusChain();
-    for (int guard = 0; p && p != from && guard < 100000; ++guard, p = p->nextInFocusChain()) {
-      if (p->focusPolicy() & Qt::TabFocus) return p;
-    }
-    return static_cast<QWidget*>(nullptr);
-  };
-  QWidget* prev = before;
-  for (QWidget* w : stops) {
-    if (prev && nextStop(prev) != w) QWidget::setTabOrder(prev, w);
-    prev = w;
-  }
+  ui::chainAfter(before, stops);
 }
 
 void OperationsTable::showFocused(QWidget* w) {
@@ -1112,12 +1120,19 @@ bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     // Alt+Up and Alt+Down run the row's layer earlier or later, as its
-    // arrows do; the keys are the row's, before any shortcut.
+    // arrows do; the keys are the row's, before any shortcut. Up and Down
+    // alone stay in the one-line box, as on a page: the table under it
+    // would move its own row, and the keys with it.
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-      if (mods != Qt::AltModifier || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)) break;
+      if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) break;
+      if (mods != Qt::AltModifier) {
+        if (event->type() == QEvent::ShortcutOverride) break;
+        event->accept();
+        return true;
+      }
       event->accept();
       if (event->type() == QEvent::KeyPress)
         hub_.store().moveLayer(us(layerId), key->key() == Qt::Key_Up ? -1 : +1);

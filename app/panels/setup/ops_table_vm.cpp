@@ -169,11 +169,9 @@ std::vector<OpsRow> buildOpsRows(const store::State& s, const store::SetupTiming
   return rows;
 }
 
-std::optional<double> cycleAdjustFromText(std::string_view text) {
-  const ui::ParsedNumber n = ui::parseFieldNumber(text);
-  if (n.kind != ui::ParsedNumber::Kind::Number || !std::isfinite(n.value) || !(n.value > 0))
-    return std::nullopt;
-  return n.value;
+std::optional<double> cycleAdjustFromTyped(std::optional<double> typed) {
+  if (!typed || !std::isfinite(*typed) || !(*typed > 0)) return std::nullopt;
+  return typed;
 }
 
 std::array<int, kOpsColumnCount> columnWidths(const std::map<std::string, double>& stored) {

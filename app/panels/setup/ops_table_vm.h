@@ -83,9 +83,10 @@ std::string activeLayerIdOf(const store::State& s);
 std::string totalText(std::string_view setupName, int toolChanges, double toolChangeSec,
                       double toolChangeSeconds);
 
-// The percent a typed text stores: a finite number above 0, else nothing
-// (the adjustment is removed).
-std::optional<double> cycleAdjustFromText(std::string_view text);
+// The percent a typed number stores: above 0, else nothing (a blank, 0 or
+// a negative removes the adjustment). A text that is no number stores
+// nothing at all: its box says why.
+std::optional<double> cycleAdjustFromTyped(std::optional<double> typed);
 
 // Widths in column order: the stored width when it is a finite number (held
 // to at least minColumnWidth and made whole), else the default.

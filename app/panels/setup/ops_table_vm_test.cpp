@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/store/store_test_fixture.h"
+#include "app/ui/number_field_model.h"
 
 namespace quorrel::panels::setup {
 namespace {
@@ -102,14 +103,25 @@ TEST(OpsRows, CycleAdjustment) {
   EXPECT_EQ(rows[4].text, "Cycle time per part (timed 10:00, with your adjustments)");
   EXPECT_EQ(rows[4].cells[10], "12:00");
 
-  // What a typed percent stores: blank, 0 and negatives remove it.
+  // What a typed percent stores, read as its box reads it: blank, 0 and
+  // negatives remove it; a text that is no number reports nothing.
   struct Case {
     const char* text;
+    bool reported;
     std::optional<double> want;
   };
-  const Case cases[] = {{"", std::nullopt},    {"0", std::nullopt}, {"-5", std::nullopt},
-                        {"abc", std::nullopt}, {"0.5", 0.5},        {"110", 110.0}};
-  for (const Case& c : cases) EXPECT_EQ(cycleAdjustFromText(c.text), c.want) << c.text;
+  const Case cases[] = {{"", true, std::nullopt},     {"0", true, std::nullopt},
+                        {"-5", true, std::nullopt},   {"0.5", true, 0.5},
+                        {"112,5", true, 112.5},       {"110", true, 110.0},
+                        {"abc", false, std::nullopt}, {"1,250", false, std::nullopt}};
+  for (const Case& c : cases) {
+    const ui::FieldReport r = ui::looseNumberReport(c.text, true, {});
+    EXPECT_EQ(r.kind != ui::FieldReport::Kind::None, c.reported) << c.text;
+    if (!c.reported) continue;
+    const auto typed =
+        r.kind == ui::FieldReport::Kind::Number ? std::optional<double>(r.value) : std::nullopt;
+    EXPECT_EQ(cycleAdjustFromTyped(typed), c.want) << c.text;
+  }
 }
 
 TEST(OpsRows, MillimetreHeadingsAndPath) {

@@ -1,10 +1,12 @@
 #include "app/ui/testing/stored_value_check.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTextDocument>
 #include <QWidget>
 #include <cmath>
 
+#include "app/base/numbers.h"
 #include "app/ui/stored_value.h"
 
 namespace quorrel::ui::testing {
@@ -33,11 +35,22 @@ QString readable(const QString& text) {
   return doc.toPlainText();
 }
 
-bool agree(const QString& shownText, const QString& storedText) {
+bool sameNumber(double x, double y) {
+  return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+}
+
+// `box`: the text is one a user types, read as every number box reads it
+// (a comma there is the decimal mark or nothing); elsewhere a comma groups
+// thousands.
+bool agree(const QString& shownText, const QString& storedText, bool box) {
   const QString shown = readable(shownText);
   const QString stored = readable(storedText);
   if (shown == stored) return true;
-  // Numbers as numbers, grouping commas left out.
+  if (box) {
+    const auto x = base::parseTypedNumber(shown.toStdString());
+    const auto y = base::parseTypedNumber(stored.toStdString());
+    return x && y && sameNumber(*x, *y);
+  }
   QString a = shown.trimmed();
   QString b = stored.trimmed();
   a.remove(QLatin1Char(','));
@@ -46,7 +59,7 @@ bool agree(const QString& shownText, const QString& storedText) {
   bool okB = false;
   const double x = a.toDouble(&okA);
   const double y = b.toDouble(&okB);
-  return okA && okB && std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+  return okA && okB && sameNumber(x, y);
 }
 
 template <class F>
@@ -71,7 +84,8 @@ std::vector<StaleValue> checkStoredValues(QWidget* root, const QWidget* typing) 
     // A button of the kit tells its state by its look or by its text
     // ("Hide" and "Show"): either reading may be the stored one.
     auto* button = qobject_cast<QAbstractButton*>(w);
-    if (!agree(shown, stored) && !(button && agree(button->text(), stored)))
+    const bool box = qobject_cast<QLineEdit*>(w) != nullptr;
+    if (!agree(shown, stored, box) && !(button && agree(button->text(), stored, false)))
       out.push_back({pathOf(w, root), tag.what(), shown, stored});
   });
   return out;

@@ -87,7 +87,7 @@ std::string priceGripper(RoadDriver& road) {
   return fillQuote(road);
 }
 
-std::string fillQuote(RoadDriver& road) {
+std::string fillQuoteFields(RoadDriver& road) {
   // The quote: every field it asks for, in its order.
   if (!road.click("Next step")) return "Done, price it";
   for (auto [name, text] : {std::pair{"Customer", "Acme Robotics"},
@@ -119,7 +119,11 @@ std::string fillQuote(RoadDriver& road) {
       },
       10000);
   if (!walked) return "the send button";
+  return {};
+}
 
+std::string fillQuote(RoadDriver& road) {
+  if (std::string stalled = fillQuoteFields(road); !stalled.empty()) return stalled;
   // The review, ticked.
   if (!road.click("Next step")) return "Review quote";
   QWidget* review = findByAccessibleName(&road.window(), "Review before pricing");

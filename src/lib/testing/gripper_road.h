@@ -30,6 +30,11 @@ std::string scaleGripper(RoadDriver& road);
 // through, else the step that did not.
 std::string priceGripper(RoadDriver& road);
 
+// From "Done, price it" to every quote field filled, in the order the steps
+// bar asks for them; the review comes next. Empty when every step went
+// through.
+std::string fillQuoteFields(RoadDriver& road);
+
 // From "Done, price it" to the review ticked: every quote field filled, in
 // the order the steps bar asks for them. Empty when every step went through.
 std::string fillQuote(RoadDriver& road);

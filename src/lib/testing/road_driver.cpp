@@ -56,7 +56,8 @@ struct RoadDriver::Chooser : frame::FileChooser {
   FileAnswer answer;
 };
 
-RoadDriver::RoadDriver(const QString& saveDir, int width, int height, std::function<std::int64_t()> clock)
+RoadDriver::RoadDriver(const QString& saveDir, int width, int height, std::function<std::int64_t()> clock,
+                       bool welcomed)
     : window_(std::make_unique<MainWindow>()), saveDir_(saveDir) {
   ui::applyTheme(*qApp);
   window_->setSaveDialog([this](QWidget*, const QString& proposed, const QString&, const QString&) {
@@ -65,7 +66,7 @@ RoadDriver::RoadDriver(const QString& saveDir, int width, int height, std::funct
   });
   auto settings = std::make_unique<model::MemorySettings>();
   settings->write(frame::kTermsKey, frame::termsRecordText(0));
-  model::markWelcomed(*settings);
+  if (welcomed) model::markWelcomed(*settings);
   auto chooser = std::make_unique<Chooser>();
   chooser_ = chooser.get();
   app_ = new AppRoot(*window_, std::move(settings), std::move(chooser), nullptr, std::move(clock));

@@ -42,9 +42,10 @@ class RoadDriver {
   // A window of 1280 x 800 with the terms accepted and the welcome done, so
   // the road starts at an empty quote. Saved files go to `saveDir`. `clock`
   // replaces the store's steady clock (milliseconds), so quick edits join
-  // into undo steps the same way however fast the test runs.
+  // into undo steps the same way however fast the test runs. Without
+  // `welcomed` the window opens as on a first run, with its welcome.
   explicit RoadDriver(const QString& saveDir, int width = 1280, int height = 800,
-                      std::function<std::int64_t()> clock = nullptr);
+                      std::function<std::int64_t()> clock = nullptr, bool welcomed = true);
   ~RoadDriver();
   RoadDriver(const RoadDriver&) = delete;
   RoadDriver& operator=(const RoadDriver&) = delete;

@@ -1,0 +1,326 @@
+// Every number box of the window reads what is typed by one rule: a comma
+// that can only be the decimal mark is one ("6,8" is 6.8), and a text the
+// box refuses ("1,250", which could group thousands, "abc", a negative where
+// none is taken) is said to be so beside the box and stores nothing. The
+// keys go through the window in millimetres; what counts is the store.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/base/numbers.h"
+#include "app/model/settings.h"
+#include "app/panels/setup/operations_table.h"
+#include "app/panels/setup/stock_panel_vm.h"
+#include "app/store/store.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/fields.h"
+#include "app/ui/testing/layout_check.h"
+#include "app/ui/testing/stored_value_check.h"
+#include "app/ui/testing/widget_testing.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/gripper_road.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using testing::RoadDriver;
+using namespace ui::testing;
+
+constexpr double kMm = 25.4;
+
+// A click on the box, Ctrl+A and the keys of `text`, as the window system
+// hands them to the window.
+void typeOver(RoadDriver& road, QLineEdit* box, const QString& text) {
+  // A panel that just opened a section grows on a later turn: scrolled
+  // again until the box shows whole.
+  for (int i = 0; i < 10 && box->visibleRegion().boundingRect() != box->rect(); ++i) {
+    road.scrollIntoView(box);
+    RoadDriver::settle(20);
+  }
+  clickThrough(box);
+  keyThrough(box, Qt::Key_A, Qt::ControlModifier);
+  typeThrough(box, text);
+  RoadDriver::settle();
+}
+
+// The refusal a note of the window shows, and the note; none when no note
+// shows.
+std::pair<QString, QWidget*> refusalShown(QWidget* window) {
+  for (auto* note : window->findChildren<ui::RefusalNote*>()) {
+    if (note->isVisible()) return {note->text(), note};
+  }
+  return {};
+}
+
+// Beside the box: on its line, or just under it.
+bool beside(QWidget* note, QWidget* box) {
+  QWidget* window = box->window();
+  const QRect b(box->mapTo(window, QPoint()), box->size());
+  const QRect n(note->mapTo(window, QPoint()), note->size());
+  return n.top() >= b.top() - 2 && n.top() <= b.bottom() + 24;
+}
+
+std::set<QString> layoutFaults(QWidget* window) {
+  std::set<QString> out;
+  for (const auto& f : checkLayout(window)) out.insert(describe(f));
+  return out;
+}
+
+// The Gripper print priced in millimetres, the review closed.
+class NumberBoxes : public ::testing::Test {
+ public:
+  void SetUp() override {
+    road = std::make_unique<RoadDriver>(dir.path());
+    ASSERT_TRUE(road->openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
+    ASSERT_EQ(testing::priceGripper(*road), "");
+    ASSERT_EQ(st().units, records::Units::Mm);
+    keyThrough(&road->window(), Qt::Key_Escape);
+    RoadDriver::settle();
+    const auto layer = store::activeLayer(st());
+    ASSERT_TRUE(layer && layer->op == "pocket");
+    pocketId = layer->id;
+    setupId = store::activeSetup(st())->id;
+  }
+
+  store::ProjectStore& store() { return road->app().store(); }
+  const store::State& st() { return store().state(); }
+  const records::Layer& pocket() { return *store::findLayer(*st().setups, pocketId).layer; }
+  const records::Setup& setup() { return *store::findSetup(*st().setups, setupId); }
+
+  // Clicks a visible control; false when there is none.
+  bool press(QWidget* w) {
+    if (!w || !w->isVisible()) return false;
+    road->scrollIntoView(w);
+    clickThrough(w);
+    RoadDriver::settle();
+    return true;
+  }
+  QToolButton* header(const QString& startsWith) {
+    for (auto* b : road->window().findChildren<QToolButton*>()) {
+      if (b->isVisible() && b->accessibleName().startsWith(startsWith)) return b;
+    }
+    return nullptr;
+  }
+  // The box, after opening what holds it, in order, until it shows: a
+  // heading ("Setup", "Machine for") or a button ("Quote", "Review quote").
+  struct Open {
+    bool heading;
+    QString name;
+  };
+  QLineEdit* reach(const QString& box, const std::vector<Open>& open) {
+    for (const Open& o : open) {
+      if (road->box(box)) break;
+      press(o.heading ? static_cast<QWidget*>(header(o.name)) : road->button(o.name));
+    }
+    return road->box(box);
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<RoadDriver> road;
+  std::string pocketId;
+  std::string setupId;
+};
+
+const QString kTexts[] = {"6,8", "2,5", "1,250", "abc", "-1"};
+const QString kCommaAdvice = "Use a point for decimals: 1.250";
+
+struct BoxCase {
+  const char* name;
+  // Brings the box into view; null when it cannot be reached.
+  std::function<QLineEdit*(NumberBoxes&)> reach;
+  // What the store holds for it, in the units the box shows.
+  std::function<std::optional<double>(NumberBoxes&)> stored;
+  // The stored value after each text, and the refusal beside the box. Each
+  // keystroke is stored as typed, so "1,250" leaves what "1,25" stored.
+  std::optional<double> after[5];
+  QString refusal[5];
+};
+
+TEST_F(NumberBoxes, EveryKindOfBoxReadsACommaAndExplainsARefusal) {
+  const QString notNegative = "Type a number of 0 or more.";
+  const BoxCase cases[] = {
+      {"right panel, tool diameter",
+       [](NumberBoxes& t) { return t.reach("Diameter", {}); },
+       [](NumberBoxes& t) { return t.pocket().tool.diameter * kMm; },
+       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {"", "", kCommaAdvice, "Type a number.", notNegative}},
+      {"left panel, machine tool change",
+       [](NumberBoxes& t) {
+         return t.reach("Tool change", {{true, "Setup"}, {true, "Machine for"}});
+       },
+       [](NumberBoxes& t) { return t.setup().machine.toolChangeSec; },
+       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {"", "", kCommaAdvice, "Type a number.", notNegative}},
+      {"left panel, stock size",
+       [](NumberBoxes& t) {
+         return t.reach("Length, left to right", {{true, "Stock"}});
+       },
+       [](NumberBoxes& t) -> std::optional<double> {
+         for (const auto& f : panels::setup::stockPanelView(t.st()).sizes) {
+           if (f.key == panels::setup::SizeKey::Width) return f.value * kMm;
+         }
+         return std::nullopt;
+       },
+       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {"", "", kCommaAdvice, "Type a number.", notNegative}},
+      // Blank, 0 and negatives remove the adjustment: 100 %.
+      {"operations table, cycle adjustment",
+       [](NumberBoxes& t) {
+         const QString name = QString::fromStdString(t.setup().name) + " cycle time adjustment, percent";
+         return t.reach(name, {{false, "Operations"}});
+       },
+       [](NumberBoxes& t) { return t.setup().cycleAdjustPct.value_or(100); },
+       {6.8, 2.5, 1.25, 1.25, 100},
+       {"", "", kCommaAdvice, "Type a number.", ""}},
+      {"Quote tab, material per part",
+       [](NumberBoxes& t) {
+         return t.reach("Material cost per part", {{false, "Quote"}});
+       },
+       [](NumberBoxes& t) { return t.st().quote->materialCost; },
+       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {"", "", kCommaAdvice, "Type a number.", notNegative}},
+      {"review, chip load",
+       [](NumberBoxes& t) {
+         return t.reach(QString::fromStdString(t.pocket().name) + " feed per tooth",
+                        {{false, "Quote"}, {false, "Review quote"}});
+       },
+       [](NumberBoxes& t) -> std::optional<double> {
+         const auto chip = t.pocket().chipLoadOverride;
+         return chip ? std::optional<double>(*chip * kMm) : std::nullopt;
+       },
+       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {"", "", kCommaAdvice, "Type a number.", notNegative}},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 5; ++i) {
+      const QString& text = kTexts[i];
+      SCOPED_TRACE(text.toStdString());
+      QLineEdit* box = c.reach(*this);
+      ASSERT_TRUE(box);
+      const std::set<QString> before = layoutFaults(&road->window());
+      typeOver(*road, box, text);
+      EXPECT_EQ(box->text(), text) << "no key is lost";
+      const auto [refusal, note] = refusalShown(&road->window());
+      EXPECT_EQ(refusal, c.refusal[i]);
+      if (note) {
+        EXPECT_TRUE(beside(note, box));
+        for (const QString& fault : layoutFaults(&road->window()))
+          EXPECT_TRUE(before.count(fault)) << fault.toStdString();
+      }
+      const std::optional<double> stored = c.stored(*this);
+      ASSERT_TRUE(stored);
+      EXPECT_NEAR(*stored, *c.after[i], 1e-9 * kMm);
+      // Once the keys move on, the box shows what is stored.
+      keyThrough(box, Qt::Key_Tab);
+      RoadDriver::settle();
+      EXPECT_EQ(refusalShown(&road->window()).first, "");
+      for (const QString& line : describeAll(c.name, checkStoredValues(&road->window())))
+        ADD_FAILURE() << line.toStdString();
+    }
+  }
+}
+
+// The welcome dialog reads its shop rate when "Start quoting" is pressed: a
+// rate it refuses keeps the dialog open with the reason under the box.
+TEST(WelcomeRate, ReadsACommaAndExplainsARefusal) {
+  const struct {
+    QString text;
+    std::optional<double> stored;
+    QString refusal;
+  } cases[] = {{"6,8", 6.8, ""},
+               {"85,50", 85.5, ""},
+               {"1,250", std::nullopt, kCommaAdvice},
+               {"abc", std::nullopt, "Type a number."},
+               {"-1", std::nullopt, "Type a number above 0."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    QTemporaryDir dir;
+    RoadDriver road(dir.path(), 1280, 800, nullptr, false);
+    QWidget* welcome = findByAccessibleName(&road.window(), "Two things before your first quote");
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    QLineEdit* rate = road.box("Your shop rate, dollars per hour");
+    ASSERT_TRUE(rate);
+    // From the company name, where the dialog puts the keys.
+    ASSERT_TRUE(tabTo(rate, 5));
+    typeThrough(rate, c.text);
+    EXPECT_EQ(refusalShown(&road.window()).first, c.refusal) << "as typed";
+    keyThrough(rate, Qt::Key_Return);
+    RoadDriver::settle();
+    const auto [refusal, note] = refusalShown(&road.window());
+    EXPECT_EQ(refusal, c.refusal);
+    if (note) {
+      EXPECT_TRUE(beside(note, rate));
+    }
+    EXPECT_EQ(welcome->isVisible(), !c.refusal.isEmpty());
+    const model::Rates rates = model::loadShopRates(*road.app().store().env().settings);
+    EXPECT_EQ(rates.count("shop") ? std::optional<double>(rates.at("shop")) : std::nullopt, c.stored);
+  }
+}
+
+// A box holding a refused text shows the value of the layer made active,
+// however it was made so, also where that layer holds the same value.
+TEST_F(NumberBoxes, ARefusedTextGivesWayToTheNextLayersValue) {
+  // A copy of the pocket, at the same depth, is the active layer.
+  store().duplicateLayer(pocketId);
+  RoadDriver::settle();
+  const auto copy = store::activeLayer(st());
+  ASSERT_TRUE(copy && copy->id != pocketId);
+  ASSERT_EQ(copy->totalDepth, pocket().totalDepth);
+  store().patchLayer(copy->id, [](records::Layer& l) { l.name = "Pocket copy"; });
+  RoadDriver::settle();
+
+  ASSERT_TRUE(press(road->button("Operations")));
+  QLineEdit* depth = road->box("Total depth");
+  ASSERT_TRUE(depth);
+  typeOver(*road, depth, "-1");
+  ASSERT_EQ(depth->text(), "-1");
+  ASSERT_EQ(refusalShown(&road->window()).first, "Type a number of 0 or more.");
+
+  // A click on the pocket's row of the operations table, which takes no
+  // focus: the box keeps the keys.
+  auto* table = road->window().findChild<panels::setup::OperationsTable*>();
+  ASSERT_TRUE(table);
+  QLineEdit* description = nullptr;
+  for (auto* e : table->findChildren<QLineEdit*>()) {
+    if (e->isVisible() && e->accessibleName() == "Description" &&
+        e->text() == QString::fromStdString(pocket().name))
+      description = e;
+  }
+  ASSERT_TRUE(description);
+  QTableView* view = table->table();
+  // The row of its description, which may lie in the table's fixed columns.
+  const QModelIndex at =
+      view->indexAt(view->viewport()->mapFromGlobal(description->mapToGlobal(description->rect().center())));
+  ASSERT_TRUE(at.isValid());
+  clickThrough(view->viewport(), view->visualRect(at.siblingAtColumn(2)).center());
+  RoadDriver::settle();
+  ASSERT_EQ(store::activeLayer(st())->id, pocketId);
+  ASSERT_EQ(QApplication::focusWidget(), depth)
+      << "the click left the keys in the box, not in "
+      << QApplication::focusWidget()->metaObject()->className() << " "
+      << QApplication::focusWidget()->accessibleName().toStdString();
+
+  const auto shown = base::parseTypedNumber(depth->text().toStdString());
+  ASSERT_TRUE(shown) << "shows " << depth->text().toStdString();
+  EXPECT_NEAR(*shown, pocket().totalDepth * kMm, 1e-9);
+  EXPECT_EQ(refusalShown(&road->window()).first, "");
+}
+
+}  // namespace
+}  // namespace quorrel::host
