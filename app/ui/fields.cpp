@@ -326,6 +326,11 @@ LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int
     const FieldReport r = looseNumberReport(text.toStdString(), nullable_, floor_);
     setRefusal(qs(r.refusal));
     if (r.kind == FieldReport::Kind::None || !onChange_) return;
+    if (r.kind == FieldReport::Kind::Number && value_ &&
+        readsAsShown(r.value, looseNumberText(value_, decimals_))) {
+      onChange_(value_);
+      return;
+    }
     onChange_(r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
   });
   applyScale(UiScale{});

@@ -243,6 +243,19 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   EXPECT_TRUE(note->isVisible());
   edit->setText("85");
   EXPECT_FALSE(note->isVisible());
+
+  // Retyped to the rounded text it shows, a box keeps the value it holds.
+  auto* rounded = new LooseNumberEdit(false, 3, 64);
+  layout->addWidget(rounded);
+  std::optional<double> kept;
+  rounded->setOnChange([&](std::optional<double> v) { kept = v; });
+  rounded->setValue(1.0 / 72);
+  rounded->show();
+  EXPECT_EQ(rounded->text(), "0.014");
+  typeInto(rounded, "0.014 ");
+  EXPECT_EQ(kept, 1.0 / 72);
+  typeInto(rounded, "0.015");
+  EXPECT_EQ(kept, 0.015);
 }
 
 TEST(ScaledPanel, SizesFollowThePanelWidth) {

@@ -15,7 +15,7 @@ std::string formatFieldNumber(double x, int dp) {
 }
 
 NumberFieldModel::NumberFieldModel(std::optional<double> value, const NumberFieldOptions& options)
-    : options_(options) {
+    : options_(options), value_(value) {
   text_ = shownText(value);
 }
 
@@ -57,6 +57,7 @@ FieldReport NumberFieldModel::onEdit(std::string_view text) {
       break;
   }
   if (!(options_.factor > 0)) return {};
+  if (value_ && readsAsShown(r.value, shownText(value_))) return {FieldReport::Kind::Number, *value_, {}};
   const double v = r.value / options_.factor;
   if (!std::isfinite(v) || v < options_.min) return {};
   return {FieldReport::Kind::Number, v, {}};
@@ -65,6 +66,7 @@ FieldReport NumberFieldModel::onEdit(std::string_view text) {
 std::optional<std::string> NumberFieldModel::onValue(std::optional<double> value, double factor) {
   using Kind = base::TypedNumber::Kind;
   options_.factor = factor;
+  value_ = value;
   const base::TypedNumber r = read();
   if (r.kind == Kind::Blank || r.kind == Kind::Unfinished) {
     if (!value) return std::nullopt;
@@ -80,6 +82,7 @@ std::optional<std::string> NumberFieldModel::onValue(std::optional<double> value
 }
 
 std::optional<std::string> NumberFieldModel::showValue(std::optional<double> value) {
+  value_ = value;
   std::string next = shownText(value);
   if (next == text_) return std::nullopt;
   text_ = std::move(next);
@@ -100,6 +103,11 @@ FieldReport looseNumberReport(std::string_view text, bool nullable, base::Number
       break;
   }
   return {FieldReport::Kind::Number, r.value, {}};
+}
+
+bool readsAsShown(double typed, std::string_view shown) {
+  const base::TypedNumber r = base::readTypedNumber(shown);
+  return r.kind == base::TypedNumber::Kind::Number && r.value == typed;
 }
 
 std::string looseNumberText(std::optional<double> value, std::optional<int> decimals) {

@@ -143,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                   opts(),
                   "0.5",
                   {typed("0.5000", number(0.5)), valued(0.5, 1, "0.5000"), valued(0.6, 1, "0.6")}},
+        // Retyped to what it shows, or a space added, the box keeps the
+        // value it shows unrounded; another number is stored as typed.
+        FieldCase{"TheShownTextRetypedKeepsTheValue",
+                  1.0 / 72,
+                  opts(kMm, 3),
+                  "0.353",
+                  {typed("0.353 ", number(1.0 / 72)), typed(" 0.353", number(1.0 / 72)),
+                   typed("0.354", number(0.354 / kMm))}},
         FieldCase{"UnitSwitchRewritesTheSameValue",
                   1.5,
                   opts(),
