@@ -5,7 +5,9 @@
 // not lead back: every round of input is undone to the state it started from
 // and redone to the state it ended in. A round that changed the work without
 // an undo step fails, and so does a run in which few rounds had a step to
-// undo, since it checked next to nothing.
+// undo, since it checked next to nothing. The library's edits are its own
+// until saved, and only its Close leaves it: a round that starts in it
+// closes it first, as a person goes back to the work after a look round.
 //
 // A seed gives the same run each time: the same inputs on the same widgets,
 // the same rounds checked. Each choice takes one draw, the windows are taken
@@ -40,8 +42,10 @@
 #include <tuple>
 
 #include "app/canvas/qt/print_canvas.h"
+#include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
+#include "app/panels/setup/library_dialog.h"
 #include "app/store/store.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
@@ -333,6 +337,18 @@ class ModalGuard {
   int fileDialogs_ = 0;
 };
 
+// Closes what covers the work: an open list, the notices, the library.
+void backToTheWork(RoadDriver& road) {
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    QTest::keyClick(popup->window()->windowHandle(), Qt::Key_Escape);
+    RoadDriver::settle();
+  }
+  const auto shown = [&road](auto* view) { return view && view->isVisible() ? view : nullptr; };
+  if (auto* notices = shown(road.window().findChild<frame::NoticesDialog*>())) road.click("Back", notices);
+  if (auto* library = shown(road.window().findChild<panels::setup::LibraryDialog*>()))
+    road.click("Close", library);
+}
+
 TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
   const unsigned seed = static_cast<unsigned>(envNumber("QUORREL_RANDOM_SEED", 20240611));
   const int events = envNumber("QUORREL_RANDOM_EVENTS", 1000);
@@ -369,7 +385,10 @@ TEST(RandomInput, TheWindowTakesRandomInputOverAScaledPrint) {
   RoundCheck check(store);
   ModalGuard guard;
   for (int i = 0; i < events; ++i) {
-    if (i % kRound == 0) check.start();
+    if (i % kRound == 0) {
+      backToTheWork(road);
+      check.start();
+    }
     now += kInputMs;
     guard.run([&] { user.act(i); });
     ASSERT_EQ(guard.fileDialogs(), 0) << "a file dialog of the system opened at input " << i;
