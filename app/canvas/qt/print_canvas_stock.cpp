@@ -146,7 +146,14 @@ void PrintCanvas::refreshStockForms() {
   if (dimFor_ != key) {
     dimFor_ = key;
     if (!dimDialog_) makeDimDialog();
-    for (auto* e : dimSizes_) e->parentWidget()->deleteLater();
+    // The old size rows leave the layout now, before the dialog is sized;
+    // they are deleted once their events are done.
+    for (auto* e : dimSizes_) {
+      QWidget* row = e->parentWidget();
+      dimSizeBox_->removeWidget(row);
+      row->hide();
+      row->deleteLater();
+    }
     dimSizes_.clear();
     dimSizeUnits_.clear();
     dimDistanceBox_->setVisible(dist);

@@ -445,6 +445,26 @@ TEST_F(PrintCanvasTest, UntouchedSizeFieldsKeepTheShapeAsDrawn) {
   expectSameBox(*f.st().sketch->at(0), drawn);
 }
 
+// The stock dialog asked for a distance after it asked for a size holds the
+// distance fields only: no room is left where the size rows were.
+TEST_F(PrintCanvasTest, TheDistanceDialogAfterTheSizeDialogFitsItsFields) {
+  f.openCalibratedPrint();
+  f.s().addSketch(1, store::testing::boxShape({100, 100}, {200, 150}));
+  f.s().setMode(store::Mode::SkDim);
+  clickPage({101, 130});
+  clickPage({101, 140});
+  auto* width = child<QLineEdit>("Size-width");
+  ASSERT_TRUE(width && width->isVisible());
+  QWidget* dialog = child("StockDimensionDialog");
+  ui::testing::keyThrough(width, Qt::Key_Escape);
+  clickPage({50, 130}, Qt::AltModifier);
+  clickPage({101, 130});
+  auto* distance = child<QLineEdit>("StockDistance");
+  ASSERT_TRUE(distance && distance->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(dialog->height(), dialog->sizeHint().height());
+}
+
 TEST_F(PrintCanvasTest, CaptureIsTheWholePageAtOneAndAHalfAndLeavesTheView) {
   canvas->controller().setTransform({2.5, -40, 13});
   const QImage img = canvas->captureImage();
