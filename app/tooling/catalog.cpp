@@ -627,6 +627,9 @@ std::string nameForSize(const Tool& tool, double inches, records::Units units) {
   const Tool* metric = nullptr;
   for (const Tool& t : toolCatalog()) {
     if (t.type != tool.type || !sameSize(t.diameter, inches)) continue;
+    // A name that counts the flutes or inserts fits only a tool with as many.
+    const bool counts = t.name.ends_with(" flute") || t.name.ends_with(" insert");
+    if (counts && t.flutes != tool.flutes) continue;
     const Tool*& slot = t.name.find(" mm ") != std::string::npos ? metric : inch;
     if (!slot) slot = &t;
   }
