@@ -219,6 +219,11 @@ std::string floorReason(NumberFloor floor) {
 
 }  // namespace
 
+bool readsAsShown(double typed, std::string_view shown) {
+  const std::optional<double> read = parseTypedNumber(shown);
+  return read && *read == typed;
+}
+
 TypedNumber readTypedNumber(std::string_view text, NumberFloor floor) {
   using Kind = TypedNumber::Kind;
   const std::string t = trimText(text);

@@ -49,6 +49,12 @@ std::string groupThousands(const std::string& plain);
 // any other text, "inf" and "nan" included.
 std::optional<double> parseTypedNumber(std::string_view text);
 
+// Whether `typed` is the number the text `shown` reads as. A box that shows a
+// stored value rounded ("1.3889" for 1.388888...) keeps the stored value
+// while its text, retyped or with a space added, still reads as that
+// number: only a number the box did not show is stored.
+bool readsAsShown(double typed, std::string_view shown);
+
 // Why a typed text with a comma is no number, when a point in the comma's
 // place would make one: "Use a point for decimals: 1.500". Empty otherwise.
 std::string decimalMarkAdvice(std::string_view text);

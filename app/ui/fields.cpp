@@ -327,7 +327,7 @@ LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int
     setRefusal(qs(r.refusal));
     if (r.kind == FieldReport::Kind::None || !onChange_) return;
     if (r.kind == FieldReport::Kind::Number && value_ &&
-        readsAsShown(r.value, looseNumberText(value_, decimals_))) {
+        base::readsAsShown(r.value, looseNumberText(value_, decimals_))) {
       onChange_(value_);
       return;
     }

@@ -57,7 +57,8 @@ FieldReport NumberFieldModel::onEdit(std::string_view text) {
       break;
   }
   if (!(options_.factor > 0)) return {};
-  if (value_ && readsAsShown(r.value, shownText(value_))) return {FieldReport::Kind::Number, *value_, {}};
+  if (value_ && base::readsAsShown(r.value, shownText(value_)))
+    return {FieldReport::Kind::Number, *value_, {}};
   const double v = r.value / options_.factor;
   if (!std::isfinite(v) || v < options_.min) return {};
   return {FieldReport::Kind::Number, v, {}};
@@ -103,11 +104,6 @@ FieldReport looseNumberReport(std::string_view text, bool nullable, base::Number
       break;
   }
   return {FieldReport::Kind::Number, r.value, {}};
-}
-
-bool readsAsShown(double typed, std::string_view shown) {
-  const base::TypedNumber r = base::readTypedNumber(shown);
-  return r.kind == base::TypedNumber::Kind::Number && r.value == typed;
 }
 
 std::string looseNumberText(std::optional<double> value, std::optional<int> decimals) {

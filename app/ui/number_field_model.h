@@ -78,10 +78,6 @@ class NumberFieldModel {
 // told).
 FieldReport looseNumberReport(std::string_view text, bool nullable,
                               base::NumberFloor floor = base::kNoNegatives);
-// A text that reads as the number `shown` (the stored value as its box shows
-// it, rounded) means the stored value itself: a space added after "1.3889"
-// keeps 1.388888..., and only a number the box did not show is stored.
-bool readsAsShown(double typed, std::string_view shown);
 // A stored value as such a box shows it: the shortest form, rounded first
 // when decimals are given; null shows empty.
 std::string looseNumberText(std::optional<double> value, std::optional<int> decimals);

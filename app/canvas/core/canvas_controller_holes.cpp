@@ -166,8 +166,9 @@ bool CanvasController::confirmDepth() {
     });
     leaveDoneTool();
   });
+  // A tool the question waited through keeps its clicks; leaving the draw
+  // tool clears them with its mode.
   s_.depthForm.reset();
-  s_.clicks.clear();
   afterChange();
   return true;
 }

@@ -40,17 +40,23 @@ FormLength lengthField(std::optional<double> inches, records::Units units, Lengt
 
 void editFormLength(FormLength& f, std::string text, records::Units units) {
   f.text = std::move(text);
-  if (f.text == f.written) {
+  const auto typed = base::parseTypedNumber(f.text);
+  if (typed && f.writtenInches && base::readsAsShown(*typed, f.written)) {
     f.inches = f.writtenInches;
     return;
   }
-  const auto typed = base::parseTypedNumber(f.text);
   f.inches = typed ? std::optional<double>(*typed / factorOf(units)) : std::nullopt;
 }
 
 void convertFormLength(FormLength& f, records::Units units) {
-  if (!f.inches) return;
-  f = lengthField(f.inches, units, f.digits);
+  if (f.inches) {
+    f = lengthField(f.inches, units, f.digits);
+    return;
+  }
+  // What the form wrote was in the other unit: the same text typed now
+  // means a length in this one.
+  f.written.clear();
+  f.writtenInches.reset();
 }
 
 std::string expectedLengthText(const FormLength& f, records::Units units) {

@@ -19,7 +19,7 @@ struct FormLength {
   std::string text;              // what the field shows
   std::optional<double> inches;  // what it stands for; none while no number
   // The text the form wrote itself and the exact length behind it: while
-  // the field shows that text, the exact length counts, so an untouched
+  // the field reads as that text, the exact length counts, so an untouched
   // field changes nothing.
   std::string written;
   std::optional<double> writtenInches;
@@ -37,7 +37,8 @@ FormLength lengthField(std::optional<double> inches, records::Units units, Lengt
 void editFormLength(FormLength& f, std::string text, records::Units units);
 
 // The display units changed: a length is shown in the new unit; a text that
-// is no number stays as typed.
+// is no number stays as typed, and what the form wrote before counts no
+// more.
 void convertFormLength(FormLength& f, records::Units units);
 
 // What the field must show in the display units: its text while that reads

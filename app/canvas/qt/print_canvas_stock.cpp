@@ -161,7 +161,6 @@ void PrintCanvas::refreshStockForms() {
     if (dist) {
       dimTitle_->setText("Set the distance");
       dimText_->setText("The stock shape moves so it sits this far from the first point you clicked.");
-      dimAxis_->setCurrentIndex(static_cast<int>(req.axis));
       dimOtherSide_->setChecked(false);
       first = dimDistance_;
     } else {

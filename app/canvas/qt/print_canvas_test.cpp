@@ -761,6 +761,29 @@ TEST_F(PrintCanvasTest, TheDepthQuestionEndsWhenAnotherLayerBecomesActive) {
   EXPECT_FALSE(form->isVisible());
 }
 
+// The depth answered while another tool waits for its second click leaves
+// that tool's first click.
+TEST_F(PrintCanvasTest, TheDepthAnsweredLeavesTheClicksOfTheToolInUse) {
+  using namespace ui::testing;
+  f.openCalibratedPrint();
+  f.s().setToolType(records::ToolType::Drill);
+  f.s().setMode(store::Mode::Draw);
+  clickPage({160, 350}, Qt::AltModifier);
+  keyThrough(canvas, Qt::Key_Return);
+  auto* depth = child<QLineEdit>("DepthValue");
+  ASSERT_TRUE(depth && depth->isVisible());
+  f.s().setMode(store::Mode::Measure);
+  clickPage({100, 100}, Qt::AltModifier);
+  ASSERT_EQ(canvas->controller().local().clicks.size(), 1u);
+  clickThrough(depth);
+  typeThrough(depth, "0,5");
+  keyThrough(depth, Qt::Key_Return);
+  EXPECT_FALSE(depth->isVisible());
+  EXPECT_EQ(f.active()->holeDepth, 0.5);
+  EXPECT_EQ(f.st().mode, store::Mode::Measure);
+  EXPECT_EQ(canvas->controller().local().clicks.size(), 1u);
+}
+
 // Escape that closes the text menu leaves the tool and its gesture as they
 // were.
 TEST_F(PrintCanvasTest, EscapeClosingTheTextMenuKeepsTheTool) {
