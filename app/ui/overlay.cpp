@@ -173,6 +173,9 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetOfWindow) : QWidget(anyWidgetOfWind
   parentWidget()->installEventFilter(this);
   hide();
   InertGate::instance();
+  // A control of the overlay hidden or disabled with the keys hands them to
+  // the stop drawn next to it in the overlay, never to the window behind.
+  setFocusPlace(this, [this](QWidget* going) { return stopNear(this, going); });
   installKitAccessibility();
 }
 
@@ -288,7 +291,9 @@ void ModalOverlay::takeFocus() {
   // window active again, Qt gives it back as it was.
   QWidget* now = window()->focusWidget();
   if (now && (now == this || isAncestorOf(now)) && canTakeFocus(now)) return;
-  if (now) focusBefore_ = now;
+  // The control that had the keys before the overlay opened, once: the keys
+  // go back to it when the overlay closes.
+  if (now && !focusBefore_ && now != this && !isAncestorOf(now)) focusBefore_ = now;
   if (initialFocus_ && isAncestorOf(initialFocus_) && initialFocus_->isVisible()) {
     initialFocus_->setFocus(Qt::OtherFocusReason);
     return;

@@ -322,9 +322,9 @@ class WindowManners : public QObject {
   // in any other, the focus Qt handed on goes where the control's view
   // says, before the control Qt picked hears of it. A window active again
   // gives back the control it left; one Qt picks in its place (that control
-  // gone meanwhile) gives way to the print, and so does one whose focus
-  // chooses something (a layer's description). A focus lost with its
-  // control deleted comes home too.
+  // gone meanwhile) gives way to the print where the window has one, and so
+  // does one whose focus chooses something (a layer's description). A focus
+  // lost with its control deleted comes home too.
   void addFocusNet() {
     add(this, MannerStage::Focus, {QEvent::FocusOut, QEvent::FocusIn, QEvent::WindowActivate},
         [this](QObject* watched, QEvent* event) {
@@ -355,7 +355,7 @@ class WindowManners : public QObject {
           if (reason == Qt::ActiveWindowFocusReason) {
             const bool picked = picking_ && picking_ == w->window();
             picking_ = nullptr;
-            if ((picked && w != focusHome(w)) || (w != left_ && focusChooses(w))) {
+            if ((picked && focusHome(w) && w != focusHome(w)) || (w != left_ && focusChooses(w))) {
               goHome(w);
               return QApplication::focusWidget() != w;
             }

@@ -288,6 +288,26 @@ TEST(WindowManners, AFocusQtHandsOnByItselfGoesWhereTheViewSaysAndChoosesNothing
   }
 }
 
+// A window without a focus home, whose control with the keys went away while
+// it was inactive, keeps the control Qt gives the keys to when it is back.
+TEST(WindowManners, AWindowWithoutAFocusHomeKeepsTheControlQtPicks) {
+  installWindowManners();
+  QWidget window;
+  auto* col = new QVBoxLayout(&window);
+  auto* name = new QLineEdit("Part 1");
+  auto* done = new QPushButton("Done");
+  col->addWidget(name);
+  col->addWidget(done);
+  ASSERT_TRUE(showActive(&window));
+  clickThrough(done);
+  ASSERT_EQ(QApplication::focusWidget(), done);
+  deactivateThrough();
+  delete done;
+  ASSERT_TRUE(showActive(&window));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), name);
+}
+
 TEST(DropList, FollowsItsBoxWhenThePanelScrollsAndClosesWhenTheBoxScrollsAway) {
   ScrolledPanel p;
   ASSERT_TRUE(showActive(&p.area));

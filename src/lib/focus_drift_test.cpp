@@ -364,6 +364,8 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
     RoadDriver::settle();
     return t.button("Type it in") != nullptr;
   };
+  // A stop met on the way, for a row to check against.
+  auto next = std::make_shared<QPointer<QWidget>>();
   const Stray strays[] = {
       {"Drill added while the keys are on Cut",
        [workOn](FocusDrift& t) { return workOn(t, 1) && tabTo(t.named("Cut"), 200); },
@@ -412,6 +414,25 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
        },
        [](FocusDrift& t, QWidget* f) { return on(f, t.button("Add material")); }, "\"Add material\"",
        Qt::Key_unknown},
+      // The button Space pressed is disabled once it saved: the keys stay
+      // where Tab would take them from it, not on the library's first
+      // control.
+      {"Save materials pressed from the keys",
+       [next](FocusDrift& t) {
+         if (!t.press(t.button("Library")) || !t.press(t.button("Add material")) ||
+             !tabTo(t.button("Save materials"), 200))
+           return false;
+         keyThrough(t.focus(), Qt::Key_Tab);
+         *next = t.focus();
+         keyThrough(t.focus(), Qt::Key_Tab, Qt::ShiftModifier);
+         return on(t.focus(), t.button("Save materials"));
+       },
+       [](FocusDrift& t) {
+         keyThrough(t.focus(), Qt::Key_Space);
+         return !t.button("Save materials")->isEnabled();
+       },
+       [next](FocusDrift&, QWidget* f) { return *next && f == *next; }, "the stop after \"Save materials\"",
+       Qt::Key_unknown, true},
       {"the library's file chooser cancelled",
        [](FocusDrift& t) {
          t.road->setFileAnswer([](const QString&) {
