@@ -439,7 +439,8 @@ void RootView::refreshSession() {
   badge_->setVisible(session.busy());
   if (badge_->isVisible()) placeOverCanvas();
   // While a quote file is read, Escape lets it go, wherever the keys are in
-  // the window, before anything else has it.
+  // the window, before anything else has it; a dialog or a list open over
+  // the window closes with it first.
   if (reading && !readingKeys_) {
     readingKeys_ = new QObject(this);
     ui::addMannerRule(readingKeys_, ui::MannerStage::Gate, {QEvent::KeyPress, QEvent::ShortcutOverride},
@@ -447,7 +448,8 @@ void RootView::refreshSession() {
                         auto* target = qobject_cast<QWidget*>(watched);
                         auto* key = static_cast<QKeyEvent*>(event);
                         if (!target || target->window() != window() || key->key() != Qt::Key_Escape ||
-                            key->modifiers() != Qt::NoModifier) {
+                            key->modifiers() != Qt::NoModifier || overlayOpen() ||
+                            QApplication::activePopupWidget()) {
                           return false;
                         }
                         event->accept();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <deque>
 
 #include "app/frame/chrome.h"
@@ -355,6 +356,19 @@ TEST_F(RootTest, ALargeQuoteFileOpensBesideTheWindowAndEscapeLetsItGo) {
   EXPECT_TRUE(badge->isVisible());
   EXPECT_EQ(badge->text(), "Opening \"big.qplan\"… Press Escape to stop.");
   EXPECT_FALSE(find<QPushButton>("+ Add part")->isEnabled());
+  // Escape closes a dialog opened meanwhile first.
+  {
+    ui::OverlayDialog dialog(root.get());
+    dialog.setEscapeCloses(true);
+    auto* ok = new QPushButton("OK", dialog.sheet());
+    (new QVBoxLayout(dialog.sheet()))->addWidget(ok);
+    dialog.open();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog.isAncestorOf(QApplication::focusWidget()));
+    ui::testing::keyThrough(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_TRUE(session->busy());
+  }
   ui::testing::keyThrough(root.get(), Qt::Key_Escape);
   EXPECT_FALSE(badge->isVisible());
   EXPECT_FALSE(session->busy());
