@@ -1023,7 +1023,9 @@ records::QuoteSettings quoteSettingsFromJson(const Json& j) {
   Fields f(j);
   q.lots.clear();
   for (const Json& e : *lots) {
-    if (isFiniteNumber(e)) q.lots.push_back(kCount.hold(e.get<double>()));
+    if (!isFiniteNumber(e)) continue;
+    const double lot = kQuantity.hold(e.get<double>());
+    if (std::find(q.lots.begin(), q.lots.end(), lot) == q.lots.end()) q.lots.push_back(lot);
   }
   f.take("lots");
   f.num("materialCost", q.materialCost, kMoney);
@@ -1036,7 +1038,7 @@ records::QuoteSettings quoteSettingsFromJson(const Json& j) {
   f.num("engineeringHr", q.engineeringHr, kHours);
   f.numOrNull("laborRate", q.laborRate, kHourlyRate);
   f.num("toolingCost", q.toolingCost, kMoney);
-  f.num("toolingQty", q.toolingQty, kCount);
+  f.num("toolingQty", q.toolingQty, kQuantity);
   f.flag("toolingSeparate", q.toolingSeparate);
   f.flag("materialSupplied", q.materialSupplied);
   f.flag("materialOk", q.materialOk);

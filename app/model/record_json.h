@@ -46,8 +46,9 @@ inline constexpr NumberRange kAngle{0, 180};              // degrees
 inline constexpr NumberRange kFlutes{0, 100};             // flutes, or inserts of a face mill
 inline constexpr NumberRange kLength{0, 1000};            // in, a depth or a cut
 inline constexpr NumberRange kSignedLength{-1000, 1000};  // in, an offset or a position
-inline constexpr NumberRange kCount{0, 1e6};              // passes, holes, parts
-inline constexpr NumberRange kPercent{0, 1000};
+inline constexpr NumberRange kCount{0, 1e6};              // passes, holes
+inline constexpr NumberRange kQuantity{0, 1e9};           // parts: a lot, a tooling spread
+inline constexpr NumberRange kPercent{0, 1e5};
 inline constexpr NumberRange kSeconds{0, 86400};
 inline constexpr NumberRange kMinutes{0, 1e5};
 inline constexpr NumberRange kHours{0, 1e4};

@@ -310,10 +310,18 @@ TEST(RecordJson, NumbersAreHeldToWhatAShopCanMeet) {
 
   const records::QuoteSettings q = quoteSettingsFromJson(
       parse(R"({"lots":[1e308,-3,10],"materialCost":1e300,"marginPct":-40,"toolingQty":1e20})"));
-  EXPECT_EQ(q.lots, (std::vector<double>{1e6, 0, 10}));
+  EXPECT_EQ(q.lots, (std::vector<double>{1e9, 0, 10}));
   EXPECT_EQ(q.materialCost, 1e7);
   EXPECT_EQ(q.marginPct, 0);
-  EXPECT_EQ(q.toolingQty.valueOr(0), 1e6);
+  EXPECT_EQ(q.toolingQty.valueOr(0), 1e9);
+  // Two lots past the range are one lot.
+  EXPECT_EQ(quoteSettingsFromJson(parse(R"({"lots":[1e308,1e300]})")).lots, (std::vector<double>{1e9}));
+  // What a shop types is read back as it was saved.
+  const records::QuoteSettings typed = quoteSettingsFromJson(
+      parse(R"({"lots":[2000000,5000000],"materialMarkupPct":1500,"toolingQty":2000000})"));
+  EXPECT_EQ(typed.lots, (std::vector<double>{2e6, 5e6}));
+  EXPECT_EQ(typed.materialMarkupPct, 1500);
+  EXPECT_EQ(typed.toolingQty.valueOr(0), 2e6);
 
   const auto layer = layerFromJson(parse(
       R"({"totalDepth":1e308,"holeCount":1e15,"features":[{"kind":"holes","points":[{"x":1e300,"y":-1e300}]}]})"));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/base/numbers.h"
+#include "app/model/record_json.h"
 
 namespace quorrel::quote {
 
@@ -43,8 +44,11 @@ std::vector<double> parseLotSizes(std::string_view text) {
     pos = end;
     const auto value = readNumber(text.substr(start, end - start));
     if (!value) continue;
-    const double whole = base::roundHalfUp(*value);
-    if (!std::isfinite(whole) || !(whole > 0)) continue;
+    // Held to what a quote file keeps (model::kQuantity), so a saved lot
+    // opens again as typed.
+    const double rounded = base::roundHalfUp(*value);
+    if (!std::isfinite(rounded) || !(rounded > 0)) continue;
+    const double whole = std::min(rounded, model::kQuantity.hi);
     if (std::find(kept.begin(), kept.end(), whole) == kept.end()) kept.push_back(whole);
   }
   std::sort(kept.begin(), kept.end());

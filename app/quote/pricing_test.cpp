@@ -382,6 +382,8 @@ TEST(ParseLotSizes, Table) {
       {"0.5 0.4", {1}},
       {"1e2 +7", {7, 100}},
       {"Infinity NaN 12abc", {}},
+      // Held to what a quote file keeps.
+      {"2000000 5000000000 9000000000", {2e6, 1e9}},
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(parseLotSizes(c.text), c.lots) << c.text;

@@ -690,7 +690,7 @@ TEST(HostileInput, NumbersFromAFileAreHeldToWhatAShopCanMeet) {
   ASSERT_TRUE(road.waitForPage());
   const records::Layer& drill = *store.state().setups->front()->layers->front();
   EXPECT_EQ(drill.tool.diameter, 48);
-  EXPECT_EQ(store.state().quote->lots, (std::vector<double>{1e6, 10}));
+  EXPECT_EQ(store.state().quote->lots, (std::vector<double>{1e9, 10}));
   EXPECT_EQ(store.state().quote->materialCost, 1e7);
   const estimate::LayerTiming& holes = road.app().hub().setupTimings()->front().layers.front();
   EXPECT_GT(holes.rpm, 0);
