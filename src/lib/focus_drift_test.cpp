@@ -109,15 +109,6 @@ class FocusDrift : public ::testing::Test {
     return true;
   }
   // Where the focus is, for the failure message.
-  static std::string where(QWidget* w) {
-    if (!w) return "nowhere";
-    std::string s = w->metaObject()->className();
-    if (!w->accessibleName().isEmpty()) s += " \"" + w->accessibleName().toStdString() + "\"";
-    if (auto* line = qobject_cast<QLineEdit*>(w)) s += " holding \"" + line->text().toStdString() + "\"";
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) s += " \"" + b->text().toStdString() + "\"";
-    return s;
-  }
-
   QTemporaryDir dir;
   std::unique_ptr<RoadDriver> road;
 };
@@ -290,7 +281,7 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
     RoadDriver::settle(50);
     EXPECT_EQ(active(), d.layer);
     EXPECT_TRUE(d.focusIsRight(*this, focus()))
-        << "the focus is on " << where(focus()) << ", not on " << d.focusGoes;
+        << "the focus is on " << RoadDriver::where(focus()) << ", not on " << d.focusGoes;
     shot(&road->window(), std::string("drift-") + d.name);
   }
 }
@@ -520,10 +511,14 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
       ADD_FAILURE() << "could not be brought about";
       continue;
     }
-    RoadDriver::settle(50);
+    // The keys get there, and stay past the program's delayed placings
+    // (a picker's box at 80 ms, a form's at 60 and 200 ms).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.focusIsRight(*this, focus()); }, 10000))
+        << "the keys are on " << RoadDriver::where(focus()) << ", not on " << s.focusGoes;
+    RoadDriver::settle(250);
     EXPECT_TRUE(s.focusIsRight(*this, focus()))
-        << "the keys are on " << where(focus()) << ", not on " << s.focusGoes;
-    EXPECT_EQ(showsFocusMark(focus()), s.byKeys) << "the focus mark on " << where(focus());
+        << "the keys left for " << RoadDriver::where(focus()) << ", not staying on " << s.focusGoes;
+    EXPECT_EQ(showsFocusMark(focus()), s.byKeys) << "the focus mark on " << RoadDriver::where(focus());
     shot(&road->window(), std::string("stray-") + s.name);
     if (s.key == Qt::Key_unknown) continue;
     const auto worked = [this] {
@@ -537,7 +532,7 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
     EXPECT_EQ(worked(), layer);
     const std::string now = storedNow(*this);
     EXPECT_TRUE(now == stored) << firstChange(stored, now) << " after the stray key, with the keys on "
-                               << where(focus());
+                               << RoadDriver::where(focus());
   }
 }
 
@@ -558,7 +553,7 @@ TEST(FocusOnOpen, TheMaterialQuestionHasTheKeysWhenTheWindowIsBackFromTheChooser
   activateThrough(&road.window());
   RoadDriver::settle();
   QWidget* material = findByAccessibleName(ask, "Material");
-  EXPECT_EQ(QApplication::focusWidget(), material) << FocusDrift::where(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget(), material) << RoadDriver::where(QApplication::focusWidget());
 }
 
 }  // namespace

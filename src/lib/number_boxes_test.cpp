@@ -312,9 +312,7 @@ TEST_F(NumberBoxes, ARefusedTextGivesWayToTheNextLayersValue) {
   RoadDriver::settle();
   ASSERT_EQ(store::activeLayer(st())->id, pocketId);
   ASSERT_EQ(QApplication::focusWidget(), depth)
-      << "the click left the keys in the box, not in "
-      << QApplication::focusWidget()->metaObject()->className() << " "
-      << QApplication::focusWidget()->accessibleName().toStdString();
+      << "the click left the keys in the box, not in " << RoadDriver::where(QApplication::focusWidget());
 
   const auto shown = base::parseTypedNumber(depth->text().toStdString());
   ASSERT_TRUE(shown) << "shows " << depth->text().toStdString();

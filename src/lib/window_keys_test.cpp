@@ -472,9 +472,11 @@ TEST(WindowLayout, TheStockSizeFormStaysWholeInsideThePrint) {
     return canvas.rect().contains(at) && hint->height() >= hint->heightForWidth(hint->width());
   };
   EXPECT_TRUE(whole());
+  // The print grows shorter with the window; the form settles inside it.
+  const int before = canvas.height();
   road.window().resize(1000, 640);
-  RoadDriver::settle(40);
-  EXPECT_TRUE(whole());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.height() < before; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(whole, 10000));
 }
 
 // A click on a box of tools over the print, beside its buttons, stays in

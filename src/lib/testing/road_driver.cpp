@@ -1,5 +1,6 @@
 #include "src/lib/testing/road_driver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -321,6 +322,15 @@ void openEveryFold(QWidget* window) {
     if (!opened) break;
     RoadDriver::settle();
   }
+}
+
+std::string RoadDriver::where(const QWidget* w) {
+  if (!w) return "nowhere";
+  std::string s = w->metaObject()->className();
+  if (!w->accessibleName().isEmpty()) s += " \"" + w->accessibleName().toStdString() + "\"";
+  if (auto* line = qobject_cast<const QLineEdit*>(w)) s += " holding \"" + line->text().toStdString() + "\"";
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) s += " \"" + b->text().toStdString() + "\"";
+  return s;
 }
 
 void RoadDriver::shot(QWidget* window, const QString& name) {

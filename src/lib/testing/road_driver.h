@@ -115,6 +115,9 @@ class RoadDriver {
   // Saves `window` as it looks, as "<name>.png" in the folder that
   // QUORREL_SHOTS names, for looking at; nothing when it names none.
   static void shot(QWidget* window, const QString& name);
+  // A widget as a failure message names it: its class, accessible name and
+  // text; "nowhere" for none.
+  static std::string where(const QWidget* w);
 
  private:
   void closeCompletions(QWidget* box);
