@@ -162,7 +162,7 @@ PictureDecodeResult walkTiff(const Blob& bytes, const std::atomic<bool>* stop, c
   return out;
 }
 
-PictureDecodeResult walkWithQt(const Blob& bytes, const PageSink& sink) {
+PictureDecodeResult walkWithQt(const Blob& bytes, const std::atomic<bool>* stop, const PageSink& sink) {
   PictureDecodeResult out;
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
@@ -187,6 +187,7 @@ PictureDecodeResult walkWithQt(const Blob& bytes, const PageSink& sink) {
     if (out.error.empty()) out.error = "The picture cannot be read.";
     return out;
   }
+  if (stopped(stop)) return out;
   auto page = pageOf(image, kDefaultPictureDpi);
   image = QImage();
   if (!page) {
@@ -201,7 +202,7 @@ PictureDecodeResult walkWithQt(const Blob& bytes, const PageSink& sink) {
 PictureDecodeResult walkPicture(const Blob& bytes, std::string_view name, std::string_view mediaType,
                                 const std::atomic<bool>* stop, const PageSink& sink) {
   if (!bytes || bytes->empty()) return {{}, "The picture is empty.", {}, {}, 0};
-  return isTiffFile(name, mediaType) ? walkTiff(bytes, stop, sink) : walkWithQt(bytes, sink);
+  return isTiffFile(name, mediaType) ? walkTiff(bytes, stop, sink) : walkWithQt(bytes, stop, sink);
 }
 
 }  // namespace
@@ -223,6 +224,7 @@ PictureToPdfResult pictureToPdf(const Blob& bytes, std::string_view name, std::s
   // Each page is kept only as its JPEG, made as soon as it is decoded: the
   // memory of a file of many pages is that of one.
   const PictureDecodeResult walked = walkPicture(bytes, name, mediaType, stop, [&](PicturePage&& p) {
+    if (stopped(stop)) return false;
     if (pages.empty()) {
       out.pixels = static_cast<int>(base::roundHalfUp(std::max(p.widthIn, p.heightIn) * p.dpi));
       if (onPixels) onPixels(out.pixels);

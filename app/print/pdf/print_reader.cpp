@@ -76,6 +76,9 @@ struct PrintReader::Worker {
     // The pictures being made, each with its stop flag; one that is let go
     // leaves this map and answers no more.
     std::map<quint64, std::shared_ptr<std::atomic<bool>>> pictures;
+    // Picture threads not yet ended, let go or not: the reader going waits
+    // for them, so none outlives what it uses (Qt's image plugins).
+    int livePictures = 0;
     PictureMaker makePicture;
 
     bool overtaken(int document, quint64 ticket) {
@@ -135,6 +138,9 @@ struct PrintReader::Worker {
     }
     thread.join();
     watchdog.join();
+    // Told to stop, each picture ends at its next page or step.
+    std::unique_lock lock(state->mutex);
+    state->wake.wait(lock, [this] { return state->livePictures == 0; });
   }
 
   // Gives up each render that runs past its time, reading or drawing, and
@@ -199,6 +205,7 @@ struct PrintReader::Worker {
       std::lock_guard lock(state->mutex);
       ticket = state->nextTicket++;
       state->pictures[ticket] = stop;
+      ++state->livePictures;
       make = state->makePicture;
     }
     if (!make) {
@@ -209,6 +216,15 @@ struct PrintReader::Worker {
     }
     auto run = [s = state, ticket, stop, make = std::move(make), bytes = std::move(bytes),
                 name = std::move(name), type = std::move(type)] {
+      // Counted out once all else here is done, the lock below let go.
+      struct Ended {
+        std::shared_ptr<State> s;
+        ~Ended() {
+          std::lock_guard lock(s->mutex);
+          --s->livePictures;
+          s->wake.notify_all();
+        }
+      } ended{s};
       PictureToPdfResult r = make(
           bytes, name, type,
           [&](int pixels) {
@@ -237,11 +253,13 @@ struct PrintReader::Worker {
       }
     };
     try {
-      // Never joined: the job holds all it uses, the shared state included.
+      // Never joined: the job holds all it uses, the shared state included,
+      // and the reader going waits for its count.
       std::thread(std::move(run)).detach();
     } catch (const std::system_error&) {
       std::lock_guard lock(state->mutex);
       state->pictures.erase(ticket);
+      --state->livePictures;
       state->answer([ticket](PrintReader* o) {
         emit o->pictureFailed(ticket, QStringLiteral("No thread could be had for the picture."));
       });

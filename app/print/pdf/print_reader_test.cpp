@@ -7,7 +7,9 @@
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "app/print/pdf/draw_gate.h"
 #include "app/print/pdf/test_pdf.h"
@@ -156,7 +158,10 @@ TEST(PrintReader, APictureBeingMadeHoldsNoOpenUpAndIsLetGo) {
   });
   QSignalSpy converted(&reader, &PrintReader::pictureConverted);
   QSignalSpy pixels(&reader, &PrintReader::picturePixels);
-  const quint64 ticket = reader.pictureToPdf(testing::blobOf("scan"), "scan.tif", "image/tiff");
+  Blob scan = testing::blobOf("scan");
+  // The job holds the bytes until it has answered or chosen not to.
+  const std::weak_ptr<const std::vector<std::uint8_t>> held = scan;
+  const quint64 ticket = reader.pictureToPdf(std::move(scan), "scan.tif", "image/tiff");
   entered.get_future().wait();
 
   EXPECT_EQ(open(reader, print(2)).pages, 2) << "a PDF opens while the picture is made";
@@ -164,8 +169,31 @@ TEST(PrintReader, APictureBeingMadeHoldsNoOpenUpAndIsLetGo) {
   release.set_value();
   left.get_future().wait();
   EXPECT_TRUE(toldToStop);
-  QTest::qWait(100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.expired(); }, 10000));
+  QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(converted.isEmpty()) << "a picture let go never answers";
+}
+
+// The reader going tells a picture being made to stop and waits for it to
+// end, so no picture thread outlives the program's image plugins.
+TEST(PrintReader, GoingWaitsForThePicturesItLetsGo) {
+  std::atomic<bool> ended = false;
+  std::promise<void> entered;
+  {
+    PrintReader reader;
+    reader.setPictureMaker([&](const Blob&, const std::string&, const std::string&,
+                               const std::function<void(int)>&, const std::atomic<bool>& stop) {
+      entered.set_value();
+      while (!stop.load()) std::this_thread::yield();
+      // A step still under way when told to stop.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ended = true;
+      return PictureToPdfResult{};
+    });
+    reader.pictureToPdf(testing::blobOf("scan"), "scan.png", "image/png");
+    entered.get_future().wait();
+  }
+  EXPECT_TRUE(ended);
 }
 
 // A picture past the pixel budget is refused with its reason.
