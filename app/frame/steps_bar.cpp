@@ -34,23 +34,17 @@ QString stepStyle(const StepView& v, const ui::UiScale& scale) {
                           .arg(scale.px(10))
                           .arg(scale.px(1))
                           .arg(scale.px(8));
-  // Reached by Tab, a step shows the keyboard's ring.
-  const QString focus = QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: %2px %3px; }")
-                            .arg(ui::hex(v.current ? ui::Token::LayoutDeep : ui::Token::Layout))
-                            .arg(std::max(0, scale.px(1) - 1))
-                            .arg(std::max(0, scale.px(8) - 1));
+  // Reached by Tab, a step shows the kit's ring.
   if (v.current) {
     return QStringLiteral(
                "QPushButton { background: %1; color: white; border: 1px solid %1; %2 font-weight: 600; }")
-               .arg(ui::hex(ui::Token::Layout), box) +
-           focus;
+        .arg(ui::hex(ui::Token::Layout), box);
   }
   const QString ink = ui::hex(v.done ? ui::Token::Stock : ui::Token::InkSoft);
   return QStringLiteral(
              "QPushButton { background: white; color: %1; border: 1px solid %2; %3 } "
              "QPushButton:disabled { color: %2; }")
-             .arg(ink, ui::hex(ui::Token::Rule), box) +
-         focus;
+      .arg(ink, ui::hex(ui::Token::Rule), box);
 }
 
 }  // namespace
@@ -326,10 +320,8 @@ void SetupAskBox::refresh() {
     const bool chosen = confirmed && isLathe == lathe;
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; "
-                       "padding: 4px 12px; font-weight: 600; }"
-                       "QPushButton:focus { border: 2px solid %2; padding: 2px 10px; }")
-            .arg(ui::hex(chosen ? ui::Token::Layout : ui::Token::Path),
-                 ui::hex(chosen ? ui::Token::LayoutDeep : ui::Token::Layout)));
+                       "padding: 4px 12px; font-weight: 600; }")
+            .arg(ui::hex(chosen ? ui::Token::Layout : ui::Token::Path)));
   }
   if (!shown_) {
     shown_ = true;

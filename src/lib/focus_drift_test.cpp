@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -108,7 +109,6 @@ class FocusDrift : public ::testing::Test {
     RoadDriver::settle();
     return true;
   }
-  // Where the focus is, for the failure message.
   QTemporaryDir dir;
   std::unique_ptr<RoadDriver> road;
 };
@@ -472,6 +472,19 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
          return inside(f, t.road->window().findChild<panels::quote::ReviewDialog*>());
        },
        "the review", Qt::Key_unknown},
+      {"the review's tick clicked",
+       [](FocusDrift& t) {
+         return testing::fillQuoteFields(*t.road).empty() &&
+                t.button("Next step")->text().startsWith("Review") && t.press(t.button("Next step"));
+       },
+       [](FocusDrift& t) {
+         return t.press(findByAccessibleName<QCheckBox>(&t.road->window(),
+                                                        "These times and settings look right to me."));
+       },
+       [](FocusDrift&, QWidget* f) {
+         return f && f->accessibleName() == "These times and settings look right to me.";
+       },
+       "the tick", Qt::Key_unknown},
       {"the notices opened by a click", [](FocusDrift& t) { return t.press(t.button("Library")); },
        [](FocusDrift& t) { return t.press(t.button("Open-source notices")); },
        [](FocusDrift& t, QWidget* f) {

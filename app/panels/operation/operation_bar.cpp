@@ -238,12 +238,9 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
     button->setToolTip(qs(b.tooltip));
     // By name, so the picker that opens under the button keeps the plain look.
     button->setObjectName("addOperationButton");
-    button->setStyleSheet(
-        QString("#addOperationButton { font-weight: 600; border-color: %1; }"
-                "#addOperationButton[pressed=\"true\"] { border-color: %2; }"
-                "#addOperationButton:focus { border-color: %2; }"
-                "#addOperationButton[pressed=\"true\"]:focus { border-color: %3; }")
-            .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::Layout), ui::hex(ui::Token::LayoutDeep)));
+    button->setStyleSheet(QString("#addOperationButton { font-weight: 600; border-color: %1; }"
+                                  "#addOperationButton[pressed=\"true\"] { border-color: %2; }")
+                              .arg(ui::hex(ui::Token::InkSoft), ui::hex(ui::Token::Layout)));
     row->addWidget(button);
     made << button;
     buttons_[b.kind] = button;

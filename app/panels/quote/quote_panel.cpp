@@ -511,10 +511,9 @@ QWidget* QuotePanel::buildPrinted() {
   review_ = new ui::PrimaryButton(QStringLiteral("Review quote"), box);
   review_->setAccessibleName("Review quote");
   review_->setToolTip("Read over the times and settings. Prices and the PDFs come after.");
-  // Its own face, and the keyboard's ring in the focus colour on it.
-  review_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; }"
-                                        "QPushButton:focus { border-color: %2; }")
-                             .arg(ui::hex(ui::Token::Path), ui::hex(ui::Token::Layout)));
+  // Its own face; the kit's ring marks the keys on it.
+  review_->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(ui::hex(ui::Token::Path)));
   frame::markGap(previewCustomer_, GapKey::Send);
   frame::markGap(review_, GapKey::Send);
   col->addWidget(previewCustomer_);

@@ -29,6 +29,7 @@
 #include "app/quote/quote_queries.h"
 #include "app/quote/testing/projects.h"
 #include "app/ui/fields.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/stored_value.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/testing/stored_value_check.h"
@@ -943,6 +944,7 @@ TEST_F(Review, TabGoesAsDrawnAndReachesEveryControl) {
 TEST_F(Review, SpaceOnTheTickTicksItAndTheReviewStaysOpen) {
   using namespace ui::testing;
   ui::applyTheme(*qApp);
+  ui::installFocusRing();
   loadTimed();
   ASSERT_TRUE(showActive(&window));
   s().setReviewOpen(true);
@@ -953,17 +955,18 @@ TEST_F(Review, SpaceOnTheTickTicksItAndTheReviewStaysOpen) {
   QCheckBox* tick = review->tick();
   ASSERT_EQ(QApplication::focusWidget(), tick);
 
-  // A 2 px ring in the focus colour round the tick, which is gone without the focus.
+  // The kit's 2 px ring in the focus colour, 1 px clear round the tick,
+  // which is gone without the focus.
   const auto ring = [&] {
     QApplication::processEvents();
     const QImage image = window.grab().toImage();
     const QRect r(tick->mapTo(&window, QPoint(0, 0)), tick->size());
     const QColor want = ui::color(ui::Token::Layout);
     int hits = 0;
-    for (const QPoint p : {QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.top() + 1),
-                           QPoint(r.center().x(), r.bottom()), QPoint(r.center().x(), r.bottom() - 1),
-                           QPoint(r.left(), r.center().y()), QPoint(r.left() + 1, r.center().y()),
-                           QPoint(r.right(), r.center().y()), QPoint(r.right() - 1, r.center().y())}) {
+    for (const QPoint p : {QPoint(r.center().x(), r.top() - 2), QPoint(r.center().x(), r.top() - 3),
+                           QPoint(r.center().x(), r.bottom() + 2), QPoint(r.center().x(), r.bottom() + 3),
+                           QPoint(r.left() - 2, r.center().y()), QPoint(r.left() - 3, r.center().y()),
+                           QPoint(r.right() + 2, r.center().y()), QPoint(r.right() + 3, r.center().y())}) {
       if (QColor(image.pixel(p)) == want) ++hits;
     }
     return hits;

@@ -782,14 +782,11 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, mod
   auto* tickRow = new QHBoxLayout(tickFrame_);
   tick_ = new QCheckBox(QStringLiteral("These times and settings look right to me."), tickFrame_);
   tick_->setAccessibleName(tick_->text());
-  // The keyboard's ring as on every box: 2 px in the focus colour, 1 px
-  // clear of the box and its text; the room for it is kept without the focus
-  // so nothing moves.
-  tick_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 15px; font-weight: 600; padding: 1px 3px;"
-                                      " border: 2px solid transparent; border-radius: 4px; outline: none; }"
-                                      "QCheckBox:focus { border-color: %1; }"
-                                      "QCheckBox::indicator { width: 20px; height: 20px; }")
-                           .arg(ui::hex(ui::Token::Layout)));
+  // The kit's ring marks the keys on it.
+  tick_->setStyleSheet(
+      QStringLiteral("QCheckBox { font-size: 15px; font-weight: 600; padding: 1px 3px;"
+                     " border: 2px solid transparent; border-radius: 4px; outline: none; }"
+                     "QCheckBox::indicator { width: 20px; height: 20px; }"));
   ui::showsStored(tick_, "quote.reviewedSig",
                   [this] { return tickText(queries_.quoteReviewStatus().confirmed); });
   tickRow->addWidget(tick_);
@@ -815,9 +812,8 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, mod
   priceCol->addLayout(priceBlocks_);
   auto* buttons = new QHBoxLayout;
   auto* customer = new ui::PrimaryButton(QStringLiteral("Customer PDF \u25b8"), prices_);
-  customer->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-color: %1; }"
-                                         "QPushButton:focus { border-color: %2; }")
-                              .arg(ui::hex(ui::Token::Path), ui::hex(ui::Token::Layout)));
+  customer->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; border-color: %1; }").arg(ui::hex(ui::Token::Path)));
   auto* shop = new ui::PlainButton(QStringLiteral("Shop PDF"), prices_);
   connect(customer, &QPushButton::clicked, this, [this] {
     hub_.store().setReviewOpen(false);
