@@ -524,7 +524,7 @@ TEST_F(LayoutLook, MillStock) {
   road().clickPage({72, 144});
   road().clickPage({288, 144});
   look("scale dialog");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  road().key(Qt::Key_Escape);
   store().setCalibration(1, {72, 144}, {144, 144}, 1);
   store().addView(1, {300, 300}, {500, 500}, {320, 400}, {420, 400}, 0.5);
   store().setMode(store::Mode::Pan);
@@ -535,7 +535,7 @@ TEST_F(LayoutLook, MillStock) {
   road().clickPage({90, 160});
   road().clickPage({520, 580});
   look("stock size form");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  road().key(Qt::Key_Escape);
   RoadDriver::settle();
   look("a box selected");
   store().addSketch(1, store::testing::boxShape({60, 130}, {90, 150}));
@@ -557,11 +557,11 @@ TEST_F(LayoutLook, MillStock) {
   road().clickPage({30, 700});
   road().clickPage({90, 400});
   look("stock distance dialog");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  road().key(Qt::Key_Escape);
   road().clickPage({90, 400});
   road().clickPage({90, 420});
   look("stock size dialog");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  road().key(Qt::Key_Escape);
 }
 
 // --- setups, the table and the library --------------------------------------------------------
