@@ -1,10 +1,8 @@
 #include "app/panels/setup/left_panel.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include "app/model/units.h"

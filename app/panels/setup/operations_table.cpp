@@ -995,8 +995,12 @@ void OperationsTable::placeFocus(const FocusPlace& held) {
   // Else the description of the layer being worked on: focusing another
   // layer's box would have the next keys rename that layer.
   if (!target) target = controlOf(rowWhere([](const OpsRow& r) { return r.active; }), true);
-  if (!target) target = table_;
-  target->setFocus(Qt::OtherFocusReason);
+  // Else the print: the table itself takes no keys.
+  if (target) {
+    target->setFocus(Qt::OtherFocusReason);
+  } else {
+    ui::sendFocusHome(this);
+  }
 }
 
 int OperationsTable::rowOf(const QWidget* w) const {
