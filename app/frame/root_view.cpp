@@ -57,6 +57,7 @@ QStringList runOpenDialog(QWidget* parent, const QString& title, const QString& 
                      ui::listableFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
                      filter);
   ui::useNameOnlyIcons(dialog);
+  dialog.setAccessibleName(title);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted) return {};
@@ -79,10 +80,10 @@ QString DialogFileChooser::chooseQuote(QWidget* parent) {
       runOpenDialog(parent, "Open a quote", "Quorrel quote (*.qplan *.QPLAN *.json *.JSON)", false));
 }
 
-QString FileChooser::chooseFile(QWidget*, const QString&) { return {}; }
+QString FileChooser::chooseFile(QWidget*, const QString&, const QString&) { return {}; }
 
-QString DialogFileChooser::chooseFile(QWidget* parent, const QString& filter) {
-  return firstOf(runOpenDialog(parent, QString(), filter, false));
+QString DialogFileChooser::chooseFile(QWidget* parent, const QString& title, const QString& filter) {
+  return firstOf(runOpenDialog(parent, title, filter, false));
 }
 
 // --- the root ------------------------------------------------------------------------

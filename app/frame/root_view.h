@@ -78,10 +78,10 @@ class FileChooser {
   virtual QStringList choosePrints(QWidget* parent) = 0;
   // One quote file; empty when cancelled.
   virtual QString chooseQuote(QWidget* parent) = 0;
-  // One file of the kinds `filter` names (a DXF drawing, a library file);
-  // empty when cancelled. Choosers that offer no other files answer as if
-  // cancelled.
-  virtual QString chooseFile(QWidget* parent, const QString& filter);
+  // One file of the kinds `filter` names (a DXF drawing, a library file),
+  // under the chooser's own `title`; empty when cancelled. Choosers that
+  // offer no other files answer as if cancelled.
+  virtual QString chooseFile(QWidget* parent, const QString& title, const QString& filter);
 };
 
 // The dialogs of QFileDialog, filters in both letter cases.
@@ -89,7 +89,7 @@ class DialogFileChooser : public FileChooser {
  public:
   QStringList choosePrints(QWidget* parent) override;
   QString chooseQuote(QWidget* parent) override;
-  QString chooseFile(QWidget* parent, const QString& filter) override;
+  QString chooseFile(QWidget* parent, const QString& title, const QString& filter) override;
 };
 
 // A chosen or dropped file read as what it is opened as: refused unread

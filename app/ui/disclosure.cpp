@@ -14,11 +14,23 @@
 namespace quorrel::ui {
 
 namespace {
+// A header is as wide as its text (a tool button pads its text with a
+// blank each side): its title starts where the panel's titles start, and a
+// summary beside it has the room.
+class HeaderButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  QSize sizeHint() const override {
+    return {fontMetrics().horizontalAdvance(text()) + 2, QToolButton::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 // The header says whether its block is open: the kit's accessibility is in
 // place before anything can ask the header for its interface.
 QToolButton* newHeader(QWidget* parent) {
   installKitAccessibility();
-  return new QToolButton(parent);
+  return new HeaderButton(parent);
 }
 }  // namespace
 

@@ -314,6 +314,7 @@ void NumberField::applyScale(const UiScale& scale) {
 
 LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int baseWidth, QWidget* parent)
     : Scaled<QLineEdit>(parent), nullable_(nullable), decimals_(decimals), baseWidth_(baseWidth) {
+  tipWhenCut(this);
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   // A text set by the view (a stored value, whoever sets it) is no
@@ -374,12 +375,18 @@ void LooseNumberEdit::changeEvent(QEvent* event) {
 
 namespace {
 
+// A box too narrow for its text reads from its start while no one types
+// in it (the start of a number or a list says most), with the whole text as
+// its tooltip.
 class CutTip : public QObject {
  public:
   explicit CutTip(QLineEdit* box) : QObject(box), box_(box) {
     setObjectName("cutTip");
     box->installEventFilter(this);
-    connect(box, &QLineEdit::textChanged, this, [this] { update(); });
+    connect(box, &QLineEdit::textChanged, this, [this] {
+      if (!box_->hasFocus()) box_->home(false);
+      update();
+    });
     update();
   }
 
@@ -387,6 +394,11 @@ class CutTip : public QObject {
     const auto t = event->type();
     if (t == QEvent::Resize || t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Show)
       update();
+    // Leaving for another window or a menu keeps the place typed at.
+    if (t == QEvent::FocusOut) {
+      const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+      if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) box_->home(false);
+    }
     return false;
   }
 

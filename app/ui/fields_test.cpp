@@ -206,6 +206,31 @@ TEST(Fields, RefreshesNeverCallBackAndEditsDo) {
   EXPECT_EQ(select->box()->currentIndex(), -1);
 }
 
+// A value longer than its box reads from its start once the focus leaves
+// it, or when it is shown unfocused, and its whole text is its tooltip.
+TEST(LooseNumberEdit, ALongValueReadsFromItsStartWithTheWholeAsItsTip) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* cell = new LooseNumberEdit(true, std::nullopt, 64);
+  cell->setOnChange([cell](std::optional<double> v) { cell->setValue(v); });
+  auto* lots = new QLineEdit;
+  lots->setFixedWidth(90);
+  tipWhenCut(lots);
+  auto* other = new QLineEdit;
+  for (QWidget* w : std::initializer_list<QWidget*>{cell, lots, other}) layout->addWidget(w);
+  ASSERT_TRUE(showActive(&window));
+  typeInto(cell, "1234567890.125");
+  typeInto(lots, "1, 10, 25, 100, 1000, 5000");
+  testing::clickThrough(other);
+  for (QLineEdit* box : {static_cast<QLineEdit*>(cell), lots}) {
+    EXPECT_EQ(box->cursorPosition(), 0) << box->text().toStdString();
+    EXPECT_EQ(box->toolTip(), box->text());
+  }
+  cell->setValue(98765432.5);
+  EXPECT_EQ(cell->cursorPosition(), 0);
+  EXPECT_EQ(cell->toolTip(), "98765432.5");
+}
+
 TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);

@@ -158,6 +158,56 @@ TEST(LayoutCheck, ACutOnPurposeIsDrawnAsACutWithTheWholeTextAsItsTip) {
   }
 }
 
+// A box that scrolls passes only while its start is in sight once no one
+// types in it; the tail of a number read as if it were all is a cut.
+TEST(LayoutCheck, ABoxLeftScrolledToItsEndHidesItsStart) {
+  Window w(300);
+  const QString lots = "1, 10, 25, 100, 1000, 5000";
+  auto box = [&](const QString& name) {
+    auto* b = w.add(new QLineEdit(lots));
+    b->setAccessibleName(name);
+    b->setToolTip(lots);
+    b->setFixedWidth(70);
+    b->setFocusPolicy(Qt::NoFocus);  // neither is being typed in
+    return b;
+  };
+  box("at its end");
+  QLineEdit* atStart = box("at its start");
+  atStart->setCursorPosition(0);
+  const auto faults = w.check();
+  const LayoutFault* hidden = find(faults, Kind::TextCut, "at its end");
+  ASSERT_TRUE(hidden) << all(faults).toStdString();
+  EXPECT_TRUE(hidden->detail.contains("its start hidden"));
+  EXPECT_FALSE(find(faults, Kind::TextCut, "at its start")) << all(faults).toStdString();
+}
+
+// A form the view places itself over a free area is cut off at its edge;
+// where the view reads whole, even a cut on purpose is named.
+TEST(LayoutCheck, FindsAFormPastItsAreaAndAnyCutWhereTextsReadWhole) {
+  Window w(300);
+  auto* area = w.add(new QWidget);
+  area->setFixedHeight(100);
+  auto* form = new QWidget(area);
+  form->setAccessibleName("Depth form");
+  auto* column = new QVBoxLayout(form);
+  column->addWidget(new QLabel("How deep?"));
+  form->setGeometry(10, 60, 120, 70);
+  auto* aside = w.add(new ElidedLabel("(set for you)"));
+  aside->setAccessibleName("aside");
+  aside->setFixedWidth(30);
+  const auto faults = w.check();
+  const LayoutFault* past = find(faults, Kind::OutsideParent, "Depth form");
+  ASSERT_TRUE(past) << all(faults).toStdString();
+  EXPECT_EQ(past->shortfall, 30);
+  // Cut on purpose with its tooltip: the layout passes it, the whole-text
+  // look does not.
+  EXPECT_FALSE(find(faults, Kind::TextCut, "aside"));
+  EXPECT_TRUE(find(checkNothingCut(&w.root), Kind::TextCut, "aside"));
+  aside->setFixedWidth(200);
+  QApplication::processEvents();
+  EXPECT_FALSE(find(checkNothingCut(&w.root), Kind::TextCut, "aside"));
+}
+
 TEST(LayoutCheck, FindsSqueezedAndOverlappingWidgets) {
   Window w(300);
   auto* box = w.add(new QLineEdit);

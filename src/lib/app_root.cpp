@@ -99,7 +99,8 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   root_->setView(Place::OperationBar, new panels::operation::OperationBar(*p_->hub, in(Place::OperationBar)));
   auto* operation = new panels::operation::OperationPanel(*p_->hub, in(Place::RightPanel));
   operation->setChooseCoreFile([this](store::StoreHub& hub) {
-    auto file = chooseFile(this, "Drawings (*.dxf *.DXF *.dwg *.DWG)", ui::OpenedAs::Drawing);
+    auto file =
+        chooseFile(this, "Cored hole DXF file", "Drawings (*.dxf *.DXF *.dwg *.DWG)", ui::OpenedAs::Drawing);
     if (!file) return;
     if (!file->refusal.empty()) {
       hub.store().setNotice(file->refusal);
@@ -126,7 +127,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   // The setup panels: the left column, the "Operations" tab and the library.
   auto* left = new panels::setup::LeftPanel(*p_->hub, in(Place::LeftPanel));
   left->setFileChoice([this](QWidget* parent, const QString& filter) {
-    return chooseFile(parent, filter, ui::OpenedAs::Drawing);
+    return chooseFile(parent, "DXF file", filter, ui::OpenedAs::Drawing);
   });
   root_->setView(Place::LeftPanel, left);
   root_->setView(Place::OpsTable, new panels::setup::OperationsTable(*p_->hub, in(Place::OpsTable)));
@@ -156,7 +157,7 @@ void AppRoot::makeShownViews(ui::HostBridge& host) {
   if (st.libraryOpen && !root_->view(Place::LibraryDialog)) {
     auto* library = new panels::setup::LibraryDialog(*p_->hub, &host, root_);
     library->setFileChoice([this](QWidget* parent, const QString& filter) {
-      return chooseFile(parent, filter, ui::OpenedAs::Library);
+      return chooseFile(parent, "Library file", filter, ui::OpenedAs::Library);
     });
     library->setShowNotices([library, notices = QPointer<frame::NoticesDialog>()]() mutable {
       if (!notices) notices = new frame::NoticesDialog(library);
@@ -196,9 +197,9 @@ AppRoot::~AppRoot() {
   root_ = nullptr;
 }
 
-std::optional<panels::setup::ChosenFile> AppRoot::chooseFile(QWidget* parent, const QString& filter,
-                                                             ui::OpenedAs kind) {
-  const QString path = p_->chooser->chooseFile(parent, filter);
+std::optional<panels::setup::ChosenFile> AppRoot::chooseFile(QWidget* parent, const QString& title,
+                                                             const QString& filter, ui::OpenedAs kind) {
+  const QString path = p_->chooser->chooseFile(parent, title, filter);
   if (path.isEmpty()) return std::nullopt;
   const frame::InFile in = frame::readChosenFile(path, kind);
   panels::setup::ChosenFile file;

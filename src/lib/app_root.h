@@ -61,8 +61,8 @@ class AppRoot : public QWidget {
   void makeShownViews(ui::HostBridge& host);
   // A DXF drawing or a library file through the chooser of the prints,
   // read as `kind`.
-  std::optional<panels::setup::ChosenFile> chooseFile(QWidget* parent, const QString& filter,
-                                                      ui::OpenedAs kind);
+  std::optional<panels::setup::ChosenFile> chooseFile(QWidget* parent, const QString& title,
+                                                      const QString& filter, ui::OpenedAs kind);
 
   struct Parts;
   std::unique_ptr<Parts> p_;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
 
 #include "app/frame/print_session.h"
@@ -177,6 +179,51 @@ TEST(LatheRoad, ASolidPartsDxfOnAnUprightAxisHasNoCoredHole) {
   const std::string& notice = *store.state().notice;
   EXPECT_EQ(notice.rfind("Stock shape imported: ", 0), 0u) << notice;
   EXPECT_EQ(notice.find("cored hole"), std::string::npos) << notice;
+}
+
+// Inside roughing lists its buttons in the order of the work: the start
+// bore, the cored hole, its drawing, then the profile; each chooser of a
+// drawing or a library is titled for what it takes.
+TEST(LatheRoad, TheRoughBoreButtonsAndTheChoosersOfItsDrawings) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Candle_holder.jpg")}));
+  ASSERT_TRUE(road.click("Lathe", findByAccessibleName(&road.window(), "Material and machine")));
+  store::ProjectStore& store = road.app().store();
+  store.setCalibration(1, {0, 0}, {72, 0}, 1);
+  store.setCenterline(1, {300, 100}, {300, 600});
+  store.setLatheCycle(records::LatheCycle::IdRough);
+  store.setMode(store::Mode::Pan);
+  RoadDriver::settle();
+  // In reading order: by line, then from the left.
+  QStringList drawn;
+  std::vector<std::pair<QPoint, QString>> at;
+  for (const char* name : {"Draw start bore", "Trace cored hole", "Import core DXF", "Draw profile"}) {
+    QPushButton* b = road.button(name);
+    ASSERT_TRUE(b) << name;
+    at.push_back({b->mapTo(&road.window(), QPoint(0, 0)), name});
+  }
+  std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) {
+    return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+  });
+  for (const auto& [p, name] : at) drawn << name;
+  EXPECT_EQ(drawn, (QStringList{"Draw start bore", "Trace cored hole", "Import core DXF", "Draw profile"}));
+
+  const QString dxf = QStringLiteral(QUORREL_FIXTURES_DIR "/dxf/screw.dxf");
+  ASSERT_TRUE(road.offerFile(dxf));
+  ASSERT_TRUE(road.click("Import core DXF"));
+  EXPECT_EQ(road.lastChooserTitle(), "Cored hole DXF file");
+  // The core waits to be placed; the stock's drawing comes after.
+  store.setMode(store::Mode::Pan);
+  RoadDriver::settle();
+  ASSERT_TRUE(road.offerFile(dxf));
+  ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
+  ASSERT_TRUE(road.click("Import DXF"));
+  EXPECT_EQ(road.lastChooserTitle(), "DXF file");
+  store.setLibraryOpen(true);
+  RoadDriver::settle();
+  ASSERT_TRUE(road.click("Import library file"));
+  EXPECT_EQ(road.lastChooserTitle(), "Library file");
 }
 
 }  // namespace

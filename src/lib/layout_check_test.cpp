@@ -30,6 +30,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
@@ -41,6 +42,7 @@
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
 #include "app/tooling/catalog.h"
+#include "app/tooling/materials.h"
 #include "app/ui/scaled_panel.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
@@ -171,6 +173,7 @@ class LayoutLook : public ::testing::Test {
       ++looks_;
       const QString name = QStringLiteral("%1 @ %2").arg(state, l.name());
       faults_ << ui::testing::describeAll(name, ui::testing::checkLayout(window_));
+      if (!l.narrow) wholeInOperationPanel(name);
       // The looks switch the units: each shows what is stored in its own.
       values(name);
       shoot(name);
@@ -178,6 +181,15 @@ class LayoutLook : public ::testing::Test {
     apply(Look{});
     dropDowns(state);
     changes(state);
+  }
+
+  // The operation panel at its first width is made to read whole (the
+  // names in the left panel's lists are cut to its room): a text cut there
+  // means the panel is laid out too tight.
+  void wholeInOperationPanel(const QString& name) {
+    if (!road_ || window_ != &road_->window()) return;
+    if (QWidget* panel = road_->app().root().view(frame::Place::RightPanel))
+      faults_ << ui::testing::describeAll(name, ui::testing::checkNothingCut(panel));
   }
 
   // Every drop-down in sight opens with all its options in sight, or as tall
@@ -438,6 +450,20 @@ TEST_F(LayoutLook, HoleOperations) {
   road().clickPage({450, 450});
   road().key(Qt::Key_Return);
   look("the depth question");
+  // A depth refused says why under the box.
+  ASSERT_TRUE(road().type("DepthValue", "0,,5", true));
+  look("the depth question, a depth refused");
+  road().key(Qt::Key_Escape);
+  // A hole picked at the foot of the print in sight: the question stays
+  // whole inside the print.
+  auto* canvas = window().findChild<canvas::PrintCanvas*>();
+  ASSERT_TRUE(canvas);
+  store().addOperation("drill", *tooling::findCatalogTool("drill:f16"));
+  store().setMode(store::Mode::Draw);
+  RoadDriver::settle();
+  road().clickPage(canvas->controller().transform().toPage({300, canvas->height() - 12.0}));
+  road().key(Qt::Key_Return);
+  look("the depth question, a hole at the foot of the view");
   store().setMode(store::Mode::Pan);
   for (const char* kind : {"spot", "ream", "countersink"}) {
     store().addOperation(kind);
@@ -583,7 +609,29 @@ TEST_F(LayoutLook, SetupsTheTableAndTheLibrary) {
   store().setBottomTab(store::BottomTab::Ops);
   look("three setups");
   store().setLibraryOpen(true);
-  look("library");
+  // The most a library holds, with a materials table of its own: the
+  // longest counts in the title bar.
+  model::LibraryFile most;
+  for (std::size_t i = 0; i < model::kMaxLibraryTools; ++i) {
+    records::Tool t;
+    t.id = "tool-" + std::to_string(i);
+    t.name = "Drill " + std::to_string(i);
+    t.type = records::ToolType::Drill;
+    t.diameter = 0.01 + 0.001 * static_cast<double>(i);
+    t.flutes = 2;
+    t.saved = true;
+    most.tools.push_back(t);
+  }
+  for (std::size_t i = 0; i < model::kMaxLibraryMachines; ++i) {
+    records::Machine m;
+    m.id = "machine-" + std::to_string(i);
+    m.name = "Mill " + std::to_string(i);
+    most.machines.push_back(m);
+  }
+  const auto builtin = tooling::builtinMaterials();
+  most.materials = std::vector<records::Material>(builtin.begin(), builtin.end());
+  store().importLibrary(most);
+  look("library, the most it holds");
   // A file refused: its name and the refusal share the bar with the
   // introduction.
   const QString refused =
@@ -611,6 +659,11 @@ TEST_F(LayoutLook, TheQuoteTheReviewAndThePreview) {
   store().updateLayer([](records::Layer& l) { l.totalDepth = 0.5; });
   store().setBottomTab(store::BottomTab::Quote);
   look("quote tab, before the review");
+  // Long values typed and left: each box reads from its start.
+  ASSERT_TRUE(road().type("Outside work per part", "1234567.125"));
+  ASSERT_TRUE(road().type("Lot sizes", "1, 10, 25, 100, 1000"));
+  ASSERT_TRUE(road().type("Customer", "Acme"));
+  look("quote tab, long values typed");
   store().setQuote([](records::QuoteSettings& q) {
     q.customer = "Acme Tool & Die";
     q.partNo = "AB-100";

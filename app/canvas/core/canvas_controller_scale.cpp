@@ -43,7 +43,8 @@ std::optional<print::PrintDimension> CanvasController::scaleSuggestion() const {
 }
 
 std::optional<geometry::PrintCircle> CanvasController::circleUnderPointer() const {
-  if (!page_ || !s_.pointer || store().mode != Mode::Calibrate ||
+  // While the scale dialog is open a click pans: no circle would be taken.
+  if (!page_ || !s_.pointer || store().mode != Mode::Calibrate || s_.scaleDialog ||
       !model::canCalibrateOnCircle(s_.circleScaleMode, page_->lines))
     return std::nullopt;
   const auto c = geometry::circleForScale(page_->lines, *s_.pointer, tol(3));

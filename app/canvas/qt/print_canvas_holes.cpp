@@ -136,7 +136,11 @@ void PrintCanvas::refreshDepthForm() {
   }
   depthFormFor_ = layer->id;
   fit();
-  depthForm_->placeAt({static_cast<int>(c.local().depthForm->x), static_cast<int>(c.local().depthForm->y)});
+  // The form is taller than the room kept for it when its title and hint
+  // wrap: it rises to stay whole inside the print.
+  const int bottom = height() - 8 - depthForm_->height();
+  depthForm_->placeAt({static_cast<int>(c.local().depthForm->x),
+                       std::max(8, std::min(static_cast<int>(c.local().depthForm->y), bottom))});
   depthForm_->show();
   depthForm_->raise();
   // Once more after the click or key that opened it has settled.

@@ -172,6 +172,26 @@ TEST_F(PrintCanvasTest, ScaleDialogKeepsItsFocusWhileThePrintIsDraggedAndEnterSe
   EXPECT_FALSE(value->isVisible());
 }
 
+// The orange ring marks the circle a click would take: none while the
+// scale dialog is open, where a click pans.
+TEST_F(PrintCanvasTest, TheCircleRingIsGoneWhileTheScaleDialogIsOpen) {
+  f.s().setMode(store::Mode::Calibrate);
+  canvas->controller().setCircleScaleMode(true);
+  // The ring 3 px outside the circle of radius 10 at (190, 350).
+  const auto ringed = [&] {
+    const QColor c = canvas->grab().toImage().pixelColor(190 + 13, 350);
+    return c.red() > 200 && c.green() > 80 && c.green() < 160 && c.blue() < 80;
+  };
+  mouse(QEvent::MouseMove, {190, 350}, Qt::NoButton);
+  QTRY_VERIFY(ringed());
+  clickPage({150, 350});
+  auto* value = child<QLineEdit>("ScaleValue");
+  ASSERT_TRUE(value && value->isVisible());
+  mouse(QEvent::MouseMove, {191, 351}, Qt::NoButton);
+  mouse(QEvent::MouseMove, {190, 350}, Qt::NoButton);
+  EXPECT_FALSE(ringed());
+}
+
 // Each form over the print, opened as a user opens it.
 class CanvasFormTest : public PrintCanvasTest, public ::testing::WithParamInterface<const char*> {
  protected:

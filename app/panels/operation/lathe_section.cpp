@@ -98,6 +98,17 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   auto* flow = new ui::FlowLayout(buttons, 4, 4);
   flow->setContentsMargins(0, 0, 0, 0);
   for (std::size_t i = 0; i < modeButtons_.size(); ++i) {
+    // Inside roughing draws the start bore, traces the cored hole, brings
+    // the core in from a drawing, then draws the profile: the import sits
+    // before the last mode button.
+    if (i + 1 == modeButtons_.size()) {
+      importCore_ = new ui::PlainButton("Import core DXF");
+      importCore_->setToolTip("Bring in the cored hole from a DXF of the casting whose 0,0 is the part zero");
+      connect(importCore_, &QPushButton::clicked, this, [this] {
+        if (chooseCoreFile_) chooseCoreFile_(hub_);
+      });
+      flow->addWidget(importCore_);
+    }
     auto* b = new ui::PlainButton;
     connect(b, &QPushButton::clicked, this, [this, i] {
       const store::Mode m = modes_[i];
@@ -106,12 +117,6 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
     modeButtons_[i] = b;
     flow->addWidget(b);
   }
-  importCore_ = new ui::PlainButton("Import core DXF");
-  importCore_->setToolTip("Bring in the cored hole from a DXF of the casting whose 0,0 is the part zero");
-  connect(importCore_, &QPushButton::clicked, this, [this] {
-    if (chooseCoreFile_) chooseCoreFile_(hub_);
-  });
-  flow->addWidget(importCore_);
   addWidget(buttons);
 
   pages_ = new QWidget;

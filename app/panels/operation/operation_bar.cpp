@@ -8,7 +8,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +28,49 @@
 namespace quorrel::panels::operation {
 
 // ---- the picker ------------------------------------------------------------------
+
+namespace {
+
+// The hint a result row shows at its right, apart from its own text.
+constexpr int kHintRole = Qt::UserRole + 1;
+
+// Draws a row's hint at its right in 11 px soft ink; the row's text gives
+// way to it.
+class HintDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QString hint = index.data(kHintRole).toString();
+    if (hint.isEmpty()) return;
+    painter->save();
+    painter->setFont(hintFont(option));
+    painter->setPen(ui::color(ui::Token::InkSoft));
+    painter->drawText(option.rect.adjusted(0, 0, -pad(option), 0), Qt::AlignRight | Qt::AlignVCenter, hint);
+    painter->restore();
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QString hint = index.data(kHintRole).toString();
+    if (hint.isEmpty()) return;
+    const int room =
+        option->rect.width() - 3 * pad(*option) - QFontMetrics(hintFont(*option)).horizontalAdvance(hint);
+    option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, std::max(0, room));
+  }
+
+ private:
+  QFont hintFont(const QStyleOptionViewItem& option) const {
+    QFont font = option.font;
+    font.setPixelSize(ui::scaleOf(option.widget).px(11));
+    return font;
+  }
+  static int pad(const QStyleOptionViewItem& option) { return ui::scaleOf(option.widget).px(8); }
+};
+
+}  // namespace
 
 ToolSizePicker::ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vector<PickerEntry> candidates,
                                std::optional<records::Tool> last, records::Units units)
@@ -79,6 +124,7 @@ ToolSizePicker::ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vec
   list_ = new QListWidget;
   list_->setProperty("role", "droplist");
   list_->setFocusPolicy(Qt::NoFocus);
+  list_->setItemDelegate(new HintDelegate(list_));
   list_->hide();
   body()->addWidget(list_);
   nothing_ = ui::makeLabel(qs(kNothingThatSize), "soft");
@@ -128,7 +174,8 @@ void ToolSizePicker::highlight(int row) {
   for (int i = 0; i < n; ++i) {
     QListWidgetItem* item = list_->item(i);
     const QString label = qs(results_[static_cast<std::size_t>(i)].label);
-    item->setText(i == current_ ? label + "    Enter" : label);
+    item->setText(label);
+    item->setData(kHintRole, i == current_ ? QStringLiteral("Enter") : QString());
     item->setBackground(i == current_ ? ui::color(ui::Token::LayoutWash) : QColor(Qt::white));
   }
   list_->scrollToItem(list_->item(current_));

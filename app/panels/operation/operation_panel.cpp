@@ -30,9 +30,21 @@ namespace {
 class SpeedsFold : public ui::CollapsibleSection {
  public:
   SpeedsFold() : ui::CollapsibleSection("Speeds and feeds") {
-    // The aside gives way first in a narrow panel: cut short, whole on hover.
+    // The aside reads on from the title, in small type so that both fit
+    // the panel at its first width. It gives way first in a narrower panel:
+    // cut short, whole on hover.
     summary()->setText("(set for you)");
     summary()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A blank's room after the title, as in a line of text.
+    headRow()->setSpacing(0);
+  }
+
+  void applyScale(const ui::UiScale& scale) override {
+    ui::CollapsibleSection::applyScale(scale);
+    QFont small = summary()->font();
+    small.setPixelSize(scale.px(11));
+    summary()->setFont(small);
+    summary()->setContentsMargins(QFontMetrics(small).horizontalAdvance(QLatin1Char(' ')), 0, 0, 0);
   }
 };
 

@@ -601,9 +601,20 @@ TEST_F(BarWidgetTest, DownAndUpMoveThePickersChoiceAndEnterTakesIt) {
   ASSERT_GE(results->count(), 3);
   const QString second = results->item(1)->text();
   for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) keyThrough(search, key);
-  // The row Enter takes is the one marked.
-  EXPECT_EQ(results->item(1)->text(), second + "    Enter");
-  EXPECT_FALSE(results->item(0)->text().endsWith("Enter"));
+  // The row Enter takes is the one marked: a hint drawn at its right, its
+  // own text left as it is.
+  EXPECT_EQ(results->item(1)->text(), second);
+  const QImage shown = results->viewport()->grab().toImage();
+  const auto inked = [&](int row) {
+    const QRect cell = results->visualItemRect(results->item(row));
+    int dark = 0;
+    for (int x = cell.right() - 40; x < cell.right(); ++x) {
+      for (int y = cell.top(); y <= cell.bottom(); ++y) dark += qGray(shown.pixel(x, y)) < 170;
+    }
+    return dark;
+  };
+  EXPECT_GT(inked(1), 10);
+  EXPECT_EQ(inked(0), 0);
   keyThrough(search, Qt::Key_Return);
   EXPECT_EQ(active()->op, "drill");
   EXPECT_EQ(qs(active()->tool.name), second);

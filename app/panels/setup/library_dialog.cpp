@@ -71,6 +71,9 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
   heading->setStyleSheet("font-size: 15px;");
   title->addWidget(heading);
   counts_ = ui::makeLabel({}, "soft");
+  // The counts give way to the buttons on a narrow window: a second line,
+  // every word kept.
+  counts_->setWordWrap(true);
   ui::showsStored(counts_, "library.counts", [this] { return countsText(); });
   title->addWidget(counts_, 1);
   auto* exportButton = new ui::PlainButton("Export library file");

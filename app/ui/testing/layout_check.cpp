@@ -192,6 +192,23 @@ class Walker {
               .arg(placeholder ? QStringLiteral("placeholder") : QStringLiteral("text"), shortText(shown))
               .arg(need)
               .arg(have));
+      return;
+    }
+    // A box that scrolls its text reads from the start once no one types in
+    // it: the start hidden shows the tail of a number as if it were all.
+    if (have < need && !placeholder && !edit->hasFocus()) {
+      // The box scrolls as it paints: painted first, as a user sees it. The
+      // cursor's rectangle is centred on the cursor.
+      (void)edit->grab();
+      const int cursorX = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      const int startX = cursorX - edit->fontMetrics().horizontalAdvance(shown.left(edit->cursorPosition()));
+      const int left = contents.left() + m.left() + 2;
+      if (startX < left - 1) {
+        add(Kind::TextCut, edit, left - startX,
+            QStringLiteral("text \"%1\" scrolled %2 px, its start hidden")
+                .arg(shortText(shown))
+                .arg(left - startX));
+      }
     }
   }
 
@@ -346,29 +363,41 @@ class Walker {
     return false;
   }
 
+  void checkInsideParent(QWidget* child) {
+    const QRect g = child->geometry();
+    const QRect room = child->parentWidget()->rect();
+    const int over = std::max(
+        {room.left() - g.left(), g.right() - room.right(), room.top() - g.top(), g.bottom() - room.bottom()});
+    if (over > 0 && !g.isEmpty()) {
+      add(Kind::OutsideParent, child, over,
+          QStringLiteral("reaches %1 px past the edge of its parent (%2 x %3 at %4,%5 in %6 x %7)")
+              .arg(over)
+              .arg(g.width())
+              .arg(g.height())
+              .arg(g.x())
+              .arg(g.y())
+              .arg(room.width())
+              .arg(room.height()));
+    }
+  }
+
   void checkChildren(QWidget* parent) {
     QLayout* layout = parent->layout();
+    // A box the view places itself over a free area (a form over the
+    // print) is cut off where it reaches past that area's edge.
+    if (!layout && !scrolls(parent)) {
+      for (QObject* o : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child && !child->isWindow() && child->isVisible() && child->layout()) checkInsideParent(child);
+      }
+    }
     if (!layout || qobject_cast<QStackedLayout*>(layout)) return;
     std::vector<QWidget*> laid;
     for (QObject* o : parent->children()) {
       auto* child = qobject_cast<QWidget*>(o);
       if (!child || child->isWindow() || !child->isVisible() || !places(layout, child)) continue;
       laid.push_back(child);
-      const QRect g = child->geometry();
-      const QRect room = parent->rect();
-      const int over = std::max({room.left() - g.left(), g.right() - room.right(), room.top() - g.top(),
-                                 g.bottom() - room.bottom()});
-      if (over > 0 && !g.isEmpty()) {
-        add(Kind::OutsideParent, child, over,
-            QStringLiteral("reaches %1 px past the edge of its parent (%2 x %3 at %4,%5 in %6 x %7)")
-                .arg(over)
-                .arg(g.width())
-                .arg(g.height())
-                .arg(g.x())
-                .arg(g.y())
-                .arg(room.width())
-                .arg(room.height()));
-      }
+      checkInsideParent(child);
     }
     for (std::size_t i = 0; i < laid.size(); ++i) {
       for (std::size_t j = i + 1; j < laid.size(); ++j) {
@@ -423,6 +452,18 @@ std::vector<LayoutFault> checkLayout(QWidget* root) {
   if (root) walker.walk(root);
   walker.keepInnermostNarrow();
   return std::move(walker.faults);
+}
+
+std::vector<LayoutFault> checkNothingCut(QWidget* root) {
+  std::vector<LayoutFault> out;
+  if (!root || !root->isVisible()) return out;
+  for (ElidedLabel* label : root->findChildren<ElidedLabel*>()) {
+    if (!label->isVisibleTo(root) || label->shownText() == label->text()) continue;
+    const int need = label->fontMetrics().horizontalAdvance(label->text());
+    out.push_back({Kind::TextCut, whereOf(label, root), need - label->contentsRect().width(),
+                   QStringLiteral("cut to \"%1\" where it should read whole").arg(label->shownText())});
+  }
+  return out;
 }
 
 QStringList describeAll(const QString& state, const std::vector<LayoutFault>& faults) {

@@ -39,6 +39,12 @@ QString describe(const LayoutFault& fault);
 // met. Hidden widgets and their children are skipped.
 std::vector<LayoutFault> checkLayout(QWidget* root);
 
+// Every text under `root` cut short with an ellipsis, on purpose or not, as
+// a fault: for a view made to show each of its texts whole at its own
+// width (a side panel at its first width), where a cut means the view is
+// laid out too tight.
+std::vector<LayoutFault> checkNothingCut(QWidget* root);
+
 // The faults as lines, each prefixed with `state`; empty when none.
 QStringList describeAll(const QString& state, const std::vector<LayoutFault>& faults);
 

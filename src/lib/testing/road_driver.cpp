@@ -47,13 +47,15 @@ struct RoadDriver::Chooser : frame::FileChooser {
     if (quote.isEmpty() && answer) return answer(QStringLiteral("quote"));
     return std::exchange(quote, {});
   }
-  QString chooseFile(QWidget*, const QString& filter) override {
+  QString chooseFile(QWidget*, const QString& title, const QString& filter) override {
+    lastTitle = title;
     if (file.isEmpty() && answer) return answer(filter);
     return std::exchange(file, {});
   }
   QStringList prints;
   QString quote;
   QString file;
+  QString lastTitle;
   FileAnswer answer;
 };
 
@@ -109,6 +111,8 @@ bool RoadDriver::offerFile(const QString& path) {
   chooser_->file = path;
   return QFileInfo::exists(path);
 }
+
+QString RoadDriver::lastChooserTitle() const { return chooser_->lastTitle; }
 
 void RoadDriver::setFileAnswer(FileAnswer answer) { chooser_->answer = std::move(answer); }
 

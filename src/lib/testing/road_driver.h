@@ -67,6 +67,8 @@ class RoadDriver {
   // The next chooser of another file (a DXF drawing, a library) answers
   // with this one; false when there is no such file.
   bool offerFile(const QString& path);
+  // The title of the last chooser of another file the window opened.
+  QString lastChooserTitle() const;
   // Answers the choosers that have nothing offered: asked with "print",
   // "quote" or the filter of the other files; an empty path cancels.
   using FileAnswer = std::function<QString(const QString& asked)>;
