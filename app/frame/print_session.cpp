@@ -546,6 +546,10 @@ void PrintSession::loadPart(const Part& part, std::function<void()> done) {
   overtakeOpens();
   const std::uint64_t generation = printEpoch_;
   dropDocument();
+  // Another part's drawing never shows under this part's tab: until its
+  // own page is drawn, none is.
+  rendered_.reset();
+  store_.setPrintFacts(nullptr);
   // The bytes change with the project, so a stash while the document is
   // still opening keeps this part's own print.
   bytes_ = part.bytes;

@@ -118,7 +118,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   canvas_->bindCapture(&p_->capture);
   auto showPage = [this] {
     const auto& session = *p_->session;
-    if (canvas_) canvas_->setPage(session.rendered(), session.renderIsCurrent());
+    if (canvas_) canvas_->setPage(session.rendered(), session.renderIsCurrent(), session.printShowing());
   };
   pageToken_ = p_->session->subscribe(showPage);
   showPage();
