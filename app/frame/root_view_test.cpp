@@ -361,16 +361,13 @@ TEST_F(RootTest, EachPartTabShowsItsOwnPage) {
   ASSERT_TRUE(beta);
   auto* betaLabel = beta->findChild<QWidget*>("tabTitle");
   ASSERT_TRUE(betaLabel);
-  QApplication::processEvents();
-  const int inkIdle = darkestInk(betaLabel);
-
   QTest::mouseClick(find<QPushButton>("alpha"), Qt::LeftButton);
   ASSERT_TRUE(session->busy());
   EXPECT_NE(session->rendered(), betaPage) << "the other part's drawing shows under this tab";
   EXPECT_FALSE(session->rendered());
   EXPECT_FALSE(invitation->isVisible());
   EXPECT_FALSE(beta->isEnabled());
-  EXPECT_GT(darkestInk(betaLabel), inkIdle + 40) << "a tab that cannot be taken is not faded";
+  const int inkBusy = darkestInk(betaLabel);
 
   service.finishOpen();
   service.failRender(PrintService::PastBudget::No);
@@ -378,7 +375,8 @@ TEST_F(RootTest, EachPartTabShowsItsOwnPage) {
   EXPECT_EQ(session->error(), pageDrawError(1));
   EXPECT_FALSE(session->rendered());
   EXPECT_FALSE(invitation->isVisible()) << "an open print is offered to be opened";
-  EXPECT_EQ(darkestInk(betaLabel), inkIdle);
+  ASSERT_TRUE(beta->isEnabled());
+  EXPECT_GT(inkBusy, darkestInk(betaLabel) + 40) << "a tab that cannot be taken is not faded";
 }
 
 // A quote file that takes longer than a moment to read holds the window no

@@ -700,11 +700,17 @@ void writeStoppable(fz_context* ctx, void* state, const void* data, size_t n) {
   fz_append_data(ctx, out->buffer, data, n);
 }
 
+// The writer places its cross-references by where it is in the output.
+int64_t tellStoppable(fz_context*, void* state) {
+  return static_cast<int64_t>(static_cast<StoppableBuffer*>(state)->buffer->len);
+}
+
 bool writeDocument(fz_context* ctx, pdf_document* pdf, fz_buffer* result, const std::atomic<bool>* stop) {
   StoppableBuffer state{result, stop};
   fz_output* volatile output = nullptr;
   fz_try(ctx) {
     output = fz_new_output(ctx, 64 * 1024, &state, writeStoppable, nullptr, nullptr);
+    output->tell = tellStoppable;
     pdf_write_options opts = pdf_default_write_options;
     opts.do_compress = 1;
     pdf_write_document(ctx, pdf, output, &opts);
