@@ -697,6 +697,13 @@ TEST(HostileInput, ALibraryIsRefusedForItsRealReason) {
             "The material was not added: a library holds at most 1,000 materials.");
   EXPECT_EQ(list->count(), 1000);
   shot(road, "material-not-added.png");
+  // An edit of a row, then the table saved: it is within its bound.
+  auto* name = ui::testing::findByAccessibleName<QLineEdit>(&road.window(), "Material name");
+  ASSERT_TRUE(name);
+  ui::testing::clickThrough(name);
+  ui::testing::keyThrough(name, Qt::Key_End);
+  ui::testing::typeThrough(name, " edited");
+  RoadDriver::settle();
   ASSERT_TRUE(press(road, "Save materials"));
   EXPECT_EQ(shownLibraryMessage(road), "Materials saved. Every layer has been re-timed with them.");
   const auto stored = model::loadCustomMaterials(*road.app().store().env().settings);
