@@ -27,11 +27,14 @@
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
+#include "app/frame/print_session.h"
 #include "app/frame/root_view.h"
 #include "app/model/quote_file.h"
+#include "app/print/dxf.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/print/pdf/test_pictures.h"
 #include "app/ui/testing/odd_files.h"
+#include "app/ui/testing/widget_testing.h"
 #include "bench/big_project.h"
 #include "bench/big_quote.h"
 #include "bench/peak_memory.h"
@@ -528,5 +531,94 @@ void BM_PrintOpenedWhileAPictureIsMade(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrintOpenedWhileAPictureIsMade)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Ctrl+S on a quote whose print is arg megabytes (380 makes a file near
+// 400 MB), the name given at once: "held_ms" is how long the key held the
+// window, "written_ms" how long until the file was written whole beside it.
+void BM_SaveQuoteOfBigPrint(benchmark::State& state) {
+  app();
+  QTemporaryDir dir;
+  const QString path = bigPrintQuote(dir, static_cast<int>(state.range(0)));
+  if (path.isEmpty()) return state.SkipWithError("the quote was not written");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto road = std::make_unique<RoadDriver>(dir.path());
+    road->setFileAnswer([path](const QString&) { return path; });
+    if (!road->click("Open quote") || !road->waitForPage()) return state.SkipWithError("no quote");
+    const QString target = dir.filePath("saved.qplan");
+    road->window().setSaveDialog(
+        [target](QWidget*, const QString&, const QString&, const QString&) { return target; });
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    ui::testing::keyThrough(&road->window(), Qt::Key_S, Qt::ControlModifier);
+    const qint64 heldMs = clock.elapsed();
+    const bool written = QTest::qWaitFor([&] { return !road->app().session().quoteWriting(); }, 600000);
+    const qint64 writtenMs = clock.elapsed();
+    state.PauseTiming();
+    if (!written || !QFile::exists(target)) return state.SkipWithError("the quote was not written");
+    state.counters["held_ms"] = static_cast<double>(heldMs);
+    state.counters["written_ms"] = static_cast<double>(writtenMs);
+    road.reset();
+    QFile::remove(target);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SaveQuoteOfBigPrint)->Arg(16)->Arg(380)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "Open print" on a PDF of arg megabytes (a drawn page and a stream no page
+// uses), to its page shown: "held_ms" is how long the click held the window.
+void BM_OpenBigPdf(benchmark::State& state) {
+  app();
+  QTemporaryDir dir;
+  std::string noise(static_cast<std::size_t>(state.range(0)) << 20, ' ');
+  std::uint64_t x = 88172645463325252ull;
+  for (char& c : noise) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = static_cast<char>(x);
+  }
+  print::testing::PdfBuilder pdf;
+  pdf.page("1 w 72 144 m 540 144 l 540 600 l 72 600 l h S");
+  pdf.addStream("", noise);
+  noise = {};
+  const print::Blob bytes = pdf.finish();
+  const QString path = writeFile(
+      dir, "big.pdf",
+      QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
+  if (path.isEmpty()) return state.SkipWithError("the print was not written");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto road = std::make_unique<RoadDriver>(dir.path());
+    road->setFileAnswer([path](const QString&) { return path; });
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    if (!road->click("Open print")) return state.SkipWithError("no Open print");
+    const qint64 heldMs = clock.elapsed();
+    if (!road->waitForPage()) return state.SkipWithError("the print did not open");
+    state.PauseTiming();
+    state.counters["held_ms"] = static_cast<double>(heldMs);
+    road.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenBigPdf)->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "Import DXF" on a drawing of 32 MB, as large as one is read (lines, over
+// the count taken, so it is refused once read): the time is how long the
+// window is held.
+void BM_DxfRead32Mb(benchmark::State& state) {
+  timeStep(state, [](const QTemporaryDir& dir, RoadDriver& road) -> std::function<bool()> {
+    QByteArray text = drawing(Drawing::Lines, 1'200'000);
+    text.truncate(static_cast<qsizetype>(print::kDxfMaxBytes) - 32);
+    text += "\n0\nENDSEC\n0\nEOF\n";
+    const QString path = writeFile(dir, "big.dxf", text);
+    if (path.isEmpty() || !road.openSection("Stock", "Import DXF") || !road.offerFile(path)) return {};
+    return [&road] { return road.click("Import DXF"); };
+  });
+}
+BENCHMARK(BM_DxfRead32Mb)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

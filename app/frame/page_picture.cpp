@@ -25,7 +25,7 @@ PagePicture::PagePicture(PrintSession& session, std::function<void()> openPrint,
     if (openPrint) openPrint();
   });
   token_ = session_.subscribe([this] {
-    open_->setVisible(!session_.printOpen() && !session_.rendered());
+    open_->setVisible(!session_.printShowing() && !session_.rendered());
     update();
   });
 }

@@ -44,13 +44,17 @@ QString partTabsStyle(const ui::UiScale& scale) {
              " padding: %8px %9px; }"
              "QPushButton#addPart:hover { text-decoration: underline; }"
              // Disabled while a print opens: faded, as every disabled control is.
-             "QPushButton#addPart:disabled { color: %10; text-decoration: none; }")
+             "QPushButton#addPart:disabled { color: %10; text-decoration: none; }"
+             "QFrame#partTab QPushButton:disabled { color: %11; }"
+             "#tabTitle:disabled, #tabTitle[tabLook=\"active\"]:disabled,"
+             " #tabTitle[tabLook=\"ready\"]:disabled, #tabTitle[tabLook=\"activeReady\"]:disabled"
+             " { color: %11; }")
       .arg(ui::hex(Token::PlateDeep), rule, ui::hex(Token::InkSoft), ui::hex(Token::Ink),
            ui::hex(Token::Stock), ui::hex(Token::Layout))
       .arg(scale.px(4))
       .arg(scale.px(2))
       .arg(scale.px(8))
-      .arg(faded(Token::Layout));
+      .arg(faded(Token::Layout), faded(Token::InkSoft));
 }
 
 std::vector<PartTabModel> partTabModels(const store::ProjectStore& store,

@@ -290,6 +290,35 @@ void PrintSession::openPrintFiles(std::vector<InFile> files) {
   (*step)(0);
 }
 
+void PrintSession::openPrintFilesAt(std::vector<FileToRead> files, bool dropped) {
+  std::uint64_t total = 0;
+  for (const FileToRead& f : files) total += f.size;
+  auto read = std::make_shared<std::vector<InFile>>();
+  auto work = [read, files = std::move(files)] {
+    for (const FileToRead& f : files) {
+      if (f.read) read->push_back(f.read());
+    }
+  };
+  auto open = [this, read, dropped] {
+    if (read->empty()) return;
+    dropped ? openDroppedFiles(std::move(*read)) : openPrintFiles(std::move(*read));
+  };
+  if (!hooks_.aside || total < kPrintReadAsideBytes) {
+    work();
+    open();
+    return;
+  }
+  const std::uint64_t epoch = printEpoch_;
+  ++printsReading_;
+  notify();
+  hooks_.aside(std::move(work), guarded(alive_, [this, epoch, open] {
+                 --printsReading_;
+                 // Overtaken by another open, a part or a new quote: let go.
+                 if (epoch == printEpoch_) open();
+                 notify();
+               }));
+}
+
 void PrintSession::openPrintFile(InFile file) {
   const State& s = store_.state();
   switch (openModeFor(s.awaitingPrint.has_value(), hasWork(s))) {
@@ -546,6 +575,10 @@ void PrintSession::loadPart(const Part& part, std::function<void()> done) {
   overtakeOpens();
   const std::uint64_t generation = printEpoch_;
   dropDocument();
+  // Another part's drawing never shows under this part's tab: until its
+  // own page is drawn, none is.
+  rendered_.reset();
+  store_.setPrintFacts(nullptr);
   // The bytes change with the project, so a stash while the document is
   // still opening keeps this part's own print.
   bytes_ = part.bytes;
@@ -696,12 +729,18 @@ void PrintSession::resetParts() {
 
 // --- the quote file ----------------------------------------------------------------
 
-bool PrintSession::saveQuoteFile() {
+bool PrintSession::saveQuoteFile(std::function<void(bool)> done) {
+  const auto fail = [&done] {
+    if (done) done(false);
+    return false;
+  };
+  // One save at a time: the one being written ends first.
+  if (quoteWriting_) return fail();
   // The file carries pictures only for a quote of several parts: a quote of
   // one is saved without painting one.
   stashActivePart(store_.state().parts->size() > 1);
   const PartList& parts = *store_.state().parts;
-  if (parts.empty() || !hooks_.saveFile) return false;
+  if (parts.empty() || (!hooks_.saveFile && !hooks_.saveFileAside)) return fail();
   const records::Project& first = *parts.front().project;
   const std::string name =
       quoteFileBaseName(parts.size(), first.quote ? first.quote->quoteNo : std::nullopt, first.pdfName) +
@@ -710,7 +749,7 @@ bool PrintSession::saveQuoteFile() {
   if (const auto over = model::quoteOverBound(parts)) {
     const std::string title = over->part >= 0 ? partTitleAt(static_cast<std::size_t>(over->part)) : "";
     setError(model::tooLargeToSaveMessage(title, *over));
-    return false;
+    return fail();
   }
   // The text is made while the name is asked for, with the pictures still
   // being painted once they are.
@@ -733,9 +772,40 @@ bool PrintSession::saveQuoteFile() {
     }
     return std::vector<std::uint8_t>(text.begin(), text.end());
   };
-  const ui::SaveResult result = hooks_.saveFile(name, std::move(make));
+  const store::ProjectFields saved = store_.state().snapshot();
+  const std::string savedPart = store_.state().activePartId;
+  // A quote whose prints take a moment to write is written beside the
+  // window; a small one at once.
+  std::size_t printBytes = 0;
+  for (const Part& part : parts) printBytes += part.bytes ? part.bytes->size() : 0;
+  if (!hooks_.saveFileAside || (hooks_.saveFile && printBytes < kQuoteWriteAsideBytes)) {
+    const ui::SaveResult result = hooks_.saveFile(name, std::move(make));
+    const bool ok = saveEnded(result, tooLarge->load(), saved, savedPart);
+    if (done) done(ok);
+    return ok;
+  }
+  // Written beside the window, with a note while it is.
+  quoteWriting_ = name;
+  notify();
+  auto ended = [this, tooLarge, saved, savedPart, done](ui::SaveResult result) {
+    quoteWriting_.reset();
+    const bool ok = saveEnded(result, tooLarge->load(), saved, savedPart);
+    if (done) done(ok);
+    // A close asked for while it was written goes on now, through the
+    // guard again.
+    if (closeAfterWriting_) {
+      closeAfterWriting_ = false;
+      if (hooks_.requestClose) hooks_.requestClose();
+    }
+  };
+  hooks_.saveFileAside(name, std::move(make), guarded(alive_, std::move(ended)));
+  return true;
+}
+
+bool PrintSession::saveEnded(ui::SaveResult result, bool tooLarge, const store::ProjectFields& saved,
+                             const std::string& savedPart) {
   keepPainted();
-  if (result == ui::SaveResult::Failed && tooLarge->load()) {
+  if (result == ui::SaveResult::Failed && tooLarge) {
     setError(model::tooLargeFileToSaveMessage());
     return false;
   }
@@ -744,8 +814,12 @@ bool PrintSession::saveQuoteFile() {
     setError(std::string(kSaveError) + (why.empty() ? "" : " " + why));
     return false;
   }
-  if (result != ui::SaveResult::Saved) return false;
-  store_.clearDirty();
+  if (result != ui::SaveResult::Saved) {
+    notify();
+    return false;
+  }
+  // Work changed while the file was written is not in it: still to save.
+  if (store_.state().snapshot() == saved && store_.state().activePartId == savedPart) store_.clearDirty();
   notify();
   return true;
 }
@@ -897,13 +971,21 @@ void PrintSession::closeConfirmed() {
 }
 
 bool PrintSession::allowClose() {
+  // The quote being written is written whole first: the window closes
+  // once it is, as the guard then finds.
+  if (quoteWriting_) {
+    closeAfterWriting_ = true;
+    return false;
+  }
   if (!shouldRefuseClose(store_.isDirty(), hasQuoteWork(store_.state()), closingConfirmed_)) return true;
   ChoiceRequest q;
   q.title = "Save this quote before closing?";
   q.text = "This quote has changes that have not been saved. If you close without saving, they are lost.";
   q.options.push_back({"Close without saving", false, [this] { closeConfirmed(); }});
   q.options.push_back({"Save and close", true, [this] {
-                         if (saveQuoteFile()) closeConfirmed();
+                         saveQuoteFile([this](bool saved) {
+                           if (saved) closeConfirmed();
+                         });
                        }});
   ask(std::move(q));
   return false;

@@ -49,6 +49,12 @@ struct InFile {
   std::string refusal = {};
 };
 
+// A file chosen, to be read when its turn comes (on any thread).
+struct FileToRead {
+  std::uint64_t size = 0;
+  std::function<InFile()> read;
+};
+
 struct ChoiceOption {
   std::string label;
   bool primary = false;
@@ -119,6 +125,11 @@ struct SessionHooks {
   // asked for: "saved", "declined" or "failed".
   std::function<ui::SaveResult(const std::string& name, std::function<std::vector<std::uint8_t>()> make)>
       saveFile;
+  // The same, written beside the window: `done` hears how it ended. When
+  // given, a quote is saved through it.
+  std::function<void(const std::string& name, std::function<std::vector<std::uint8_t>()> make,
+                     std::function<void(ui::SaveResult)> done)>
+      saveFileAside;
   // Asks the window to close again (it goes through the close guard).
   std::function<void()> requestClose;
   // Why and where the last failed save failed.
@@ -134,15 +145,22 @@ class PrintSession {
 
   // --- state ---------------------------------------------------------------
   bool printOpen() const { return document_.has_value(); }
+  // A print is open or a part's print is being opened: the place of the
+  // drawing belongs to it, not to the invitation to open one.
+  bool printShowing() const { return document_.has_value() || loading_ > 0; }
   const Blob& printBytes() const { return bytes_; }
   const std::shared_ptr<const print::PageRender>& rendered() const { return rendered_; }
   // The rendered page belongs to the open document and the store's page.
   bool renderIsCurrent() const;
   const std::optional<std::string>& error() const { return error_; }
   const std::optional<ChoiceRequest>& question() const { return question_; }
-  bool busy() const { return opening_ > 0 || loading_ > 0 || rendering_ || quoteReading_; }
+  bool busy() const {
+    return opening_ > 0 || loading_ > 0 || rendering_ || quoteReading_ || printsReading_ > 0;
+  }
   // The name of the quote file being read beside the window, while one is.
   const std::optional<std::string>& quoteReading() const { return quoteReading_; }
+  // The name of the quote file being written beside the window, while one is.
+  const std::optional<std::string>& quoteWriting() const { return quoteWriting_; }
   // How many times the quote was replaced: New, a quote opened, a print
   // opened over cleared work.
   std::uint64_t replacements() const { return replacements_; }
@@ -159,6 +177,10 @@ class PrintSession {
   // --- prints ----------------------------------------------------------------
   void openDroppedFiles(std::vector<InFile> files);
   void openPrintFiles(std::vector<InFile> files);
+  // The prints chosen (`dropped` on the window), read first: beside the
+  // window when they come to kPrintReadAsideBytes or more. Another open, a
+  // part load or a new quote meanwhile lets them go.
+  void openPrintFilesAt(std::vector<FileToRead> files, bool dropped);
   void openPrintFile(InFile file);
   // Reads the print and draws its first page; only then does it replace
   // the open print. `done` tells whether it did; an open overtaken by
@@ -181,7 +203,9 @@ class PrintSession {
   std::string partTitleAt(std::size_t index) const;
 
   // --- the quote file --------------------------------------------------------
-  bool saveQuoteFile();
+  // Saves the quote; `done` hears whether it was saved. Written beside the
+  // window, it answers true once the writing has begun, and `done` later.
+  bool saveQuoteFile(std::function<void(bool)> done = {});
   void openQuoteFile(InFile file);
   // The quote file of this name and size that `readFile` reads (on any
   // thread). One of kQuoteReadAsideBytes or more is read and parsed beside
@@ -220,6 +244,10 @@ class PrintSession {
   void letGoOfQuoteReading();
   void openQuoteRecord(const std::shared_ptr<const model::ProjectRecord>& record);
   void closeConfirmed();
+  // Tells the save's end: its error, or the quote saved (still dirty when
+  // it changed while it was written).
+  bool saveEnded(ui::SaveResult result, bool tooLarge, const store::ProjectFields& saved,
+                 const std::string& savedPart);
 
   store::ProjectStore& store_;
   PrintService& service_;
@@ -236,6 +264,7 @@ class PrintSession {
   std::vector<std::function<void()>> afterRender_;
   int opening_ = 0;
   int loading_ = 0;
+  int printsReading_ = 0;
   std::uint64_t replacements_ = 0;
   // Counts the opens, part loads and closings of the print: a completion
   // that sees another number was overtaken.
@@ -257,6 +286,10 @@ class PrintSession {
   // go: a reading that sees another count was overtaken.
   std::optional<std::string> quoteReading_;
   std::uint64_t quoteReadings_ = 0;
+  // The quote file being written, and whether the window waits to close
+  // until it is.
+  std::optional<std::string> quoteWriting_;
+  bool closeAfterWriting_ = false;
 
   std::optional<std::string> error_;
   std::optional<ChoiceRequest> question_;
@@ -283,6 +316,12 @@ inline constexpr const char* kSaveError = "The quote could not be saved.";
 // A quote file this large or larger is read beside the window: it takes
 // longer than a moment.
 inline constexpr std::size_t kQuoteReadAsideBytes = std::size_t{4} << 20;
+// Prints chosen that come to this many bytes or more are read beside the
+// window.
+inline constexpr std::size_t kPrintReadAsideBytes = kQuoteReadAsideBytes;
+// A quote whose prints take this many bytes or more is written beside the
+// window, as it takes longer than a moment to make and write.
+inline constexpr std::size_t kQuoteWriteAsideBytes = kQuoteReadAsideBytes;
 inline constexpr const char* kLowDetailNotice =
     "This picture has little detail, so small holes and thin lines are hard to hit. For the best results, "
     "save the print from your CAD program as a PDF.";

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <future>
+#include <utility>
 
 #include "app/base/text.h"
 #include "app/frame/frame_rules.h"
@@ -663,6 +664,89 @@ TEST_F(SessionTest, CloseGuardAndSaveAndClose) {
   // Once confirmed, a further change does not bring the question back.
   addWork();
   EXPECT_TRUE(session->allowClose());
+}
+
+// A quote written beside the window: the save answers at once with a note
+// while the file is written, the close waits for it, and work changed
+// meanwhile is still to save.
+TEST_F(SessionTest, AQuoteIsWrittenBesideTheWindow) {
+  std::function<void(ui::SaveResult)> writing;
+  hooks.saveFileAside = [&](const std::string& name, std::function<std::vector<std::uint8_t>()> make,
+                            std::function<void(ui::SaveResult)> done) {
+    savedName = name;
+    const auto bytes = make();
+    savedText.assign(bytes.begin(), bytes.end());
+    writing = std::move(done);
+  };
+  session = std::make_unique<PrintSession>(f.s(), service, hooks);
+  session->openPrintFile(pdf("a.pdf", "%PDF " + std::string(kQuoteWriteAsideBytes, 'x')));
+  service.settle();
+  addWork();
+
+  ASSERT_TRUE(session->saveQuoteFile());
+  ASSERT_TRUE(writing);
+  EXPECT_EQ(session->quoteWriting(), "a.qplan");
+  EXPECT_FALSE(session->saveQuoteFile()) << "a second save while one is written";
+  EXPECT_FALSE(session->allowClose());
+  EXPECT_FALSE(session->question()) << "the close waits for the file, it asks nothing";
+  addWork();  // after the text was made
+  std::exchange(writing, {})(ui::SaveResult::Saved);
+  EXPECT_FALSE(session->quoteWriting());
+  EXPECT_FALSE(session->error());
+  EXPECT_TRUE(f.s().isDirty()) << "the work added while it was written is not in the file";
+  EXPECT_EQ(closeRequests, 1) << "the close asked for while it was written goes on";
+
+  // Saved with nothing changed meanwhile, it is clean; a failed write says so.
+  ASSERT_TRUE(session->saveQuoteFile());
+  std::exchange(writing, {})(ui::SaveResult::Saved);
+  EXPECT_FALSE(f.s().isDirty());
+  addWork();
+  ASSERT_TRUE(session->saveQuoteFile());
+  std::exchange(writing, {})(ui::SaveResult::Failed);
+  EXPECT_EQ(session->error(), "The quote could not be saved.");
+  EXPECT_TRUE(f.s().isDirty());
+  EXPECT_EQ(closeRequests, 1);
+}
+
+// A large print chosen is read beside the window: the window is busy, not
+// held, until it is read; a part added meanwhile lets it go.
+TEST_F(SessionTest, ALargePrintIsReadBesideTheWindow) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> aside;
+  hooks.aside = [&](std::function<void()> work, std::function<void()> done) {
+    aside.emplace_back(std::move(work), std::move(done));
+  };
+  session = std::make_unique<PrintSession>(f.s(), service, hooks);
+  int reads = 0;
+  auto big = [&](const std::string& name) {
+    return FileToRead{kPrintReadAsideBytes, [&reads, name] {
+                        ++reads;
+                        return pdf(name);
+                      }};
+  };
+  session->openPrintFilesAt({big("a.pdf")}, false);
+  EXPECT_EQ(reads, 0) << "read on the window's thread";
+  EXPECT_TRUE(session->busy());
+  ASSERT_EQ(aside.size(), 1u);
+  aside.front().first();
+  aside.front().second();
+  aside.pop_front();
+  EXPECT_EQ(reads, 1);
+  ASSERT_EQ(service.opens.size(), 1u);
+  service.settle();
+  EXPECT_FALSE(session->busy());
+  EXPECT_EQ(st().pdfName, "a.pdf");
+
+  session->openPrintFilesAt({big("b.pdf")}, true);
+  session->addPart();
+  ASSERT_EQ(aside.size(), 1u);
+  aside.front().first();
+  aside.front().second();
+  EXPECT_TRUE(service.opens.empty()) << "a print read for the part left behind";
+  EXPECT_FALSE(session->busy());
+
+  // A small one is read and opened at once.
+  session->openPrintFilesAt({{10, [] { return pdf("c.pdf"); }}}, false);
+  EXPECT_EQ(service.opens.size(), 1u);
 }
 
 TEST_F(SessionTest, DropOfAQuoteAndPrintsOpensOnlyTheQuote) {

@@ -51,6 +51,14 @@ InFile readChosenFile(const QString& path, ui::OpenedAs kind) {
 
 namespace {
 
+// A print chosen, read when the session takes it (beside the window when
+// it is large).
+FileToRead printToRead(const QString& path) {
+  const QFileInfo info(path);
+  return {info.isFile() ? static_cast<std::uint64_t>(info.size()) : 0,
+          [path] { return readChosenFile(path, ui::OpenedAs::Print); }};
+}
+
 // The chosen paths of an open dialog; empty when cancelled.
 QStringList runOpenDialog(QWidget* parent, const QString& title, const QString& filter, bool several) {
   QFileDialog dialog(parent, title,
@@ -347,11 +355,9 @@ bool RootView::questionOpen() const {
 
 void RootView::choosePrints() {
   if (!s_.chooser) return;
-  std::vector<InFile> files;
-  for (const QString& path : s_.chooser->choosePrints(this)) {
-    files.push_back(readChosenFile(path, ui::OpenedAs::Print));
-  }
-  if (!files.empty()) s_.session->openPrintFiles(std::move(files));
+  std::vector<FileToRead> files;
+  for (const QString& path : s_.chooser->choosePrints(this)) files.push_back(printToRead(path));
+  if (!files.empty()) s_.session->openPrintFilesAt(std::move(files), false);
 }
 
 void RootView::chooseQuote() {
@@ -434,10 +440,12 @@ void RootView::refreshSession() {
   }
   error_->setMessage(session.error());
   const auto& reading = session.quoteReading();
+  const auto& writing = session.quoteWriting();
   badge_->setText(reading
                       ? QString("Opening \"%1\"… Press Escape to stop.").arg(QString::fromStdString(*reading))
-                      : QStringLiteral("Loading page..."));
-  badge_->setVisible(session.busy());
+                  : writing ? QString("Saving \"%1\"…").arg(QString::fromStdString(*writing))
+                            : QStringLiteral("Loading page..."));
+  badge_->setVisible(session.busy() || writing);
   if (badge_->isVisible()) placeOverCanvas();
   // While a quote file is read, Escape lets it go, wherever the keys are in
   // the window, before anything else has it; a dialog or a list open over
@@ -612,11 +620,9 @@ void RootView::dropEvent(QDropEvent* event) {
     openQuoteAt(paths[static_cast<qsizetype>(*plan.quoteFile)]);
     return;
   }
-  std::vector<InFile> files;
-  for (const std::size_t i : plan.prints) {
-    files.push_back(readChosenFile(paths[static_cast<qsizetype>(i)], ui::OpenedAs::Print));
-  }
-  if (!files.empty()) s_.session->openDroppedFiles(std::move(files));
+  std::vector<FileToRead> files;
+  for (const std::size_t i : plan.prints) files.push_back(printToRead(paths[static_cast<qsizetype>(i)]));
+  if (!files.empty()) s_.session->openPrintFilesAt(std::move(files), true);
 }
 
 }  // namespace quorrel::frame

@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <deque>
 
 #include "app/frame/chrome.h"
@@ -328,6 +330,53 @@ TEST_F(RootTest, BusyShowsTheBadgeAndDisablesTheTabs) {
   service.settle();
   EXPECT_FALSE(badge->isVisible());
   EXPECT_TRUE(find<QPushButton>("+ Add part")->isEnabled());
+}
+
+// The darkest ink of a widget as drawn.
+int darkestInk(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+  }
+  return darkest;
+}
+
+// Under each part's tab only its own drawing shows: while its page draws
+// nothing of the part left behind stays in sight, the tabs it cannot take
+// are faded, and a page that fails says so over its own print, with no
+// invitation to open one.
+TEST_F(RootTest, EachPartTabShowsItsOwnPage) {
+  ui::applyTheme(*qApp);
+  session->openPrintFile(testing::pdf("alpha.pdf"));
+  service.settle();
+  session->addPart();
+  session->openPrintFile(testing::pdf("beta.pdf"));
+  service.settle();
+  const auto betaPage = session->rendered();
+  ASSERT_TRUE(betaPage);
+  auto* invitation = find<QPushButton>("Open a print to start");
+  ASSERT_TRUE(invitation);
+  auto* beta = find<QPushButton>("beta");
+  ASSERT_TRUE(beta);
+  auto* betaLabel = beta->findChild<QWidget*>("tabTitle");
+  ASSERT_TRUE(betaLabel);
+  QTest::mouseClick(find<QPushButton>("alpha"), Qt::LeftButton);
+  ASSERT_TRUE(session->busy());
+  EXPECT_NE(session->rendered(), betaPage) << "the other part's drawing shows under this tab";
+  EXPECT_FALSE(session->rendered());
+  EXPECT_FALSE(invitation->isVisible());
+  EXPECT_FALSE(beta->isEnabled());
+  const int inkBusy = darkestInk(betaLabel);
+
+  service.finishOpen();
+  service.failRender(PrintService::PastBudget::No);
+  EXPECT_FALSE(session->busy());
+  EXPECT_EQ(session->error(), pageDrawError(1));
+  EXPECT_FALSE(session->rendered());
+  EXPECT_FALSE(invitation->isVisible()) << "an open print is offered to be opened";
+  ASSERT_TRUE(beta->isEnabled());
+  EXPECT_GT(inkBusy, darkestInk(betaLabel) + 40) << "a tab that cannot be taken is not faded";
 }
 
 // A quote file that takes longer than a moment to read holds the window no

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <set>
 #include <utility>
 
 #include "app/base/file_names.h"
@@ -502,6 +503,107 @@ void adoptProjectMaterial(const records::Project& project, tooling::MaterialTabl
   if (project.material) table.adopt(*project.material);
 }
 
+namespace {
+
+// One kind of id of a part: the ids in the file, and those given out so far.
+class IdsOfKind {
+ public:
+  IdsOfKind(IdSource& source, std::string_view prefix) : source_(source), prefix_(prefix) {}
+  void note(const std::string& id) { inFile_.insert(id); }
+  // The id kept, or a fresh one when an earlier record already has it.
+  std::optional<std::string> fresh(const std::string& id) {
+    if (given_.insert(id).second) return std::nullopt;
+    std::string next = source_.makeId(prefix_);
+    // A made id that a later record of the file holds is made again.
+    for (int tries = 0; tries < 1000 && (inFile_.contains(next) || given_.contains(next)); ++tries) {
+      next = source_.makeId(prefix_);
+    }
+    given_.insert(next);
+    return next;
+  }
+
+ private:
+  IdSource& source_;
+  std::string_view prefix_;
+  std::set<std::string> inFile_;
+  std::set<std::string> given_;
+};
+
+template <class T, class F>
+void forEachRef(const records::Ref<std::vector<records::Ref<T>>>& list, F&& f) {
+  if (list) {
+    for (const auto& r : *list) f(*r);
+  }
+}
+
+}  // namespace
+
+void keepIdsApart(records::Project& p, IdSource& ids) {
+  IdsOfKind setupIds(ids, "setup"), layerIds(ids, "layer"), featureIds(ids, "f"), shapeIds(ids, "s"),
+      viewIds(ids, "view");
+  forEachRef(p.setups, [&](const records::Setup& s) {
+    setupIds.note(s.id);
+    forEachRef(s.layers, [&](const records::Layer& l) {
+      layerIds.note(l.id);
+      forEachRef(l.features, [&](const records::Feature& f) { featureIds.note(f.id); });
+    });
+  });
+  forEachRef(p.sketch, [&](const records::SketchShape& s) { shapeIds.note(s.id); });
+  if (p.views) {
+    for (const auto& v : *p.views) viewIds.note(v.id);
+  }
+
+  // Records are copied only where an id changes.
+  records::SetupList setups = p.setups ? *p.setups : records::SetupList{};
+  bool setupsChanged = false;
+  for (auto& setup : setups) {
+    records::Setup s = *setup;
+    bool changed = false;
+    if (auto id = setupIds.fresh(s.id)) s.id = std::move(*id), changed = true;
+    records::LayerList layers = s.layers ? *s.layers : records::LayerList{};
+    bool layersChanged = false;
+    for (auto& layer : layers) {
+      records::Layer l = *layer;
+      bool layerChanged = false;
+      if (auto id = layerIds.fresh(l.id)) l.id = std::move(*id), layerChanged = true;
+      records::FeatureList features = l.features ? *l.features : records::FeatureList{};
+      bool featuresChanged = false;
+      for (auto& feature : features) {
+        if (auto id = featureIds.fresh(feature->id)) {
+          records::Feature f = *feature;
+          f.id = std::move(*id);
+          feature = records::makeRef(std::move(f));
+          featuresChanged = true;
+        }
+      }
+      if (featuresChanged) l.features = records::makeRef(std::move(features)), layerChanged = true;
+      if (layerChanged) layer = records::makeRef(std::move(l)), layersChanged = true;
+    }
+    if (layersChanged) s.layers = records::makeRef(std::move(layers)), changed = true;
+    if (changed) setup = records::makeRef(std::move(s)), setupsChanged = true;
+  }
+  if (setupsChanged) p.setups = records::makeRef(std::move(setups));
+
+  records::SketchList sketch = p.sketch ? *p.sketch : records::SketchList{};
+  bool sketchChanged = false;
+  for (auto& shape : sketch) {
+    if (auto id = shapeIds.fresh(shape->id)) {
+      records::SketchShape s = *shape;
+      s.id = std::move(*id);
+      shape = records::makeRef(std::move(s));
+      sketchChanged = true;
+    }
+  }
+  if (sketchChanged) p.sketch = records::makeRef(std::move(sketch));
+
+  records::ViewList views = p.views ? *p.views : records::ViewList{};
+  bool viewsChanged = false;
+  for (auto& v : views) {
+    if (auto id = viewIds.fresh(v.id)) v.id = std::move(*id), viewsChanged = true;
+  }
+  if (viewsChanged) p.views = records::makeRef(std::move(views));
+}
+
 std::vector<records::Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids) {
   const records::Project& main = file.project ? *file.project : *records::emptyRef<records::Project>();
   const auto shared = sharedQuoteFields(main.quote.get());
@@ -510,6 +612,7 @@ std::vector<records::Part> partsFromProjectFile(const ProjectRecord& file, IdSou
   auto add = [&](const ProjectRecord& rec) {
     records::Project p = rec.project ? *rec.project : records::Project{};
     p.units = main.units;
+    keepIdsApart(p, ids);
     p.quote =
         records::makeRef(withSharedQuoteFields(p.quote ? *p.quote : records::defaultQuoteSettings(), shared));
     records::Part part;

@@ -135,8 +135,13 @@ records::QuoteSettings withSharedQuoteFields(records::QuoteSettings quote,
 // the row with its id, else at the end) when it has one.
 void adoptProjectMaterial(const records::Project& project, tooling::MaterialTable& table);
 
+// Gives a fresh id to every setup, layer, feature, stock shape and detail
+// view whose id an earlier one of its kind in the part already has: the
+// store selects and edits them by id. Every record is kept.
+void keepIdsApart(records::Project& project, IdSource& ids);
+
 // The part tabs of an opened file: the main record then the package, each
-// with a new id, its print bytes, page 1, its picture, the main record's
+// with a new id, ids kept apart within it, its print bytes, page 1, its picture, the main record's
 // units and the main record's shared quote keys.
 std::vector<records::Part> partsFromProjectFile(const ProjectRecord& file, IdSource& ids);
 

@@ -641,5 +641,71 @@ TEST(QuoteFile, ColoursAndIdsAreHeldInShapeWhenRead) {
   EXPECT_LT(writeProjectFile({part}).size(), 20'000u);
 }
 
+// The store selects and edits records by id: a file whose records share
+// ids opens with every record under an id of its own, every record kept,
+// and is written so.
+TEST(QuoteFile, RepeatedIdsAreKeptApart) {
+  std::string text = olderFile();
+  auto put = [&](const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  // Two setups of two layers each, all four layers "layer-1"; features,
+  // stock shapes and views each twice under one id.
+  put(R"("features":[{"id":"f-1","kind":"freehand","page":1,"points":[{"x":10,"y":20},{"x":300,"y":20}]}])",
+      R"("features":[{"id":"f-1","kind":"freehand","page":1,"points":[{"x":10,"y":20},{"x":300,"y":20}]},)"
+      R"({"id":"f-1","kind":"freehand","page":1,"points":[{"x":1,"y":2},{"x":3,"y":4}]}])");
+  const std::string setup = setupText();
+  const std::string twoLayers =
+      setup.substr(0, setup.size() - 2) + "," + kLayer + "]}";  // the setup with its layer twice
+  put(R"("setups":[)", R"("setups":[)" + twoLayers + ",");
+  put(R"("sketch":[{"id":"s-1",)",
+      R"("sketch":[{"id":"s-1","page":1,"kind":"box","a":{"x":5,"y":5},"b":{"x":9,"y":9}},{"id":"s-1",)");
+  put(R"("views":[{"id":"view-1",)",
+      R"("views":[{"id":"view-1","page":2,"x0":0,"y0":0,"x1":5,"y1":5,"trueInches":1,"ppi":72},{"id":"view-1",)");
+  const auto rec = read(text);
+  ASSERT_TRUE(rec.has_value());
+  IdSource ids([] { return 1LL; }, [] { return 1u; });
+  const auto parts = partsFromProjectFile(*rec, ids);
+  ASSERT_EQ(parts.size(), 1u);
+
+  const auto saved = unordered(writeProjectFile(parts));
+  std::set<std::string> setupIds, layerIds, featureIds;
+  std::size_t layers = 0, features = 0;
+  for (const auto& s : saved["setups"]) {
+    setupIds.insert(s["id"].get<std::string>());
+    for (const auto& l : s["layers"]) {
+      ++layers;
+      layerIds.insert(l["id"].get<std::string>());
+      for (const auto& f : l["features"]) {
+        ++features;
+        featureIds.insert(f["id"].get<std::string>());
+      }
+    }
+  }
+  EXPECT_EQ(saved["setups"].size(), 2u);
+  EXPECT_EQ(setupIds.size(), 2u);
+  EXPECT_EQ(layers, 3u);
+  EXPECT_EQ(layerIds.size(), layers);
+  EXPECT_EQ(features, 4u);
+  EXPECT_EQ(featureIds.size(), features);
+  // The first of each keeps its id; the records are all there, in order.
+  EXPECT_EQ(saved["setups"][0]["layers"][0]["id"], "layer-1");
+  EXPECT_EQ(saved["setups"][0]["id"], "setup-1");
+  for (const char* key : {"sketch", "views"}) {
+    ASSERT_EQ(saved[key].size(), 2u) << key;
+    EXPECT_NE(saved[key][0]["id"], saved[key][1]["id"]) << key;
+    EXPECT_EQ(saved[key][0]["page"], key == std::string("views") ? 2 : 1) << key;
+  }
+  EXPECT_EQ(saved["sketch"][0]["id"], "s-1");
+  EXPECT_EQ(saved["sketch"][0]["a"]["x"], 5);
+
+  // Written so, the file opens again with the same ids.
+  const auto again = read(saved.dump());
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(unordered(writeProjectFile(partsFromProjectFile(*again, ids))), saved);
+}
+
 }  // namespace
 }  // namespace quorrel::model

@@ -30,6 +30,19 @@ std::optional<double> number(std::string_view s) {
   return v;
 }
 
+// A number the text writes that a double cannot hold as a size: not a
+// number, infinite, or past the range of a double. Other text that is no
+// number counts as missing.
+bool isUnreadableNumber(std::string_view s) {
+  s = trimAscii(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  double v = 0;
+  auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (res.ptr != s.data() + s.size()) return false;
+  return res.ec == std::errc::result_out_of_range || (res.ec == std::errc() && !std::isfinite(v));
+}
+
 struct Pair {
   int code = 0;
   std::string_view value;
@@ -151,6 +164,44 @@ bool withinBounds(const SketchShape& s) {
   return std::all_of(s.pts.begin(), s.pts.end(), near);
 }
 
+// A shape smaller than this, in drawing units, has no size a shop can cut
+// (a nanometre in millimetres): it is left out, not brought in as a dot.
+constexpr double kDxfLeastSize = 1e-9;
+
+// The size of a shape: its radius, else the diagonal of its points' box.
+double sizeOf(const SketchShape& s) {
+  if (s.kind == ShapeKind::Circle) return s.r;
+  std::vector<Point> pts;
+  switch (s.kind) {
+    case ShapeKind::Poly:
+      pts = s.pts;
+      break;
+    case ShapeKind::Arc:
+      pts = {s.a, s.m, s.b};
+      break;
+    default:
+      pts = {s.a, s.b};
+      break;
+  }
+  if (pts.empty()) return 0;
+  double x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+  for (const Point& p : pts) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  return std::hypot(x1 - x0, y1 - y0);
+}
+
+// An entity type's name: a damaged file whose lines slipped gives group
+// codes and numbers where a name stands, which are no kind of entity.
+bool isEntityName(std::string_view name) {
+  return !name.empty() && std::any_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  }) && !number(name);
+}
+
+// Group codes of the numbers that place and size a shape.
+bool isGeometryCode(int code) { return (code >= 10 && code <= 59) || (code >= 210 && code <= 239); }
+
 // The points a shape counts for the limits.
 std::size_t pointsOf(const SketchShape& s) {
   switch (s.kind) {
@@ -207,6 +258,9 @@ struct Entity {
   std::vector<double> bulges;
   std::size_t numbers = 0;
   std::size_t vertices = 0;
+  // A number that places or sizes it could not be read (not a number, not
+  // finite, or beyond a double).
+  bool damaged = false;
 
   // Empties it for the next entity, keeping what it allocated.
   void reset(std::string_view type) {
@@ -214,6 +268,7 @@ struct Entity {
     for (auto& g : groups) g.second.clear();
     bulges.clear();
     numbers = vertices = 0;
+    damaged = false;
   }
   const std::vector<double>& list(int code) const {
     static const std::vector<double> none;
@@ -271,11 +326,19 @@ class Reader {
     if (code == 10 && ++cur_.vertices > pointsLeft()) return setOver();
     cur_.add(code, v);
   }
+  // A number of the entity that could not be read.
+  void unreadable(int code) {
+    if (open_ && isGeometryCode(code)) cur_.damaged = true;
+  }
   void end() {
     if (!open_) return;
     open_ = false;
     const std::string& n = cur_.name;
     if (inPolyline_ && n != "VERTEX") finishPolyline();
+    if (cur_.damaged && (n == "LINE" || n == "CIRCLE" || n == "ARC" || n == "LWPOLYLINE")) {
+      ++out.leftOut;
+      return;
+    }
     if (n == "LINE") {
       SketchShape s;
       s.kind = ShapeKind::Line;
@@ -307,10 +370,12 @@ class Reader {
       inPolyline_ = true;
       polyClosed_ = closedFlag(cur_.first(70));
       polyMirrored_ = cur_.mirrored();
+      polyDamaged_ = cur_.damaged;
       vertices_.clear();
     } else if (n == "VERTEX") {
       if (inPolyline_) {
         if (vertices_.size() >= pointsLeft()) return setOver();
+        polyDamaged_ = polyDamaged_ || cur_.damaged;
         vertices_.push_back({mirrorX({cur_.first(10), cur_.first(20)}, polyMirrored_),
                              cur_.first(42) * (polyMirrored_ ? -1 : 1)});
       }
@@ -366,6 +431,11 @@ class Reader {
   }
   void finishPolyline() {
     inPolyline_ = false;
+    if (polyDamaged_) {
+      ++out.leftOut;
+      vertices_.clear();
+      return;
+    }
     if (auto s = polyShape(vertices_, polyClosed_, pointsLeft(), out.tooLarge)) push(*s);
     vertices_.clear();
   }
@@ -375,6 +445,10 @@ class Reader {
     open_ = false;
   }
   void push(SketchShape s) {
+    if (!(sizeOf(s) >= kDxfLeastSize)) {
+      ++out.leftOut;
+      return;
+    }
     if (out.shapes.size() >= kDxfMaxShapes || !withinBounds(s)) return setOver();
     read_ += pointsOf(s);
     out.shapes.push_back(std::move(s));
@@ -398,7 +472,7 @@ class Reader {
     }
   }
   void skip(const std::string& name) {
-    if (out.skipped.size() >= kDxfMaxSkipped) return;
+    if (out.skipped.size() >= kDxfMaxSkipped || !isEntityName(name)) return;
     if (!name.empty() && skippedSeen_.insert(name).second) out.skipped.push_back(name);
   }
   static void negateY(SketchShape& s) {
@@ -412,6 +486,7 @@ class Reader {
   bool inPolyline_ = false;
   bool polyClosed_ = false;
   bool polyMirrored_ = false;
+  bool polyDamaged_ = false;
   std::vector<Vertex> vertices_;
   std::unordered_set<std::string> skippedSeen_;
   std::size_t read_ = 0;  // points of the shapes read so far
@@ -464,6 +539,8 @@ DxfDrawing readDxf(std::string_view text) {
       reader.begin(p.value);
     } else if (const auto v = number(p.value)) {
       reader.add(p.code, *v);
+    } else if (isUnreadableNumber(p.value)) {
+      reader.unreadable(p.code);
     }
   }
   reader.finish();

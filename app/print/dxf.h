@@ -46,6 +46,9 @@ struct DxfDrawing {
   std::optional<double> inchesPerUnit;
   // Entity type names met and not read, each once, in the order first met.
   std::vector<std::string> skipped;
+  // Shapes left out: a number that places or sizes them could not be read,
+  // or they have no size (a line of no length, a circle of no radius).
+  std::size_t leftOut = 0;
   // The drawing holds more than the limits above, or numbers past their
   // bounds: no shapes are given.
   bool tooLarge = false;

@@ -349,6 +349,58 @@ TEST(ReadDxf, SkippedNamesAreCutAndFew) {
   EXPECT_EQ(d.skipped[1], "KIND0");
 }
 
+// A drawing whose lines slipped (a line lost) reads values as group codes
+// and codes as values: the numbers it meets where a name stands are no
+// kinds of entity, and are not listed as kinds not read.
+TEST(ReadDxf, ADamagedDrawingListsNoNumbersAsKinds) {
+  const DxfDrawing d = readDxf(entities({
+      {"0", "LWPOLYLINE"},
+      {"0", "90"},
+      {"0", "20"},
+      {"0", "10.5"},
+      {"0", "-3"},
+      {"0", "SPLINE"},
+      {"0", "LINE"},
+      {"10", "0"},
+      {"20", "0"},
+      {"11", "1"},
+      {"21", "1"},
+  }));
+  EXPECT_EQ(d.skipped, (std::vector<std::string>{"SPLINE"}));
+  EXPECT_EQ(d.shapes.size(), 1u);
+}
+
+// A shape whose numbers cannot be read, or that has no size, is left out
+// and counted, never brought in as a dot.
+TEST(ReadDxf, ShapesWithoutASizeAreLeftOutAndCounted) {
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  auto line = [](const char* x1) { return "0\nLINE\n10\n0\n20\n0\n11\n" + std::string(x1) + "\n21\n0\n"; };
+  const Case cases[] = {
+      {"a NaN end", line("nan")},
+      {"an infinite end", line("inf")},
+      {"an end past a double", line("1e999")},
+      {"a line of 1e-300", line("1e-300")},
+      {"a line of no length", line("0")},
+      {"a circle of 1e-300", "0\nCIRCLE\n10\n5\n20\n5\n40\n1e-300\n"},
+      {"a circle of NaN radius", "0\nCIRCLE\n10\n5\n20\n5\n40\nNaN\n"},
+      {"an arc of infinite radius", "0\nARC\n10\n5\n20\n5\n40\n-inf\n50\n0\n51\n90\n"},
+      {"a polyline with a NaN vertex", "0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n10\nnan\n20\n1\n"},
+      {"a polyline of one spot", "0\nLWPOLYLINE\n90\n2\n10\n1\n20\n1\n10\n1\n20\n1\n"},
+      {"an old polyline with a NaN vertex",
+       "0\nPOLYLINE\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n5\n20\ninf\n0\nSEQEND\n"},
+  };
+  const std::string good = "0\nCIRCLE\n10\n0\n20\n0\n40\n2\n";
+  for (const Case& c : cases) {
+    const DxfDrawing d = readDxf("0\nSECTION\n2\nENTITIES\n" + good + c.body + good + "0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(d.shapes.size(), 2u) << c.what;
+    EXPECT_EQ(d.leftOut, 1u) << c.what;
+    EXPECT_FALSE(d.tooLarge) << c.what;
+  }
+}
+
 TEST(ReadDxf, MirroredObjectCoordinates) {
   // Extrusion (0, 0, -1): object x runs the other way; LINE is in world space.
   const DxfDrawing d = readDxf(entities({

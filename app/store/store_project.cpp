@@ -387,9 +387,21 @@ void ProjectStore::replaceMaterialTable(State& d, const std::function<void()>& r
       own.push_back(*m);
     }
   }
+  const auto userBefore = env_.materials->userRows();
+  auto userRowOf = [](const tooling::MaterialTable::Rows& rows,
+                      const std::string& id) -> std::optional<records::Material> {
+    for (const records::Material& m : *rows) {
+      if (m.id == id) return m;
+    }
+    return std::nullopt;
+  };
   replace();
+  // A copy stays while the user's row of its id is what it was: only an
+  // edit of that row in the user's table moves the part onto it.
+  const auto userAfter = env_.materials->userRows();
   for (const records::Material& m : own) {
-    if (!hasMaterial(env_.materials, m.id)) env_.materials->adopt(m);
+    const auto now = userRowOf(userAfter, m.id);
+    if (!now || (*now == userRowOf(userBefore, m.id) && *now != m)) env_.materials->adopt(m);
   }
   ++d.libraryRev;
   adoptMaterialId(d);

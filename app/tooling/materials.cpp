@@ -1,7 +1,10 @@
 #include "app/tooling/materials.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+
+#include "app/base/text.h"
 
 namespace quorrel::tooling {
 
@@ -98,12 +101,27 @@ const std::shared_ptr<const std::vector<records::Material>>& builtinRows() {
 
 std::span<const records::Material> builtinMaterials() { return *builtinRows(); }
 
-MaterialTable::MaterialTable() : rows_(builtinRows()) {}
+namespace {
+
+// A row must be told apart in every list that shows it: one read without a
+// name is named after its id, else after its place.
+void nameBlank(records::Material& row, std::size_t index) {
+  if (!base::trimText(row.name).empty()) return;
+  const std::string id = base::trimText(row.id);
+  row.name = !id.empty() ? id : "Material " + std::to_string(index + 1);
+}
+
+}  // namespace
+
+MaterialTable::MaterialTable() : user_(builtinRows()), rows_(user_) {}
 
 void MaterialTable::set(std::vector<records::Material> rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) nameBlank(rows[i], i);
   // The built-in snapshot is immutable, so sharing it is as good as a copy.
-  rows_ =
+  user_ =
       rows.empty() ? builtinRows() : std::make_shared<const std::vector<records::Material>>(std::move(rows));
+  own_.clear();
+  rows_ = user_;
   ++revision_;
 }
 
@@ -116,17 +134,32 @@ records::Material MaterialTable::lookup(std::string_view id) const {
 
 bool MaterialTable::adopt(const records::Material& row) {
   if (row.id.empty()) return false;
-  auto next = std::vector<records::Material>(*rows_);
   const auto it =
-      std::find_if(next.begin(), next.end(), [&](const records::Material& m) { return m.id == row.id; });
-  if (it != next.end()) {
-    *it = row;
+      std::find_if(own_.begin(), own_.end(), [&](const records::Material& m) { return m.id == row.id; });
+  records::Material named = row;
+  nameBlank(named, own_.size());
+  if (it != own_.end()) {
+    *it = std::move(named);
   } else {
-    next.push_back(row);
+    own_.push_back(std::move(named));
   }
-  rows_ = std::make_shared<const std::vector<records::Material>>(std::move(next));
+  remake();
   ++revision_;
   return true;
+}
+
+void MaterialTable::remake() {
+  auto next = std::vector<records::Material>(*user_);
+  for (const records::Material& row : own_) {
+    const auto it =
+        std::find_if(next.begin(), next.end(), [&](const records::Material& m) { return m.id == row.id; });
+    if (it != next.end()) {
+      *it = row;
+    } else {
+      next.push_back(row);
+    }
+  }
+  rows_ = std::make_shared<const std::vector<records::Material>>(std::move(next));
 }
 
 }  // namespace quorrel::tooling

@@ -24,23 +24,35 @@ class MaterialTable {
 
   MaterialTable();  // the built-in rows
 
-  // The rows in order, as a snapshot that later refills do not touch.
+  // The rows in order, as a snapshot that later refills do not touch: the
+  // user's rows, each open part's own copy in place of the row of its id,
+  // then the copies whose id the user's rows lack.
   Rows rows() const { return rows_; }
+  // The user's table alone, as set: what the library shows and saves. The
+  // parts' own copies never enter it, so they neither push it past its bound
+  // nor into the user's saved table.
+  Rows userRows() const { return user_; }
 
-  // Replaces every row; an empty list restores the built-in rows.
+  // Replaces every row and lets go of the parts' copies; an empty list
+  // restores the built-in rows.
   void set(std::vector<records::Material> rows);
 
   // The row with this id, else the first row.
   records::Material lookup(std::string_view id) const;
 
   // Puts a project's own row in place of the row with its id, else at the
-  // end. A row without an id is refused (returns false).
+  // end, beside the user's rows. A row without an id is refused (returns
+  // false).
   bool adopt(const records::Material& row);
 
   // Raised on every set and adopt, so memoised timings know to re-run.
   std::uint64_t revision() const { return revision_; }
 
  private:
+  void remake();
+
+  Rows user_;
+  std::vector<records::Material> own_;
   Rows rows_;
   std::uint64_t revision_ = 0;
 };

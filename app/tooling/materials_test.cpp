@@ -122,5 +122,39 @@ TEST(MaterialTable, ReadersAndWritersNeverReachTheTable) {
   EXPECT_EQ(builtinMaterials()[0].cutting.endmill.sfm, 1000);
 }
 
+// A part's own copy sits beside the user's table, never in it: a full table
+// stays full, and a new table lets go of the copies.
+TEST(MaterialTable, APartsCopyStaysOutOfTheUsersTable) {
+  MaterialTable table;
+  std::vector<records::Material> full;
+  for (int i = 0; i < 1000; ++i) full.push_back(customRow("m" + std::to_string(i), 100));
+  table.set(full);
+  ASSERT_TRUE(table.adopt(customRow("custom-own", 321)));
+  ASSERT_TRUE(table.adopt(customRow("m5", 555)));
+  EXPECT_EQ(table.userRows()->size(), 1000u);
+  EXPECT_EQ((*table.userRows())[5].cutting.endmill.sfm, 100);
+  EXPECT_EQ(table.rows()->size(), 1001u);
+  EXPECT_EQ(table.lookup("custom-own").cutting.endmill.sfm, 321);
+  EXPECT_EQ(table.lookup("m5").cutting.endmill.sfm, 555);
+  table.set(full);
+  EXPECT_EQ(table.rows()->size(), 1000u);
+  EXPECT_EQ(table.lookup("m5").cutting.endmill.sfm, 100);
+}
+
+// A row read without a name shows under its id, or its place, never blank.
+TEST(MaterialTable, ARowWithoutANameIsNamed) {
+  MaterialTable table;
+  records::Material blank = customRow("custom-a", 100), noId = customRow("", 100);
+  blank.name = "  ";
+  noId.name = "";
+  table.set({customRow("custom-0", 100), blank, noId});
+  const auto rows = table.userRows();
+  EXPECT_EQ((*rows)[1].name, "custom-a");
+  EXPECT_EQ((*rows)[2].name, "Material 3");
+  blank.id = "custom-b";
+  ASSERT_TRUE(table.adopt(blank));
+  EXPECT_EQ(table.lookup("custom-b").name, "custom-b");
+}
+
 }  // namespace
 }  // namespace quorrel::tooling

@@ -55,6 +55,7 @@ DxfImport importDxf(std::string_view fileName, std::string_view text, bool userW
   for (const records::SketchShape& s : drawing.shapes) out.shapes.push_back(scaleShape(s, k));
   out.statedUnits = drawing.inchesPerUnit.has_value();
   out.skipped = drawing.skipped;
+  out.leftOut = drawing.leftOut;
   return out;
 }
 

@@ -23,6 +23,8 @@ struct DxfImport {
   // Whether the file states its units, and the entity types it did not read.
   bool statedUnits = false;
   std::vector<std::string> skipped;
+  // Shapes left out for sizes that could not be read or are none.
+  std::size_t leftOut = 0;
 };
 
 // The notice for a drawing beyond what an import reads.

@@ -52,6 +52,15 @@ class HostBridge {
   virtual SaveResult saveMadeFile(const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
     return saveFile(name, make());
   }
+  // The same again, with the bytes awaited and written beside the window:
+  // it returns once the name is chosen (or the dialog cancelled), and
+  // `done` hears how the save ended, on the window's thread. A host that
+  // cannot, saves here and tells at once.
+  virtual void saveMadeFileAside(const std::string& name, std::function<std::vector<std::uint8_t>()> make,
+                                 std::function<void(SaveResult)> done) {
+    const SaveResult result = saveMadeFile(name, std::move(make));
+    if (done) done(result);
+  }
   // Why and where the last save that failed failed.
   virtual SaveFailure lastSaveFailure() const { return {}; }
 

@@ -78,6 +78,10 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   hooks.saveFile = [&host](const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
     return host.saveMadeFile(name, std::move(make));
   };
+  hooks.saveFileAside = [&host](const std::string& name, std::function<std::vector<std::uint8_t>()> make,
+                                std::function<void(ui::SaveResult)> done) {
+    host.saveMadeFileAside(name, std::move(make), std::move(done));
+  };
   hooks.requestClose = [&host] { host.requestClose(); };
   hooks.saveFailure = [&host] { return host.lastSaveFailure(); };
   p_->session = std::make_unique<frame::PrintSession>(*p_->store, *p_->service, hooks);
@@ -119,7 +123,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   canvas_->bindCapture(&p_->capture);
   auto showPage = [this] {
     const auto& session = *p_->session;
-    if (canvas_) canvas_->setPage(session.rendered(), session.renderIsCurrent());
+    if (canvas_) canvas_->setPage(session.rendered(), session.renderIsCurrent(), session.printShowing());
   };
   pageToken_ = p_->session->subscribe(showPage);
   showPage();

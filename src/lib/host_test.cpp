@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -164,6 +167,44 @@ TEST(HostBridge, AFileIsMadeWhileTheDialogAsks) {
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"made.qplan"});
   EXPECT_EQ(readAll(dir.filePath("made.qplan")), "made while asked");
+}
+
+// A file written beside the window: the call returns while the bytes are
+// still being made, the window's events run meanwhile, and the end is told
+// on the window's thread once the file is whole. No second save starts
+// until then.
+TEST(HostBridge, AFileIsWrittenBesideTheWindow) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("big.qplan");
+  MainWindow w;
+  w.setSaveDialog([&](QWidget*, const QString&, const QString&, const QString&) { return path; });
+  auto release = std::make_shared<std::promise<void>>();
+  std::optional<ui::SaveResult> ended;
+  bool endedOnWindowThread = false;
+  w.saveMadeFileAside(
+      "big.qplan",
+      [gate = release->get_future().share()] {
+        gate.wait();
+        return bytesOf("written beside");
+      },
+      [&](ui::SaveResult r) {
+        ended = r;
+        endedOnWindowThread = QThread::currentThread() == qApp->thread();
+      });
+  EXPECT_FALSE(ended) << "the save held the window until the bytes were made";
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 5000));
+  std::optional<ui::SaveResult> second;
+  w.saveMadeFileAside(
+      "other.qplan", [] { return bytesOf("x"); }, [&](ui::SaveResult r) { second = r; });
+  EXPECT_EQ(second, ui::SaveResult::Failed);
+  EXPECT_FALSE(ended);
+  release->set_value();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 10000));
+  EXPECT_EQ(*ended, ui::SaveResult::Saved);
+  EXPECT_TRUE(endedOnWindowThread);
+  EXPECT_EQ(readAll(path), "written beside");
 }
 
 TEST(HostBridge, FilterLabelFollowsTheExtension) {

@@ -4,19 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "app/estimate/timing_types.h"
@@ -28,6 +32,7 @@
 #include "app/model/quote_file.h"
 #include "app/model/record_json.h"
 #include "app/panels/setup/library_dialog.h"
+#include "app/panels/setup/operations_table.h"
 #include "app/store/store.h"
 #include "app/store/store_hub.h"
 #include "app/ui/testing/odd_files.h"
@@ -484,6 +489,63 @@ TEST(HostileInput, AQuoteFileIsHeldToItsShape) {
   shot(road, "names-as-typed.png");
 }
 
+// A quote whose layers all carry one id opens with each layer its own:
+// one row of the operations table is the chosen one, renaming the fourth
+// leaves the first as it was, and the quote saved again carries an id for
+// each.
+TEST(HostileInput, IdsReadFromAFileAreKeptApart) {
+  QTemporaryDir dir;
+  QString layers;
+  for (int i = 1; i <= 4; ++i) {
+    layers +=
+        QString(i > 1 ? "," : "") + R"({"id":"same","name":"L)" + QString::number(i) +
+        R"(","tool":{"type":"endmill","name":"Cutter","diameter":0.25,"flutes":4},)" +
+        R"("features":[{"id":"f","kind":"freehand","page":1,"points":[{"x":100,"y":100},{"x":300,"y":120}]}]})";
+  }
+  const QString quote = writeFile(dir, "same-ids.qplan", quoteText(layers));
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  road.setFileAnswer([&](const QString&) { return quote; });
+  ASSERT_TRUE(press(road, "Open quote"));
+  ASSERT_TRUE(road.waitForPage());
+  ASSERT_TRUE(press(road, "Operations"));
+
+  auto* table = road.window().findChild<panels::setup::OperationsTable*>();
+  ASSERT_TRUE(table);
+  QAbstractItemModel* rows = table->table()->model();
+  int chosen = 0;
+  for (int r = 0; r < rows->rowCount(); ++r) {
+    if (rows->data(rows->index(r, 3), Qt::BackgroundRole).isValid()) ++chosen;
+  }
+  EXPECT_EQ(chosen, 1) << "rows shown as the chosen layer";
+
+  QLineEdit* fourth = nullptr;
+  for (auto* e : table->findChildren<QLineEdit*>()) {
+    if (e->isVisible() && e->accessibleName() == "Description" && e->text() == "L4") fourth = e;
+  }
+  ASSERT_TRUE(fourth);
+  road.scrollIntoView(fourth);
+  ui::testing::clickThrough(fourth);
+  ui::testing::keyThrough(fourth, Qt::Key_A, Qt::ControlModifier);
+  ui::testing::typeThrough(fourth, "Fourth");
+  ui::testing::keyThrough(fourth, Qt::Key_Return);
+  RoadDriver::settle();
+  const records::LayerList& read = *store.state().setups->front()->layers;
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[0]->name, "L1");
+  EXPECT_EQ(read[3]->name, "Fourth");
+  shot(road, "ids-kept-apart.png");
+
+  ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
+  QFile saved(road.lastSaved());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const auto json = model::parseJsonText(saved.readAll().toStdString());
+  ASSERT_TRUE(json);
+  std::set<std::string> ids;
+  for (const auto& layer : (*json)["setups"][0]["layers"]) ids.insert(layer["id"].get<std::string>());
+  EXPECT_EQ(ids.size(), 4u);
+}
+
 // A name long enough to be cut short, with markup in it, read from a quote
 // (the layer and its tool) and from a library (a material): the cut labels
 // and drop-downs show the whole of it in their tooltips, as typed.
@@ -624,16 +686,31 @@ TEST(HostileInput, ALibraryIsRefusedForItsRealReason) {
   ASSERT_TRUE(press(road, "Import library file"));
   EXPECT_EQ(shownLibraryMessage(road),
             "Library brought in: 0 saved tools, 0 saved machines, 1000 materials.");
-  // The open part's own material is kept beside them.
+  // The open part keeps its own copy of its material beside the table, not
+  // in it: the table stays within its bound, and saving it keeps it so.
+  const std::string own = store.state().materialId;
   auto* list = ui::testing::findByAccessibleName<QListWidget>(&road.window(), "Materials");
   ASSERT_TRUE(list);
-  const int rows = list->count();
-  EXPECT_GE(rows, 1000);
+  EXPECT_EQ(list->count(), 1000);
   ASSERT_TRUE(press(road, "Add material"));
   EXPECT_EQ(shownLibraryMessage(road),
             "The material was not added: a library holds at most 1,000 materials.");
-  EXPECT_EQ(list->count(), rows);
+  EXPECT_EQ(list->count(), 1000);
   shot(road, "material-not-added.png");
+  // An edit of a row, then the table saved: it is within its bound.
+  auto* name = ui::testing::findByAccessibleName<QLineEdit>(&road.window(), "Material name");
+  ASSERT_TRUE(name);
+  ui::testing::clickThrough(name);
+  ui::testing::keyThrough(name, Qt::Key_End);
+  ui::testing::typeThrough(name, " edited");
+  RoadDriver::settle();
+  ASSERT_TRUE(press(road, "Save materials"));
+  EXPECT_EQ(shownLibraryMessage(road), "Materials saved. Every layer has been re-timed with them.");
+  const auto stored = model::loadCustomMaterials(*road.app().store().env().settings);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size(), 1000u);
+  for (const records::Material& m : *stored) EXPECT_NE(m.id, own);
+  EXPECT_EQ(store.state().materialId, own);
 }
 
 // Bringing in a library whose materials table lacks the open part's

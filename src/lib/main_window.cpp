@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSaveFile>
 #include <QWindow>
 #include <cctype>
@@ -109,12 +110,13 @@ ui::SaveResult MainWindow::saveFile(const std::string& name, const std::vector<s
   });
 }
 
-ui::SaveResult MainWindow::saveMadeFile(const std::string& name,
-                                        std::function<std::vector<std::uint8_t>()> make) {
-  // Made on a thread of its own while the dialog asks; a cancelled save
-  // leaves it to end alone, as it holds all it uses.
+namespace {
+
+// `make` run on a thread of its own; its bytes, or what it threw, in the
+// future.
+std::shared_future<std::vector<std::uint8_t>> makeAside(std::function<std::vector<std::uint8_t>()> make) {
   auto made = std::make_shared<std::promise<std::vector<std::uint8_t>>>();
-  std::future<std::vector<std::uint8_t>> bytes = made->get_future();
+  std::shared_future<std::vector<std::uint8_t>> bytes = made->get_future().share();
   const auto run = [made, make = std::move(make)] {
     try {
       made->set_value(make());
@@ -123,18 +125,82 @@ ui::SaveResult MainWindow::saveMadeFile(const std::string& name,
     }
   };
   try {
+    // A cancelled save leaves it to end alone, as it holds all it uses.
     std::thread(run).detach();
   } catch (const std::system_error&) {
     run();  // no thread to be had: made here
   }
-  return save(name, [&bytes]() -> std::optional<QByteArray> {
-    try {
-      const std::vector<std::uint8_t> data = bytes.get();
-      return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
-    } catch (...) {
-      return std::nullopt;
-    }
-  });
+  return bytes;
+}
+
+std::optional<QByteArray> bytesOf(const std::shared_future<std::vector<std::uint8_t>>& bytes) {
+  try {
+    const std::vector<std::uint8_t>& data = bytes.get();
+    return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ui::SaveResult MainWindow::saveMadeFile(const std::string& name,
+                                        std::function<std::vector<std::uint8_t>()> make) {
+  // Made while the dialog asks.
+  const auto bytes = makeAside(std::move(make));
+  return save(name, [&bytes] { return bytesOf(bytes); });
+}
+
+void MainWindow::saveMadeFileAside(const std::string& name, std::function<std::vector<std::uint8_t>()> make,
+                                   std::function<void(ui::SaveResult)> done) {
+  if (saving_) {
+    saveFailure_ = {{}, "Another save is still under way"};
+    if (done) done(ui::SaveResult::Failed);
+    return;
+  }
+  // No other save starts while the dialog asks, nor until this one has
+  // ended.
+  saving_ = true;
+  saveFailure_ = {};
+  const auto bytes = makeAside(std::move(make));
+  const QString path = chooseSavePath(name);
+  if (path.isEmpty()) {
+    saving_ = false;
+    if (done) done(ui::SaveResult::Declined);
+    return;
+  }
+  // Awaited and written whole on a thread of its own; the window goes on.
+  QPointer<MainWindow> self(this);
+  const auto write = [self, path, bytes, done = std::move(done)] {
+    const std::optional<QByteArray> data = bytesOf(bytes);
+    std::string why;
+    const bool saved = data && writeFileWhole(path, *data, &why);
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, path, saved, made = data.has_value(), why, done] {
+          if (!self) return;
+          self->saving_ = false;
+          if (saved) {
+            self->lastSaveFolder_ = QFileInfo(path).absolutePath();
+          } else {
+            self->saveFailure_ = {QDir::toNativeSeparators(path).toStdString(),
+                                  made ? why : "the file could not be made"};
+          }
+          if (done) done(saved ? ui::SaveResult::Saved : ui::SaveResult::Failed);
+        },
+        Qt::QueuedConnection);
+  };
+  try {
+    std::thread(write).detach();
+  } catch (const std::system_error&) {
+    write();  // no thread to be had: written here, told on the next turn
+  }
+}
+
+QString MainWindow::chooseSavePath(const std::string& name) {
+  const QString proposed = QString::fromStdString(name);
+  const QString ext = QFileInfo(proposed).suffix();
+  return saveDialog_ ? saveDialog_(this, proposed, saveFilterLabel(ext), ext) : QString();
 }
 
 ui::SaveResult MainWindow::save(const std::string& name,
@@ -147,9 +213,7 @@ ui::SaveResult MainWindow::save(const std::string& name,
   }
   saving_ = true;
   saveFailure_ = {};
-  const QString proposed = QString::fromStdString(name);
-  const QString ext = QFileInfo(proposed).suffix();
-  const QString path = saveDialog_ ? saveDialog_(this, proposed, saveFilterLabel(ext), ext) : QString();
+  const QString path = chooseSavePath(name);
   ui::SaveResult result = ui::SaveResult::Declined;
   if (!path.isEmpty()) {
     const std::optional<QByteArray> data = bytes();

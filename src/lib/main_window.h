@@ -54,6 +54,8 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   ui::SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
   ui::SaveResult saveMadeFile(const std::string& name,
                               std::function<std::vector<std::uint8_t>()> make) override;
+  void saveMadeFileAside(const std::string& name, std::function<std::vector<std::uint8_t>()> make,
+                         std::function<void(ui::SaveResult)> done) override;
   void minimize() override;
   void toggleMaximize() override;
   void requestClose() override;
@@ -82,6 +84,8 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
  private:
   // Asks for the name, then writes what `bytes` gives (nothing: failed).
   ui::SaveResult save(const std::string& name, const std::function<std::optional<QByteArray>()>& bytes);
+  // The path the save dialog gives for a file proposed as `name`; empty when cancelled.
+  QString chooseSavePath(const std::string& name);
   // The pointer over the window's edges: their cursor, and a press there
   // resizes the window.
   bool edgeMouse(QObject* watched, QEvent* event);

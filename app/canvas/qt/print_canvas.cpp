@@ -144,9 +144,10 @@ PrintCanvas::~PrintCanvas() {
   controller_.reset();
 }
 
-void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page, bool current) {
+void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page, bool current, bool printOpen) {
   current = current && page;
-  if (page == render_ && current == current_) return;
+  if (page == render_ && current == current_ && printOpen == printOpen_) return;
+  printOpen_ = printOpen;
   if (page != render_) {
     render_ = std::move(page);
     shownPage_.reset();

@@ -54,7 +54,10 @@ class PrintCanvas : public QWidget, private CanvasUi {
   // not `current` is the last one drawn, kept in sight while the current one
   // is drawn (or failed to draw): it is shown as it was, and the tools,
   // which work on the current page, wait.
-  void setPage(std::shared_ptr<const print::PageRender> page, bool current = true);
+  // `printOpen`: a print is open (or opening) though no page of it is in
+  // sight, as while its page draws or after it failed: no invitation to
+  // open one shows over it.
+  void setPage(std::shared_ptr<const print::PageRender> page, bool current = true, bool printOpen = false);
   // What "Open print" on the empty state does.
   void setOnOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
 
@@ -167,6 +170,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   std::shared_ptr<const print::PageRender> render_;
   std::shared_ptr<const CanvasPage> shownPage_;
   bool current_ = false;
+  bool printOpen_ = false;
   std::function<void()> onOpen_;
   quote::PrintCapture* capture_ = nullptr;
   QTimer messageTimer_;

@@ -163,7 +163,7 @@ void PrintCanvas::refreshMeasured() {
 void PrintCanvas::refreshEmptyState() {
   const auto& st = controller_->store();
   // A page kept in sight while the next one is drawn is a print open too.
-  const bool page = controller_->page() != nullptr || shownPage_ != nullptr;
+  const bool page = controller_->page() != nullptr || shownPage_ != nullptr || printOpen_;
   if (!page && !empty_) makeEmptyState();
   if (empty_) empty_->setVisible(!page);
   if (!page) {

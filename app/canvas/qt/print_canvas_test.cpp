@@ -502,6 +502,12 @@ TEST_F(PrintCanvasTest, CaptureIsTheWholePageAtOneAndAHalfAndLeavesTheView) {
   canvas->setPage(nullptr);
   EXPECT_TRUE(canvas->captureImage().isNull());
   EXPECT_TRUE(child("EmptyState")->isVisible());
+  // A print open whose page is not drawn (drawing, or failed) is offered to
+  // nobody to open.
+  canvas->setPage(nullptr, false, true);
+  EXPECT_FALSE(child("EmptyState")->isVisible());
+  canvas->setPage(nullptr, false, false);
+  EXPECT_TRUE(child("EmptyState")->isVisible());
 }
 
 // Saves the canvas when QUORREL_SHOTS names a folder, for looking at.

@@ -710,6 +710,12 @@ void QuotePanel::refresh() {
   const store::State& was = s_.hub->before();
   changedUnder_ = was.quote != st.quote || was.setups != st.setups || was.libraryRev != st.libraryRev ||
                   was.activePartId != st.activePartId;
+  // A document's error belongs to the quote and part that made it: New,
+  // Open and a part switch each bring another part.
+  if (was.activePartId != st.activePartId && !error_->isHidden()) {
+    error_->clear();
+    error_->hide();
+  }
   takeRequest();
 
   // Needs bar.

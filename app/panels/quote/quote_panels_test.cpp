@@ -26,6 +26,7 @@
 #include "app/panels/quote/quote_panel.h"
 #include "app/panels/quote/review_dialog.h"
 #include "app/print/pdf/pdf_reader.h"
+#include "app/quote/documents.h"
 #include "app/quote/quote_queries.h"
 #include "app/quote/testing/projects.h"
 #include "app/ui/fields.h"
@@ -519,6 +520,30 @@ TEST_F(QuotePanels, BothDocumentsSaveAndReadBackWithTheirPrices) {
     }
     EXPECT_NE(text.find(price), std::string::npos) << price;
   }
+}
+
+// A document that cannot be made says why under the quote that made it;
+// another part, a quote opened or a new one brings a quote it is not of.
+TEST_F(QuotePanels, ADocumentsErrorGoesWithItsPart) {
+  loadTimed();
+  s().setQuote([](records::QuoteSettings& q) {
+    q.materialCost = 1e308;
+    q.materialMarkupPct = 100;
+  });
+  confirm();
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  panel->makeDocument(store::ReportKind::Customer);
+  ASSERT_TRUE(panel->errorLabel()->isVisible());
+  EXPECT_EQ(panel->errorLabel()->text().toStdString(),
+            std::string("The PDF could not be made. ") + quorrel::quote::kPriceNotShownReason);
+  // A change within the part keeps it.
+  s().setQuote([](records::QuoteSettings& q) { q.customer = "Acme"; });
+  EXPECT_TRUE(panel->errorLabel()->isVisible());
+  records::Part other;
+  other.id = "part-other";
+  other.project = records::makeRef(quoted("Acme", "B-2", 1));
+  s().setParts({other}, other.id);
+  EXPECT_FALSE(panel->errorLabel()->isVisible());
 }
 
 // Every value box, drop-down and tick of the tab says what it shows, and

@@ -44,7 +44,9 @@ class ListWidthDelegate : public QStyledItemDelegate {
 }  // namespace
 
 namespace {
-std::vector<records::Material> workingRows(store::StoreHub& hub) { return *materialsOf(hub).rows(); }
+// The user's own table: the open parts' copies of their materials stay
+// with the parts.
+std::vector<records::Material> workingRows(store::StoreHub& hub) { return *materialsOf(hub).userRows(); }
 
 std::vector<records::Material> builtinRows() {
   const auto b = tooling::builtinMaterials();

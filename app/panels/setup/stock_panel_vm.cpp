@@ -177,7 +177,7 @@ std::optional<records::SketchShape> offsetCopy(const StockPanelView& v, std::opt
 }
 
 std::string importNotice(std::size_t n, std::string_view fileName, bool statedUnits, records::Units units,
-                         const std::vector<std::string>& skipped) {
+                         const std::vector<std::string>& skipped, std::size_t leftOut) {
   std::string text = "Imported " + std::to_string(n) + (n == 1 ? " shape" : " shapes") + " from \"" +
                      std::string(fileName) + "\" as stock. Drag it into place or use Position.";
   if (!statedUnits) {
@@ -188,6 +188,10 @@ std::string importNotice(std::size_t n, std::string_view fileName, bool statedUn
     text += " Not read: ";
     for (std::size_t i = 0; i < skipped.size(); ++i) text += (i ? ", " : "") + skipped[i];
     text += ".";
+  }
+  if (leftOut > 0) {
+    text += " Left out: " + std::to_string(leftOut) + (leftOut == 1 ? " shape" : " shapes") +
+            " whose size could not be read.";
   }
   return text;
 }
@@ -201,7 +205,7 @@ MillImport millStockImport(std::string_view fileName, std::string_view text, rec
     return out;
   }
   out.shapes = std::move(read.shapes);
-  out.notice = importNotice(out.shapes.size(), fileName, read.statedUnits, units, read.skipped);
+  out.notice = importNotice(out.shapes.size(), fileName, read.statedUnits, units, read.skipped, read.leftOut);
   out.ok = true;
   return out;
 }

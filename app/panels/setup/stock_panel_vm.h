@@ -75,9 +75,10 @@ std::vector<store::SketchReplacement> turnedSelection(const StockPanelView& v, b
 // would vanish.
 std::optional<records::SketchShape> offsetCopy(const StockPanelView& v, std::optional<double> distanceIn);
 
-// The notice of a stock import that went through.
+// The notice of a stock import that went through; `leftOut` counts the
+// shapes whose sizes could not be read.
 std::string importNotice(std::size_t n, std::string_view fileName, bool statedUnits, records::Units units,
-                         const std::vector<std::string>& skipped);
+                         const std::vector<std::string>& skipped, std::size_t leftOut = 0);
 
 // The mill stock import of a chosen file.
 struct MillImport {

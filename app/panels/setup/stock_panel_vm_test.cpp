@@ -122,6 +122,7 @@ TEST(StockPanel, ImportNotices) {
     records::Units units;
     std::vector<std::string> skipped;
     std::string want;
+    std::size_t leftOut = 0;
   };
   const std::string head = " from \"a.dxf\" as stock. Drag it into place or use Position.";
   const Case cases[] = {
@@ -138,8 +139,15 @@ TEST(StockPanel, ImportNotices) {
        {"SPLINE", "TEXT"},
        "Imported 1 shape" + head +
            " The file does not state its units, so it was read as millimeters. Not read: SPLINE, TEXT."},
+      {2,
+       true,
+       records::Units::In,
+       {},
+       "Imported 2 shapes" + head + " Left out: 3 shapes whose size could not be read.",
+       3},
   };
-  for (const Case& c : cases) EXPECT_EQ(importNotice(c.n, "a.dxf", c.stated, c.units, c.skipped), c.want);
+  for (const Case& c : cases)
+    EXPECT_EQ(importNotice(c.n, "a.dxf", c.stated, c.units, c.skipped, c.leftOut), c.want);
 
   const MillImport mm = millStockImport("a.dxf", testing::dxfWithLine(4, true), records::Units::In);
   ASSERT_TRUE(mm.ok);

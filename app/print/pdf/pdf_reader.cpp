@@ -687,10 +687,30 @@ bool addPicturePage(fz_context* ctx, pdf_document* pdf, const std::uint8_t* jpeg
   return true;
 }
 
-bool writeDocument(fz_context* ctx, pdf_document* pdf, fz_buffer* result) {
+// The document's bytes go into a buffer through a writer that gives up,
+// and so ends the writing, once told to stop.
+struct StoppableBuffer {
+  fz_buffer* buffer;
+  const std::atomic<bool>* stop;
+};
+
+void writeStoppable(fz_context* ctx, void* state, const void* data, size_t n) {
+  auto* out = static_cast<StoppableBuffer*>(state);
+  if (out->stop && out->stop->load()) fz_throw(ctx, FZ_ERROR_GENERIC, "stopped");
+  fz_append_data(ctx, out->buffer, data, n);
+}
+
+// The writer places its cross-references by where it is in the output.
+int64_t tellStoppable(fz_context*, void* state) {
+  return static_cast<int64_t>(static_cast<StoppableBuffer*>(state)->buffer->len);
+}
+
+bool writeDocument(fz_context* ctx, pdf_document* pdf, fz_buffer* result, const std::atomic<bool>* stop) {
+  StoppableBuffer state{result, stop};
   fz_output* volatile output = nullptr;
   fz_try(ctx) {
-    output = fz_new_output_with_buffer(ctx, result);
+    output = fz_new_output(ctx, 64 * 1024, &state, writeStoppable, nullptr, nullptr);
+    output->tell = tellStoppable;
     pdf_write_options opts = pdf_default_write_options;
     opts.do_compress = 1;
     pdf_write_document(ctx, pdf, output, &opts);
@@ -717,7 +737,7 @@ fz_buffer* newBuffer(fz_context* ctx) {
 
 }  // namespace
 
-PdfBytesResult writePicturePdf(const std::vector<PicturePdfPage>& pages) {
+PdfBytesResult writePicturePdf(const std::vector<PicturePdfPage>& pages, const std::atomic<bool>* stop) {
   PdfBytesResult out;
   if (pages.empty()) {
     out.error = "no pages";
@@ -732,12 +752,13 @@ PdfBytesResult writePicturePdf(const std::vector<PicturePdfPage>& pages) {
   fz_set_error_callback(ctx, quiet, nullptr);
   pdf_document* pdf = createDocument(ctx);
   bool ok = pdf != nullptr;
+  const auto stopped = [stop] { return stop && stop->load(); };
   for (std::size_t i = 0; ok && i < pages.size(); ++i) {
-    ok = addPicturePage(ctx, pdf, pages[i].jpeg.data(), pages[i].jpeg.size(), pages[i].widthPt,
-                        pages[i].heightPt);
+    ok = !stopped() && addPicturePage(ctx, pdf, pages[i].jpeg.data(), pages[i].jpeg.size(), pages[i].widthPt,
+                                      pages[i].heightPt);
   }
   fz_buffer* result = ok ? newBuffer(ctx) : nullptr;
-  ok = result && writeDocument(ctx, pdf, result);
+  ok = result && !stopped() && writeDocument(ctx, pdf, result, stop);
   if (ok) {
     unsigned char* data = nullptr;
     const size_t len = fz_buffer_storage(ctx, result, &data);

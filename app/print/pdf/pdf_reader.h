@@ -7,6 +7,7 @@
 // finish alone: a drawing keeps alive what it uses, the document and the
 // engine's shared state included.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -164,6 +165,8 @@ struct PdfBytesResult {
   std::string error;
 };
 
-PdfBytesResult writePicturePdf(const std::vector<PicturePdfPage>& pages);
+// Once `stop` is set the writing ends where it can and gives no bytes.
+PdfBytesResult writePicturePdf(const std::vector<PicturePdfPage>& pages,
+                               const std::atomic<bool>* stop = nullptr);
 
 }  // namespace quorrel::print

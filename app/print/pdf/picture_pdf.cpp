@@ -126,12 +126,16 @@ PictureDecodeResult walkTiff(const Blob& bytes, const std::atomic<bool>* stop, c
   // a file past the budget is refused before a pixel is decoded.
   std::vector<PicturePixels> sizes;
   bool more = true;
-  while (more && sizes.size() < kMaxTiffPages) {
+  while (more && sizes.size() < kMaxTiffPages && !stopped(stop)) {
     PicturePixels size;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &size.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &size.height);
     sizes.push_back(size);
     more = TIFFReadDirectory(tif) != 0;
+  }
+  if (stopped(stop)) {
+    TIFFClose(tif);
+    return out;
   }
   if (more) out.notice = kTiffPagesCutNotice;
   if (auto refusal = pictureOverBudget(sizes)) {
@@ -253,7 +257,11 @@ PictureToPdfResult pictureToPdf(const Blob& bytes, std::string_view name, std::s
     return out;
   }
   out.notice = walked.notice;
-  PdfBytesResult pdf = writePicturePdf(pages);
+  PdfBytesResult pdf = writePicturePdf(pages, stop);
+  if (stopped(stop)) {
+    out.error = "stopped";
+    return out;
+  }
   if (pdf.bytes.empty()) {
     out.error = pdf.error;
     return out;

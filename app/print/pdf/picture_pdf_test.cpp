@@ -244,6 +244,26 @@ TEST(PictureToPdf, StopsWhenToldBetweenPages) {
   EXPECT_TRUE(r.refusal.empty());
 }
 
+// The engine's writing of the pages stops too: told to stop, it gives no
+// PDF, however many pages are still to be written.
+TEST(PictureToPdf, TheWritingStopsWhenTold) {
+  const Made one = make(testing::whiteTiff({QSize(30, 20)}), "one.tif");
+  ASSERT_FALSE(one.result.pdf.empty());
+  QImage white(30, 20, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(white.save(&buffer, "JPEG"));
+  const std::vector<PicturePdfPage> pages(2000,
+                                          {std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), 30, 20});
+  std::atomic<bool> stop = true;
+  const PdfBytesResult stopped = writePicturePdf(pages, &stop);
+  EXPECT_TRUE(stopped.bytes.empty());
+  stop = false;
+  EXPECT_FALSE(writePicturePdf(pages, &stop).bytes.empty());
+}
+
 TEST(PictureToPdf, FixturePhotoOfAPrint) {
   const std::string s = testing::fixtureBytes("prints/Candle_holder.jpg");
   const Made m =
