@@ -384,13 +384,16 @@ class CutTip : public QObject {
     setObjectName("cutTip");
     box->installEventFilter(this);
     connect(box, &QLineEdit::textChanged, this, [this] {
-      if (!box_->hasFocus()) box_->home(false);
+      // A text the view sets (typing marks the box modified) shows its start.
+      if (!box_->hasFocus() && !box_->isModified()) box_->home(false);
       update();
     });
     update();
   }
 
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A box being destroyed is a box no more (its focus leaves as it goes).
+    if (!qobject_cast<QLineEdit*>(watched)) return false;
     const auto t = event->type();
     if (t == QEvent::Resize || t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Show)
       update();
