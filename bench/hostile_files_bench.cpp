@@ -532,6 +532,14 @@ void BM_PrintOpenedWhileAPictureIsMade(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintOpenedWhileAPictureIsMade)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The page of what was opened shown, however long a big file takes.
+bool pageShown(RoadDriver& road) {
+  frame::PrintSession& session = road.app().session();
+  const bool shown = QTest::qWaitFor([&] { return !session.busy() && session.renderIsCurrent(); }, 600000);
+  RoadDriver::settle();
+  return shown;
+}
+
 // Ctrl+S on a quote whose print is arg megabytes (380 makes a file near
 // 400 MB), the name given at once: "held_ms" is how long the key held the
 // window, "written_ms" how long until the file was written whole beside it.
@@ -544,7 +552,7 @@ void BM_SaveQuoteOfBigPrint(benchmark::State& state) {
     state.PauseTiming();
     auto road = std::make_unique<RoadDriver>(dir.path());
     road->setFileAnswer([path](const QString&) { return path; });
-    if (!road->click("Open quote") || !road->waitForPage()) return state.SkipWithError("no quote");
+    if (!road->click("Open quote") || !pageShown(*road)) return state.SkipWithError("no quote");
     const QString target = dir.filePath("saved.qplan");
     road->window().setSaveDialog(
         [target](QWidget*, const QString&, const QString&, const QString&) { return target; });
@@ -567,7 +575,8 @@ void BM_SaveQuoteOfBigPrint(benchmark::State& state) {
 BENCHMARK(BM_SaveQuoteOfBigPrint)->Arg(16)->Arg(380)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // "Open print" on a PDF of arg megabytes (a drawn page and a stream no page
-// uses), to its page shown: "held_ms" is how long the click held the window.
+// uses; 250 is near the largest print taken), to its page shown: "held_ms" is how long the click held the
+// window.
 void BM_OpenBigPdf(benchmark::State& state) {
   app();
   QTemporaryDir dir;
@@ -597,14 +606,14 @@ void BM_OpenBigPdf(benchmark::State& state) {
     clock.start();
     if (!road->click("Open print")) return state.SkipWithError("no Open print");
     const qint64 heldMs = clock.elapsed();
-    if (!road->waitForPage()) return state.SkipWithError("the print did not open");
+    if (!pageShown(*road)) return state.SkipWithError("the print did not open");
     state.PauseTiming();
     state.counters["held_ms"] = static_cast<double>(heldMs);
     road.reset();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenBigPdf)->Arg(16)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBigPdf)->Arg(16)->Arg(250)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // "Import DXF" on a drawing of 32 MB, as large as one is read (lines, over
 // the count taken, so it is refused once read): the time is how long the
