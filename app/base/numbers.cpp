@@ -154,27 +154,53 @@ std::optional<std::string> commaAsPoint(const std::string& t) {
   return out;
 }
 
-// Exactly three digits after the comma, and nothing else.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Exactly three digits after the comma, and nothing else, after a whole
+// part that may lead a group of thousands (a lone 0 never does).
 bool groupsThousands(const std::string& t) {
   const std::size_t comma = t.find(',');
   const std::string_view after = std::string_view(t).substr(comma + 1);
-  return after.size() == 3 &&
-         std::all_of(after.begin(), after.end(), [](char c) { return c >= '0' && c <= '9'; });
+  std::string_view before = std::string_view(t).substr(0, comma);
+  if (!before.empty() && before.front() == '-') before.remove_prefix(1);
+  if (before == "0") return false;
+  return after.size() == 3 && std::all_of(after.begin(), after.end(), isDigit);
+}
+
+// A whole number grouped by commas: [-]d{1,3}(,ddd)+, its first digit no 0.
+// The digits without the commas, or nothing.
+std::optional<std::string> ungrouped(const std::string& t) {
+  std::size_t i = (!t.empty() && t.front() == '-') ? 1 : 0;
+  const std::size_t start = i;
+  while (i < t.size() && isDigit(t[i])) ++i;
+  const std::size_t lead = i - start;
+  if (lead < 1 || lead > 3 || t[start] == '0' || i == t.size()) return std::nullopt;
+  std::string out = t.substr(0, i);
+  while (i < t.size()) {
+    if (t[i] != ',' || i + 4 > t.size() || !std::all_of(t.begin() + i + 1, t.begin() + i + 4, isDigit))
+      return std::nullopt;
+    out.append(t, i + 1, 3);
+    i += 4;
+  }
+  return out;
 }
 
 }  // namespace
 
-std::optional<double> parseTypedNumber(std::string_view text) {
+std::optional<double> parseTypedNumber(std::string_view text, bool whole) {
   const std::string t = trimText(text);
   if (t.find(',') == std::string::npos) return plainNumber(t);
+  if (whole) {
+    if (const auto digits = ungrouped(t)) return plainNumber(*digits);
+  }
   const auto pointed = commaAsPoint(t);
   if (!pointed || groupsThousands(t)) return std::nullopt;
   return plainNumber(*pointed);
 }
 
-std::string decimalMarkAdvice(std::string_view text) {
+std::string decimalMarkAdvice(std::string_view text, bool whole) {
   const std::string t = trimText(text);
-  if (parseTypedNumber(t)) return {};
+  if (parseTypedNumber(t, whole)) return {};
   const auto pointed = commaAsPoint(t);
   if (!pointed || !plainNumber(*pointed)) return {};
   return "Use a point for decimals: " + *pointed;
@@ -212,9 +238,24 @@ Shape shapeOf(std::string_view t) {
   return {true, mantissa > 0 && exponentWhole};
 }
 
-std::string floorReason(NumberFloor floor) {
-  const std::string min = shortestText(floor.min);
-  return floor.aboveMin ? "Type a number above " + min + "." : "Type a number of " + min + " or more.";
+// A bound as the box says it: grouped, without the noise of a unit's factor.
+std::string boundText(double x) {
+  const double shown = roundTo(x, 9);
+  return groupThousands(shortestText(shown == 0 ? 0.0 : shown));
+}
+
+std::string floorReason(const NumberBounds& b) {
+  const std::string min = boundText(b.min);
+  return b.aboveMin ? "Type a number above " + min + "." : "Type a number of " + min + " or more.";
+}
+
+// Why a number is past the bounds, or nothing.
+std::optional<std::string> boundsReason(double v, const NumberBounds& b) {
+  if (v < b.min || (b.aboveMin && v <= b.min)) return floorReason(b);
+  if (b.belowMax && v >= b.max) return "Type a number below " + boundText(b.max) + ".";
+  if (v > b.max) return "Type a number of at most " + boundText(b.max) + ".";
+  if (v > 0 && v < b.least) return "Type 0 or a number of at least " + boundText(b.least) + ".";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -224,21 +265,21 @@ bool readsAsShown(double typed, std::string_view shown) {
   return read && *read == typed;
 }
 
-TypedNumber readTypedNumber(std::string_view text, NumberFloor floor) {
+TypedNumber readTypedNumber(std::string_view text, const NumberBounds& bounds) {
   using Kind = TypedNumber::Kind;
   const std::string t = trimText(text);
   if (t.empty()) return {};
-  const bool negativesRefused = floor.min >= 0;
-  if (const auto v = parseTypedNumber(t)) {
-    if (*v < floor.min || (floor.aboveMin && *v <= floor.min)) return {Kind::Refused, 0, floorReason(floor)};
+  const bool negativesRefused = bounds.min >= 0;
+  if (const auto v = parseTypedNumber(t, bounds.whole)) {
+    if (auto reason = boundsReason(*v, bounds)) return {Kind::Refused, 0, std::move(*reason)};
     return {Kind::Number, *v, {}};
   }
-  if (std::string advice = decimalMarkAdvice(t); !advice.empty())
+  if (std::string advice = decimalMarkAdvice(t, bounds.whole); !advice.empty())
     return {Kind::Refused, 0, std::move(advice)};
   const Shape shape = shapeOf(t);
   if (shape.prefix && !shape.complete) {
     // A minus sign where no negative is taken cannot lead to a number.
-    if (negativesRefused && t.front() == '-') return {Kind::Refused, 0, floorReason(floor)};
+    if (negativesRefused && t.front() == '-') return {Kind::Refused, 0, floorReason(bounds)};
     return {Kind::Unfinished, 0, "Type a number."};
   }
   return {Kind::Refused, 0, "Type a number."};

@@ -44,10 +44,13 @@ std::string groupThousands(const std::string& plain);
 
 // A number as typed in a box: a plain decimal, white space around it
 // allowed. A comma reads as the decimal point where it can mean nothing
-// else: the text's only comma, with no point, and not followed by exactly
-// three digits (which would as well group thousands: "1,500"). Nothing for
-// any other text, "inf" and "nan" included.
-std::optional<double> parseTypedNumber(std::string_view text);
+// else: the text's only comma, with no point, and either after a lone 0
+// ("0,125": a 0 never leads a group of thousands) or not followed by
+// exactly three digits (which would as well group thousands: "1,500").
+// In a box of whole numbers (`whole`), commas before groups of three digits
+// group thousands ("1,250" is 1250). Nothing for any other text, "inf" and
+// "nan" included.
+std::optional<double> parseTypedNumber(std::string_view text, bool whole = false);
 
 // Whether `typed` is the number the text `shown` reads as. A box that shows a
 // stored value rounded ("1.3889" for 1.388888...) keeps the stored value
@@ -57,7 +60,7 @@ bool readsAsShown(double typed, std::string_view shown);
 
 // Why a typed text with a comma is no number, when a point in the comma's
 // place would make one: "Use a point for decimals: 1.500". Empty otherwise.
-std::string decimalMarkAdvice(std::string_view text);
+std::string decimalMarkAdvice(std::string_view text, bool whole = false);
 
 // What the text of a number box says. Every number box of the program reads
 // its text with this one rule (parseTypedNumber), so a decimal comma means
@@ -74,18 +77,24 @@ struct TypedNumber {
   std::string reason;  // why it is no number yet, when Unfinished or Refused
 };
 
-// The smallest number a box takes, in the units it shows: at least `min`,
-// or above it when `aboveMin`.
-struct NumberFloor {
+// The numbers a box takes, in the units it shows: at least `min` (above it
+// when `aboveMin`), at most `max` (below it when `belowMax`), and a number
+// above 0 at least `least` (0 itself stays: it stands for none). `whole`: a
+// box of whole numbers, where a comma may group thousands.
+struct NumberBounds {
   double min = -std::numeric_limits<double>::infinity();
   bool aboveMin = false;
+  double max = std::numeric_limits<double>::infinity();
+  bool belowMax = false;
+  double least = 0;
+  bool whole = false;
 };
-inline constexpr NumberFloor kNoNegatives{0, false};
-inline constexpr NumberFloor kAboveZero{0, true};
+inline constexpr NumberBounds kNoNegatives{0, false};
+inline constexpr NumberBounds kAboveZero{0, true};
 
-// The text of a box read by the one rule. A number under the floor is
-// refused, and so is a start that can only grow into one ("-" where no
-// negative is taken).
-TypedNumber readTypedNumber(std::string_view text, NumberFloor floor = {});
+// The text of a box read by the one rule. A number past the bounds is
+// refused with the reason ("Type a number of at most 100,000."), and so is
+// a start that can only grow into one ("-" where no negative is taken).
+TypedNumber readTypedNumber(std::string_view text, const NumberBounds& bounds = {});
 
 }  // namespace quorrel::base

@@ -130,6 +130,10 @@ TEST(Numbers, TypedNumbersReadACommaWhereItCanOnlyBeTheDecimalMark) {
       {"1,234.5", std::nullopt, ""},
       {"1.234,5", std::nullopt, ""},
       {"1,234,567", std::nullopt, ""},
+      {"0,125", 0.125, ""},
+      {"0,007", 0.007, ""},
+      {"-0,375", -0.375, ""},
+      {"00,125", std::nullopt, "Use a point for decimals: 00.125"},
       {"a,b", std::nullopt, ""},
       {",", std::nullopt, ""},
       {"", std::nullopt, ""},
@@ -144,6 +148,28 @@ TEST(Numbers, TypedNumbersReadACommaWhereItCanOnlyBeTheDecimalMark) {
   }
 }
 
+// In a box of whole numbers a comma before groups of three digits groups
+// thousands; any other comma reads as it does everywhere.
+TEST(Numbers, WholeNumberBoxesReadAThousandsComma) {
+  const struct Case {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"1,250", 1250},
+      {"-2,000", -2000},
+      {"1,250,000", 1250000},
+      {"12,500", 12500},
+      {"1,5", 1.5},
+      {"0,125", 0.125},
+      {"1,25,000", std::nullopt},
+      {"1,2500", 1.25},
+      {"01,250", std::nullopt},
+      {"1,250.5", std::nullopt},
+      {"1234,567", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseTypedNumber(c.text, true), c.value) << '"' << c.text << '"';
+}
+
 // What a box makes of its text: the start of a number is let be, a number
 // under the box's floor and any other text are refused with the reason the
 // box shows.
@@ -151,7 +177,7 @@ TEST(Numbers, ReadTypedNumberTellsBlankUnfinishedNumberAndRefused) {
   using Kind = TypedNumber::Kind;
   const struct Case {
     const char* text;
-    NumberFloor floor;
+    NumberBounds bounds;
     Kind kind;
     double value;
     const char* reason;
@@ -174,9 +200,20 @@ TEST(Numbers, ReadTypedNumberTellsBlankUnfinishedNumberAndRefused) {
       {"inf", kAboveZero, Kind::Refused, 0, "Type a number."},
       {"0x10", kAboveZero, Kind::Refused, 0, "Type a number."},
       {"1-", {}, Kind::Refused, 0, "Type a number."},
+      {"0,125", kNoNegatives, Kind::Number, 0.125, ""},
+      {"1,250", {0, false, 1e6, false, 0, true}, Kind::Number, 1250, ""},
+      {"250000", {0, false, 1e5}, Kind::Refused, 0, "Type a number of at most 100,000."},
+      {"1e308", {0, false, 1e7}, Kind::Refused, 0, "Type a number of at most 10,000,000."},
+      {"100000", {0, false, 1e5}, Kind::Number, 100000, ""},
+      {"180", {0, false, 180, true}, Kind::Refused, 0, "Type a number below 180."},
+      {"179.9", {0, false, 180, true}, Kind::Number, 179.9, ""},
+      {"1.6", {0, false, 1.5}, Kind::Refused, 0, "Type a number of at most 1.5."},
+      {"0,0005", {0, false, 48, false, 0.001}, Kind::Refused, 0, "Type 0 or a number of at least 0.001."},
+      {"0", {0, false, 48, false, 0.001}, Kind::Number, 0, ""},
+      {"25400", {0, false, 1000 * 25.4}, Kind::Number, 25400, ""},
   };
   for (const Case& c : cases) {
-    const TypedNumber r = readTypedNumber(c.text, c.floor);
+    const TypedNumber r = readTypedNumber(c.text, c.bounds);
     EXPECT_EQ(r.kind, c.kind) << '"' << c.text << '"';
     EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
     EXPECT_EQ(r.reason, c.reason) << '"' << c.text << '"';

@@ -16,6 +16,7 @@
 #include "app/base/numbers.h"
 #include "app/base/text.h"
 #include "app/frame/frame_rules.h"
+#include "app/model/record_json.h"
 #include "app/model/settings.h"
 #include "app/store/store.h"
 #include "app/ui/buttons.h"
@@ -391,6 +392,17 @@ TermsDialog::TermsDialog(QWidget* anyWidgetOfWindow, const QString& resource, co
   setInitialFocus(accept);
 }
 
+namespace {
+
+// A rate above 0 and no more than the shop rates a file keeps.
+base::NumberBounds shopRateBounds() {
+  base::NumberBounds b = ui::boundsOf(model::kHourlyRate);
+  b.aboveMin = true;
+  return b;
+}
+
+}  // namespace
+
 WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& settings,
                              store::ProjectStore& store)
     : ui::OverlayDialog(anyWidgetOfWindow), settings_(settings), store_(store) {
@@ -428,7 +440,7 @@ WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& s
   rateRefusal_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   col->addWidget(rateRefusal_);
   connect(rate_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    const base::TypedNumber r = base::readTypedNumber(text.toStdString(), base::kAboveZero);
+    const base::TypedNumber r = base::readTypedNumber(text.toStdString(), shopRateBounds());
     rateRefusal_->setReason(r.kind == base::TypedNumber::Kind::Refused ? QString::fromStdString(r.reason)
                                                                        : QString());
   });
@@ -454,7 +466,7 @@ WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& s
 
 void WelcomeDialog::startQuoting() {
   using Kind = base::TypedNumber::Kind;
-  const base::TypedNumber rate = base::readTypedNumber(rate_->text().toStdString(), base::kAboveZero);
+  const base::TypedNumber rate = base::readTypedNumber(rate_->text().toStdString(), shopRateBounds());
   if (rate.kind != Kind::Blank && rate.kind != Kind::Number) {
     // Closing would drop what was typed without a word.
     rateRefusal_->setReason(QString::fromStdString(rate.reason));

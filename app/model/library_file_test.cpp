@@ -57,6 +57,29 @@ TEST(LibraryFile, NormalisesItsKeys) {
   }
 }
 
+// A saved tool's size from a file is held to what a shop meets, the lower
+// bound as the upper one: none stays none, a tiny one is the smallest.
+TEST(LibraryFile, ToolSizesAreHeldToWhatAShopMeets) {
+  const struct {
+    const char* size;
+    double diameter;
+    double pitch;
+  } cases[] = {{"1e-308", kToolSize.least, kPitch.least},
+               {"0.0002", kToolSize.least, kPitch.least},
+               {"0", 0, 0},
+               {"-3", 0, 0},
+               {"0.25", 0.25, 0.25},
+               {"1e308", kToolSize.hi, kPitch.hi}};
+  for (const auto& c : cases) {
+    const auto lib =
+        readLibraryFile(std::string(R"({"app":"Quorrel library","tools":[{"id":"t1","name":"Drill",)") +
+                        R"("type":"drill","diameter":)" + c.size + R"(,"pitch":)" + c.size + "}]}");
+    ASSERT_TRUE(lib && lib->tools.size() == 1) << c.size;
+    EXPECT_EQ(lib->tools[0].diameter, c.diameter) << c.size;
+    EXPECT_EQ(lib->tools[0].pitch, c.pitch) << c.size;
+  }
+}
+
 // A library holding more than a shop's is refused whole, told apart from a
 // file that is none; one at the limits is read. Its long texts are cut.
 TEST(LibraryFile, HugeLibrariesAreRefusedAndLongTextsCut) {

@@ -30,18 +30,25 @@ inline constexpr std::size_t kMaxNoteChars = 4000;
 // What a shop can meet. Every number read from a file is held to the range
 // of what it measures, so no file makes a time, a speed or a price overflow
 // to nothing or to infinity.
+// A number above 0 is at least `least` (0 itself stands for none): a tool of
+// no size times as nothing, where one of 1e-308 would time as garbage. The
+// number boxes take the same ranges (their edits refuse what lies outside).
 struct NumberRange {
   double lo;
   double hi;
-  double hold(double v) const { return std::clamp(v, lo, hi); }
+  double least = 0;
+  double hold(double v) const {
+    const double held = std::clamp(v, lo, hi);
+    return held > 0 && held < least ? least : held;
+  }
 };
 inline constexpr NumberRange kPageCoord{-1e7, 1e7};       // page units
 inline constexpr NumberRange kPageLength{0, 1e7};         // page units
 inline constexpr NumberRange kPage{0, 1e6};               // a page number
 inline constexpr NumberRange kTrueLength{0, 1e5};         // in, a length on the part or a path
 inline constexpr NumberRange kScale{0, 1e6};              // page units per true inch
-inline constexpr NumberRange kToolSize{0, 48};            // in, a tool's or a thread's diameter
-inline constexpr NumberRange kPitch{0, 4};                // in per thread
+inline constexpr NumberRange kToolSize{0, 48, 0.01};      // in, a tool's or a thread's diameter
+inline constexpr NumberRange kPitch{0, 4, 0.001};         // in per thread
 inline constexpr NumberRange kAngle{0, 180};              // degrees
 inline constexpr NumberRange kFlutes{0, 100};             // flutes, or inserts of a face mill
 inline constexpr NumberRange kLength{0, 1000};            // in, a depth or a cut

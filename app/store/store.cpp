@@ -125,6 +125,8 @@ void ProjectStore::defer(std::function<void()> step) { deferred_.push_back(std::
 
 void ProjectStore::commit(State next, UndoTag tag) {
   if (next == s_) return;
+  // Putting the project back would take this change back too.
+  if (!ownEdit_) edit_.reset();
   State prev = std::exchange(s_, std::move(next));
   if (!applying_) {
     history_.record(prev, s_, tag, quiet_ > 0);
@@ -263,6 +265,20 @@ void ProjectStore::undo() {
   restore(d, *snap);
   commitApplying(std::move(d));
   syncUndoFlags();
+}
+
+void ProjectStore::beginEdit() { edit_ = OpenEdit{history_.mark(), s_.snapshot()}; }
+
+bool ProjectStore::putBackEdit() {
+  if (!edit_) return false;
+  const OpenEdit e = std::move(*std::exchange(edit_, std::nullopt));
+  if (s_.snapshot() == e.at || !history_.forgetSince(e.mark)) return false;
+  Scope scope(*this);
+  State d = s_;
+  restore(d, e.at);
+  commitApplying(std::move(d));
+  syncUndoFlags();
+  return true;
 }
 
 void ProjectStore::redo() {

@@ -191,6 +191,15 @@ class ProjectStore {
   // --- undo -------------------------------------------------------------------
   void undo();
   void redo();
+  // A box's edit, from its first key. When it ends with its text refused,
+  // the project is put back as it was when the edit began and the steps its
+  // keys took are forgotten, so it leaves no undo step. False (nothing done)
+  // when the project did not change, or an undo or redo came between.
+  void beginEdit();
+  bool putBackEdit();
+  // Marks the changes the edited box itself makes; any other change of the
+  // state while an edit is open leaves that edit to the box to put back.
+  void ownEditChange(bool on) { ownEdit_ = on; }
 
   // --- tools, machines and hole groups ----------------------------------------
   void pickTool(const records::Tool& tool);
@@ -245,6 +254,12 @@ class ProjectStore {
   StoreEnv env_;
   State s_;
   History history_;
+  struct OpenEdit {
+    std::uint64_t mark = 0;
+    ProjectFields at;
+  };
+  std::optional<OpenEdit> edit_;
+  bool ownEdit_ = false;
   int depth_ = 0;
   int quiet_ = 0;
   bool applying_ = false;

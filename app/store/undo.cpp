@@ -1,5 +1,6 @@
 #include "app/store/undo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -31,6 +32,7 @@ void History::record(const State& prev, const State& next, UndoTag tag, bool qui
   const bool joins =
       tag != UndoTag::None && tag == lastTag_ && lastMs_ && now - *lastMs_ <= kJoinMs && !undo_.empty();
   if (!joins) {
+    ++pushed_;
     undo_.push_back(before);
     if (undo_.size() > kMaxSteps) undo_.pop_front();
   }
@@ -41,6 +43,7 @@ void History::record(const State& prev, const State& next, UndoTag tag, bool qui
 
 std::optional<ProjectFields> History::takeUndo(const ProjectFields& current) {
   if (undo_.empty()) return std::nullopt;
+  settled_ = ++pushed_;
   ProjectFields snap = std::move(undo_.back());
   undo_.pop_back();
   redo_.push_back(current);
@@ -52,6 +55,7 @@ std::optional<ProjectFields> History::takeUndo(const ProjectFields& current) {
 
 std::optional<ProjectFields> History::takeRedo(const ProjectFields& current) {
   if (redo_.empty()) return std::nullopt;
+  settled_ = ++pushed_;
   ProjectFields snap = std::move(redo_.back());
   redo_.pop_back();
   undo_.push_back(current);
@@ -63,10 +67,20 @@ std::optional<ProjectFields> History::takeRedo(const ProjectFields& current) {
 }
 
 void History::clear() {
+  settled_ = ++pushed_;
   undo_.clear();
   redo_.clear();
   lastMs_.reset();
   lastTag_ = UndoTag::None;
+}
+
+bool History::forgetSince(std::uint64_t mark) {
+  if (mark < settled_ || mark > pushed_) return false;
+  const auto steps = static_cast<std::size_t>(std::min<std::uint64_t>(pushed_ - mark, undo_.size()));
+  undo_.erase(undo_.end() - static_cast<std::ptrdiff_t>(steps), undo_.end());
+  lastMs_.reset();
+  lastTag_ = UndoTag::None;
+  return true;
 }
 
 }  // namespace quorrel::store

@@ -33,6 +33,12 @@ class History {
 
   void clear();
 
+  // A mark of the steps taken so far; an undo, a redo or a clear moves it on.
+  std::uint64_t mark() const { return pushed_; }
+  // The edits since `mark` are taken back whole: their steps are forgotten,
+  // so they leave none. False when an undo, a redo or a clear came between.
+  bool forgetSince(std::uint64_t mark);
+
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
   std::size_t undoCount() const { return undo_.size(); }
@@ -49,6 +55,9 @@ class History {
   std::optional<std::int64_t> lastMs_;
   UndoTag lastTag_ = UndoTag::None;
   bool dirty_ = false;
+  // Steps pushed so far, and the count at the last undo, redo or clear.
+  std::uint64_t pushed_ = 0;
+  std::uint64_t settled_ = 0;
 };
 
 }  // namespace quorrel::store

@@ -35,6 +35,54 @@ TEST(Undo, KeystrokesUnderOneTagJoinWhileEachIsWithinASecond) {
   EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.1);
 }
 
+// A box's edit that ends refused puts the project back as it began and
+// leaves no undo step, however its keys were joined into steps; a change
+// from elsewhere while it is open, or an undo, leaves it to the box.
+TEST(Undo, AnEditPutBackLeavesTheProjectAndTheStepsAsItBegan) {
+  const auto typeDepths = [](StoreFixture& f, std::initializer_list<std::pair<int, double>> keys) {
+    f.s().beginEdit();
+    for (auto [ms, depth] : keys) {
+      f.now = ms;
+      f.s().ownEditChange(true);
+      setDepth(f.s(), depth);
+      f.s().ownEditChange(false);
+    }
+  };
+  {
+    StoreFixture f;
+    f.now = 0;
+    setDepth(f.s(), 0.2);  // a step of its own before the edit
+    const ProjectFields start = f.s().state().snapshot();
+    // The first key joins that step; a pause makes a second one.
+    typeDepths(f, {{300, 1}, {1500, 18}, {1600, 180}});
+    ASSERT_EQ(f.s().history().undoCount(), 2u);
+    EXPECT_TRUE(f.s().putBackEdit());
+    EXPECT_TRUE(f.s().state().snapshot() == start);
+    EXPECT_EQ(f.s().history().undoCount(), 1u);
+    f.s().undo();
+    EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.1);
+    EXPECT_FALSE(f.s().putBackEdit()) << "once";
+  }
+  {
+    StoreFixture f;
+    typeDepths(f, {{0, 1}, {100, 18}});
+    f.s().setQuote([](records::QuoteSettings& q) { q.materialCost = 3; });
+    EXPECT_FALSE(f.s().putBackEdit()) << "a change from elsewhere";
+    EXPECT_DOUBLE_EQ(f.active()->totalDepth, 18);
+  }
+  {
+    StoreFixture f;
+    typeDepths(f, {{0, 1}, {100, 18}});
+    f.s().undo();
+    EXPECT_FALSE(f.s().putBackEdit()) << "an undo between";
+  }
+  {
+    StoreFixture f;
+    f.s().beginEdit();
+    EXPECT_FALSE(f.s().putBackEdit()) << "nothing changed";
+  }
+}
+
 TEST(Undo, DifferentTagsAndUntaggedChangesMakeStepsOfTheirOwn) {
   StoreFixture f;
   setDepth(f.s(), 0.2);

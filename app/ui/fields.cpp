@@ -34,6 +34,35 @@ QVBoxLayout* stackedLayout(QWidget* owner, const QString& label) {
 
 }  // namespace
 
+namespace {
+EditRuns* installedRuns = nullptr;
+}  // namespace
+
+EditRuns& editRuns() {
+  static EditRuns none;
+  return installedRuns ? *installedRuns : none;
+}
+
+void setEditRuns(EditRuns* runs) { installedRuns = runs; }
+
+namespace {
+
+// Calls a box's change function as the edit's own change.
+template <class F>
+void ownChange(const F& onChange, std::optional<double> value) {
+  if (!onChange) return;
+  editRuns().ownChange(true);
+  try {
+    onChange(value);
+  } catch (...) {
+    editRuns().ownChange(false);
+    throw;
+  }
+  editRuns().ownChange(false);
+}
+
+}  // namespace
+
 RefusalNote::RefusalNote(QWidget* parent) : WarnLabel({}, parent) {
   setObjectName("refusal");
   setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -158,6 +187,7 @@ bool NumberField::eventFilter(QObject* watched, QEvent* event) {
   // A popup of the box's own (its context menu) leaves the typing going on.
   if (watched == box_ && event->type() == QEvent::FocusOut &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    endEdit();
     showValue();
   }
   return Scaled<QWidget>::eventFilter(watched, event);
@@ -177,14 +207,25 @@ void NumberField::showText(const std::string& text) {
 void NumberField::setRecord(const QString& record) {
   if (record == record_) return;
   record_ = record;
+  // The change function now edits the new record: what was typed for the
+  // old one is dropped, never put back into the new one.
   showValue();
 }
 
+void NumberField::endEdit() {
+  const std::optional<double> before = value_;
+  const auto back = model_.endEdit();
+  if (!back) return;
+  if (!editRuns().putBack() && *back != before && onChange_) onChange_(*back);
+  showText(model_.text());
+}
+
 void NumberField::edited(const QString& text) {
+  if (!model_.editing()) editRuns().begin();
   const FieldReport r = model_.onEdit(text.toStdString());
   note_->setReason(qs(r.refusal));
-  if (r.kind == FieldReport::Kind::None || !onChange_) return;
-  onChange_(r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
+  if (r.kind == FieldReport::Kind::None) return;
+  ownChange(onChange_, r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
 }
 
 void NumberField::rewrite(std::optional<double> value, double factor) {
@@ -196,6 +237,8 @@ void NumberField::rewrite(std::optional<double> value, double factor) {
     value_ = value;
     return;
   }
+  // A units switch ends the edit in the units it was typed in.
+  if (factor != model_.options().factor) endEdit();
   const bool changed = value != value_ || factor != model_.options().factor;
   value_ = value;
   if (!changed) return;
@@ -238,9 +281,23 @@ void NumberField::setDp(int dp) {
   updatePlaceholder();
 }
 
-void NumberField::setMin(double min) {
+void NumberField::setMin(double min, bool above) {
   NumberFieldOptions o = model_.options();
   o.min = min;
+  o.aboveMin = above;
+  model_.setOptions(o);
+}
+
+void NumberField::setRange(model::NumberRange range) {
+  NumberFieldOptions o = model_.options();
+  ui::setRange(o, range);
+  model_.setOptions(o);
+}
+
+void NumberField::setMax(double max, bool below) {
+  NumberFieldOptions o = model_.options();
+  o.max = max;
+  o.belowMax = below;
   model_.setOptions(o);
 }
 
@@ -322,19 +379,37 @@ LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (text != edited_) setRefusal({});
   });
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-    edited_ = text;
-    const FieldReport r = looseNumberReport(text.toStdString(), nullable_, floor_);
-    setRefusal(qs(r.refusal));
-    if (r.kind == FieldReport::Kind::None || !onChange_) return;
-    if (r.kind == FieldReport::Kind::Number && value_ &&
-        base::readsAsShown(r.value, looseNumberText(value_, decimals_))) {
-      onChange_(value_);
-      return;
-    }
-    onChange_(r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
-  });
+  connect(this, &QLineEdit::textEdited, this, &LooseNumberEdit::edited);
   applyScale(UiScale{});
+}
+
+void LooseNumberEdit::setRange(model::NumberRange range, double factor) {
+  bounds_ = boundsOf(range, factor, decimals_ == 0);
+}
+
+void LooseNumberEdit::edited(const QString& text) {
+  if (!start_) {
+    start_ = value_;
+    editRuns().begin();
+  }
+  edited_ = text;
+  const FieldReport r = looseNumberReport(text.toStdString(), nullable_, bounds_);
+  setRefusal(qs(r.refusal));
+  if (r.kind == FieldReport::Kind::None) return;
+  if (r.kind == FieldReport::Kind::Number && value_ &&
+      base::readsAsShown(r.value, looseNumberText(value_, decimals_))) {
+    ownChange(onChange_, value_);
+    return;
+  }
+  ownChange(onChange_, r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
+}
+
+void LooseNumberEdit::endEdit() {
+  if (!start_) return;
+  const std::optional<double> start = *std::exchange(start_, std::nullopt);
+  const FieldReport r = looseNumberReport(text().toStdString(), nullable_, bounds_);
+  if (r.kind != FieldReport::Kind::None) return;
+  if (!editRuns().putBack() && start != value_ && onChange_) onChange_(start);
 }
 
 void LooseNumberEdit::setValue(std::optional<double> value) {
@@ -359,6 +434,8 @@ void LooseNumberEdit::setAttention(bool on) { setStyleProperty(this, "attention"
 
 void LooseNumberEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  // A popup of the box's own (its context menu) leaves the typing going on.
+  if (event->reason() != Qt::PopupFocusReason) endEdit();
   showStored();
 }
 

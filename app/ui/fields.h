@@ -26,6 +26,25 @@ namespace quorrel::ui {
 
 class LooseNumberEdit;
 
+// Where a box's edit is put back: an edit that ends with its text refused
+// returns the project to what it was when the edit began, taking the undo
+// steps its keys made with it. The program installs its store's; without
+// one (or where the box edits no project) the box puts its start value
+// back through its change function.
+class EditRuns {
+ public:
+  virtual ~EditRuns() = default;
+  // An edit begins (its first key).
+  virtual void begin() {}
+  // The edit ends refused: true when the project was put back.
+  virtual bool putBack() { return false; }
+  // Around the edited box's own changes (its change function).
+  virtual void ownChange(bool /*on*/) {}
+};
+EditRuns& editRuns();
+// Installs `runs` (null: none); the caller keeps it alive while installed.
+void setEditRuns(EditRuns* runs);
+
 // Says beside a number box why the text typed in it is refused ("Use a
 // point for decimals: 1.250"), in small warn-coloured text; hidden while
 // nothing is refused.
@@ -68,7 +87,13 @@ class NumberField : public Scaled<QWidget> {
   void setLabel(const QString& label);
   void setUnit(const QString& unit);
   void setDp(int dp);
-  void setMin(double min);
+  void setMin(double min, bool above = false);
+  // The range a shop can meet, the one the file reader holds (in internal
+  // units); a number past it is refused with the reason.
+  void setRange(model::NumberRange range);
+  // A caller's own bound within it (a tip angle below 180, a groove's
+  // bottom within its top), in internal units.
+  void setMax(double max, bool below = false);
   void setAllowBlank(bool allow);
   // What an empty box stands for when blanks are not allowed; it is shown
   // as the placeholder unless one is set.
@@ -88,6 +113,8 @@ class NumberField : public Scaled<QWidget> {
 
  private:
   void edited(const QString& text);
+  // An edit that ends refused puts back the value it began with.
+  void endEdit();
   void showText(const std::string& text);
   void rewrite(std::optional<double> value, double factor);
   void showValue();
@@ -120,8 +147,11 @@ class LooseNumberEdit : public Scaled<QLineEdit> {
   LooseNumberEdit(bool nullable, std::optional<int> decimals, int baseWidth, QWidget* parent = nullptr);
 
   void setOnChange(OnChange onChange) { onChange_ = std::move(onChange); }
-  // The smallest number it takes: no negative unless told.
-  void setFloor(base::NumberFloor floor) { floor_ = floor; }
+  // The numbers it takes, as it shows them: no negative unless told.
+  void setBounds(const base::NumberBounds& bounds) { bounds_ = bounds; }
+  // The range a shop can meet, the one the file reader holds; `factor`:
+  // shown = stored x factor.
+  void setRange(model::NumberRange range, double factor = 1);
   void setValue(std::optional<double> value);
   std::optional<double> value() const { return value_; }
   // Why the typed text is refused; empty when it is not.
@@ -141,12 +171,18 @@ class LooseNumberEdit : public Scaled<QLineEdit> {
  private:
   void showStored();
   void setRefusal(const QString& reason);
+  void edited(const QString& text);
+  // An edit that ends with nothing taken from its text puts back the value
+  // it began with.
+  void endEdit();
 
   bool nullable_;
   std::optional<int> decimals_;
   int baseWidth_;
-  base::NumberFloor floor_ = base::kNoNegatives;
+  base::NumberBounds bounds_ = base::kNoNegatives;
   std::optional<double> value_;
+  // The value when the edit going on began.
+  std::optional<std::optional<double>> start_;
   QString edited_;  // the text of the last edit
   QString refusal_;
   OnChange onChange_;

@@ -256,11 +256,13 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   EXPECT_EQ(edit->text(), "-3");
   EXPECT_TRUE(note->isVisible());
   EXPECT_EQ(note->text(), "Type a number of 0 or more.");
+  // The edit ends refused: the value it began with is put back, not the 90
+  // its first keys stored.
   other->setFocus();
-  EXPECT_EQ(edit->text(), "90");  // the stored value again
+  EXPECT_EQ(edit->text(), "85");
   EXPECT_FALSE(note->isVisible());
   typeInto(edit, "");
-  EXPECT_EQ(reports, (std::vector<std::optional<double>>{9, 90, 90, std::nullopt}));
+  EXPECT_EQ(reports, (std::vector<std::optional<double>>{9, 90, 90, 85, std::nullopt}));
   EXPECT_EQ(edit->width(), 64);
 
   // A value the view puts over the typing (an undo) ends the refusal.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/base/numbers.h"
 #include "app/base/text.h"
@@ -30,10 +31,33 @@ std::string NumberFieldModel::shownText(std::optional<double> value) const {
   return formatFieldNumber(*value * options_.factor, options_.dp);
 }
 
-base::TypedNumber NumberFieldModel::read() const {
-  // The floor in the units the box shows.
+base::NumberBounds NumberFieldModel::bounds() const {
   const double factor = options_.factor > 0 ? options_.factor : 1;
-  return base::readTypedNumber(text_, {options_.min * factor, false});
+  const NumberFieldOptions& o = options_;
+  return {o.min * factor, o.aboveMin, o.max * factor, o.belowMax, o.least * factor, o.dp == 0};
+}
+
+base::TypedNumber NumberFieldModel::read() const { return base::readTypedNumber(text_, bounds()); }
+
+std::optional<std::optional<double>> NumberFieldModel::endEdit() {
+  using Kind = base::TypedNumber::Kind;
+  if (!start_) return std::nullopt;
+  const std::optional<double> start = *std::exchange(start_, std::nullopt);
+  const Kind kind = read().kind;
+  if (kind != Kind::Refused && kind != Kind::Unfinished) return std::nullopt;
+  text_ = shownText(start);
+  return start;
+}
+
+void setRange(NumberFieldOptions& options, model::NumberRange range) {
+  // A box takes no negative unless it was told to (its own min lowered).
+  options.min = std::max(options.min, range.lo);
+  options.max = range.hi;
+  options.least = range.least;
+}
+
+base::NumberBounds boundsOf(model::NumberRange range, double factor, bool whole) {
+  return {range.lo * factor, false, range.hi * factor, false, range.least * factor, whole};
 }
 
 std::string NumberFieldModel::refusal() const {
@@ -43,6 +67,7 @@ std::string NumberFieldModel::refusal() const {
 
 FieldReport NumberFieldModel::onEdit(std::string_view text) {
   using Kind = base::TypedNumber::Kind;
+  if (!start_) start_ = value_;
   text_ = std::string(text);
   base::TypedNumber r = read();
   switch (r.kind) {
@@ -59,8 +84,9 @@ FieldReport NumberFieldModel::onEdit(std::string_view text) {
   if (!(options_.factor > 0)) return {};
   if (value_ && base::readsAsShown(r.value, shownText(value_)))
     return {FieldReport::Kind::Number, *value_, {}};
-  const double v = r.value / options_.factor;
-  if (!std::isfinite(v) || v < options_.min) return {};
+  // Held to the bounds: the text was, and a unit's factor may leave a hair over.
+  const double v = std::clamp(r.value / options_.factor, options_.min, options_.max);
+  if (!std::isfinite(v)) return {};
   return {FieldReport::Kind::Number, v, {}};
 }
 
@@ -84,15 +110,16 @@ std::optional<std::string> NumberFieldModel::onValue(std::optional<double> value
 
 std::optional<std::string> NumberFieldModel::showValue(std::optional<double> value) {
   value_ = value;
+  start_.reset();
   std::string next = shownText(value);
   if (next == text_) return std::nullopt;
   text_ = std::move(next);
   return text_;
 }
 
-FieldReport looseNumberReport(std::string_view text, bool nullable, base::NumberFloor floor) {
+FieldReport looseNumberReport(std::string_view text, bool nullable, const base::NumberBounds& bounds) {
   using Kind = base::TypedNumber::Kind;
-  base::TypedNumber r = base::readTypedNumber(text, floor);
+  base::TypedNumber r = base::readTypedNumber(text, bounds);
   switch (r.kind) {
     case Kind::Blank:
       return nullable ? FieldReport{FieldReport::Kind::Null, 0, {}} : FieldReport{};

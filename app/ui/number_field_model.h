@@ -5,11 +5,13 @@
 // no longer agree, so a value being typed is never reformatted under the
 // cursor.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/base/numbers.h"
+#include "app/model/record_json.h"
 
 namespace quorrel::ui {
 
@@ -20,7 +22,14 @@ std::string formatFieldNumber(double x, int dp);
 struct NumberFieldOptions {
   double factor = 1;  // shown = internal x factor
   int dp = 4;
-  double min = 0;  // in internal units
+  // The numbers taken, in internal units: at least min (above it when
+  // aboveMin), at most max (below it when belowMax), a number above 0 at
+  // least `least`.
+  double min = 0;
+  bool aboveMin = false;
+  double max = std::numeric_limits<double>::infinity();
+  bool belowMax = false;
+  double least = 0;
   bool allowBlank = false;
   // What an empty box stands for when blanks are not allowed (0 unless set):
   // an empty box keeps showing empty while the value equals it.
@@ -57,6 +66,16 @@ class NumberFieldModel {
   // entry never stands for what is stored. The new text when it changed.
   std::optional<std::string> showValue(std::optional<double> value);
 
+  // Whether an edit is going on: from its first keystroke to its end.
+  bool editing() const { return start_.has_value(); }
+  // The edit ends (the focus left, Enter, a units switch): when its text is
+  // refused or unfinished, the value the box held when the edit began, to
+  // be put back, so no prefix of a refused text stays stored ("18" of
+  // "180"). Nothing when the text stands (a number, or blank).
+  std::optional<std::optional<double>> endEdit();
+  // The numbers the box takes, in the units it shows.
+  base::NumberBounds bounds() const;
+
   // The text a value shows as.
   std::string shownText(std::optional<double> value) const;
   // Why the box's text is refused, to show beside it; empty when it is not.
@@ -69,7 +88,16 @@ class NumberFieldModel {
   NumberFieldOptions options_;
   // The value last given, in internal units.
   std::optional<double> value_;
+  // The value when the edit going on began.
+  std::optional<std::optional<double>> start_;
 };
+
+// The options of a box holding a number of this range, so the box refuses
+// what the file reader would not keep. The box's own min stays where it is
+// higher (no negatives unless told).
+void setRange(NumberFieldOptions& options, model::NumberRange range);
+// The same range in the units a box shows (shown = internal x factor).
+base::NumberBounds boundsOf(model::NumberRange range, double factor = 1, bool whole = false);
 
 // The looser boxes of the quote, review and library tables: the typed text
 // stays while focused and the stored value shows again when the focus
@@ -77,7 +105,7 @@ class NumberFieldModel {
 // number reports only when it is not under the floor (at least 0 unless
 // told).
 FieldReport looseNumberReport(std::string_view text, bool nullable,
-                              base::NumberFloor floor = base::kNoNegatives);
+                              const base::NumberBounds& bounds = base::kNoNegatives);
 // A stored value as such a box shows it: the shortest form, rounded first
 // when decimals are given; null shows empty.
 std::string looseNumberText(std::optional<double> value, std::optional<int> decimals);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace quorrel::ui {
 namespace {
@@ -184,6 +185,84 @@ INSTANTIATE_TEST_SUITE_P(
                   "1",
                   {typed("", number(1)), valued(1, 1, ""), valued(3, 1, "3"), valued(1, 1, "1")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each keystroke reports at once, so an edit that ends refused or half
+// typed gives back the value it began with, never the one its first keys
+// stored ("18" of "180"); a number or a blank stands.
+TEST(NumberFieldModel, AnEditEndsWithTheNumberTypedOrTheOneItBeganWith) {
+  const struct Case {
+    const char* name;
+    NumberFieldOptions options;
+    std::vector<const char*> keys;  // the texts as each key leaves them
+    FieldReport last;
+    std::optional<std::optional<double>> back;  // what endEdit gives
+  } cases[] = {
+      {"a caller's bound",
+       [] {
+         auto o = opts(1, 0);
+         o.max = 180;
+         o.belowMax = true;
+         return o;
+       }(),
+       {"1", "18", "180"},
+       refused("Type a number below 180."),
+       std::optional<double>(90)},
+      {"the most a shop meets",
+       [] {
+         auto o = opts(1, 2);
+         setRange(o, model::kMoney);
+         return o;
+       }(),
+       {"1", "1e", "1e3", "1e30", "1e308"},
+       refused("Type a number of at most 10,000,000."),
+       std::optional<double>(90)},
+      {"a comma that may group thousands",
+       opts(),
+       {"1", "1,", "1,5", "1,50", "1,500"},
+       refused("Use a point for decimals: 1.500"),
+       std::optional<double>(90)},
+      {"half typed",
+       opts(1, 4, -std::numeric_limits<double>::infinity()),
+       {"-"},
+       number(0),
+       std::optional<double>(90)},
+      {"a decimal comma after 0", opts(), {"0", "0,", "0,1", "0,12", "0,125"}, number(0.125), std::nullopt},
+      {"thousands in a whole-number box",
+       opts(1, 0),
+       {"1", "1,", "1,2", "1,25", "1,250"},
+       number(1250),
+       std::nullopt},
+      {"millimetres past the most",
+       [] {
+         auto o = opts(kMm, 0);
+         setRange(o, model::kFeedRate);
+         return o;
+       }(),
+       {"1", "1,", "1,5", "1,50", "1,500"},
+       number(1500 / kMm),
+       std::nullopt},
+      {"emptied", opts(), {""}, number(0), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NumberFieldModel m(90, c.options);
+    EXPECT_FALSE(m.editing());
+    FieldReport r;
+    for (const char* key : c.keys) {
+      r = m.onEdit(key);
+      // The panel stores what is reported and gives it back.
+      if (r.kind == Kind::Number) m.onValue(r.value, c.options.factor);
+    }
+    EXPECT_TRUE(m.editing());
+    EXPECT_EQ(r, c.last);
+    EXPECT_EQ(m.endEdit(), c.back);
+    EXPECT_FALSE(m.editing());
+    if (c.back) {
+      EXPECT_EQ(m.text(), "90");
+    }
+    EXPECT_EQ(m.refusal(), "");
+  }
+}
 
 TEST(NumberFieldModel, OptionsOtherThanTheFactorDoNotRewrite) {
   NumberFieldModel m(0.123456, opts());

@@ -32,17 +32,38 @@
 #include "app/store/store.h"
 #include "app/store/store_hub.h"
 #include "app/tooling/materials.h"
+#include "app/ui/fields.h"
 #include "app/ui/host_bridge.h"
 
 namespace quorrel::host {
 
 // Declared in the order they are built; torn down in reverse.
+namespace {
+
+// The boxes' edits are put back in the store.
+class StoreEditRuns : public ui::EditRuns {
+ public:
+  explicit StoreEditRuns(store::ProjectStore& store) : store_(store) { ui::setEditRuns(this); }
+  ~StoreEditRuns() override {
+    if (&ui::editRuns() == this) ui::setEditRuns(nullptr);
+  }
+  void begin() override { store_.beginEdit(); }
+  bool putBack() override { return store_.putBackEdit(); }
+  void ownChange(bool on) override { store_.ownEditChange(on); }
+
+ private:
+  store::ProjectStore& store_;
+};
+
+}  // namespace
+
 struct AppRoot::Parts {
   std::unique_ptr<model::SettingsStore> settings;
   tooling::MaterialTable materials;
   model::IdSource ids;
   std::unique_ptr<store::ProjectStore> store;
   std::unique_ptr<store::StoreHub> hub;
+  std::unique_ptr<StoreEditRuns> editRuns;
   print::PrintReader reader;
   std::unique_ptr<frame::ReaderPrintService> service;
   std::unique_ptr<frame::FileChooser> chooser;
@@ -66,6 +87,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   env.monoMs = clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); };
   p_->store = std::make_unique<store::ProjectStore>(env);
   p_->hub = std::make_unique<store::StoreHub>(*p_->store, p_->materials);
+  p_->editRuns = std::make_unique<StoreEditRuns>(*p_->store);
   p_->service = std::make_unique<frame::ReaderPrintService>(p_->reader);
   p_->chooser = chooser ? std::move(chooser) : std::make_unique<frame::DialogFileChooser>();
 

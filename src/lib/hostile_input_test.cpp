@@ -775,6 +775,28 @@ TEST(HostileInput, NumbersFromAFileAreHeldToWhatAShopCanMeet) {
   EXPECT_GT(holes.cutTimeMin, 0);
 }
 
+// Lower bounds hold as upper ones do: a drill of 1e-308 in. from a quote
+// file is the smallest drill a shop meets, and its holes take time.
+TEST(HostileInput, ATinyToolFromAQuoteIsHeldToTheSmallest) {
+  QTemporaryDir dir;
+  const QString quote = writeFile(
+      dir, "tiny.qplan",
+      quoteText(
+          R"({"id":"d","tool":{"type":"drill","name":"Tiny","diameter":1e-308,"flutes":2},"holeDepth":0.05,)"
+          R"("features":[{"kind":"holes","page":1,"points":[{"x":100,"y":100},{"x":200,"y":100}]}]})",
+          R"({"lots":[10]})"));
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  road.setFileAnswer([&](const QString&) { return quote; });
+  ASSERT_TRUE(press(road, "Open quote"));
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_EQ(store.state().setups->front()->layers->front()->tool.diameter, model::kToolSize.least);
+  const estimate::SetupTiming& setup = road.app().hub().setupTimings()->front();
+  EXPECT_GT(setup.layers.front().feed, 0);
+  EXPECT_GT(setup.layers.front().cutTimeMin, 0);
+  EXPECT_GT(setup.totalMin, setup.layers.front().cutTimeMin);
+}
+
 // A file the system will not let be read, chosen in any open dialog or
 // dropped, says so, whatever kind it was to be read as; the work stays.
 TEST(HostileInput, AFileThatCannotBeReadSaysSo) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -21,7 +22,9 @@
 #include <vector>
 
 #include "app/base/numbers.h"
+#include "app/model/quote_file.h"
 #include "app/model/settings.h"
+#include "app/panels/setup/library_editor.h"
 #include "app/panels/setup/operations_table.h"
 #include "app/panels/setup/stock_panel_vm.h"
 #include "app/store/store.h"
@@ -145,8 +148,9 @@ struct BoxCase {
   std::function<QLineEdit*(NumberBoxes&)> reach;
   // What the store holds for it, in the units the box shows.
   std::function<std::optional<double>(NumberBoxes&)> stored;
-  // The stored value after each text, and the refusal beside the box. Each
-  // keystroke is stored as typed, so "1,250" leaves what "1,25" stored.
+  // The stored value once the focus leaves after each text, and the refusal
+  // beside the box while it shows. An edit that ends refused puts back what
+  // the box held when it began, never what "1,25" of "1,250" stored.
   std::optional<double> after[5];
   QString refusal[5];
 };
@@ -157,14 +161,14 @@ TEST_F(NumberBoxes, EveryKindOfBoxReadsACommaAndExplainsARefusal) {
       {"right panel, tool diameter",
        [](NumberBoxes& t) { return t.reach("Diameter", {}); },
        [](NumberBoxes& t) { return t.pocket().tool.diameter * kMm; },
-       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {6.8, 2.5, 2.5, 2.5, 2.5},
        {"", "", kCommaAdvice, "Type a number.", notNegative}},
       {"left panel, machine tool change",
        [](NumberBoxes& t) {
          return t.reach("Tool change", {{true, "Setup"}, {true, "Machine for"}});
        },
        [](NumberBoxes& t) { return t.setup().machine.toolChangeSec; },
-       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {6.8, 2.5, 2.5, 2.5, 2.5},
        {"", "", kCommaAdvice, "Type a number.", notNegative}},
       {"left panel, stock size",
        [](NumberBoxes& t) {
@@ -176,7 +180,7 @@ TEST_F(NumberBoxes, EveryKindOfBoxReadsACommaAndExplainsARefusal) {
          }
          return std::nullopt;
        },
-       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {6.8, 2.5, 2.5, 2.5, 2.5},
        {"", "", kCommaAdvice, "Type a number.", notNegative}},
       // Blank, 0 and negatives remove the adjustment: 100 %.
       {"operations table, cycle adjustment",
@@ -185,14 +189,14 @@ TEST_F(NumberBoxes, EveryKindOfBoxReadsACommaAndExplainsARefusal) {
          return t.reach(name, {{false, "Operations"}});
        },
        [](NumberBoxes& t) { return t.setup().cycleAdjustPct.value_or(100); },
-       {6.8, 2.5, 1.25, 1.25, 100},
+       {6.8, 2.5, 2.5, 2.5, 100},
        {"", "", kCommaAdvice, "Type a number.", ""}},
       {"Quote tab, material per part",
        [](NumberBoxes& t) {
          return t.reach("Material cost per part", {{false, "Quote"}});
        },
        [](NumberBoxes& t) { return t.st().quote->materialCost; },
-       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {6.8, 2.5, 2.5, 2.5, 2.5},
        {"", "", kCommaAdvice, "Type a number.", notNegative}},
       {"review, chip load",
        [](NumberBoxes& t) {
@@ -203,7 +207,7 @@ TEST_F(NumberBoxes, EveryKindOfBoxReadsACommaAndExplainsARefusal) {
          const auto chip = t.pocket().chipLoadOverride;
          return chip ? std::optional<double>(*chip * kMm) : std::nullopt;
        },
-       {6.8, 2.5, 1.25, 1.25, 1.25},
+       {6.8, 2.5, 2.5, 2.5, 2.5},
        {"", "", kCommaAdvice, "Type a number.", notNegative}},
   };
   for (const BoxCase& c : cases) {
@@ -223,17 +227,213 @@ TEST_F(NumberBoxes, EveryKindOfBoxReadsACommaAndExplainsARefusal) {
         for (const QString& fault : layoutFaults(&road->window()))
           EXPECT_TRUE(before.count(fault)) << fault.toStdString();
       }
-      const std::optional<double> stored = c.stored(*this);
-      ASSERT_TRUE(stored);
-      EXPECT_NEAR(*stored, *c.after[i], 1e-9 * kMm);
       // Once the keys move on, the box shows what is stored.
       keyThrough(box, Qt::Key_Tab);
       RoadDriver::settle();
+      const std::optional<double> stored = c.stored(*this);
+      ASSERT_TRUE(stored);
+      EXPECT_NEAR(*stored, *c.after[i], 1e-9 * kMm);
       EXPECT_EQ(refusalShown(&road->window()).first, "");
       for (const QString& line : describeAll(c.name, checkStoredValues(&road->window())))
         ADD_FAILURE() << line.toStdString();
     }
   }
+}
+
+// Where a row's number is held: the store now, or a quote file saved and
+// read back.
+struct Held {
+  const records::SetupList& setups;
+  const records::QuoteSettings& quote;
+};
+
+const records::Layer& layerIn(const Held& h, const std::string& id) {
+  return *store::findLayer(h.setups, id).layer;
+}
+
+const records::Setup& setupIn(const Held& h, const std::string& id) {
+  return *store::findSetup(h.setups, id);
+}
+
+struct EndCase {
+  const char* name;
+  std::function<QLineEdit*(NumberBoxes&)> reach;
+  // In the units the box shows.
+  std::function<double(NumberBoxes&, const Held&)> stored;
+  QString text;
+  // The start of the refusal beside the box while the text shows.
+  QString refusal;
+  // The number once the focus leaves: the one typed, or else (none) the
+  // one the box held before the edit.
+  std::optional<double> typed;
+};
+
+// A text is stored as typed or not at all: an edit that ends refused puts
+// back the number the box held when it began (not what its first keys
+// stored), leaves no undo step, and the quote saves that number.
+TEST_F(NumberBoxes, AnEditEndsWithTheNumberTypedOrTheOneHeldBefore) {
+  std::string drillId;
+  for (const auto& l : *setup().layers) {
+    if (l->op == "drill") drillId = l->id;
+  }
+  ASSERT_FALSE(drillId.empty());
+  std::string spotId;
+  std::string latheId;
+  std::string grooveId;
+  // A lathe setup with a groove drawn: its layer is the active one.
+  const auto lathe = [&](NumberBoxes& t) {
+    if (grooveId.empty()) {
+      t.press(t.road->button("Close"));  // the review
+      t.store().addSetup(records::MachineType::Lathe);
+      t.store().setCenterline(1, {100, 300}, {400, 300});
+      t.store().addOperation("l-groove");
+      t.store().setLatheStock(records::StockBox{{350, 246}, {332, 257}, {}});
+      RoadDriver::settle();
+      latheId = store::activeSetup(t.st())->id;
+      grooveId = store::activeLayer(t.st())->id;
+    }
+  };
+  const auto drill = [&](NumberBoxes& t) {
+    t.store().selectLayer(drillId);
+    RoadDriver::settle();
+  };
+  const QString commaAdvice = "Use a point for decimals: 1.500";
+  const EndCase cases[] = {
+      {"operations table, cycle adjustment",
+       [](NumberBoxes& t) {
+         const QString name = QString::fromStdString(t.setup().name) + " cycle time adjustment, percent";
+         return t.reach(name, {{false, "Operations"}});
+       },
+       [&](NumberBoxes& t, const Held& h) { return setupIn(h, t.setupId).cycleAdjustPct.value_or(100); },
+       "1,500", commaAdvice, std::nullopt},
+      {"right panel, depth to drill tip",
+       [&](NumberBoxes& t) {
+         drill(t);
+         return t.reach("Depth to drill tip", {});
+       },
+       [&](NumberBoxes&, const Held& h) { return layerIn(h, drillId).holeDepth * kMm; }, "0,625", "", 0.625},
+      {"left panel, rapid X/Y in mm/min",
+       [](NumberBoxes& t) {
+         return t.reach("Rapid X/Y", {{true, "Setup"}, {true, "Machine for"}});
+       },
+       [&](NumberBoxes& t, const Held& h) { return setupIn(h, t.setupId).machine.rapidXY * kMm; }, "1,500",
+       "", 1500},
+      {"left panel, max spindle",
+       [](NumberBoxes& t) {
+         return t.reach("Max spindle", {{true, "Setup"}, {true, "Machine for"}});
+       },
+       [&](NumberBoxes& t, const Held& h) { return setupIn(h, t.setupId).machine.maxRpm; }, "9,000", "",
+       9000},
+      {"right panel, tip angle",
+       [&](NumberBoxes& t) {
+         t.store().addOperation("spot");
+         RoadDriver::settle();
+         spotId = store::activeLayer(t.st())->id;
+         return t.reach("Tip angle", {});
+       },
+       [&](NumberBoxes&, const Held& h) { return layerIn(h, spotId).tool.tipAngle.value_or(90); }, "180",
+       "Type a number below 180.", std::nullopt},
+      {"Quote tab, material per part past what a shop meets",
+       [](NumberBoxes& t) {
+         return t.reach("Material cost per part", {{false, "Quote"}});
+       },
+       [](NumberBoxes&, const Held& h) { return h.quote.materialCost; }, "1e308",
+       "Type a number of at most 10,000,000.", std::nullopt},
+      {"Quote tab, material per part with a decimal comma",
+       [](NumberBoxes& t) {
+         return t.reach("Material cost per part", {{false, "Quote"}});
+       },
+       [](NumberBoxes&, const Held& h) { return h.quote.materialCost; }, "0,125", "", 0.125},
+      {"review, chip load",
+       [](NumberBoxes& t) {
+         return t.reach(QString::fromStdString(t.pocket().name) + " feed per tooth",
+                        {{false, "Quote"}, {false, "Review quote"}});
+       },
+       [&](NumberBoxes& t, const Held& h) {
+         return layerIn(h, t.pocketId).chipLoadOverride.value_or(0) * kMm;
+       },
+       "0,125", "", 0.125},
+      {"lathe, G50",
+       [&](NumberBoxes& t) {
+         lathe(t);
+         return t.reach("G50 spindle limit", {});
+       },
+       [&](NumberBoxes&, const Held& h) { return setupIn(h, latheId).g50.valueOr(0); }, "1,250", "", 1250},
+      {"lathe, groove bottom past its top",
+       [&](NumberBoxes& t) {
+         lathe(t);
+         return t.reach("Bottom diameter", {});
+       },
+       [&](NumberBoxes&, const Held& h) {
+         const auto& box = *layerIn(h, grooveId).lathe->stock;
+         return box.a.y + 1000 * box.b.y;
+       },
+       "500", "Type a number below ", std::nullopt},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QLineEdit* box = c.reach(*this);
+    ASSERT_TRUE(box);
+    const Held live{*st().setups, *st().quote};
+    const double before = c.stored(*this, live);
+    const std::size_t steps = store().history().undoCount();
+    const auto shownBefore = base::parseTypedNumber(box->text().toStdString());
+    typeOver(*road, box, c.text);
+    EXPECT_EQ(box->text(), c.text) << "the keys went to " << RoadDriver::where(QApplication::focusWidget());
+    const QString refusal = refusalShown(&road->window()).first;
+    EXPECT_TRUE(c.refusal.isEmpty() ? refusal.isEmpty() : refusal.startsWith(c.refusal))
+        << refusal.toStdString();
+    keyThrough(box, Qt::Key_Tab);
+    RoadDriver::settle();
+    const double expected = c.typed.value_or(before);
+    EXPECT_NEAR(c.stored(*this, Held{*st().setups, *st().quote}), expected, 1e-9 * kMm);
+    // The box shows the number typed, or the one it showed before.
+    const auto shown = base::parseTypedNumber(box->text().toStdString());
+    EXPECT_EQ(shown.has_value(), c.typed || shownBefore) << box->text().toStdString();
+    if (shown) {
+      EXPECT_NEAR(*shown, c.typed ? *c.typed : shownBefore.value_or(0), 1e-9 * kMm);
+    }
+    EXPECT_EQ(refusalShown(&road->window()).first, "");
+    if (!c.typed) {
+      EXPECT_EQ(store().history().undoCount(), steps) << "no undo step";
+    }
+
+    keyThrough(&road->window(), Qt::Key_S, Qt::ControlModifier);
+    RoadDriver::settle();
+    QFile saved(road->lastSaved());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const model::QuoteRead read = model::readQuoteText(saved.readAll().toStdString(), "aluminum");
+    ASSERT_TRUE(read.record);
+    const records::Project& p = *read.record->project;
+    EXPECT_NEAR(c.stored(*this, Held{*p.setups, *p.quote}), expected, 1e-9 * kMm) << "in the saved file";
+  }
+}
+
+// The library's feed per tooth reads "0,007" as 0.007 in., keeps it once the
+// focus leaves and saves it so.
+TEST_F(NumberBoxes, TheLibrarysFeedPerToothReadsADecimalComma) {
+  ASSERT_TRUE(press(road->button("Library")));
+  QLineEdit* feed = road->box("Feed per tooth");
+  ASSERT_TRUE(feed);
+  typeOver(*road, feed, "0,007");
+  EXPECT_EQ(feed->text(), "0,007") << "the keys went to " << RoadDriver::where(QApplication::focusWidget());
+  EXPECT_EQ(refusalShown(&road->window()).first, "");
+  keyThrough(feed, Qt::Key_Tab);
+  RoadDriver::settle();
+  EXPECT_EQ(base::parseTypedNumber(feed->text().toStdString()), 0.007) << feed->text().toStdString();
+  ASSERT_TRUE(press(road->button("Save materials")));
+  const auto rows = model::loadCustomMaterials(*store().env().settings);
+  ASSERT_TRUE(rows);
+  bool found = false;
+  for (const records::Material& m : *rows) {
+    if (m.id == st().materialId) {
+      found = true;
+      const auto shown = panels::setup::feedFieldView(m.cutting.endmill, panels::setup::FeedTool::EndMill);
+      ASSERT_TRUE(shown.value);
+      EXPECT_NEAR(*shown.value, 0.007, 1e-12);
+    }
+  }
+  EXPECT_TRUE(found);
 }
 
 // The welcome dialog reads its shop rate when "Start quoting" is pressed: a
@@ -247,7 +447,10 @@ TEST(WelcomeRate, ReadsACommaAndExplainsARefusal) {
                {"85,50", 85.5, ""},
                {"1,250", std::nullopt, kCommaAdvice},
                {"abc", std::nullopt, "Type a number."},
-               {"-1", std::nullopt, "Type a number above 0."}};
+               {"-1", std::nullopt, "Type a number above 0."},
+               // No more than a quote file keeps.
+               {"250000", std::nullopt, "Type a number of at most 100,000."},
+               {"100,000", std::nullopt, "Use a point for decimals: 100.000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
     QTemporaryDir dir;

@@ -59,6 +59,7 @@ void chooseCoreFileDialog(store::StoreHub& hub) {
 ui::NumberField* LatheSection::lengthField(const QString& label) {
   auto* f = new ui::NumberField(label);
   f->setDisplayUnit(model::unitOf(QuantityKind::Length, records::Units::In));
+  f->setRange(model::kLength);
   return f;
 }
 
@@ -89,6 +90,7 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   g50_->setUnit("RPM");
   g50_->setDp(0);
   g50_->setAllowBlank(true);
+  g50_->setRange(model::kRpm);
   g50_->setOnChange([&store](std::optional<double> v) { editG50(store, v); });
   addWidget(g50_);
   g50Note_ = new ui::NoteLabel;
@@ -443,6 +445,13 @@ void LatheSection::refresh(const store::State& s, const estimate::LayerTiming* t
         grooveUpper_->setLabel(qs(g.upperLabel));
         grooveUpper_->setValue(g.upperDia);
         grooveBottom_->setValue(g.bottomDia);
+        // The bottom lies within the top: past it there is no groove.
+        ui::NumberField* small = g.inside ? grooveUpper_ : grooveBottom_;
+        ui::NumberField* large = g.inside ? grooveBottom_ : grooveUpper_;
+        small->setMin(0);
+        small->setMax(g.inside ? g.bottomDia : g.upperDia, true);
+        large->setMin(g.inside ? g.upperDia : g.bottomDia, true);
+        large->setMax(model::kLength.hi);
       }
       setText(grooveSummary_, qs(g.summary));
       break;

@@ -51,6 +51,7 @@ class SpeedsFold : public ui::CollapsibleSection {
 ui::NumberField* lengthField(const QString& label, QWidget* parent) {
   auto* f = new ui::NumberField(label, parent);
   f->setDisplayUnit(model::unitOf(QuantityKind::Length, records::Units::In));
+  f->setRange(model::kLength);
   return f;
 }
 
@@ -157,6 +158,7 @@ void OperationPanel::buildHoles(QBoxLayout* slot) {
     return picked ? QString("%1 picked on the print").arg(*picked) : QString();
   });
   holeCount_ = new ui::NumberField("Number of holes", holes_);
+  holeCount_->setRange(model::kCount);
   holeCount_->setDp(0);
   holeCount_->setOnChange([this](std::optional<double> v) { editHoleCount(hub_.store(), v); });
   showsNumber(holeCount_, "layer.holeCount", [this] { return ShownNumber{vmNow().holes.holeCount, 1, 0}; });
@@ -223,14 +225,17 @@ void OperationPanel::buildSpeeds() {
     store::ProjectStore& store = hub_.store();
     QWidget* in = fold->body()->parentWidget();
     sfm_ = new ui::NumberField("Surface speed", in);
+    sfm_->setRange(model::kSurfaceSpeed);
     sfm_->setAllowBlank(true);
     sfm_->setOnChange([&store](std::optional<double> v) { editSfm(store, v); });
     pitchLine_ = new ui::NoteLabel("Feed follows the thread pitch: RPM x pitch.", in);
     chip_ = new ui::NumberField("Feed per tooth", in);
+    chip_->setRange(model::kChipLoad);
     chip_->setAllowBlank(true);
     chip_->setOnChange([&store](std::optional<double> v) { editChipLoad(store, v); });
     // Blank and 0 both mean the full feed: a 0 % feed would quote no cutting.
     feedOverride_ = new ui::NumberField("Feed override", in);
+    feedOverride_->setRange(model::kPercent);
     feedOverride_->setUnit("%");
     feedOverride_->setDp(0);
     feedOverride_->setBlankValue(100);

@@ -85,9 +85,11 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
   });
 
   diameter_ = new ui::NumberField("Diameter", this);
+  diameter_->setRange(model::kToolSize);
   diameter_->setOnChange([this](std::optional<double> v) { editDiameter(hub_.store(), v); });
   flutes_ = new ui::NumberField("Flutes", this);
   flutes_->setDp(0);
+  flutes_->setRange(model::kFlutes);
   flutes_->setBlankValue(1);
   flutes_->setOnChange([this](std::optional<double> v) { editFlutes(hub_.store(), v); });
   addWidget(diameter_);
@@ -113,6 +115,9 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     tip_ = new ui::NumberField("Tip angle", slot->parentWidget());
     tip_->setUnit("deg");
     tip_->setDp(0);
+    // A point of 180 degrees or more is no point.
+    tip_->setRange(model::kAngle);
+    tip_->setMax(model::kAngle.hi, true);
     tip_->setOnChange([this](std::optional<double> v) { editTipAngle(hub_.store(), v); });
     slot->addWidget(tip_);
     showsNumber(tip_, "layer.tool.tipAngle", [this] { return ShownNumber{vmNow().tipAngle, 1, 0}; });

@@ -20,6 +20,7 @@
 #include <exception>
 
 #include "app/frame/quote_gaps.h"
+#include "app/model/record_json.h"
 #include "app/model/settings.h"
 #include "app/panels/quote/pdf_preview.h"
 #include "app/panels/quote/quote_panel_vm.h"
@@ -68,20 +69,25 @@ struct NumberInput {
   const char* label;
   const char* accessible;
   const char* placeholder;
+  model::NumberRange range;  // what the box and the file reader take
 };
 
 // The price inputs after the material, in order.
 const NumberInput kPriceInputs[] = {
-    {"materialCost", "Material per part, $", "Material cost per part", ""},
-    {"toolSetupMin", "Tool setup, min per tool", "Tool setup minutes per tool", ""},
-    {"materialMarkupPct", "Material markup, %", "Material markup percent", ""},
-    {"boreToolSetupMin", "Bore bar or reamer setup, min each", "Bore bar and reamer setup minutes", ""},
-    {"outsideCost", "Outside work per part, $", "Outside work per part", ""},
-    {"faiMin", "First article inspection, min per lot", "First article inspection minutes", ""},
-    {"toolingCost", "Tooling and fixturing, $ one time", "Tooling and fixturing cost", ""},
-    {"toolingQty", "Spread tooling over, parts", "Parts to spread tooling over", "each lot"},
-    {"marginPct", "Margin, % of price", "Margin percent", ""},
-    {"engineeringHr", "Engineering and programming, hr per lot", "Engineering and programming hours", ""},
+    {"materialCost", "Material per part, $", "Material cost per part", "", model::kMoney},
+    {"toolSetupMin", "Tool setup, min per tool", "Tool setup minutes per tool", "", model::kMinutes},
+    {"materialMarkupPct", "Material markup, %", "Material markup percent", "", model::kPercent},
+    {"boreToolSetupMin", "Bore bar or reamer setup, min each", "Bore bar and reamer setup minutes", "",
+     model::kMinutes},
+    {"outsideCost", "Outside work per part, $", "Outside work per part", "", model::kMoney},
+    {"faiMin", "First article inspection, min per lot", "First article inspection minutes", "",
+     model::kMinutes},
+    {"toolingCost", "Tooling and fixturing, $ one time", "Tooling and fixturing cost", "", model::kMoney},
+    {"toolingQty", "Spread tooling over, parts", "Parts to spread tooling over", "each lot",
+     model::kQuantity},
+    {"marginPct", "Margin, % of price", "Margin percent", "", model::kPercent},
+    {"engineeringHr", "Engineering and programming, hr per lot", "Engineering and programming hours", "",
+     model::kHours},
 };
 
 double records::QuoteSettings::*plainField(const std::string& key) {
@@ -296,6 +302,7 @@ QWidget* QuotePanel::buildLeft() {
     auto* edit = new ui::LooseNumberEdit(true, std::nullopt, 64, left);
     (void)nullable;
     edit->setAccessibleName(QString::fromUtf8(in.accessible));
+    edit->setRange(in.range);
     edit->setPlaceholderText(QString::fromUtf8(in.placeholder));
     grid->addWidget(muted(QString::fromUtf8(in.label)), row, 0);
     grid->addWidget(edit, row++, 1, Qt::AlignRight);
@@ -346,9 +353,10 @@ QWidget* QuotePanel::buildLeft() {
     }
   });
   lots_->installEventFilter(this);
-  ui::LooseNumberEdit* labor = addNumber({"laborRate", "Inspection and engineering rate, $/hr",
-                                          "Inspection and engineering rate per hour", "top rate"},
-                                         true);
+  ui::LooseNumberEdit* labor =
+      addNumber({"laborRate", "Inspection and engineering rate, $/hr",
+                 "Inspection and engineering rate per hour", "top rate", model::kHourlyRate},
+                true);
   labor->setOnChange([this, labor](std::optional<double> v) {
     TypingIn typing(typing_, labor);
     s_.hub->store().setQuote([&](records::QuoteSettings& q) { q.laborRate = v; });
@@ -882,13 +890,16 @@ void QuotePanel::refreshSetups() {
       row.cycle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       row.load = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
       row.load->setAccessibleName(name + " load and unload seconds");
+      row.load->setRange(model::kSeconds);
       row.hours = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
       row.hours->setAccessibleName(name + " setup hours");
+      row.hours->setRange(model::kHours);
       row.tools = ui::makeLabel({}, nullptr, table);
       row.tools->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       row.tools->setToolTip("Different tools that cut on this setup, and the time to set them");
       row.rate = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
       row.rate->setAccessibleName(name + " shop rate per hour");
+      row.rate->setRange(model::kHourlyRate);
       row.rate->setPlaceholderText("$ rate");
       auto patch = [this, id](QWidget* box, auto set) {
         return [this, id, box, set](std::optional<double> v) {

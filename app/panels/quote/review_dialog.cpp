@@ -19,6 +19,7 @@
 
 #include "app/base/numbers.h"
 #include "app/model/quote_file.h"
+#include "app/model/record_json.h"
 #include "app/model/settings.h"
 #include "app/model/units.h"
 #include "app/panels/quote/quote_panel_vm.h"
@@ -324,8 +325,11 @@ class ReviewPartSection : public QFrame {
       barRow->addWidget(boldLabel(name, bar));
       barRow->addWidget(softLabel(qs(s.machine), bar), 1);
       sc.rate = cell(name + " shop rate per hour", QStringLiteral("$ rate"), bar);
+      sc.rate->setRange(model::kHourlyRate);
       sc.hours = cell(name + " setup hours", {}, bar);
+      sc.hours->setRange(model::kHours);
       sc.load = cell(name + " load and unload seconds", {}, bar);
+      sc.load->setRange(model::kSeconds);
       for (auto [text, box] :
            {std::pair{"Rate, $/hr", sc.rate}, {"Setup, hr", sc.hours}, {"Load, sec", sc.load}}) {
         barRow->addWidget(softLabel(QString::fromUtf8(text), bar));
@@ -419,6 +423,7 @@ class ReviewPartSection : public QFrame {
         chipBox->addWidget(oc.chipWord);
         grid->addLayout(chipBox, r, 6, Qt::AlignRight);
         oc.pct = cell(opName + " feed percent", {}, table);
+        oc.pct->setRange(model::kPercent);
         grid->addWidget(oc.pct, r, 7, Qt::AlignRight);
         oc.work = ui::makeLabel({}, nullptr, table);
         grid->addWidget(oc.work, r, 8);
@@ -555,7 +560,10 @@ class ReviewPartSection : public QFrame {
                    under);
         oc.rpm->setText(qs(op.rpm));
         oc.feed->setText(qs(op.feed));
-        if (oc.chip) showNumber(oc.chip, chipShown(op.feedPer, unit), under);
+        if (oc.chip) {
+          oc.chip->setRange(model::kChipLoad, unit.factor);
+          showNumber(oc.chip, chipShown(op.feedPer, unit), under);
+        }
         if (oc.chipText) oc.chipText->setText(pitchText(op, unit));
         const char* word = op.feedMode == records::FeedMode::Pitch ? "pitch"
                            : op.feedMode == records::FeedMode::Ipr ? "rev"
@@ -604,7 +612,9 @@ class ReviewPriceBlock : public QFrame {
     label_ = boldLabel({}, this);
     line->addWidget(label_, 1);
     cost_ = cell({}, {}, this);
+    cost_->setRange(model::kMoney);
     margin_ = cell({}, {}, this);
+    margin_->setRange(model::kPercent);
     lots_ = new QLineEdit(this);
     lots_->setFixedWidth(112);
     for (auto [text, w] : std::initializer_list<std::pair<const char*, QWidget*>>{

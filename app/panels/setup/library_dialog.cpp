@@ -342,6 +342,8 @@ void LibraryDialog::addNumber(QWidget* card, const char* field, const QString& l
   row->addWidget(text, 1);
   auto* box = new ui::LooseNumberEdit(false, decimals, 76);
   box->setAccessibleName(label);
+  // A speed or a feed per tooth or turn, as the library file holds them.
+  box->setRange(unit == "SFM" ? model::kSurfaceSpeed : model::kChipLoad);
   row->addWidget(box);
   auto* unitLabel = ui::makeLabel(unit, "unit");
   unitLabel->setFixedWidth(78);

@@ -139,8 +139,11 @@ class AdjustCell : public QWidget {
     l->addWidget(after_);
     l->addWidget(note_);
     l->addStretch(1);
-    // A blank, 0 or a negative removes the adjustment.
-    box_->setFloor({});
+    // A blank, 0 or a negative removes the adjustment; past the most a
+    // shop can meet is refused.
+    base::NumberBounds bounds;
+    bounds.max = model::kPercent.hi;
+    box_->setBounds(bounds);
     box_->setOnChange([this](std::optional<double> typed) {
       store::SetupQuotePatch patch;
       patch.cycleAdjustPct = cycleAdjustFromTyped(typed);

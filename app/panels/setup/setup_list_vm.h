@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/record_json.h"
 #include "app/model/units.h"
 #include "app/store/store_state.h"
 #include "app/ui/span.h"
@@ -63,6 +64,7 @@ struct MachineFieldSpec {
   int dp;  // for seconds and RPM; feeds and lengths take their unit's
   double (*get)(const records::Machine&);
   void (*set)(records::Machine&, double);
+  model::NumberRange range;  // what the box and the file reader take
 };
 
 extern const std::array<MachineFieldSpec, 12> machineFieldSpecs;
