@@ -51,19 +51,26 @@ QWidget* findGapField(QWidget* root, quote::GapKey key) {
 
 void focusQuoteGap(QWidget* anyWidget, store::StoreHub& hub, quote::GapKey key) {
   hub.store().setBottomTab(store::BottomTab::Quote);
-  QPointer<QWidget> window(anyWidget ? anyWidget->window() : nullptr);
-  QTimer::singleShot(60, window, [window, key] {
-    QWidget* field = findGapField(window, key);
-    if (!field) return;
-    field->setFocus(Qt::OtherFocusReason);
-    if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->selectAll();
-    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget()) {
+  QWidget* field = findGapField(anyWidget ? anyWidget->window() : nullptr, key);
+  if (!field) return;
+  // The keys move now, in the handling of the key or click that asked: the
+  // next key typed lands in this field, never in the one just left.
+  field->setFocus(Qt::OtherFocusReason);
+  if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->selectAll();
+  const auto bringIntoSight = [](QWidget* f) {
+    for (QWidget* p = f->parentWidget(); p; p = p->parentWidget()) {
       auto* area = qobject_cast<QScrollArea*>(p);
-      if (!area || !area->widget() || !area->widget()->isAncestorOf(field)) continue;
-      area->ensureWidgetVisible(field, 8, 8);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(f)) continue;
+      area->ensureWidgetVisible(f, 8, 8);
     }
+  };
+  bringIntoSight(field);
+  // Once more when a tab just shown has been laid out: scrolling only, the
+  // keys stay where they are.
+  QTimer::singleShot(0, field, [bringIntoSight, guard = QPointer<QWidget>(field)] {
+    if (guard && guard->isVisible()) bringIntoSight(guard);
   });
 }
 

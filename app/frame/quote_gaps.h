@@ -22,9 +22,9 @@ std::optional<quote::GapKey> gapOf(const QWidget* field);
 // The visible field marked with the key under `root`, else a hidden one, else null.
 QWidget* findGapField(QWidget* root, quote::GapKey key);
 
-// Shows the Quote tab, then 60 ms later focuses the field of the key in the
-// window of `anyWidget`, selects its text and scrolls it into view. A key
-// with no field does nothing after the tab switch.
+// Shows the Quote tab and gives the field of the key in the window of
+// `anyWidget` the keys at once, its text selected, and scrolls it into view.
+// A key with no field does nothing after the tab switch.
 void focusQuoteGap(QWidget* anyWidget, store::StoreHub& hub, quote::GapKey key);
 
 }  // namespace quorrel::frame

@@ -561,7 +561,8 @@ void RootView::keyPressEvent(QKeyEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     const bool box = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
     if (box && isAncestorOf(focus) && !insideForm(focus)) {
-      focus->clearFocus();
+      // The edit ends; the keys stay in the window, where the view names.
+      ui::endTyping(focus);
       event->accept();
       return;
     }

@@ -209,17 +209,9 @@ QPushButton* Toolbar::addButton(const QString& label, const QString& tooltip, st
   if (!tooltip.isEmpty()) b->setToolTip(tooltip);
   b->setFocusPolicy(Qt::TabFocus);
   buttons_.push_back(b);
-  connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
-    // A click that sets another layer to work on (an undo, a redo) takes
-    // the keys from what they were typing into for the last one.
-    const auto worked = [this] {
-      const auto layer = store::activeLayer(hub_.state());
-      return layer ? layer->id : std::string();
-    };
-    const std::string layer = worked();
-    action();
-    if (worked() != layer) ui::keysHomeFrom(this);
-  });
+  // A click takes no keys: the window's manners take them from the box
+  // they were typing into before the action runs.
+  connect(b, &QPushButton::clicked, this, std::move(action));
   if (icon) icons_[b] = *icon;
   target_->layout()->addWidget(b);
   return b;

@@ -27,6 +27,12 @@ class FocusAndSelect : public QObject {
     if (watched == box_) {
       if (event->type() == QEvent::Show && !armed_) arm();
       if (event->type() == QEvent::Hide && armed_) disarm();
+      // A key typed in the box is the user at work: the keys go where that
+      // key sends them, never back here on a later turn.
+      if (event->type() == QEvent::KeyPress && armed_) {
+        delete timer_;
+        stopListening();
+      }
     }
     return false;
   }

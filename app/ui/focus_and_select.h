@@ -3,7 +3,8 @@
 // is focused with its whole text selected (unless it already has the focus),
 // again after a zero-delay timer, and once more on the first pointer release
 // anywhere after it was shown, so the click that opened the dialog cannot
-// take the focus away. Hiding the box drops the timer and the listener.
+// take the focus away. Hiding the box, or a key typed in it, drops the
+// timer and the listener: the keys then go where the user sends them.
 
 class QWidget;
 

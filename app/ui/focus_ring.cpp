@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
+#include <utility>
 
 #include "app/ui/overlay.h"
 #include "app/ui/theme.h"
@@ -69,11 +70,23 @@ class RingKeeper : public QObject {
     }
     if (!watched->isWidgetType()) return;
     auto* w = static_cast<QWidget*>(watched);
+    if (type == QEvent::FocusOut) {
+      // Qt hands the keys of a control that hid or was disabled on as if
+      // Tab were pressed: no key of the user's moved them.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      handedOn_ = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+                  (!w->isVisible() || !w->isEnabled());
+    }
     if (type == QEvent::FocusIn) {
-      keyboard_ = ringsOn(static_cast<QFocusEvent*>(event)->reason(), w == control_);
+      Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (std::exchange(handedOn_, false)) reason = Qt::OtherFocusReason;
+      keyboard_ = ringsOn(reason, w == control_);
       control_ = w;
       place();
     } else if (w == ring_) {
+      // A scrolled view moves its children, the ring among them, after the
+      // control it rings was moved: it goes back round the control.
+      if (type == QEvent::Move) place();
       return;
     } else if (control_ && (w == control_ || w->isAncestorOf(control_))) {
       place();
@@ -128,6 +141,8 @@ class RingKeeper : public QObject {
   QPointer<QWidget> control_;
   QPointer<Ring> ring_;
   bool keyboard_ = false;
+  // The focus going out was handed on by Qt from a control gone.
+  bool handedOn_ = false;
   // The user's last input was a key (at the start, as a page opens).
   bool keysLast_ = true;
 };

@@ -102,15 +102,25 @@ TEST(FocusAndSelect, TakesTheFocusOnShowAndAgainAfterTheOpeningClick) {
   // Once only: a later click keeps its focus.
   other->setFocus();
   QTest::mouseRelease(other, Qt::LeftButton);
-  QTest::qWait(20);
+  ASSERT_TRUE(testing::queuedWorkRan());
   EXPECT_TRUE(other->hasFocus());
 
   // While the box has the focus its selection is left alone.
   box->hide();
   box->show();
   box->setCursorPosition(3);
-  QTest::qWait(20);
+  ASSERT_TRUE(testing::queuedWorkRan());
   EXPECT_FALSE(box->hasSelectedText());
+
+  // Tab typed at once after it was shown goes on: the keys are not pulled
+  // back to the box on a later turn.
+  box->hide();
+  other->setFocus();
+  box->show();
+  ASSERT_TRUE(box->hasFocus());
+  testing::keyThenTypeThrough(box, Qt::Key_Backtab, "");
+  ASSERT_TRUE(testing::queuedWorkRan());
+  EXPECT_TRUE(other->hasFocus());
 }
 
 // Lines in a scrolled view of this size, under a block `above` pixels tall.

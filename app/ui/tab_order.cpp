@@ -144,7 +144,8 @@ QWidget* stopNear(QWidget* root, const QWidget* going) {
 }
 
 bool moveFocusOn(QWidget* window, bool forward) {
-  if (handFocusOnFromGone()) return true;
+  // From a control hidden or disabled with the focus too: the manners give
+  // that focus to the place its view names as it leaves.
   if (QWidget* to = nextTabStop(window, QApplication::focusWidget(), forward)) {
     to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;

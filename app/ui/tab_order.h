@@ -27,10 +27,9 @@ void chainAfter(QWidget* after, const QList<QWidget*>& stops);
 // there is none.
 QWidget* stopNear(QWidget* root, const QWidget* going);
 
-// What a window does when Qt asks it for its next stop: a focus whose
-// control hid or was disabled goes where that control's view says; a Tab
-// goes to the next stop as drawn (`nextTabStop`). False when it went
-// nowhere, for the window's own default.
+// What a window does when Qt asks it for its next stop: the next stop as
+// drawn (`nextTabStop`). False when it went nowhere, for the window's own
+// default.
 bool moveFocusOn(QWidget* window, bool forward);
 
 // Puts the focusable widgets among `made` (and under them) where their place

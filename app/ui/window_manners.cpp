@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QSplitterHandle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -103,6 +104,11 @@ void focusOrHome(QWidget* w, const QWidget* anyWidgetOfWindow) {
   }
 }
 
+void focusBackOrPlace(QWidget* back, const QWidget* anyWidgetOfWindow) {
+  const bool takes = back && canTakeFocus(back) && !focusChooses(back);
+  focusOrHome(takes || !back ? back : chosenPlace(back), anyWidgetOfWindow);
+}
+
 void handFocusOn(QWidget* going) {
   // The window's own focus, also while another window is active (a chooser):
   // it is what the window gives back when it is active again.
@@ -111,16 +117,28 @@ void handFocusOn(QWidget* going) {
   focusOrHome(chosenPlace(going), going);
 }
 
-void keysHomeFrom(QWidget* bar) {
-  QWidget* focus = bar->window()->focusWidget();
-  if (focus && focus != bar && !bar->isAncestorOf(focus)) sendFocusHome(bar);
+bool pressEndsTyping(QWidget* pressed) {
+  QWidget* focus = pressed ? QApplication::focusWidget() : nullptr;
+  if (!focus || focus->window() != pressed->window() || !isValueControl(focus)) return false;
+  // Qt's click focus has run by now: the keys still in the box mean the
+  // press took none of them, unless it was on the box or a part of it.
+  if (focus == pressed || focus->isAncestorOf(pressed) || pressed->focusProxy() == focus) return false;
+  for (const QWidget* w = focus; w; w = w->parentWidget()) {
+    if (w->property("form").toBool()) return false;
+  }
+  for (const QWidget* w = pressed; w; w = w->parentWidget()) {
+    // Scrolling or resizing, as on a page, keeps the typing going.
+    if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QSplitterHandle*>(w) ||
+        w->inherits("quorrel::ui::SplitterHandle"))
+      return false;
+    if (w->isWindow()) break;
+  }
+  endTyping(focus);
+  return QApplication::focusWidget() != focus;
 }
 
-bool handFocusOnFromGone() {
-  QWidget* focus = QApplication::focusWidget();
-  if (!focus || (focus->isVisible() && focus->isEnabled())) return false;
-  handFocusOn(focus);
-  return true;
+void endTyping(QWidget* box) {
+  if (box) focusOrHome(chosenPlace(box), box);
 }
 
 void setFocusHome(QWidget* home) {
@@ -312,15 +330,26 @@ class WindowManners : public QObject {
       event->ignore();
       return true;
     });
+    add(this, MannerStage::Press, {QEvent::MouseButtonPress}, [](QObject* watched, QEvent* event) {
+      // Once for each press: when it reaches the widget under the pointer,
+      // before it is handed on to the parents.
+      if (!watched->isWidgetType() || QApplication::activePopupWidget()) return false;
+      auto* w = static_cast<QWidget*>(watched);
+      QWidget* top = w->window();
+      const QPoint at = top->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+      QWidget* under = top->childAt(at);
+      if ((under ? under : top) == w) pressEndsTyping(w);
+      return false;
+    });
     addFocusNet();
   }
 
   // Qt hands the focus of a control that is hidden or disabled to the next
-  // one in the window's chain, as if Tab were pressed, and gives an active
-  // window again its last focus or its first control. A window that asks
-  // the Tab order for its next stop never lets Qt pick (`moveFocusOn`);
-  // in any other, the focus Qt handed on goes where the control's view
-  // says, before the control Qt picked hears of it. A window active again
+  // one in the window's chain, as if Tab were pressed (a window choosing its
+  // own next stop included), and gives an active window again its last
+  // focus or its first control. This is the one place that sets it right:
+  // the focus Qt handed on goes where the control's view says, before the
+  // control Qt picked hears of it. A window active again
   // gives back the control it left; one Qt picks in its place (that control
   // gone meanwhile) gives way to the print where the window has one, and so
   // does one whose focus chooses something (a layer's description). A focus
@@ -335,7 +364,7 @@ class WindowManners : public QObject {
             // own to give back, Qt picks one.
             if (w->isWindow()) {
               QWidget* own = w->focusWidget();
-              picking_ = own && own->isVisible() ? nullptr : w;
+              picking_ = canTakeFocus(own) ? nullptr : w;
             }
             return false;
           }
@@ -355,6 +384,14 @@ class WindowManners : public QObject {
           if (reason == Qt::ActiveWindowFocusReason) {
             const bool picked = picking_ && picking_ == w->window();
             picking_ = nullptr;
+            // The control left was hidden or disabled while the window was
+            // away: Qt handed its keys on down the chain unseen.
+            const bool leftGone =
+                left_ && left_ != w && left_->window() == w->window() && !canTakeFocus(left_);
+            if (leftGone) {
+              focusOrHome(chosenPlace(left_), w);
+              return QApplication::focusWidget() != w;
+            }
             if ((picked && focusHome(w) && w != focusHome(w)) || (w != left_ && focusChooses(w))) {
               goHome(w);
               return QApplication::focusWidget() != w;
@@ -366,7 +403,7 @@ class WindowManners : public QObject {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
       if (now) return;
       QTimer::singleShot(0, this, [this] {
-        if (QApplication::focusWidget() || (focused_ && focused_->isVisible())) return;
+        if (QApplication::focusWidget() || canTakeFocus(focused_)) return;
         if (QWidget* active = QApplication::activeWindow()) sendFocusHome(active);
       });
     });

@@ -13,7 +13,12 @@
 //   control hidden or disabled it goes to the place its view named, else to
 //   the window's focus home, the print, never on to whatever control comes
 //   next; a window active again gets back the control it left, and never
-//   one whose focus chooses something.
+//   one whose focus chooses something;
+// - a pointer press on a control that takes no keys ends the typing in the
+//   box that has them, as on a page, so a box never edits a record the user
+//   has left: the keys go to the place its view names, else the print (a
+//   press on a scroll bar or a splitter keeps them, and so does a box of a
+//   form over the print).
 //
 // Views do not install application filters of their own: they add a rule
 // here, in a stage that says when it runs, and keep to their own events.
@@ -43,6 +48,7 @@ enum class MannerStage {
   Watch,  // looks and never takes the event (a list following its box)
   Focus,  // a focus Qt moved on by itself goes home
   Gate,   // an open modal overlay keeps the content under it inert
+  Press,  // a press on what takes no keys ends the typing in a box
   Frame,  // the window's own frame (its edges resize it)
   View,   // the views' keys; a focused control's Space and Enter never come here
   Wheel,  // the wheel over a value scrolls its panel
@@ -87,18 +93,21 @@ void setFocusPlace(QWidget* view, FocusPlace place);
 // Before `going` hides or is deleted: a focus in it goes where its view
 // says, now. Hiding needs no call (the manners see it); deleting does.
 void handFocusOn(QWidget* going);
-// When Qt asks a window for its next stop while the focus is on a control
-// that is hidden or disabled (Qt's way of handing that focus on): the focus
-// goes where the control's view says. False when the focus is on no such
-// control, and the ask is a Tab.
-bool handFocusOnFromGone();
-// A tool of `bar`, which a click leaves the keys away from, changed what
-// they were typing into (another layer to work on): they go to the print,
-// unless they are on the bar itself, where the keys brought them.
-void keysHomeFrom(QWidget* bar);
+// Ends the typing in `box`: its keys go to the place its view names, else
+// to the print of its window (Enter in a lone box, a press beside it).
+void endTyping(QWidget* box);
+// The keys leave the box of `pressed`'s window that has them when a pointer
+// press on `pressed` takes none of them (it is no box itself, no scroll bar
+// or splitter, and the box is in no form over the print): they go to the
+// place the box's view names, else to the print. True when they left.
+bool pressEndsTyping(QWidget* pressed);
 // Gives `w` the focus when it can take it and its focus chooses nothing;
 // else the print of `anyWidgetOfWindow`'s window takes it.
 void focusOrHome(QWidget* w, const QWidget* anyWidgetOfWindow);
+// Gives the keys back to `back` (what had them before a dialog opened); when
+// it is gone or can no longer take them, to the place its view names for
+// it, else to the print of `anyWidgetOfWindow`'s window.
+void focusBackOrPlace(QWidget* back, const QWidget* anyWidgetOfWindow);
 
 // Whether `w` is a control whose value a wheel turn would change.
 bool isWheelValueControl(const QWidget* w);

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -242,12 +243,14 @@ TEST(WindowManners, AFocusQtHandsOnByItselfGoesWhereTheViewSaysAndChoosesNothing
     std::function<void(QPushButton*)> goAway;  // run on the button's click
     bool reactivate;                           // the window left and came back
     bool viewPlace;                            // the view names the stop after it
+    bool disabledAway = false;                 // disabled, not deleted, while away
   };
   const Case cases[] = {
       {"hidden", [](QPushButton* b) { b->hide(); }, false, false},
       {"disabled", [](QPushButton* b) { b->setEnabled(false); }, false, false},
       {"deleted", [](QPushButton* b) { b->deleteLater(); }, false, false},
       {"deleted while the window was away", nullptr, true, false},
+      {"disabled while the window was away", nullptr, true, false, true},
       {"hidden, its view naming a place", [](QPushButton* b) { b->hide(); }, false, true},
   };
   for (const Case& c : cases) {
@@ -278,7 +281,11 @@ TEST(WindowManners, AFocusQtHandsOnByItselfGoesWhereTheViewSaysAndChoosesNothing
     if (c.reactivate) {
       ASSERT_EQ(QApplication::focusWidget(), done);
       deactivateThrough();
-      delete done;
+      if (c.disabledAway) {
+        done->setEnabled(false);
+      } else {
+        delete done;
+      }
       ASSERT_TRUE(showActive(&window));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -327,6 +334,85 @@ TEST(DropList, FollowsItsBoxWhenThePanelScrollsAndClosesWhenTheBoxScrollsAway) {
   p.area.verticalScrollBar()->setValue(p.area.verticalScrollBar()->maximum());
   QApplication::processEvents();
   EXPECT_FALSE(list.isVisible());
+}
+
+// A press on a control that takes no keys ends the typing in the box that
+// had them, as on a page: the next keys reach the print, never the box the
+// user left. A press that scrolls or resizes keeps them, and so does a box
+// of a form over the print.
+TEST(WindowManners, APressOnWhatTakesNoKeysTakesThemFromTheBox) {
+  installWindowManners();
+  enum class Goes { Print, Box, Other };
+  struct Case {
+    const char* what;
+    const char* pressed;  // the object name of the widget pressed
+    bool boxInForm;
+    Goes keys;
+  };
+  const Case cases[] = {
+      {"a button a click gives no keys", "switch", false, Goes::Print},
+      {"a label", "label", false, Goes::Print},
+      {"a disabled box", "disabled", false, Goes::Print},
+      {"the scroll bar", "scrollBar", false, Goes::Box},
+      {"the splitter", "splitter", false, Goes::Box},
+      {"another box", "other", false, Goes::Other},
+      {"a button, the box in a form over the print", "switch", true, Goes::Box},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    window.resize(400, 400);
+    auto* col = new QVBoxLayout(&window);
+    auto* form = new QWidget;
+    form->setProperty("form", c.boxInForm);
+    auto* box = new QLineEdit("Path 2");
+    (new QVBoxLayout(form))->addWidget(box);
+    auto* other = new QLineEdit;
+    other->setObjectName("other");
+    auto* disabled = new QLineEdit;
+    disabled->setObjectName("disabled");
+    disabled->setEnabled(false);
+    auto* lathe = new QPushButton("Lathe");
+    lathe->setObjectName("switch");
+    lathe->setFocusPolicy(Qt::TabFocus);
+    auto* label = new QLabel("Path 7");
+    label->setObjectName("label");
+    auto* area = new QScrollArea;
+    area->setFocusPolicy(Qt::NoFocus);
+    auto* tall = new QWidget;
+    tall->setMinimumHeight(1000);
+    area->setWidget(tall);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->verticalScrollBar()->setObjectName("scrollBar");
+    auto* split = new QSplitter;
+    split->addWidget(new QLabel("left"));
+    split->addWidget(new QLabel("right"));
+    split->handle(1)->setObjectName("splitter");
+    auto* print = new QWidget;
+    print->setFocusPolicy(Qt::StrongFocus);
+    print->setMinimumHeight(40);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form, other, disabled, lathe, label, area, split, print})
+      col->addWidget(w);
+    setFocusHome(print);
+    int printKeys = 0;
+    addMannerRule(print, MannerStage::View, {QEvent::KeyPress},
+                  [&printKeys, print](QObject* watched, QEvent*) {
+                    if (watched == print) ++printKeys;
+                    return false;
+                  });
+    ASSERT_TRUE(showActive(&window));
+    clickThrough(box);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    auto* pressed = window.findChild<QWidget*>(c.pressed);
+    ASSERT_TRUE(pressed);
+    clickThrough(pressed);
+    typeThrough(&window, "K");
+    QWidget* keys = c.keys == Goes::Print ? print : c.keys == Goes::Box ? static_cast<QWidget*>(box) : other;
+    EXPECT_EQ(QApplication::focusWidget(), keys);
+    EXPECT_EQ(box->text(), c.keys == Goes::Box ? "Path 2K" : "Path 2");
+    EXPECT_EQ(printKeys, c.keys == Goes::Print ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,13 +16,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
 #include "app/model/quote_file.h"
+#include "app/panels/operation/operation_bar.h"
 #include "app/panels/quote/review_dialog.h"
 #include "app/panels/setup/left_panel.h"
 #include "app/panels/setup/library_dialog.h"
@@ -50,11 +52,7 @@ using namespace ui::testing;
 // Saves the window with the focus in sight, for looking at, when
 // QUORREL_SHOTS names a folder.
 void shot(QWidget* window, const std::string& name) {
-  const QByteArray dir = qgetenv("QUORREL_SHOTS");
-  if (dir.isEmpty()) return;
-  RoadDriver::settle(100);
-  QDir().mkpath(QString::fromLocal8Bit(dir));
-  window->grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name) + ".png");
+  RoadDriver::shot(window, QString::fromStdString(name));
 }
 
 // The Gripper print scaled on a mill, with six named layers; the third,
@@ -102,13 +100,7 @@ class FocusDrift : public ::testing::Test {
     return nullptr;
   }
   // Clicks a visible control through the window; false when it is not there.
-  bool press(QWidget* w) {
-    if (!w || !w->isVisible() || !w->isEnabled()) return false;
-    road->scrollIntoView(w);
-    clickThrough(w);
-    RoadDriver::settle();
-    return true;
-  }
+  bool press(QWidget* w) { return road->press(w); }
   QTemporaryDir dir;
   std::unique_ptr<RoadDriver> road;
 };
@@ -278,10 +270,9 @@ TEST_F(FocusDrift, TheFocusGoesWhereItWasSentAndTheLayerStays) {
     SetUp();
     ASSERT_TRUE(d.before(*this));
     ASSERT_TRUE(d.act(*this));
-    RoadDriver::settle(50);
-    EXPECT_EQ(active(), d.layer);
-    EXPECT_TRUE(d.focusIsRight(*this, focus()))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.focusIsRight(*this, focus()); }, 10000))
         << "the focus is on " << RoadDriver::where(focus()) << ", not on " << d.focusGoes;
+    EXPECT_EQ(active(), d.layer);
     shot(&road->window(), std::string("drift-") + d.name);
   }
 }
@@ -301,8 +292,17 @@ std::string firstChange(const std::string& was, const std::string& now) {
 // it, or a button's or the print's own edge in the accent colour. A box
 // shows its edge whenever it has the keys, as the place the typing goes.
 bool showsFocusMark(QWidget* focus) {
-  if (ui::shownFocusRing()) return true;
-  if (!focus || ui::isEditable(focus)) return false;
+  if (!focus) return false;
+  // The ring shown round this control, not one anywhere in the window.
+  if (const QWidget* ring = ui::shownFocusRing()) {
+    const QRect around(ring->mapTo(focus->window(), QPoint(0, 0)), ring->size());
+    const QRect control(focus->mapTo(focus->window(), QPoint(0, 0)), focus->size());
+    const QPoint off = around.center() - control.center();
+    if (off.manhattanLength() <= 4 && std::abs(around.width() - control.width()) <= 8 &&
+        std::abs(around.height() - control.height()) <= 8)
+      return true;
+  }
+  if (ui::isEditable(focus)) return false;
   const QImage seen = focus->window()->grab().toImage();
   const QPoint edge = focus->mapTo(focus->window(), QPoint(1, focus->height() / 2));
   const QColor c = seen.pixelColor(edge);
@@ -320,9 +320,9 @@ struct Stray {
   // Where the keys are after it.
   std::function<bool(FocusDrift&, QWidget*)> focusIsRight;
   const char* focusGoes;
-  // Typed after it; it changes no stored value and chooses no other layer.
-  // Qt::Key_unknown: none.
-  Qt::Key key;
+  // Typed after it; it changes nothing in the store. None where the keys
+  // are in a box, whose typing is the user's own.
+  std::optional<Qt::Key> key;
   // The action came from the keys, so the focus shows its ring.
   bool byKeys = false;
 };
@@ -385,6 +385,47 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
       {"Pocket clicked while the keys are in a layer's description",
        [workOn](FocusDrift& t) { return workOn(t, 0) && t.press(t.description("Face 1")); },
        [](FocusDrift& t) { return t.press(t.button("Pocket")); }, print, "the print", Qt::Key_F},
+      // A press on what takes no keys ends the typing in the box: the next
+      // key never edits the layer the user left.
+      {"another row's Tool cell clicked while the keys are in a description",
+       [workOn](FocusDrift& t) { return workOn(t, 1) && t.press(t.description("Rough 2")); },
+       [](FocusDrift& t) {
+         auto* rows = findByAccessibleName<QTableView>(&t.road->window(), "Operations");
+         QLineEdit* thread = t.description("Thread 4");
+         if (!rows || !thread) return false;
+         int tool = -1;
+         for (int c = 0; c < rows->model()->columnCount(); ++c) {
+           if (rows->model()->headerData(c, Qt::Horizontal).toString() == "Tool") tool = c;
+         }
+         const int row = rows->rowAt(thread->mapTo(rows->viewport(), thread->rect().center()).y());
+         if (tool < 0 || row < 0) return false;
+         clickThrough(rows->viewport(), rows->visualRect(rows->model()->index(row, tool)).center());
+         RoadDriver::settle();
+         return t.active() == "Thread 4";
+       },
+       print, "the print", Qt::Key_K},
+      {"the first click into the description of a row not chosen",
+       [workOn](FocusDrift& t) { return workOn(t, 1); },
+       [](FocusDrift& t) { return t.press(t.description("Thread 4")) && t.active() == "Thread 4"; },
+       [](FocusDrift& t, QWidget* f) { return on(f, t.description("Thread 4")); }, "its description",
+       std::nullopt},
+      {"Enter in the Quote tab's Company box",
+       [](FocusDrift& t) {
+         t.store().setBottomTab(store::BottomTab::Quote);
+         RoadDriver::settle();
+         return t.press(t.road->box("Company")) && t.focus() == t.road->box("Company");
+       },
+       [](FocusDrift& t) {
+         keyThrough(t.focus(), Qt::Key_Return);
+         return true;
+       },
+       print, "the print", Qt::Key_5, true},
+      {"the add bar's Lathe clicked while the keys are in a description",
+       [workOn](FocusDrift& t) { return workOn(t, 1) && t.press(t.description("Rough 2")); },
+       [](FocusDrift& t) {
+         return t.press(t.button("Lathe", t.road->window().findChild<panels::operation::OperationBar*>()));
+       },
+       print, "the print", Qt::Key_F},
       {"Undo clicked while the keys are in a layer's description",
        [](FocusDrift& t) {
          t.store().addLayer(store::activeSetup(t.st())->id);
@@ -404,7 +445,7 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
          return true;
        },
        [](FocusDrift& t, QWidget* f) { return on(f, t.button("Add material")); }, "\"Add material\"",
-       Qt::Key_unknown},
+       Qt::Key_5},
       // The button Space pressed is disabled once it saved: the keys stay
       // where Tab would take them from it, not on the library's first
       // control.
@@ -423,7 +464,7 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
          return !t.button("Save materials")->isEnabled();
        },
        [next](FocusDrift&, QWidget* f) { return *next && f == *next; }, "the stop after \"Save materials\"",
-       Qt::Key_unknown, true},
+       std::nullopt, true},
       {"the library's file chooser cancelled",
        [](FocusDrift& t) {
          t.road->setFileAnswer([](const QString&) {
@@ -438,7 +479,7 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
          return pressed;
        },
        [](FocusDrift& t, QWidget* f) { return on(f, t.button("Import library file")); },
-       "\"Import library file\"", Qt::Key_unknown},
+       "\"Import library file\"", Qt::Key_5},
       {"the section closed over the keys",
        [](FocusDrift& t) {
          t.store().addSetup(records::MachineType::Mill);
@@ -471,7 +512,7 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
        [](FocusDrift& t, QWidget* f) {
          return inside(f, t.road->window().findChild<panels::quote::ReviewDialog*>());
        },
-       "the review", Qt::Key_unknown},
+       "the review", std::nullopt},
       {"the review's tick clicked",
        [](FocusDrift& t) {
          return testing::fillQuoteFields(*t.road).empty() &&
@@ -484,13 +525,13 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
        [](FocusDrift&, QWidget* f) {
          return f && f->accessibleName() == "These times and settings look right to me.";
        },
-       "the tick", Qt::Key_unknown},
+       "the tick", Qt::Key_5},
       {"the notices opened by a click", [](FocusDrift& t) { return t.press(t.button("Library")); },
        [](FocusDrift& t) { return t.press(t.button("Open-source notices")); },
        [](FocusDrift& t, QWidget* f) {
          return inside(f, t.road->window().findChild<frame::NoticesDialog*>());
        },
-       "the notices", Qt::Key_unknown},
+       "the notices", std::nullopt},
       {"Tab from a description out of sight",
        [](FocusDrift& t) {
          for (int i = 0; i < 30; ++i) t.store().addLayer(store::activeSetup(t.st())->id);
@@ -506,7 +547,36 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
          return true;
        },
        [](FocusDrift& t, QWidget* f) { return on(f, t.description("Thread 4")); },
-       "the description of \"Thread 4\"", Qt::Key_unknown, true},
+       "the description of \"Thread 4\"", std::nullopt, true},
+      // Three setups: Tab from the last stop of the first, scrolled out of
+      // sight, goes on into the second setup's rows.
+      {"Tab from a stop out of sight into the next setup",
+       [](FocusDrift& t) {
+         const std::string first = store::activeSetup(t.st())->id;
+         for (int i = 0; i < 30; ++i) t.store().addLayer(first);
+         t.store().addSetup(records::MachineType::Mill);
+         t.store().addSetup(records::MachineType::Mill);
+         const auto setups = t.st().setups;
+         if (setups->size() != 3 || (*setups)[1]->layers->empty()) return false;
+         t.store().patchLayer((*setups)[0]->layers->back()->id, [](records::Layer& l) { l.name = "Last 1"; });
+         t.store().patchLayer((*(*setups)[1]->layers)[0]->id, [](records::Layer& l) { l.name = "Second 1"; });
+         t.store().selectLayer((*setups)[0]->layers->back()->id);
+         RoadDriver::settle();
+         // The last stop of the first setup: its time adjustment.
+         if (!t.press(t.description("Last 1"))) return false;
+         keyThrough(t.focus(), Qt::Key_Tab);
+         if (!t.focus() || !t.focus()->accessibleName().startsWith("Setup 1 cycle time adjustment"))
+           return false;
+         QTableView* rows = findByAccessibleName<QTableView>(&t.road->window(), "Operations");
+         for (int i = 0; i < 12; ++i) wheelThrough(rows->viewport(), rows->viewport()->rect().center(), 3);
+         return rows->verticalScrollBar()->value() == 0;
+       },
+       [](FocusDrift& t) {
+         keyThrough(t.focus(), Qt::Key_Tab);
+         return true;
+       },
+       [inSight](FocusDrift& t, QWidget* f) { return inSight(f, t.description("Second 1")); },
+       "the description of \"Second 1\", in sight", std::nullopt, true},
       {"Up in a description",
        [workOn](FocusDrift& t) { return workOn(t, 0) && t.press(t.description("Face 1")); },
        [](FocusDrift& t) {
@@ -514,7 +584,7 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
          return true;
        },
        [](FocusDrift& t, QWidget* f) { return on(f, t.description("Face 1")); }, "the description",
-       Qt::Key_unknown},
+       std::nullopt},
   };
   for (const Stray& s : strays) {
     SCOPED_TRACE(s.name);
@@ -533,19 +603,17 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
         << "the keys left for " << RoadDriver::where(focus()) << ", not staying on " << s.focusGoes;
     EXPECT_EQ(showsFocusMark(focus()), s.byKeys) << "the focus mark on " << RoadDriver::where(focus());
     shot(&road->window(), std::string("stray-") + s.name);
-    if (s.key == Qt::Key_unknown) continue;
-    const auto worked = [this] {
-      const auto layer = store::activeLayer(st());
-      return layer ? layer->id : std::string();
-    };
-    const std::string layer = worked();
+    if (!s.key) continue;
+    const store::State before = st();
     const std::string stored = storedNow(*this);
-    keyThrough(&road->window(), s.key);
+    keyThrough(&road->window(), *s.key);
     RoadDriver::settle();
-    EXPECT_EQ(worked(), layer);
     const std::string now = storedNow(*this);
     EXPECT_TRUE(now == stored) << firstChange(stored, now) << " after the stray key, with the keys on "
                                << RoadDriver::where(focus());
+    // The whole store, the layer worked on and the print's switches too.
+    EXPECT_TRUE(st() == before) << "the store changed after the stray key, with the keys on "
+                                << RoadDriver::where(focus());
   }
 }
 

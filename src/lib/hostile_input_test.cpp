@@ -50,9 +50,7 @@ using testing::RoadDriver;
 const QString kFixtures = QStringLiteral(QUORREL_FIXTURES_DIR "/");
 
 // With QUORREL_SHOTS naming a folder, the window as the test leaves it.
-void shot(RoadDriver& road, const char* name) {
-  if (const char* dir = std::getenv("QUORREL_SHOTS")) road.window().grab().save(QDir(dir).filePath(name));
-}
+void shot(RoadDriver& road, const char* name) { RoadDriver::shot(&road.window(), name); }
 
 // The steps that show the Operations table change the store twice; the
 // first change rebuilds the bar whose step is being run. The fault this
@@ -77,7 +75,7 @@ TEST(HostileInput, StepsThatLeaveTheQuoteTabRunWholeOnTheRebuiltBar) {
     RoadDriver::settle();
     EXPECT_EQ(store.state().bottomTab, store::BottomTab::Ops);
     EXPECT_EQ(store.state().mode, mode);
-    shot(road, key == frame::StepKey::Stock ? "step-stock.png" : "step-operations.png");
+    shot(road, key == frame::StepKey::Stock ? "step-stock" : "step-operations");
   }
 }
 
@@ -144,7 +142,7 @@ TEST(HostileInput, APrintThatCannotBeDrawnReplacesNothing) {
   ASSERT_TRUE(bar);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->text().toStdString(), frame::pdfOpenError("looped.pdf"));
-  shot(road, "looped-pdf.png");
+  shot(road, "looped-pdf");
 }
 
 // A DXF outline of a million vertices with bulges, or a million lines, is
@@ -182,7 +180,7 @@ TEST(HostileInput, HugeDxfDrawingsAreRefusedWithTheirNotice) {
     EXPECT_FALSE(store.state().pendingImport);
     EXPECT_TRUE(store.state().snapshot() == work);
   }
-  shot(road, "huge-dxf.png");
+  shot(road, "huge-dxf");
 }
 
 // A quote whose layer is named with five million letters opens with the name
@@ -211,7 +209,7 @@ TEST(HostileInput, LongNamesAreCutAndHugeLibrariesRefused) {
   ASSERT_EQ(store.state().setups->size(), 1u);
   const std::string& layer = store.state().setups->front()->layers->front()->name;
   EXPECT_EQ(layer, std::string(model::kMaxNameChars, 'W'));
-  shot(road, "long-layer-name.png");
+  shot(road, "long-layer-name");
 
   ASSERT_TRUE(road.click("Library"));
   ASSERT_TRUE(road.offerFile(library));
@@ -220,18 +218,13 @@ TEST(HostileInput, LongNamesAreCutAndHugeLibrariesRefused) {
   ASSERT_TRUE(message);
   EXPECT_EQ(message->text(), "\"shop.json\" was not brought in: a library holds at most 2,000 tools.");
   EXPECT_TRUE(store.state().savedTools->empty());
-  shot(road, "huge-library.png");
+  shot(road, "huge-library");
 }
 
 // The button with this name or text pressed as the window system hands a
 // click to the window; false when it is missing or disabled.
 bool press(RoadDriver& road, const QString& nameOrText, QWidget* within = nullptr) {
-  QPushButton* b = road.button(nameOrText, within);
-  if (!b || !b->isEnabled()) return false;
-  road.scrollIntoView(b);
-  ui::testing::clickThrough(b);
-  RoadDriver::settle();
-  return true;
+  return road.click(nameOrText, within);
 }
 
 // What the window shows after a refused file: the error bar, the store's
@@ -355,7 +348,7 @@ TEST(HostileInput, OnlyPlainFilesAreOpened) {
     EXPECT_TRUE(store.state().snapshot() == work) << button;
   }
   EXPECT_FALSE(watch.waited()) << "the window opened a pipe and waited on it";
-  shot(road, "pipe-refused.png");
+  shot(road, "pipe-refused");
 }
 
 // Files beyond their kind's bound are refused at once with the bound in
@@ -405,7 +398,7 @@ TEST(HostileInput, FilesBeyondTheirBoundAreRefusedUnread) {
       EXPECT_TRUE(press(road, "Dismiss the error")) << what;
     }
   }
-  shot(road, "huge-file-refused.png");
+  shot(road, "huge-file-refused");
 }
 
 // A quote file's text for one part on the Gripper print, its only layer
@@ -486,7 +479,7 @@ TEST(HostileInput, AQuoteFileIsHeldToItsShape) {
       EXPECT_FALSE(w->styleSheet().contains("yellow")) << w->objectName().toStdString();
     }
   }
-  shot(road, "names-as-typed.png");
+  shot(road, "names-as-typed");
 }
 
 // A quote whose layers all carry one id opens with each layer its own:
@@ -534,7 +527,7 @@ TEST(HostileInput, IdsReadFromAFileAreKeptApart) {
   ASSERT_EQ(read.size(), 4u);
   EXPECT_EQ(read[0]->name, "L1");
   EXPECT_EQ(read[3]->name, "Fourth");
-  shot(road, "ids-kept-apart.png");
+  shot(road, "ids-kept-apart");
 
   ui::testing::keyThrough(&road.window(), Qt::Key_S, Qt::ControlModifier);
   QFile saved(road.lastSaved());
@@ -594,7 +587,7 @@ TEST(HostileInput, ANameCutShortShowsWholeAndAsTypedInItsTooltip) {
   EXPECT_NE(std::find(cut.begin(), cut.end(), "quorrel::ui::ElidedLabel"), cut.end());
   EXPECT_NE(std::find(cut.begin(), cut.end(), "quorrel::ui::ComboBox"), cut.end());
   EXPECT_EQ(markupOf(&road.window(), mark), std::vector<std::string>{});
-  shot(road, "cut-names-as-typed.png");
+  shot(road, "cut-names-as-typed");
 }
 
 // Two libraries of 2,000 tools each: the second would take the saved tools
@@ -633,7 +626,7 @@ TEST(HostileInput, WhatTheLibraryExportsComesBack) {
   ASSERT_TRUE(press(road, "Save tool"));
   EXPECT_EQ(shownNotice(road), "The tool was not saved: a library holds at most 2,000 tools.");
   EXPECT_EQ(store.state().savedTools->size(), 2000u);
-  shot(road, "tool-not-saved.png");
+  shot(road, "tool-not-saved");
   ASSERT_TRUE(press(road, "Library"));
 
   ASSERT_TRUE(press(road, "Export library file"));
@@ -642,7 +635,7 @@ TEST(HostileInput, WhatTheLibraryExportsComesBack) {
   ASSERT_TRUE(press(road, "Import library file"));
   EXPECT_EQ(shownLibraryMessage(road), brought);
   EXPECT_EQ(store.state().savedTools->size(), 2000u);
-  shot(road, "library-round-trip.png");
+  shot(road, "library-round-trip");
 }
 
 // A library within every list, written compactly, whose file written out
@@ -696,7 +689,7 @@ TEST(HostileInput, ALibraryIsRefusedForItsRealReason) {
   EXPECT_EQ(shownLibraryMessage(road),
             "The material was not added: a library holds at most 1,000 materials.");
   EXPECT_EQ(list->count(), 1000);
-  shot(road, "material-not-added.png");
+  shot(road, "material-not-added");
   // An edit of a row, then the table saved: it is within its bound.
   auto* name = ui::testing::findByAccessibleName<QLineEdit>(&road.window(), "Material name");
   ASSERT_TRUE(name);
@@ -827,7 +820,7 @@ TEST(HostileInput, AFileThatCannotBeReadSaysSo) {
     EXPECT_TRUE(store.state().snapshot() == work) << p.what;
     closeLibrary(road);
   }
-  shot(road, "unreadable.png");
+  shot(road, "unreadable");
 }
 
 // A save that fails says where it was to go and why, for the quote and for
@@ -841,7 +834,7 @@ TEST(HostileInput, ASaveThatFailsSaysWhyAndWhere) {
   const std::string where = QDir::toNativeSeparators(gone).toStdString();
   EXPECT_EQ(shownError(road), "The quote could not be saved. \"" + where +
                                   "/Gripper.qplan\" could not be written: its folder is not there.");
-  shot(road, "save-failed.png");
+  shot(road, "save-failed");
   ASSERT_TRUE(press(road, "Library"));
   ASSERT_TRUE(press(road, "Export library file"));
   EXPECT_EQ(shownLibraryMessage(road), "The library file could not be saved from this page. \"" + where +
@@ -903,7 +896,7 @@ TEST(HostileInput, AQuoteThatWouldNotOpenAgainIsNotSaved) {
     EXPECT_TRUE(road.lastSaved().isEmpty()) << c.what;
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.qplan"}).isEmpty()) << c.what;
   }
-  shot(road, "quote-not-saved.png");
+  shot(road, "quote-not-saved");
 
   // Such a file, made elsewhere, is refused naming the same list.
   QString lines;

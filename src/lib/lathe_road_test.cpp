@@ -129,18 +129,18 @@ TEST(LatheRoad, ALatheAndAMillSetupByKeyboardArePriced) {
   const std::string stalled = priceCandleHolderByKeys(road, keys);
   keys.printTabs("the candle holder, lathe and mill");
   ASSERT_EQ(stalled, "");
-  // Each step a few presses at most beyond what it takes today.
-  EXPECT_EQ(keys.tabsBeyond({{"Material", 2},
-                             {"Lathe", 4},
-                             {"Metric", 31},
-                             {"Turn OD", 56},
-                             {"Another setup (Shift+Tab)", 3},
-                             {"Add mill setup", 3},
-                             {"Drill (Shift+Tab)", 36},
-                             {"Next step", 56},
-                             {"Lot sizes (Shift+Tab)", 14},
-                             {"Review quote", 14},
-                             {"These times and settings look right to me.", 25}}),
+  // Each step takes the presses it takes today, give or take one.
+  EXPECT_EQ(keys.tabsOutside({{"Material", 0},
+                              {"Lathe", 2},
+                              {"Metric", 28},
+                              {"Turn OD", 51},
+                              {"Another setup (Shift+Tab)", 1},
+                              {"Add mill setup", 1},
+                              {"Drill (Shift+Tab)", 25},
+                              {"Next step", 51},
+                              {"Lot sizes (Shift+Tab)", 12},
+                              {"Review quote", 12},
+                              {"These times and settings look right to me.", 22}}),
             "");
 
   // Both setups timed, each layer of them; the lots priced.

@@ -335,20 +335,21 @@ TEST(MainRoad, TheGripperRoadByKeyboardPricesAsTheMouseRoad) {
   const std::string stalled = priceGripperByKeys(road, keys);
   keys.printTabs("the Gripper mill");
   ASSERT_EQ(stalled, "");
-  // Each step a few presses at most beyond what it takes today: a Tab order
-  // that sends a step the long way round fails here.
-  EXPECT_EQ(keys.tabsBeyond({{"Material", 2},
-                             {"Mill", 3},
-                             {"Metric", 37},
-                             {"A circle", 38},
-                             {"Drill (Shift+Tab)", 20},
-                             {"All this size", 21},
-                             {"Pocket (Shift+Tab)", 21},
-                             {"Tool name", 15},
-                             {"Next step", 54},
-                             {"Lot sizes (Shift+Tab)", 14},
-                             {"Review quote", 14},
-                             {"These times and settings look right to me.", 15}}),
+  // Each step takes the presses it takes today, give or take one: a Tab
+  // order that sends a step the long way round, or skips controls, fails
+  // here.
+  EXPECT_EQ(keys.tabsOutside({{"Material", 0},
+                              {"Mill", 1},
+                              {"Metric", 34},
+                              {"A circle", 35},
+                              {"Drill (Shift+Tab)", 18},
+                              {"All this size", 19},
+                              {"Pocket (Shift+Tab)", 19},
+                              {"Tool name", 13},
+                              {"Next step", 49},
+                              {"Lot sizes (Shift+Tab)", 12},
+                              {"Review quote", 12},
+                              {"These times and settings look right to me.", 12}}),
             "");
   EXPECT_EQ(road.app().store().state().quote->lots, (std::vector<double>{10, 50}));
   ASSERT_EQ(rowOf(byMouse, "Lot total").size(), 2);

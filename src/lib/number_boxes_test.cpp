@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/base/numbers.h"
+#include "app/canvas/qt/print_canvas.h"
 #include "app/model/quote_file.h"
 #include "app/model/settings.h"
 #include "app/panels/setup/library_editor.h"
@@ -106,13 +107,7 @@ class NumberBoxes : public ::testing::Test {
   const records::Setup& setup() { return *store::findSetup(*st().setups, setupId); }
 
   // Clicks a visible control; false when there is none.
-  bool press(QWidget* w) {
-    if (!w || !w->isVisible()) return false;
-    road->scrollIntoView(w);
-    clickThrough(w);
-    RoadDriver::settle();
-    return true;
-  }
+  bool press(QWidget* w) { return road->press(w); }
   QToolButton* header(const QString& startsWith) {
     for (auto* b : road->window().findChildren<QToolButton*>()) {
       if (b->isVisible() && b->accessibleName().startsWith(startsWith)) return b;
@@ -496,7 +491,7 @@ TEST_F(NumberBoxes, ARefusedTextGivesWayToTheNextLayersValue) {
   ASSERT_EQ(refusalShown(&road->window()).first, "Type a number of 0 or more.");
 
   // A click on the pocket's row of the operations table, which takes no
-  // focus: the box keeps the keys.
+  // keys: it ends the typing in the box, as on a page.
   auto* table = road->window().findChild<panels::setup::OperationsTable*>();
   ASSERT_TRUE(table);
   QLineEdit* description = nullptr;
@@ -514,8 +509,8 @@ TEST_F(NumberBoxes, ARefusedTextGivesWayToTheNextLayersValue) {
   clickThrough(view->viewport(), view->visualRect(at.siblingAtColumn(2)).center());
   RoadDriver::settle();
   ASSERT_EQ(store::activeLayer(st())->id, pocketId);
-  ASSERT_EQ(QApplication::focusWidget(), depth)
-      << "the click left the keys in the box, not in " << RoadDriver::where(QApplication::focusWidget());
+  ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(&road->canvas()))
+      << "the keys are on " << RoadDriver::where(QApplication::focusWidget()) << ", not on the print";
 
   const auto shown = base::parseTypedNumber(depth->text().toStdString());
   ASSERT_TRUE(shown) << "shows " << depth->text().toStdString();

@@ -128,9 +128,7 @@ QPushButton* visibleButton(RoadDriver& road, const QString& name) {
 bool shows(QWidget* w) { return w && w->isVisible(); }
 
 // With QUORREL_SHOTS naming a folder, the window as the test sees it.
-void shot(RoadDriver& road, const char* name) {
-  if (const char* dir = std::getenv("QUORREL_SHOTS")) road.window().grab().save(QDir(dir).filePath(name));
-}
+void shot(RoadDriver& road, const char* name) { RoadDriver::shot(&road.window(), name); }
 
 // The print canvas shows a page: the middle of the view is not the table
 // round the page.
@@ -167,7 +165,7 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
     EXPECT_FALSE(shows(card));
     EXPECT_TRUE(shows(loading));
     EXPECT_TRUE(canvasShowsPaper(road));
-    shot(road, "page-loading.png");
+    shot(road, "page-loading");
     road.app().reader().setDrawStartHook({});
   }
   ASSERT_TRUE(road.waitForPage());
@@ -179,7 +177,7 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
   EXPECT_FALSE(shows(card));
   EXPECT_FALSE(shows(loading));
   EXPECT_TRUE(canvasShowsPaper(road));
-  shot(road, "page-failed.png");
+  shot(road, "page-failed");
 
   // Another part with its own print, then back: the page in sight stays
   // while the part's print opens again.
@@ -225,13 +223,13 @@ TEST(PrintView, EachPartShowsItsOwnPageOrItsOwnError) {
   EXPECT_TRUE(shows(errors));
   EXPECT_EQ(errors->text(), failed);
   EXPECT_NE(session.rendered(), plain) << "the other part's drawing shows under this part's tab";
-  shot(road, "part-page-failed.png");
+  shot(road, "part-page-failed");
 
   clickThrough(visibleButton(road, "plain"));
   ASSERT_TRUE(road.waitForPage());
   EXPECT_FALSE(shows(errors)) << "the one-page print shows the other part's error";
   EXPECT_TRUE(canvasShowsPaper(road));
-  shot(road, "part-page-back.png");
+  shot(road, "part-page-back");
 }
 
 // A print whose first page runs past its drawing budget is refused once the

@@ -47,12 +47,7 @@ namespace facts = testing::pagefacts;
 using namespace ui::testing;
 
 // Saves the window when QUORREL_SHOTS names a folder, for looking at.
-void shot(QWidget* window, const char* name) {
-  const QByteArray dir = qgetenv("QUORREL_SHOTS");
-  if (dir.isEmpty()) return;
-  RoadDriver::settle(100);
-  window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
+void shot(QWidget* window, const char* name) { RoadDriver::shot(window, name); }
 
 // The stock tool of the left panel with this name, clicked.
 bool clickStockTool(RoadDriver& road, const QString& name) {

@@ -75,11 +75,7 @@ QSet<QWidget*> reachable(QWidget* window) {
 // to look at the focus ring there.
 void shot(QWidget* window, const char* state, const QWidget* at) {
   const char* block = blockIndex(at) >= 0 ? kBlocks[blockIndex(at)] : "none";
-  const QByteArray dir = qgetenv("QUORREL_SHOTS");
-  if (dir.isEmpty()) return;
-  RoadDriver::settle(50);
-  window->grab().save(
-      QString("%1/%2 - %3.png").arg(QString::fromLocal8Bit(dir), QString(state).remove('"'), block));
+  RoadDriver::shot(window, QString("%1 - %2").arg(QString(state).remove('"'), block));
 }
 
 // One round of Tab (or Shift+Tab) from `start`, through the window; the

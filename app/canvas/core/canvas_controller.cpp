@@ -238,6 +238,11 @@ void CanvasController::convertFormLengths() {
       convertFormLength(*f, units);
     }
   }
+  // A refusal of a typed size says its lengths in the units now shown.
+  if (const auto target = typedSizeTarget(); target && s_.typedProblem && s_.typedRefused) {
+    s_.typedProblem =
+        canvas::typedSizePoint(target, *s_.typedRefused, ppiAt(target->a), s_.lastPointer, units).problem;
+  }
 }
 
 // --- queries ------------------------------------------------------------------------------

@@ -78,6 +78,7 @@ void CanvasController::syncTypedSize() {
   s_.typedFor = std::move(target);
   s_.typed = lengthField(std::nullopt, store().units, LengthDigits::Trimmed);
   s_.typedProblem.reset();
+  s_.typedRefused.reset();
 }
 
 std::optional<Point> CanvasController::typedPoint() const {
@@ -107,10 +108,12 @@ void CanvasController::applyTypedSize() {
   const auto res = canvas::typedSizePoint(target, inches, ppiAt(target->a), s_.lastPointer, store().units);
   if (!res.point) {
     s_.typedProblem = res.problem;
+    s_.typedRefused = inches;
     afterChange();
     return;
   }
   s_.typedProblem.reset();
+  s_.typedRefused.reset();
   // Exactly there: a typed point is neither snapped nor lined up.
   handlePageClick(*res.point, Mods{false, true, false});
   updateTracePreview({});

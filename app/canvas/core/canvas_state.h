@@ -178,6 +178,8 @@ struct CanvasState {
   // both belong to `typedFor` and go when it changes.
   FormLength typed;
   std::optional<std::string> typedProblem;
+  // The size refused, in inches: its reason is told again in the units shown.
+  std::optional<double> typedRefused;
   std::optional<TypedSizeTarget> typedFor;
 };
 

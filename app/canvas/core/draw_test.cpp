@@ -157,6 +157,14 @@ TEST_F(DrawTest, TypedSizesBecomeExactClicks) {
       // Still the same target: the text stays; Escape drops the clicks and
       // with them the target, the text and the problem.
       EXPECT_EQ(c->local().typed.text, k.typed);
+      // Told again in the units the switch shows.
+      f.s().setUnits(records::Units::Mm);
+      EXPECT_EQ(c->local().typedProblem.value_or("").find(" in "), std::string::npos) << k.name;
+      if (std::string(k.name) == "too small") {
+        EXPECT_NE(c->local().typedProblem.value_or("").find(" mm apart"), std::string::npos);
+      }
+      f.s().setUnits(records::Units::In);
+      EXPECT_EQ(c->local().typedProblem, k.problem) << k.name;
       key(Key::Escape);
       EXPECT_TRUE(c->local().typed.text.empty());
       EXPECT_FALSE(c->local().typedProblem);

@@ -175,9 +175,11 @@ void PrintCanvas::setPage(std::shared_ptr<const print::PageRender> page, bool cu
 // what is on screen, and a box is never built or styled for nothing.
 std::array<QWidget*, 16> PrintCanvas::boxes() const {
   // The order they would be made in if all were made at once: the order
-  // they stack in and the Tab key moves through them.
-  return {instruction_, message_,  methodGroup_, profileBar_, typedBox_, holeGroup_, badge_,     measured_,
-          empty_,       textMenu_, scaleDialog_, suggestion_, sizeForm_, barForm_,   depthForm_, dimDialog_};
+  // they stack in and the Tab key moves through them. The text menu, opened
+  // from the print, is its first stop.
+  return {textMenu_,  instruction_, message_,   methodGroup_, profileBar_,  typedBox_,
+          holeGroup_, badge_,       measured_,  empty_,       scaleDialog_, suggestion_,
+          sizeForm_,  barForm_,     depthForm_, dimDialog_};
 }
 
 void PrintCanvas::adopt(QWidget* box) {

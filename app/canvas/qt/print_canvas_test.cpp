@@ -829,6 +829,23 @@ TEST_F(PrintCanvasTest, EscapeClosingTheTextMenuKeepsTheTool) {
   }
 }
 
+// The open text menu is the print's first Tab stop, and a press outside the
+// print closes it as one on the print does.
+TEST_F(PrintCanvasTest, TheTextMenuComesFirstFromThePrintAndAPressOutsideClosesIt) {
+  using namespace ui::testing;
+  f.openCalibratedPrint();
+  f.s().setMode(store::Mode::Measure);
+  mouse(QEvent::MouseButtonPress, {104, 105}, Qt::RightButton);
+  mouse(QEvent::MouseButtonRelease, {104, 105}, Qt::RightButton);
+  auto* menu = child("TextMenu");
+  ASSERT_TRUE(menu && menu->isVisible());
+  canvas->setFocus(Qt::OtherFocusReason);
+  keyThrough(canvas, Qt::Key_Tab);
+  EXPECT_TRUE(menu->isAncestorOf(QApplication::focusWidget()));
+  clickThrough(field);
+  EXPECT_FALSE(menu->isVisible());
+}
+
 // The first page of a fixture print, rendered as the reader renders it.
 std::shared_ptr<print::PageRender> fixtureRender(const char* file) {
   print::PdfEngine engine;

@@ -9,6 +9,7 @@
 #include "app/canvas/qt/print_canvas.h"
 #include "app/canvas/qt/print_canvas_kit.h"
 #include "app/ui/buttons.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::canvas {
 
@@ -29,6 +30,14 @@ void PrintCanvas::makeTextMenu() {
   lay->addWidget(add);
   lay->addWidget(copy);
   adopt(textMenu_);
+  // A press anywhere outside the print closes it, as one on the print does.
+  ui::addMannerRule(
+      textMenu_, ui::MannerStage::Watch, {QEvent::MouseButtonPress}, [this](QObject* watched, QEvent*) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && textMenu_->isVisible() && w->window() == window() && w != this && !isAncestorOf(w))
+          controller_->closeTextMenu();
+        return false;
+      });
 }
 
 void PrintCanvas::refreshTextMenu() {

@@ -307,10 +307,7 @@ void OperationBar::rebuild(const OperationBarVM& vm) {
     for (const BarButtonVM& m : vm.menu) {
       QAction* a = more_->addAction(qs(m.label));
       a->setToolTip(qs(m.tooltip));
-      connect(a, &QAction::triggered, this, [this, kind = m.kind] {
-        hub_.store().addOperation(kind);
-        ui::keysHomeFrom(this);
-      });
+      connect(a, &QAction::triggered, this, [this, kind = m.kind] { hub_.store().addOperation(kind); });
     }
     more_->setToolTipsVisible(true);
     // A press on "More" while its menu is open only closes the menu, as a
@@ -325,7 +322,6 @@ void OperationBar::clicked(const BarButtonVM& b, QPushButton* button) {
     case BarAction::Add:
       if (more_) more_->hide();
       hub_.store().addOperation(b.kind);
-      ui::keysHomeFrom(this);
       break;
     case BarAction::Menu:
       if (more_) more_->popup(button->mapToGlobal(QPoint(0, button->height())));
@@ -350,7 +346,6 @@ void OperationBar::openPicker(const std::string& kind, QPushButton* anchor) {
                                s.units);
   connect(picker_, &ToolSizePicker::picked, this, [this, kind](const records::Tool& tool) {
     applyPick(hub_.store(), hub_.store().env().settings, kind, tool);
-    ui::keysHomeFrom(this);
   });
   picker_->open();
 }

@@ -37,6 +37,7 @@
 #include "app/ui/stored_value.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::panels::quote {
 
@@ -612,6 +613,9 @@ QWidget* QuotePanel::buildRight() {
   auto* reviewButton = new ui::PlainButton(QStringLiteral("Review quote"), pricesHidden_);
   connect(reviewButton, &QPushButton::clicked, this, [this] { s_.hub->store().setReviewOpen(true); });
   hiddenCol->addWidget(reviewButton, 0, Qt::AlignLeft);
+  // The review ticked, "Preview customer PDF" takes the place of "Review
+  // quote": the keys that left from the one come back to the other.
+  ui::setFocusPlace(pricesHidden_, [this](QWidget*) -> QWidget* { return previewCustomer_; });
   col->addWidget(pricesHidden_);
   col->addStretch(1);
   return right;
@@ -620,9 +624,8 @@ QWidget* QuotePanel::buildRight() {
 void QuotePanel::watchGap(QWidget* field, quorrel::quote::GapKey) { field->installEventFilter(this); }
 
 void QuotePanel::moveOnFrom(GapKey from) {
-  QTimer::singleShot(0, this, [this, from] {
-    frame::focusQuoteGap(this, *s_.hub, enterRuleNext(s_.queries->currentQuoteChecklist(), from));
-  });
+  // In the handling of the Enter itself, so the next key goes to the next gap.
+  frame::focusQuoteGap(this, *s_.hub, enterRuleNext(s_.queries->currentQuoteChecklist(), from));
 }
 
 QString QuotePanel::keepLeadWords(QLineEdit* box, const QString& text) {
@@ -654,12 +657,20 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
        event->type() == QEvent::LayoutRequest)) {
     QTimer::singleShot(0, this, [this] { placeStickyHead(); });
   }
-  // Enter on the shipping suggestions picks the term highlighted, as the
-  // list does, and moves on as Enter in the box does.
+  // Enter on the shipping suggestions picks the term highlighted, closes
+  // the list and moves on as Enter in the box does, all before the next key.
   if (watched == shippingList_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) moveOnFrom(GapKey::Shipping);
-    return false;
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    QLineEdit* box = texts_["shipping"];
+    auto* list = qobject_cast<QAbstractItemView*>(shippingList_);
+    if (const QModelIndex at = list ? list->currentIndex() : QModelIndex(); at.isValid()) {
+      box->setText(at.data().toString());
+      setQuoteText(box, &records::QuoteSettings::shipping, box->text());
+    }
+    shippingList_->hide();
+    moveOnFrom(GapKey::Shipping);
+    return true;
   }
   auto* w = qobject_cast<QWidget*>(watched);
   if (event->type() == QEvent::KeyPress && w) {

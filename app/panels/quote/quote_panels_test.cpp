@@ -256,9 +256,11 @@ TEST_F(QuotePanels, EnterWalksTheOpenGapsAndConfirmsTheMaterial) {
   ASSERT_TRUE(ui::testing::showActive(&window));
   auto* customer = find<QLineEdit>("Customer");
   typeInto(customer, "Acme");
-  QTest::keyClick(customer, Qt::Key_Return);
+  // Enter and the next letters at once: they land in the next gap.
+  ui::testing::keyThenTypeThrough(customer, Qt::Key_Return, "XYZ");
   EXPECT_EQ(st().quote->customer, "Acme");
-  EXPECT_TRUE(focusReaches(find<QLineEdit>("Description")));
+  EXPECT_EQ(st().quote->description, "XYZ");
+  EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("Description"));
 
   auto* material = find<QComboBox>("Material");
   material->setFocus();
@@ -948,6 +950,8 @@ TEST_F(Review, TabGoesAsDrawnAndReachesEveryControl) {
   EXPECT_LT(stops.indexOf(cell("Setup s2 cycle time override percent")), stops.indexOf(review->tick()));
   auto* area = review->findChild<QScrollArea*>();
   ASSERT_TRUE(area);
+  // The sheet's controls are the stops, never the area round them all.
+  EXPECT_FALSE(stops.contains(area));
   stops.front()->setFocus(Qt::TabFocusReason);
   for (qsizetype i = 1; i <= stops.size(); ++i) {
     QWidget* next = stops[i % stops.size()];
@@ -1010,6 +1014,29 @@ TEST_F(Review, SpaceOnTheTickTicksItAndTheReviewStaysOpen) {
 
   clickShown(last);
   EXPECT_EQ(ring(), 0);
+}
+
+// Opened, ticked and closed from the keys, the review gives them to "Preview
+// customer PDF", which took the place of the "Review quote" they left from.
+TEST_F(Review, ClosedTickedTheKeysGoToThePreviewThatTookTheReviewButtonsPlace) {
+  using namespace ui::testing;
+  loadTimed();
+  ASSERT_TRUE(showActive(&window));
+  QPushButton* open = nullptr;
+  for (auto* b : window.findChildren<QPushButton*>()) {
+    if (b->text() == "Review quote" && b->isVisible()) open = b;
+  }
+  ASSERT_TRUE(open);
+  open->setFocus(Qt::TabFocusReason);
+  keyThrough(open, Qt::Key_Space);
+  ASSERT_TRUE(st().reviewOpen);
+  QCheckBox* tick = review->tick();
+  ASSERT_TRUE(tabTo(tick, 200));
+  keyThrough(tick, Qt::Key_Space);
+  ASSERT_TRUE(queries.quoteReviewStatus().confirmed);
+  keyThrough(tick, Qt::Key_Escape);
+  EXPECT_FALSE(st().reviewOpen);
+  EXPECT_EQ(QApplication::focusWidget(), find<QPushButton>("Preview customer PDF"));
 }
 
 // With the keyboard in a cell, a change from elsewhere still reaches every

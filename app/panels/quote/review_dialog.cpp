@@ -760,6 +760,8 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, mod
   scroll_ = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The sheet's boxes are the stops: Tab never rings the whole sheet.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* back = new QWidget;
   back->setObjectName("reviewBack");
   back->setStyleSheet(QStringLiteral("#reviewBack { background: %1; }").arg(ui::hex(ui::Token::PlateDeep)));

@@ -75,8 +75,11 @@ TEST(PrintReader, NewerRenderOvertakesOlderOnesUnlessQueued) {
   reader.renderPage(doc.document, 2);
   const quint64 last = reader.renderPage(doc.document, 3);
   ASSERT_TRUE(rendered.wait(10000));
-  QTest::qWait(200);
-  ASSERT_EQ(rendered.size(), 1);
+  // A queued render asked after it answers after anything still on its way.
+  const quint64 after = reader.renderPage(doc.document, 1, false, false);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !rendered.isEmpty() && rendered.last()[0].toULongLong() == after; }, 10000));
+  ASSERT_EQ(rendered.size(), 2);
   EXPECT_EQ(rendered[0][0].toULongLong(), last);
   EXPECT_TRUE(failed.isEmpty());
 

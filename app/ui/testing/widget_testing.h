@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -83,6 +84,18 @@ inline void typeInto(QWidget* box, const QString& text, bool replace = true) {
   QTest::keyClicks(box, text);
 }
 
+// Waits until the work queued before this call for the next turns of the
+// loop (zero timers, posted events) has run, `turns` deep: a zero timer set
+// now fires after those set before it.
+inline bool queuedWorkRan(int turns = 2) {
+  for (int i = 0; i < turns; ++i) {
+    bool ran = false;
+    QTimer::singleShot(0, qApp, [&ran] { ran = true; });
+    if (!QTest::qWaitFor([&ran] { return ran; }, 5000)) return false;
+  }
+  return true;
+}
+
 // Shows a top-level widget and waits until it is the active window, so
 // focus and key events behave as on a desktop.
 inline bool showActive(QWidget* window) {
@@ -144,6 +157,16 @@ inline void keyThrough(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {})
 
 inline void typeThrough(QWidget* w, const QString& text) {
   for (const QChar ch : text) QTest::keyClick(w->window()->windowHandle(), ch.toLatin1());
+  QApplication::processEvents();
+}
+
+// `key`, then `text`, handed to the window of `w` in one burst as a fast
+// typist gives them: no event is processed between them, so whatever `key`
+// set off on a timer comes only after the last letter.
+inline void keyThenTypeThrough(QWidget* w, Qt::Key key, const QString& text) {
+  QWindow* window = w->window()->windowHandle();
+  QTest::keyClick(window, key);
+  for (const QChar ch : text) QTest::keyClick(window, ch.toLatin1());
   QApplication::processEvents();
 }
 

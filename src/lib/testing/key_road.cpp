@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,8 +91,8 @@ std::string KeyRoad::quote(const std::vector<std::pair<QString, QString>>& field
   if (!tabTo("Next step")) return "Done, price it";
   key(Qt::Key_Return);
   for (const auto& [name, text] : fields) {
-    // The Enter walk moves the keyboard a moment after the key.
-    (void)QTest::qWaitFor([&] { return onSend() || readyIn(name); }, 10000);
+    // The Enter walk moves the keyboard in the handling of the key, before
+    // the next one: no wait.
     if (onSend()) break;
     if (!readyIn(name)) return name.toStdString();
     type(text);
@@ -101,7 +100,6 @@ std::string KeyRoad::quote(const std::vector<std::pair<QString, QString>>& field
     if (QApplication::activePopupWidget()) key(Qt::Key_Escape);
     key(Qt::Key_Return);
   }
-  (void)QTest::qWaitFor([] { return onSend(); }, 10000);
   // The walk ends on the send button; the lots are not a gap, and sit a
   // little before it: back to them.
   auto* send = qobject_cast<QPushButton*>(QApplication::focusWidget());
@@ -132,20 +130,20 @@ void KeyRoad::printTabs(const char* road) const {
   std::fflush(stdout);
 }
 
-std::string KeyRoad::tabsBeyond(const std::vector<std::pair<QString, int>>& most) const {
+std::string KeyRoad::tabsOutside(const std::vector<std::pair<QString, int>>& take, int slack) const {
   std::string out;
-  for (std::size_t i = 0; i < std::max(tabs_.size(), most.size()); ++i) {
+  for (std::size_t i = 0; i < std::max(tabs_.size(), take.size()); ++i) {
     const QString taken = i < tabs_.size() ? tabs_[i].first : QString();
-    const QString bounded = i < most.size() ? most[i].first : QString();
-    if (taken != bounded) {
-      out += "step " + std::to_string(i + 1) + ": taken \"" + taken.toStdString() + "\", bounded \"" +
-             bounded.toStdString() + "\"\n";
+    const QString counted = i < take.size() ? take[i].first : QString();
+    if (taken != counted) {
+      out += "step " + std::to_string(i + 1) + ": taken \"" + taken.toStdString() + "\", counted \"" +
+             counted.toStdString() + "\"\n";
       continue;
     }
     const int presses = tabs_[i].second;
-    if (presses < 0 || presses > most[i].second) {
-      out += taken.toStdString() + ": " + std::to_string(presses) + " presses, at most " +
-             std::to_string(most[i].second) + "\n";
+    if (presses < 0 || presses < take[i].second - slack || presses > take[i].second + slack) {
+      out += taken.toStdString() + ": " + std::to_string(presses) + " presses, not " +
+             std::to_string(take[i].second) + " (within " + std::to_string(slack) + ")\n";
     }
   }
   return out;

@@ -42,10 +42,12 @@ class KeyRoad {
   const std::vector<std::pair<QString, int>>& tabs() const { return tabs_; }
   // Prints them, one line for the road.
   void printTabs(const char* road) const;
-  // The steps that took more presses than their bound, one line each, and
-  // the steps taken without a bound or bounded but not taken; empty when
-  // the road kept to `most`, the steps and their bounds in order.
-  std::string tabsBeyond(const std::vector<std::pair<QString, int>>& most) const;
+  // The steps whose presses left the band of `slack` round what they take
+  // (fewer: a Tab order that skips controls; more: one that goes the long
+  // way round), one line each, and the steps taken without a count or
+  // counted but not taken; empty when the road kept to `take`, the steps
+  // and their presses in order.
+  std::string tabsOutside(const std::vector<std::pair<QString, int>>& take, int slack = 1) const;
 
  private:
   RoadDriver& road_;

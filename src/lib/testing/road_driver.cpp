@@ -153,10 +153,13 @@ QPushButton* RoadDriver::button(const QString& nameOrText, QWidget* within) {
 }
 
 bool RoadDriver::click(const QString& nameOrText, QWidget* within) {
-  QPushButton* b = button(nameOrText, within);
-  if (!b || !b->isEnabled()) return false;
-  scrollIntoView(b);
-  ui::testing::clickThrough(b);
+  return press(button(nameOrText, within));
+}
+
+bool RoadDriver::press(QWidget* w) {
+  if (!w || !w->isVisible() || !w->isEnabled()) return false;
+  scrollIntoView(w);
+  ui::testing::clickThrough(w);
   settle();
   return true;
 }
@@ -341,6 +344,7 @@ void RoadDriver::shot(QWidget* window, const QString& name) {
   const QByteArray dir = qgetenv("QUORREL_SHOTS");
   if (dir.isEmpty()) return;
   settle(100);
+  QDir().mkpath(QString::fromLocal8Bit(dir));
   window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 

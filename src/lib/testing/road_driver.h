@@ -83,6 +83,9 @@ class RoadDriver {
   QPushButton* button(const QString& nameOrText, QWidget* within = nullptr);
   // Clicks it with the mouse; false when it is missing or disabled.
   bool click(const QString& nameOrText, QWidget* within = nullptr);
+  // Clicks `w` with the mouse through the window, scrolled into sight
+  // first; false when it is missing, hidden or disabled.
+  bool press(QWidget* w);
   // Opens the left panel's section titled `title` unless the button
   // `inside` already shows; true once it shows.
   bool openSection(const QString& title, const QString& inside);
