@@ -138,8 +138,9 @@ bool canvasShowsPaper(RoadDriver& road) {
   return seen.pixelColor(seen.width() / 2, seen.height() / 2) != ui::color(ui::Token::Table);
 }
 
-// On a page change, a part switch and a page that fails, the print in sight
-// stays until the next page is drawn: never the card that asks for a print.
+// On a page change and a page that fails, the print in sight stays until
+// the next page is drawn; on a part switch no other part's drawing shows.
+// Never the card that asks for a print.
 TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
   QTemporaryDir dir;
   RoadDriver road(dir.path());
@@ -179,8 +180,8 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
   EXPECT_TRUE(canvasShowsPaper(road));
   shot(road, "page-failed");
 
-  // Another part with its own print, then back: the page in sight stays
-  // while the part's print opens again.
+  // Another part with its own print, then back: while the part's print
+  // opens again, the other part's drawing is not under its tab, nor the card.
   clickThrough(visibleButton(road, "Page 1"));
   ASSERT_TRUE(road.waitForPage());
   clickThrough(visibleButton(road, "+ Add part"));
@@ -189,7 +190,7 @@ TEST(PrintView, TheLastPageStaysWhileTheNextDrawsOrFails) {
   clickThrough(visibleButton(road, "three"));
   EXPECT_TRUE(session.busy());
   EXPECT_FALSE(shows(card));
-  EXPECT_TRUE(canvasShowsPaper(road));
+  EXPECT_FALSE(canvasShowsPaper(road)) << "the other part's drawing shows under this tab";
   ASSERT_TRUE(road.waitForPage());
   EXPECT_FALSE(shows(card));
 }
