@@ -451,11 +451,9 @@ BENCHMARK_TEMPLATE(BM_HeavyQuote, Heavy::Holes, Step::Pan)
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
-// A quote of one part whose print is `mb` megabytes: a drawn page and a
-// stream of that size no page uses, of bytes that do not compress.
-QString bigPrintQuote(const QTemporaryDir& dir, int mb) {
-  const QString path = dir.filePath(QString("print-%1mb.qplan").arg(mb));
-  if (QFile::exists(path)) return path;
+// A PDF of `mb` megabytes: a drawn page and a stream of that size no page
+// uses, of bytes that do not compress.
+print::Blob bigPdf(int mb) {
   std::string noise(static_cast<std::size_t>(mb) << 20, ' ');
   std::uint64_t x = 88172645463325252ull;
   for (char& c : noise) {
@@ -468,10 +466,17 @@ QString bigPrintQuote(const QTemporaryDir& dir, int mb) {
   pdf.page("1 w 72 144 m 540 144 l 540 600 l 72 600 l h S");
   pdf.addStream("", noise);
   noise = {};
+  return pdf.finish();
+}
+
+// A quote of one part whose print is `mb` megabytes.
+QString bigPrintQuote(const QTemporaryDir& dir, int mb) {
+  const QString path = dir.filePath(QString("print-%1mb.qplan").arg(mb));
+  if (QFile::exists(path)) return path;
   records::Part part;
   part.id = "part";
   part.project = records::makeRef(bench::bigQuotePart(1, 1, 0));
-  part.bytes = pdf.finish();
+  part.bytes = bigPdf(mb);
   const std::string text = model::writeProjectFile({part});
   return writeFile(dir, QFileInfo(path).fileName(),
                    QByteArray(text.data(), static_cast<qsizetype>(text.size())));
@@ -580,19 +585,7 @@ BENCHMARK(BM_SaveQuoteOfBigPrint)->Arg(16)->Arg(380)->Iterations(1)->Unit(benchm
 void BM_OpenBigPdf(benchmark::State& state) {
   app();
   QTemporaryDir dir;
-  std::string noise(static_cast<std::size_t>(state.range(0)) << 20, ' ');
-  std::uint64_t x = 88172645463325252ull;
-  for (char& c : noise) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    c = static_cast<char>(x);
-  }
-  print::testing::PdfBuilder pdf;
-  pdf.page("1 w 72 144 m 540 144 l 540 600 l 72 600 l h S");
-  pdf.addStream("", noise);
-  noise = {};
-  const print::Blob bytes = pdf.finish();
+  const print::Blob bytes = bigPdf(static_cast<int>(state.range(0)));
   const QString path = writeFile(
       dir, "big.pdf",
       QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
