@@ -342,6 +342,44 @@ class WindowManners : public QObject {
       return false;
     });
     addFocusNet();
+    addKeysAfterAList();
+  }
+
+  // The window system keeps sending keys to a list it saw open (a box's
+  // suggestions) until the list's going reaches it: keys typed in the same
+  // burst as the Enter that closed it would reach the list, which types them
+  // into its box. They go where the keys are now. A key that closes the list
+  // (its Escape, seen first as a shortcut) stays the list's own, all the way.
+  void addKeysAfterAList() {
+    add(this, MannerStage::Watch, {QEvent::ShortcutOverride, QEvent::KeyPress},
+        [this](QObject*, QEvent* event) {
+          keyAt_ = static_cast<QKeyEvent*>(event)->timestamp();
+          return false;
+        });
+    add(this, MannerStage::Watch, {QEvent::Hide}, [this](QObject* watched, QEvent*) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w->isWindow() && w->windowType() == Qt::Popup) {
+        goneList_ = w->windowHandle();
+        goneAtKey_ = keyAt_;
+      }
+      return false;
+    });
+    add(this, MannerStage::Focus, {QEvent::KeyPress, QEvent::KeyRelease},
+        [this](QObject* watched, QEvent* event) {
+          auto* list = qobject_cast<QWindow*>(watched);
+          if (!list || list->type() != Qt::Popup || list->isVisible()) return false;
+          auto* key = static_cast<QKeyEvent*>(event);
+          if (event->type() == QEvent::KeyPress) {
+            if (list == goneList_ && key->timestamp() == goneAtKey_) return false;
+          } else if (!passedOn_.remove(key->key())) {
+            return false;
+          }
+          QWidget* now = QApplication::focusWidget();
+          if (!now || now->window()->windowHandle() == list) return false;
+          if (event->type() == QEvent::KeyPress) passedOn_.insert(key->key());
+          QCoreApplication::sendEvent(now, event);
+          return true;
+        });
   }
 
   // Qt hands the focus of a control that is hidden or disabled to the next
@@ -476,6 +514,12 @@ class WindowManners : public QObject {
   // The window being made active that has no control of its own to get
   // back, until its focus comes in.
   QPointer<QWidget> picking_;
+  // The time of the key being handled; the list last gone and the key it
+  // went with; the keys whose press went on from a list gone.
+  ulong keyAt_ = 0;
+  QPointer<QWindow> goneList_;
+  ulong goneAtKey_ = 0;
+  QSet<int> passedOn_;
 };
 
 }  // namespace

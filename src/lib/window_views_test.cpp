@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 #include <map>
 #include <memory>
@@ -198,8 +199,8 @@ TEST_P(WindowViews, EscapeClosesTheReviewsOpenListFirst) {
 }
 
 // Enter in Shipping moves on to the next gap, with its suggestions open or
-// not, so the material cost typed next is the material cost; the term in
-// Shipping stays as picked.
+// not, so the material cost typed right after it is the material cost; the
+// term in Shipping stays as picked.
 TEST_P(WindowViews, EnterInShippingMovesOn) {
   struct Case {
     const char* what;
@@ -242,10 +243,14 @@ TEST_P(WindowViews, EnterInShippingMovesOn) {
     clickThrough(shipping);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shipping->selectedText() == "FOB Origin"; }, 5000));
     c.pick(shipping);
-    keyThrough(shipping, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focus() != shipping; }, 5000));
+    // Enter and the cost in one burst, sent where the window system sends
+    // keys: to the list while it is open, as it holds the keyboard.
+    QWidget* list = QApplication::activePopupWidget();
+    QWindow* keysTo = (list ? list : shipping->window())->windowHandle();
+    QTest::keyClick(keysTo, Qt::Key_Return);
+    for (const char ch : std::string("14.50")) QTest::keyClick(keysTo, ch);
+    QApplication::processEvents();
     EXPECT_EQ(focus(), cost);
-    typeThrough(focus(), "14.50");
     EXPECT_EQ(st().quote->shipping, c.shipping);
     EXPECT_EQ(shipping->text(), c.shipping);
     EXPECT_EQ(st().quote->materialCost, 14.5);
