@@ -164,9 +164,11 @@ inline void typeThrough(QWidget* w, const QString& text) {
 // typist gives them: no event is processed between them, so whatever `key`
 // set off on a timer comes only after the last letter.
 inline void keyThenTypeThrough(QWidget* w, Qt::Key key, const QString& text) {
-  QWindow* window = w->window()->windowHandle();
-  QTest::keyClick(window, key);
-  for (const QChar ch : text) QTest::keyClick(window, ch.toLatin1());
+  QList<QPair<Qt::Key, QString>> keys{{key, QString()}};
+  for (const QChar ch : text) {
+    keys.append({static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch)});
+  }
+  burstThrough(w, keys);
   QApplication::processEvents();
 }
 

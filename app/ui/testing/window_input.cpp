@@ -43,6 +43,15 @@ bool dropThrough(QWidget* w, QPoint local, const QMimeData* data) {
   return taken;
 }
 
+void burstThrough(QWidget* w, const QList<QPair<Qt::Key, QString>>& keys) {
+  QWindow* window = w->window()->windowHandle();
+  for (const auto& [key, text] : keys) {
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, {}, text);
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, {}, text);
+  }
+  QWindowSystemInterface::flushWindowSystemEvents();
+}
+
 void deactivateThrough() {
   QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
   QApplication::processEvents();

@@ -4,8 +4,11 @@
 // the kinds QTest has no window-level call for.
 
 #include <QEvent>
+#include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QPointF>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
@@ -34,6 +37,12 @@ void wheelThrough(QWidget* w, QPoint local, int notches);
 // `data` dragged in from another program and dropped at `local` of `w`, as
 // the window system hands a drop to the window. True when it was taken.
 bool dropThrough(QWidget* w, QPoint local, const QMimeData* data);
+
+// Keys queued for `w`'s window as the window system queues a fast typist's
+// burst, then handled together: nothing the program posts or times (a
+// zero timer included) runs between them. Each key goes with the text it
+// types (none for Enter, Tab and the like).
+void burstThrough(QWidget* w, const QList<QPair<Qt::Key, QString>>& keys);
 
 // The window system takes the activation from every window of the program,
 // as when the user turns to another program.
