@@ -127,9 +127,15 @@ bool pressEndsTyping(QWidget* pressed) {
   // A form over the print keeps its keys through presses on the print and
   // on what only changes how the work is shown; a button that picks other
   // work (a tool) ends its typing, as a button taking the focus would.
-  if (insideForm(focus) && (!qobject_cast<const QAbstractButton*>(pressed) || insideForm(pressed) ||
-                            pressed->property(kShowsOnly).toBool()))
-    return false;
+  // A dialog's form keeps them through every press.
+  for (const QWidget* w = focus; w; w = w->parentWidget()) {
+    if (!w->property("form").toBool()) continue;
+    const bool overPrint = w->property("keepsFocus").toBool();
+    if (!overPrint || !qobject_cast<const QAbstractButton*>(pressed) || insideForm(pressed) ||
+        pressed->property(kShowsOnly).toBool())
+      return false;
+    break;
+  }
   for (const QWidget* w = pressed; w; w = w->parentWidget()) {
     // Scrolling or resizing, as on a page, keeps the typing going.
     if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QSplitterHandle*>(w) ||

@@ -107,7 +107,8 @@ void endTyping(QWidget* box);
 // The keys leave the box of `pressed`'s window that has them when a pointer
 // press on `pressed` takes none of them (it is no box itself, no scroll bar
 // or splitter): they go to the place the box's view names, else to the
-// print. A box in a form keeps them, unless the press is on a button
+// print. A box in a form keeps them, unless the form is over the print
+// (it also keeps the focus, "keepsFocus") and the press is on a button
 // outside any form that picks other work (a tool; not `kShowsOnly`). True
 // when they left.
 bool pressEndsTyping(QWidget* pressed);
