@@ -129,14 +129,6 @@ QString frameStyle(const ui::UiScale& scale) {
          QStringLiteral("#toolbar QPushButton { padding: %1px %2px; }").arg(scale.px(2)).arg(scale.px(6));
 }
 
-// Enter leaves a box that is not part of a form.
-bool insideForm(const QWidget* w) {
-  for (; w; w = w->parentWidget()) {
-    if (w->property("form").toBool()) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 RootView::RootView(RootServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
@@ -560,7 +552,7 @@ void RootView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     QWidget* focus = QApplication::focusWidget();
     const bool box = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
-    if (box && isAncestorOf(focus) && !insideForm(focus)) {
+    if (box && isAncestorOf(focus) && !ui::insideForm(focus)) {
       // The edit ends; the keys stay in the window, where the view names.
       ui::endTyping(focus);
       event->accept();

@@ -194,6 +194,9 @@ Toolbar::Toolbar(store::StoreHub& hub, ToolbarActions actions, QWidget* parent)
   group("Units");
   inch_ = addButton("Inch", {}, [this] { hub_.store().setUnits(records::Units::In); });
   metric_ = addButton("Metric", {}, [this] { hub_.store().setUnits(records::Units::Mm); });
+  // A form over the print shows its lengths in the new units and keeps
+  // the keys.
+  for (QPushButton* units : {inch_, metric_}) units->setProperty(ui::kShowsOnly, true);
 
   target_ = this;
   chainPanels();

@@ -1,5 +1,6 @@
 #include "app/ui/window_manners.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -123,8 +124,17 @@ bool pressEndsTyping(QWidget* pressed) {
   // Qt's click focus has run by now: the keys still in the box mean the
   // press took none of them, unless it was on the box or a part of it.
   if (focus == pressed || focus->isAncestorOf(pressed) || pressed->focusProxy() == focus) return false;
+  // A form over the print keeps its keys through presses on the print and
+  // on what only changes how the work is shown; a button that picks other
+  // work (a tool) ends its typing, as a button taking the focus would.
+  // A dialog's form keeps them through every press.
   for (const QWidget* w = focus; w; w = w->parentWidget()) {
-    if (w->property("form").toBool()) return false;
+    if (!w->property("form").toBool()) continue;
+    const bool overPrint = w->property("keepsFocus").toBool();
+    if (!overPrint || !qobject_cast<const QAbstractButton*>(pressed) || insideForm(pressed) ||
+        pressed->property(kShowsOnly).toBool())
+      return false;
+    break;
   }
   for (const QWidget* w = pressed; w; w = w->parentWidget()) {
     // Scrolling or resizing, as on a page, keeps the typing going.
@@ -135,6 +145,13 @@ bool pressEndsTyping(QWidget* pressed) {
   }
   endTyping(focus);
   return QApplication::focusWidget() != focus;
+}
+
+bool insideForm(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (w->property("form").toBool()) return true;
+  }
+  return false;
 }
 
 void endTyping(QWidget* box) {

@@ -42,6 +42,14 @@ inline constexpr const char* kPressOnlyCloses = "pressOnlyCloses";
 // it the focus.
 inline constexpr const char* kFocusChooses = "focusChooses";
 
+// Set to true on a control that only changes how the window shows the work
+// (the units): a press on it leaves a form over the print its keys.
+inline constexpr const char* kShowsOnly = "showsOnly";
+
+// Whether `w` lies in a form (a widget whose "form" property is true): a
+// form over the print or a dialog with a default button.
+bool insideForm(const QWidget* w);
+
 // When a rule sees an event, first to last; rules of one stage see it in
 // the order they were added.
 enum class MannerStage {
@@ -98,8 +106,11 @@ void handFocusOn(QWidget* going);
 void endTyping(QWidget* box);
 // The keys leave the box of `pressed`'s window that has them when a pointer
 // press on `pressed` takes none of them (it is no box itself, no scroll bar
-// or splitter, and the box is in no form over the print): they go to the
-// place the box's view names, else to the print. True when they left.
+// or splitter): they go to the place the box's view names, else to the
+// print. A box in a form keeps them, unless the form is over the print
+// (it also keeps the focus, "keepsFocus") and the press is on a button
+// outside any form that picks other work (a tool; not `kShowsOnly`). True
+// when they left.
 bool pressEndsTyping(QWidget* pressed);
 // Gives `w` the focus when it can take it and its focus chooses nothing;
 // else the print of `anyWidgetOfWindow`'s window takes it.

@@ -338,8 +338,9 @@ TEST(DropList, FollowsItsBoxWhenThePanelScrollsAndClosesWhenTheBoxScrollsAway) {
 
 // A press on a control that takes no keys ends the typing in the box that
 // had them, as on a page: the next keys reach the print, never the box the
-// user left. A press that scrolls or resizes keeps them, and so does a box
-// of a form over the print.
+// user left. A press that scrolls or resizes keeps them. A box of a form
+// over the print keeps them too, but for a button that picks other work:
+// a switch of how the work is shown (the units) leaves them in the form.
 TEST(WindowManners, APressOnWhatTakesNoKeysTakesThemFromTheBox) {
   installWindowManners();
   enum class Goes { Print, Box, Other };
@@ -356,7 +357,9 @@ TEST(WindowManners, APressOnWhatTakesNoKeysTakesThemFromTheBox) {
       {"the scroll bar", "scrollBar", false, Goes::Box},
       {"the splitter", "splitter", false, Goes::Box},
       {"another box", "other", false, Goes::Other},
-      {"a button, the box in a form over the print", "switch", true, Goes::Box},
+      {"a button, the box in a form over the print", "switch", true, Goes::Print},
+      {"the units switch, the box in a form over the print", "units", true, Goes::Box},
+      {"a label, the box in a form over the print", "label", true, Goes::Box},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -365,6 +368,7 @@ TEST(WindowManners, APressOnWhatTakesNoKeysTakesThemFromTheBox) {
     auto* col = new QVBoxLayout(&window);
     auto* form = new QWidget;
     form->setProperty("form", c.boxInForm);
+    form->setProperty("keepsFocus", c.boxInForm);
     auto* box = new QLineEdit("Path 2");
     (new QVBoxLayout(form))->addWidget(box);
     auto* other = new QLineEdit;
@@ -375,6 +379,10 @@ TEST(WindowManners, APressOnWhatTakesNoKeysTakesThemFromTheBox) {
     auto* lathe = new QPushButton("Lathe");
     lathe->setObjectName("switch");
     lathe->setFocusPolicy(Qt::TabFocus);
+    auto* units = new QPushButton("Metric");
+    units->setObjectName("units");
+    units->setFocusPolicy(Qt::TabFocus);
+    units->setProperty(kShowsOnly, true);
     auto* label = new QLabel("Path 7");
     label->setObjectName("label");
     auto* area = new QScrollArea;
@@ -392,7 +400,7 @@ TEST(WindowManners, APressOnWhatTakesNoKeysTakesThemFromTheBox) {
     print->setFocusPolicy(Qt::StrongFocus);
     print->setMinimumHeight(40);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{form, other, disabled, lathe, label, area, split, print})
+         std::initializer_list<QWidget*>{form, other, disabled, lathe, units, label, area, split, print})
       col->addWidget(w);
     setFocusHome(print);
     int printKeys = 0;

@@ -425,7 +425,8 @@ TEST_F(WindowKeys, AUnitsSwitchWhileTheStockSizeFormIsOpenSavesTheSizeItShows) {
   EXPECT_EQ(length->text(), "4.000");
   EXPECT_EQ(width->text(), "2.000");
   EXPECT_EQ(describeAll("stock size form", checkStoredValues(&road->window())), QStringList());
-  clickThrough(width);
+  // The form over the print keeps its keys through the switch: Enter ends it.
+  EXPECT_EQ(focus(), width);
   keyThrough(width, Qt::Key_Return);
   EXPECT_FALSE(length->isVisible());
   ASSERT_TRUE(road->click("Save quote"));

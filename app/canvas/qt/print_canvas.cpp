@@ -122,18 +122,6 @@ PrintCanvas::PrintCanvas(ProjectStore& store, QWidget* parent) : QWidget(parent)
                       if (watched == window()) controller_->keysLost();
                       return false;
                     });
-  // A tool button keeps no focus from a click: one clicked while a form over
-  // the print has the keys takes them out of the form, as a button that
-  // took the focus would, and they come to the print.
-  ui::addMannerRule(
-      this, ui::MannerStage::Watch, {QEvent::MouseButtonPress}, [this](QObject* watched, QEvent*) {
-        auto* b = qobject_cast<QAbstractButton*>(watched);
-        if (!b || b->window() != window() || (b->focusPolicy() & Qt::ClickFocus) || keepsFocus(b))
-          return false;
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && isAncestorOf(focus) && keepsFocus(focus)) setFocus(Qt::MouseFocusReason);
-        return false;
-      });
   refreshChildren();
 }
 
