@@ -130,7 +130,7 @@ bool pressEndsTyping(QWidget* pressed) {
   // A dialog's form keeps them through every press.
   for (const QWidget* w = focus; w; w = w->parentWidget()) {
     if (!w->property("form").toBool()) continue;
-    const bool overPrint = w->property("keepsFocus").toBool();
+    const bool overPrint = w->property(kKeepsFocus).toBool();
     if (!overPrint || !qobject_cast<const QAbstractButton*>(pressed) || insideForm(pressed) ||
         pressed->property(kShowsOnly).toBool())
       return false;

@@ -45,6 +45,9 @@ inline constexpr const char* kFocusChooses = "focusChooses";
 // Set to true on a control that only changes how the window shows the work
 // (the units): a press on it leaves a form over the print its keys.
 inline constexpr const char* kShowsOnly = "showsOnly";
+// The property of a form over the print: it keeps the keys when the print
+// is clicked, or the units switched.
+inline constexpr const char* kKeepsFocus = "keepsFocus";
 
 // Whether `w` lies in a form (a widget whose "form" property is true): a
 // form over the print or a dialog with a default button.
@@ -108,7 +111,7 @@ void endTyping(QWidget* box);
 // press on `pressed` takes none of them (it is no box itself, no scroll bar
 // or splitter): they go to the place the box's view names, else to the
 // print. A box in a form keeps them, unless the form is over the print
-// (it also keeps the focus, "keepsFocus") and the press is on a button
+// (`kKeepsFocus`) and the press is on a button
 // outside any form that picks other work (a tool; not `kShowsOnly`). True
 // when they left.
 bool pressEndsTyping(QWidget* pressed);

@@ -368,7 +368,7 @@ TEST(WindowManners, APressOnWhatTakesNoKeysTakesThemFromTheBox) {
     auto* col = new QVBoxLayout(&window);
     auto* form = new QWidget;
     form->setProperty("form", c.boxInForm);
-    form->setProperty("keepsFocus", c.boxInForm);
+    form->setProperty(kKeepsFocus, c.boxInForm);
     auto* box = new QLineEdit("Path 2");
     (new QVBoxLayout(form))->addWidget(box);
     auto* other = new QLineEdit;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "app/ui/window_manners.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -21,8 +23,7 @@ class DragToMove;
 
 namespace quorrel::canvas {
 
-// The property of a box that keeps the keyboard when the print is clicked.
-inline constexpr const char* kKeepsFocus = "keepsFocus";
+using ui::kKeepsFocus;
 
 QString qs(const std::string& s);
 QString qs(std::string_view s);

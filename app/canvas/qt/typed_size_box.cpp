@@ -10,6 +10,7 @@
 #include "app/model/units.h"
 #include "app/ui/stored_value.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::canvas {
 
@@ -33,7 +34,7 @@ TypedSizeBox::TypedSizeBox(CanvasController& controller, QWidget* parent)
   setObjectName("TypedSizeBox");
   // The canvas leaves the keyboard with boxes marked so. A form: Enter in
   // its box is its own, answered or refused there, and the keys stay.
-  setProperty("keepsFocus", true);
+  setProperty(ui::kKeepsFocus, true);
   setProperty("form", true);
   setFixedWidth(360);
   setAutoFillBackground(true);
