@@ -407,8 +407,9 @@ class WindowManners : public QObject {
   // control Qt picked hears of it. A window active again
   // gives back the control it left; one Qt picks in its place (that control
   // gone meanwhile) gives way to the print where the window has one, and so
-  // does one whose focus chooses something (a layer's description). A focus
-  // lost with its control deleted comes home too.
+  // does one whose focus chooses something (a layer's description), unless
+  // a press into the window gave it. A focus lost with its control deleted
+  // comes home too.
   void addFocusNet() {
     add(this, MannerStage::Focus, {QEvent::FocusOut, QEvent::FocusIn, QEvent::WindowActivate},
         [this](QObject* watched, QEvent* event) {
@@ -439,6 +440,15 @@ class WindowManners : public QObject {
           if (reason == Qt::ActiveWindowFocusReason) {
             const bool picked = picking_ && picking_ == w->window();
             picking_ = nullptr;
+            // The user's own way in: a press into the window while it was
+            // away, which the window system may tell of before the window's
+            // return.
+            const bool pressed = pressedAway_ && pressedAway_ == w;
+            pressedAway_ = nullptr;
+            if (pressed) {
+              focused_ = w;
+              return false;
+            }
             // The control left was hidden or disabled while the window was
             // away: Qt handed its keys on down the chain unseen.
             const bool leftGone =
@@ -455,6 +465,14 @@ class WindowManners : public QObject {
           focused_ = w;
           return false;
         });
+    // Qt has given the pressed control its window's focus before any
+    // filter sees the press.
+    add(this, MannerStage::Watch, {QEvent::MouseButtonPress}, [this](QObject* watched, QEvent* event) {
+      if (!watched->isWidgetType() || !event->spontaneous()) return false;
+      QWidget* top = static_cast<QWidget*>(watched)->window();
+      if (!top->isActiveWindow()) pressedAway_ = top->focusWidget();
+      return false;
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
       if (now) return;
       QTimer::singleShot(0, this, [this] {
@@ -531,6 +549,9 @@ class WindowManners : public QObject {
   // The window being made active that has no control of its own to get
   // back, until its focus comes in.
   QPointer<QWidget> picking_;
+  // The control a press into a window not active gave the focus to, until
+  // the window system makes that window active.
+  QPointer<QWidget> pressedAway_;
   // The time of the key being handled; the list last gone and the key it
   // went with; the keys whose press went on from a list gone.
   ulong keyAt_ = 0;

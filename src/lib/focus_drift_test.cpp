@@ -409,6 +409,21 @@ TEST_F(FocusDrift, AStrayKeyAfterTheFocusMovedChangesNothing) {
        [](FocusDrift& t) { return t.press(t.description("Thread 4")) && t.active() == "Thread 4"; },
        [](FocusDrift& t, QWidget* f) { return on(f, t.description("Thread 4")); }, "its description",
        std::nullopt},
+      // The window system makes the window active after the press that
+      // brings it back (a file chooser closed, another program left).
+      {"the first click into a description, back from another window",
+       [workOn](FocusDrift& t) {
+         workOn(t, 1);
+         deactivateThrough();
+         return !t.road->window().isActiveWindow();
+       },
+       [](FocusDrift& t) {
+         const bool pressed = t.press(t.description("Thread 4"));
+         activateThrough(&t.road->window());
+         return pressed && t.active() == "Thread 4";
+       },
+       [](FocusDrift& t, QWidget* f) { return on(f, t.description("Thread 4")); }, "its description",
+       std::nullopt},
       {"Enter in the Quote tab's Company box",
        [](FocusDrift& t) {
          t.store().setBottomTab(store::BottomTab::Quote);
