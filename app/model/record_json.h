@@ -42,13 +42,16 @@ struct NumberRange {
     return held > 0 && held < least ? least : held;
   }
 };
-inline constexpr NumberRange kPageCoord{-1e7, 1e7};       // page units
-inline constexpr NumberRange kPageLength{0, 1e7};         // page units
-inline constexpr NumberRange kPage{0, 1e6};               // a page number
-inline constexpr NumberRange kTrueLength{0, 1e5};         // in, a length on the part or a path
-inline constexpr NumberRange kScale{0, 1e6};              // page units per true inch
-inline constexpr NumberRange kToolSize{0, 48, 0.01};      // in, a tool's or a thread's diameter
-inline constexpr NumberRange kPitch{0, 4, 0.001};         // in per thread
+inline constexpr NumberRange kPageCoord{-1e7, 1e7};   // page units
+inline constexpr NumberRange kPageLength{0, 1e7};     // page units
+inline constexpr NumberRange kPage{0, 1e6};           // a page number
+inline constexpr NumberRange kTrueLength{0, 1e5};     // in, a length on the part or a path
+inline constexpr NumberRange kScale{0, 1e6};          // page units per true inch
+inline constexpr NumberRange kToolSize{0, 48, 0.01};  // in, a tool's or a thread's diameter
+inline constexpr NumberRange kPitch{0, 4, 0.001};     // in per thread
+// The same pitches as a box shows them: threads per inch, or millimetres.
+inline constexpr NumberRange kThreadsPerInch{0, 1 / kPitch.least, 1 / kPitch.hi};
+inline constexpr NumberRange kPitchMm{0, kPitch.hi * 25.4, kPitch.least * 25.4};
 inline constexpr NumberRange kAngle{0, 180};              // degrees
 inline constexpr NumberRange kFlutes{0, 100};             // flutes, or inserts of a face mill
 inline constexpr NumberRange kLength{0, 1000};            // in, a depth or a cut

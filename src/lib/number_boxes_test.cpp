@@ -292,7 +292,12 @@ TEST_F(NumberBoxes, AnEditEndsWithTheNumberTypedOrTheOneHeldBefore) {
     t.store().selectLayer(drillId);
     RoadDriver::settle();
   };
+  std::string tapId;
+  std::string threadId;
   const QString commaAdvice = "Use a point for decimals: 1.500";
+  // A file holds a pitch of at most 4 in.: a box past it would save a pitch
+  // that reads back as another.
+  const QString pitchTooCoarse = "Type a number of at most 101.6.";
   const EndCase cases[] = {
       {"operations table, cycle adjustment",
        [](NumberBoxes& t) {
@@ -328,6 +333,21 @@ TEST_F(NumberBoxes, AnEditEndsWithTheNumberTypedOrTheOneHeldBefore) {
        },
        [&](NumberBoxes&, const Held& h) { return layerIn(h, spotId).tool.tipAngle.value_or(90); }, "180",
        "Type a number below 180.", std::nullopt},
+      {"right panel, a tap's pitch in mm past what a file holds",
+       [&](NumberBoxes& t) {
+         records::Tool tap;
+         tap.id = "tap:0.25";
+         tap.name = "1/4-20 tap";
+         tap.type = records::ToolType::Tap;
+         tap.diameter = 0.25;
+         tap.pitch = 0.05;
+         t.store().addOperation("drill", tap);
+         RoadDriver::settle();
+         tapId = store::activeLayer(t.st())->id;
+         return t.reach("Pitch", {});
+       },
+       [&](NumberBoxes&, const Held& h) { return layerIn(h, tapId).tool.pitch.value_or(0) * kMm; }, "200",
+       pitchTooCoarse, std::nullopt},
       {"Quote tab, material per part past what a shop meets",
        [](NumberBoxes& t) {
          return t.reach("Material cost per part", {{false, "Quote"}});
@@ -364,6 +384,18 @@ TEST_F(NumberBoxes, AnEditEndsWithTheNumberTypedOrTheOneHeldBefore) {
          return box.a.y + 1000 * box.b.y;
        },
        "500", "Type a number below ", std::nullopt},
+      {"lathe, thread pitch in mm past what a file holds",
+       [&](NumberBoxes& t) {
+         lathe(t);
+         t.store().addOperation("l-thread");
+         RoadDriver::settle();
+         threadId = store::activeLayer(t.st())->id;
+         return t.reach("Pitch", {});
+       },
+       [&](NumberBoxes&, const Held& h) {
+         return layerIn(h, threadId).lathe->threadPitch.value_or(1.0 / 16) * kMm;
+       },
+       "200", pitchTooCoarse, std::nullopt},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);

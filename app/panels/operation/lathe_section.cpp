@@ -481,6 +481,7 @@ void LatheSection::refresh(const store::State& s, const estimate::LayerTiming* t
       threadPitch_->setLabel(t.tpi ? "Threads per inch" : "Pitch");
       threadPitch_->setUnit(t.tpi ? "" : "mm");
       threadPitch_->setDp(t.tpi ? 2 : 3);
+      threadPitch_->setRange(t.tpi ? model::kThreadsPerInch : model::kPitchMm);
       threadPitch_->setValue(t.pitchValue);
       threadPasses_->setPlaceholder(qs(t.passesPlaceholder));
       threadPasses_->setValue(t.passes);

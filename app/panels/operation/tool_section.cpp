@@ -198,11 +198,13 @@ void ToolSection::refresh(const store::State& s) {
       pitch_->setUnit("TPI");
       pitch_->setDp(3);
       pitch_->setFactor(1);
+      pitch_->setRange(model::kThreadsPerInch);
     } else {
       pitch_->setLabel("Pitch");
       pitch_->setUnit("mm");
       pitch_->setDp(3);
       pitch_->setFactor(25.4);
+      pitch_->setRange(model::kPitch);
     }
     pitch_->setValue(vm_.pitchValue);
   }
