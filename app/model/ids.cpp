@@ -56,4 +56,15 @@ std::string IdSource::makeId(std::string_view prefix) {
   return id;
 }
 
+std::optional<std::string> IdsOfKind::fresh(const std::string& id) {
+  if (given_.insert(id).second) return std::nullopt;
+  std::string next = source_.makeId(prefix_);
+  // A made id that a later record of the file holds is made again.
+  for (int tries = 0; tries < 1000 && (inFile_.contains(next) || given_.contains(next)); ++tries) {
+    next = source_.makeId(prefix_);
+  }
+  given_.insert(next);
+  return next;
+}
+
 }  // namespace quorrel::model

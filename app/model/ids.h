@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -34,6 +36,24 @@ class IdSource {
   Random random_;
   std::int64_t lastMs_ = -1;
   std::unordered_set<std::uint32_t> usedThisMs_;
+};
+
+// One kind of id read from a file: the ids the file holds, and those given
+// out so far. Each record's id is kept unless an earlier record of the kind
+// already has it: ids read stay apart, so choosing or editing one record by
+// its id never reaches another.
+class IdsOfKind {
+ public:
+  IdsOfKind(IdSource& source, std::string_view prefix) : source_(source), prefix_(prefix) {}
+  void note(const std::string& id) { inFile_.insert(id); }
+  // The id kept, or a fresh one when an earlier record already has it.
+  std::optional<std::string> fresh(const std::string& id);
+
+ private:
+  IdSource& source_;
+  std::string_view prefix_;
+  std::set<std::string> inFile_;
+  std::set<std::string> given_;
 };
 
 }  // namespace quorrel::model

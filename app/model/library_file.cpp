@@ -122,12 +122,8 @@ std::optional<LibraryFile> parseLibraryFile(const Json& value) {
   LibraryFile lib;
   lib.tools = namedEntries<records::Tool>(value, "tools", toolFromJson);
   lib.machines = namedEntries<records::Machine>(value, "machines", machineFromJson);
-  if (const auto it = value.find("materials"); it != value.end() && it->is_array()) {
-    std::vector<records::Material> rows;
-    for (const Json& e : *it) {
-      if (auto m = materialFromJson(e)) rows.push_back(std::move(*m));
-    }
-    if (!rows.empty()) lib.materials = std::move(rows);
+  if (const auto it = value.find("materials"); it != value.end()) {
+    if (auto rows = materialRowsFromJson(*it); !rows.empty()) lib.materials = std::move(rows);
   }
   if (const auto it = value.find("rates"); it != value.end()) lib.rates = ratesFromJson(*it);
   if (const auto it = value.find("company"); it != value.end() && it->is_string())

@@ -505,30 +505,6 @@ void adoptProjectMaterial(const records::Project& project, tooling::MaterialTabl
 
 namespace {
 
-// One kind of id of a part: the ids in the file, and those given out so far.
-class IdsOfKind {
- public:
-  IdsOfKind(IdSource& source, std::string_view prefix) : source_(source), prefix_(prefix) {}
-  void note(const std::string& id) { inFile_.insert(id); }
-  // The id kept, or a fresh one when an earlier record already has it.
-  std::optional<std::string> fresh(const std::string& id) {
-    if (given_.insert(id).second) return std::nullopt;
-    std::string next = source_.makeId(prefix_);
-    // A made id that a later record of the file holds is made again.
-    for (int tries = 0; tries < 1000 && (inFile_.contains(next) || given_.contains(next)); ++tries) {
-      next = source_.makeId(prefix_);
-    }
-    given_.insert(next);
-    return next;
-  }
-
- private:
-  IdSource& source_;
-  std::string_view prefix_;
-  std::set<std::string> inFile_;
-  std::set<std::string> given_;
-};
-
 template <class T, class F>
 void forEachRef(const records::Ref<std::vector<records::Ref<T>>>& list, F&& f) {
   if (list) {

@@ -9,6 +9,7 @@
 
 #include "app/base/numbers.h"
 #include "app/base/text.h"
+#include "app/model/ids.h"
 #include "app/model/layer_palette.h"
 #include "app/tooling/catalog.h"
 
@@ -593,6 +594,21 @@ std::optional<records::Material> materialFromJson(const Json& j) {
   f.num("tapSfm", m.tapSfm, kSurfaceSpeed);
   m.extra = f.rest();
   return m;
+}
+
+std::vector<records::Material> materialRowsFromJson(const Json& list) {
+  std::vector<records::Material> rows;
+  if (!list.is_array()) return rows;
+  for (const Json& e : list) {
+    if (auto m = materialFromJson(e)) rows.push_back(std::move(*m));
+  }
+  IdSource source;
+  IdsOfKind ids(source, "custom");
+  for (const records::Material& m : rows) ids.note(m.id);
+  for (records::Material& m : rows) {
+    if (auto id = ids.fresh(m.id)) m.id = std::move(*id);
+  }
+  return rows;
 }
 
 Json materialToJson(const records::Material& m) {

@@ -87,6 +87,10 @@ Json machineToJson(const records::Machine& m);
 // A material row must have an id, a name and the three cutting entries each
 // with a cutting speed, else nothing: an incomplete row would time as zero.
 std::optional<records::Material> materialFromJson(const Json& j);
+// The complete rows of a materials table (a JSON array; anything else has
+// none). A row whose id an earlier row holds gets a fresh one: a part
+// chooses its material by id.
+std::vector<records::Material> materialRowsFromJson(const Json& list);
 Json materialToJson(const records::Material& m);
 
 // Page records.

@@ -188,11 +188,7 @@ bool saveTerms(SettingsStore& store, std::string_view terms) {
 std::optional<std::vector<records::Material>> loadCustomMaterials(const SettingsStore& store) {
   const auto j = readSetting(store, keys::kMaterials);
   if (!j || !j->is_array()) return std::nullopt;
-  std::vector<records::Material> out;
-  for (const Json& e : *j) {
-    if (auto m = materialFromJson(e)) out.push_back(std::move(*m));
-  }
-  return out;
+  return materialRowsFromJson(*j);
 }
 
 bool storeCustomMaterials(SettingsStore& store, const std::vector<records::Material>& materials) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -537,6 +540,55 @@ TEST(HostileInput, IdsReadFromAFileAreKeptApart) {
   std::set<std::string> ids;
   for (const auto& layer : (*json)["setups"][0]["layers"]) ids.insert(layer["id"].get<std::string>());
   EXPECT_EQ(ids.size(), 4u);
+}
+
+// A library whose materials share an id: each stays its own row, and the
+// one chosen for the part is the one whose speeds time it.
+TEST(HostileInput, MaterialIdsReadFromALibraryAreKeptApart) {
+  QTemporaryDir dir;
+  const auto row = [](const char* name, int sfm) {
+    return QString(R"({"id":"zz","name":"%1","cutting":{"facemill":{"sfm":%2,"chipLoad":0.005},)"
+                   R"("endmill":{"sfm":%2,"chipLoadPctOfDia":1},"drill":{"sfm":%2,"chipLoadPctOfDia":2}},)"
+                   R"("tapSfm":40})")
+        .arg(name)
+        .arg(sfm);
+  };
+  const QString library = writeFile(dir, "same-ids.json",
+                                    (R"({"app":"Quorrel library","materials":[)" + row("Alpha alloy", 800) +
+                                     "," + row("Beta alloy", 200) + "]}")
+                                        .toUtf8());
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  ASSERT_TRUE(press(road, "Library"));
+  road.offerFile(library);
+  ASSERT_TRUE(press(road, "Import library file"));
+  closeLibrary(road);
+  auto* setup = ui::testing::findByAccessibleName<QToolButton>(&road.window(), "Setup");
+  ASSERT_TRUE(setup);
+  ui::testing::clickThrough(setup);
+  RoadDriver::settle();
+
+  // Beta chosen from the part's drop-down, by the keys.
+  auto* material = ui::testing::findByAccessibleName<QComboBox>(&road.window(), "Material");
+  ASSERT_TRUE(material && material->findText("Beta alloy") >= 0);
+  ui::testing::clickThrough(material);
+  RoadDriver::settle();
+  QWidget* list = QApplication::activePopupWidget();
+  ASSERT_TRUE(list);
+  while (material->view()->currentIndex().data().toString() != "Beta alloy") {
+    ui::testing::keyThrough(list, Qt::Key_Up);
+    ASSERT_TRUE(material->view()->currentIndex().row() > 0 ||
+                material->view()->currentIndex().data().toString() == "Beta alloy");
+  }
+  ui::testing::keyThrough(list, Qt::Key_Return);
+  RoadDriver::settle();
+  const tooling::MaterialTable& table = *store.env().materials;
+  EXPECT_EQ(table.lookup(store.state().materialId).name, "Beta alloy");
+  EXPECT_EQ(table.lookup(store.state().materialId).cutting.facemill.sfm, 200);
+  EXPECT_EQ(material->currentText(), "Beta alloy");
+  ASSERT_GE(table.rows()->size(), 2u);
+  EXPECT_NE((*table.rows())[0].id, (*table.rows())[1].id);
+  shot(road, "material-ids-kept-apart");
 }
 
 // A name long enough to be cut short, with markup in it, read from a quote
