@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace quorrel::model {
 
@@ -55,5 +56,24 @@ class IdsOfKind {
   std::set<std::string> inFile_;
   std::set<std::string> given_;
 };
+
+// Gives every record of `rows` whose id an earlier record, or `taken`,
+// already holds a fresh id: records read from a file stay apart, so one
+// chosen, edited or removed by its id is that one alone. The fresh ids
+// follow from the list alone, so a list read again gets the same ones.
+template <class T>
+void keepListIdsApart(std::vector<T>& rows, std::string_view prefix,
+                      const std::vector<std::string>& taken = {}) {
+  IdSource source([] { return std::int64_t{0}; }, [n = std::uint32_t{0}]() mutable { return ++n; });
+  IdsOfKind ids(source, prefix);
+  for (const std::string& id : taken) {
+    ids.note(id);
+    ids.fresh(id);
+  }
+  for (const T& r : rows) ids.note(r.id);
+  for (T& r : rows) {
+    if (auto id = ids.fresh(r.id)) r.id = std::move(*id);
+  }
+}
 
 }  // namespace quorrel::model

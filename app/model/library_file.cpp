@@ -122,6 +122,8 @@ std::optional<LibraryFile> parseLibraryFile(const Json& value) {
   LibraryFile lib;
   lib.tools = namedEntries<records::Tool>(value, "tools", toolFromJson);
   lib.machines = namedEntries<records::Machine>(value, "machines", machineFromJson);
+  keepSavedIdsApart(lib.tools);
+  keepSavedIdsApart(lib.machines);
   if (const auto it = value.find("materials"); it != value.end()) {
     if (auto rows = materialRowsFromJson(*it); !rows.empty()) lib.materials = std::move(rows);
   }
@@ -205,6 +207,9 @@ std::optional<LibraryOver> mergeLibrary(SettingsStore& store, const LibraryFile&
   LibraryFile merged = saved;
   merged.tools = mergeByName(std::move(merged.tools), library.tools);
   merged.machines = mergeByName(std::move(merged.machines), library.machines);
+  // An imported entry may hold the id of a saved one of another name.
+  keepSavedIdsApart(merged.tools);
+  keepSavedIdsApart(merged.machines);
   if (library.materials) merged.materials = library.materials;
   for (const auto& [key, rate] : library.rates) merged.rates[key] = rate;
   if (!library.company.empty()) merged.company = library.company;

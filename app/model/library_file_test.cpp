@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/model/record_json.h"
+#include "app/tooling/catalog.h"
 
 namespace quorrel::model {
 namespace {
@@ -210,6 +213,47 @@ TEST(LibraryFile, MergeReplacesSameNamedEntriesOfAnyType) {
   EXPECT_EQ(loadCompanyName(s), "Imported Co");
   ASSERT_TRUE(loadCustomMaterials(s).has_value());
   EXPECT_EQ(loadCustomMaterials(s)->at(0).name, "Delrin");
+}
+
+// Saved tools and machines are chosen, saved over and removed by their ids:
+// those read from a file, or brought in over saved ones of other names, stay
+// apart, and none takes a built-in machine's id.
+TEST(LibraryFile, IdsReadOrBroughtInAreKeptApart) {
+  const auto ids = [](const auto& list) {
+    std::set<std::string> out;
+    for (const auto& e : list) out.insert(e.id);
+    return out;
+  };
+  const std::string builtin = tooling::defaultMachines().front().id;
+  const auto read = readLibraryFile(
+      R"({"app":"Quorrel library","tools":[{"id":"t","name":"A","type":"drill","diameter":0.25},)"
+      R"({"id":"t","name":"B","type":"drill","diameter":0.5}],)"
+      R"("machines":[{"id":")" +
+      builtin +
+      R"(","name":"VF2","type":"mill"},{"id":"m","name":"Mori","type":"mill"},)"
+      R"({"id":"m","name":"Okuma","type":"lathe"}],)"
+      R"("materials":[)" +
+      std::string(kMaterialRow) + "," + kMaterialRow + "]}");
+  ASSERT_TRUE(read && read->materials);
+  EXPECT_EQ(read->tools.at(0).id, "t");
+  EXPECT_EQ(ids(read->tools).size(), 2u);
+  EXPECT_EQ(read->machines.at(1).id, "m");
+  EXPECT_EQ(ids(read->machines).size(), 3u);
+  EXPECT_FALSE(ids(read->machines).contains(builtin));
+  EXPECT_EQ(read->materials->at(0).id, "custom-1");
+  EXPECT_EQ(ids(*read->materials).size(), 2u);
+
+  // Brought in over a saved tool of another name that holds its id.
+  MemorySettings s;
+  storeSavedTools(s, {tool("t", "Saved", records::ToolType::Drill)});
+  LibraryFile lib;
+  lib.tools = {tool("t", "Imported", records::ToolType::Drill)};
+  ASSERT_FALSE(mergeLibrary(s, lib));
+  const auto tools = loadSavedTools(s);
+  ASSERT_EQ(tools.size(), 2u);
+  EXPECT_EQ(tools[0].id, "t");
+  EXPECT_NE(tools[1].id, "t");
+  EXPECT_EQ(loadSavedTools(s)[1].id, tools[1].id) << "the fresh id is the one stored";
 }
 
 TEST(LibraryFile, MergeNamesFoldLatinOneCase) {

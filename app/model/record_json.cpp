@@ -602,12 +602,7 @@ std::vector<records::Material> materialRowsFromJson(const Json& list) {
   for (const Json& e : list) {
     if (auto m = materialFromJson(e)) rows.push_back(std::move(*m));
   }
-  IdSource source;
-  IdsOfKind ids(source, "custom");
-  for (const records::Material& m : rows) ids.note(m.id);
-  for (records::Material& m : rows) {
-    if (auto id = ids.fresh(m.id)) m.id = std::move(*id);
-  }
+  keepListIdsApart(rows, "custom");
   return rows;
 }
 

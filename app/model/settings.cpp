@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/base/numbers.h"
+#include "app/model/ids.h"
 #include "app/model/record_json.h"
 #include "app/tooling/catalog.h"
 
@@ -73,7 +74,9 @@ std::optional<double> readPlainNumber(std::string_view text) {
 }  // namespace
 
 std::vector<records::Tool> loadSavedTools(const SettingsStore& store) {
-  return readList<records::Tool>(store, keys::kTools, toolFromJson);
+  auto tools = readList<records::Tool>(store, keys::kTools, toolFromJson);
+  keepSavedIdsApart(tools);
+  return tools;
 }
 
 bool storeSavedTools(SettingsStore& store, const std::vector<records::Tool>& tools) {
@@ -81,7 +84,9 @@ bool storeSavedTools(SettingsStore& store, const std::vector<records::Tool>& too
 }
 
 std::vector<records::Machine> loadSavedMachines(const SettingsStore& store) {
-  return readList<records::Machine>(store, keys::kMachines, machineFromJson);
+  auto machines = readList<records::Machine>(store, keys::kMachines, machineFromJson);
+  keepSavedIdsApart(machines);
+  return machines;
 }
 
 bool storeSavedMachines(SettingsStore& store, const std::vector<records::Machine>& machines) {
@@ -92,6 +97,15 @@ std::vector<records::Machine> builtinMachines() {
   std::vector<records::Machine> out;
   for (const records::Machine& m : tooling::defaultMachines()) out.push_back(tooling::withMachineDefaults(m));
   return out;
+}
+
+// An empty id could never be chosen: it gets one too.
+void keepSavedIdsApart(std::vector<records::Tool>& tools) { keepListIdsApart(tools, "tool", {""}); }
+
+void keepSavedIdsApart(std::vector<records::Machine>& machines) {
+  std::vector<std::string> builtin{""};
+  for (const records::Machine& m : tooling::defaultMachines()) builtin.push_back(m.id);
+  keepListIdsApart(machines, "machine", builtin);
 }
 
 records::Units loadUnits(const SettingsStore& store) {

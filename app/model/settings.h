@@ -69,6 +69,10 @@ bool storeSavedMachines(SettingsStore& store, const std::vector<records::Machine
 // The two built-in machines with their defaults filled; every machine list
 // offers them after the saved machines.
 std::vector<records::Machine> builtinMachines();
+// Saved tools, and saved machines, keep their ids apart (a machine's from the
+// built-in ones too): each is chosen, saved over and removed by its id.
+void keepSavedIdsApart(std::vector<records::Tool>& tools);
+void keepSavedIdsApart(std::vector<records::Machine>& machines);
 
 records::Units loadUnits(const SettingsStore& store);
 bool storeUnits(SettingsStore& store, records::Units units);

@@ -36,8 +36,10 @@
 #include "app/model/record_json.h"
 #include "app/panels/setup/library_dialog.h"
 #include "app/panels/setup/operations_table.h"
+#include "app/panels/setup/setup_list.h"
 #include "app/store/store.h"
 #include "app/store/store_hub.h"
+#include "app/store/store_selectors.h"
 #include "app/ui/testing/odd_files.h"
 #include "app/ui/testing/widget_testing.h"
 #include "src/lib/app_root.h"
@@ -542,53 +544,65 @@ TEST(HostileInput, IdsReadFromAFileAreKeptApart) {
   EXPECT_EQ(ids.size(), 4u);
 }
 
-// A library whose materials share an id: each stays its own row, and the
-// one chosen for the part is the one whose speeds time it.
-TEST(HostileInput, MaterialIdsReadFromALibraryAreKeptApart) {
+// Chooses `text` in a drop-down as the keys do: its list opened by a click,
+// Up to the entry, Enter.
+void chooseByKeys(QComboBox* box, const QString& text) {
+  ASSERT_TRUE(box && box->findText(text) >= 0);
+  ui::testing::clickThrough(box);
+  RoadDriver::settle();
+  QWidget* list = QApplication::activePopupWidget();
+  ASSERT_TRUE(list);
+  for (int i = 0; i < box->count() && box->view()->currentIndex().data().toString() != text; ++i)
+    ui::testing::keyThrough(list, Qt::Key_Up);
+  ui::testing::keyThrough(list, Qt::Key_Return);
+  RoadDriver::settle();
+}
+
+// A library whose materials share an id, and whose machines do: each stays
+// its own, and the one chosen for the part is the one that times it.
+TEST(HostileInput, IdsReadFromALibraryAreKeptApart) {
   QTemporaryDir dir;
-  const auto row = [](const char* name, int sfm) {
+  const auto material = [](const char* name, int sfm) {
     return QString(R"({"id":"zz","name":"%1","cutting":{"facemill":{"sfm":%2,"chipLoad":0.005},)"
                    R"("endmill":{"sfm":%2,"chipLoadPctOfDia":1},"drill":{"sfm":%2,"chipLoadPctOfDia":2}},)"
                    R"("tapSfm":40})")
         .arg(name)
         .arg(sfm);
   };
-  const QString library = writeFile(dir, "same-ids.json",
-                                    (R"({"app":"Quorrel library","materials":[)" + row("Alpha alloy", 800) +
-                                     "," + row("Beta alloy", 200) + "]}")
-                                        .toUtf8());
+  const auto machine = [](const char* name, int rpm) {
+    return QString(R"({"id":"m","name":"%1","type":"mill","maxRpm":%2})").arg(name).arg(rpm);
+  };
+  const QString library =
+      writeFile(dir, "same-ids.json",
+                (R"({"app":"Quorrel library","materials":[)" + material("Alpha alloy", 800) + "," +
+                 material("Beta alloy", 200) + R"(],"machines":[)" + machine("Mori", 12000) + "," +
+                 machine("Okuma", 6000) + "]}")
+                    .toUtf8());
   RoadDriver road(dir.path());
   const store::ProjectStore& store = road.app().store();
   ASSERT_TRUE(press(road, "Library"));
   road.offerFile(library);
   ASSERT_TRUE(press(road, "Import library file"));
   closeLibrary(road);
-  auto* setup = ui::testing::findByAccessibleName<QToolButton>(&road.window(), "Setup");
-  ASSERT_TRUE(setup);
-  ui::testing::clickThrough(setup);
-  RoadDriver::settle();
+  ASSERT_TRUE(road.press(ui::testing::findByAccessibleName<QToolButton>(&road.window(), "Setup")));
 
-  // Beta chosen from the part's drop-down, by the keys.
-  auto* material = ui::testing::findByAccessibleName<QComboBox>(&road.window(), "Material");
-  ASSERT_TRUE(material && material->findText("Beta alloy") >= 0);
-  ui::testing::clickThrough(material);
-  RoadDriver::settle();
-  QWidget* list = QApplication::activePopupWidget();
-  ASSERT_TRUE(list);
-  while (material->view()->currentIndex().data().toString() != "Beta alloy") {
-    ui::testing::keyThrough(list, Qt::Key_Up);
-    ASSERT_TRUE(material->view()->currentIndex().row() > 0 ||
-                material->view()->currentIndex().data().toString() == "Beta alloy");
-  }
-  ui::testing::keyThrough(list, Qt::Key_Return);
-  RoadDriver::settle();
+  // The second of each chosen from the part's drop-downs.
+  auto* materials = ui::testing::findByAccessibleName<QComboBox>(&road.window(), "Material");
+  chooseByKeys(materials, "Beta alloy");
   const tooling::MaterialTable& table = *store.env().materials;
   EXPECT_EQ(table.lookup(store.state().materialId).name, "Beta alloy");
   EXPECT_EQ(table.lookup(store.state().materialId).cutting.facemill.sfm, 200);
-  EXPECT_EQ(material->currentText(), "Beta alloy");
-  ASSERT_GE(table.rows()->size(), 2u);
-  EXPECT_NE((*table.rows())[0].id, (*table.rows())[1].id);
-  shot(road, "material-ids-kept-apart");
+  EXPECT_EQ(materials->currentText(), "Beta alloy");
+
+  auto* fold = road.window().findChild<panels::setup::MachineDisclosure*>();
+  ASSERT_TRUE(fold && road.press(fold->header()));
+  auto* machines = ui::testing::findByAccessibleName<QComboBox>(&road.window(), "Pick a machine");
+  chooseByKeys(machines, "Okuma");
+  const records::Machine& chosen = store::activeSetup(store.state())->machine;
+  EXPECT_EQ(chosen.name, "Okuma");
+  EXPECT_EQ(chosen.maxRpm, 6000);
+  EXPECT_EQ(machines->currentText(), "Okuma");
+  shot(road, "library-ids-kept-apart");
 }
 
 // A name long enough to be cut short, with markup in it, read from a quote
