@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/store/store_test_fixture.h"
+#include "app/ui/testing/dxf_testing.h"
 
 namespace quorrel::ui {
 namespace {
@@ -20,27 +19,10 @@ namespace {
 const std::string kLine = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n2\n21\n1\n0\nENDSEC\n0\nEOF\n";
 
 DxfFile drawing(const std::string& name, std::uint64_t size = 0) {
-  return {name, size, [name] {
-            LocalFile file;
-            file.name = name;
-            file.bytes = std::make_shared<const std::vector<std::uint8_t>>(kLine.begin(), kLine.end());
-            return file;
-          }};
+  return testing::dxfFileOf(name, kLine, size);
 }
 
-// Work handed beside the window waits here until the test lets it end.
-struct HeldAside {
-  std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
-  RunAside runner() {
-    return [this](std::function<void()> work, std::function<void()> done) {
-      held.emplace_back(std::move(work), std::move(done));
-    };
-  }
-  void finish(std::size_t i) {
-    held.at(i).first();
-    held.at(i).second();
-  }
-};
+using testing::HeldAside;
 
 TEST(DxfImports, AnAnswerLandsOnlyOnTheRecordThatAskedForIt) {
   using store::testing::StoreFixture;

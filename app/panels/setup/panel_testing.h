@@ -4,12 +4,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/ui/dxf_import_flow.h"
 #include "app/ui/host_bridge.h"
 
 namespace quorrel::panels::setup::testing {
@@ -26,17 +24,6 @@ inline std::string dxfWithLine(std::optional<int> insunits, bool spline = false,
   if (spline) out += "0\nSPLINE\n8\n0\n";
   out += "0\nENDSEC\n0\nEOF\n";
   return out;
-}
-
-// A drawing chosen whose bytes are `text`.
-inline ui::DxfFile drawingFile(const std::string& name, const std::string& text) {
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
-  return {name, bytes->size(), [name, bytes] {
-            ui::LocalFile file;
-            file.name = name;
-            file.bytes = bytes;
-            return file;
-          }};
 }
 
 // A host that answers every save with `result` and keeps what was saved.
