@@ -100,17 +100,16 @@ struct Asker {
 
 Asker askerOf(const store::ProjectStore& store, DxfFor reach) {
   const store::State& s = store.state();
-  return {store.projectLoads(), s.activePartId, reach == DxfFor::Part ? std::string() : s.activeSetupId,
+  return {store.projectLoads(), s.activePartId, s.activeSetupId,
           reach == DxfFor::Layer ? s.activeLayerId : std::string()};
 }
 
-// The window still works on that record: the same project, part, and the
-// setup and layer the import was asked for, when it names them.
+// The window still works on that record: the same project, part and setup,
+// and the layer when the import names one.
 bool stillAsks(const Asker& asker, const store::ProjectStore& store) {
   const store::State& s = store.state();
   return store.projectLoads() == asker.loads && s.activePartId == asker.part &&
-         (asker.setup.empty() || s.activeSetupId == asker.setup) &&
-         (asker.layer.empty() || s.activeLayerId == asker.layer);
+         s.activeSetupId == asker.setup && (asker.layer.empty() || s.activeLayerId == asker.layer);
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ DxfFile dxfFileAt(const QString& path);
 inline constexpr std::uint64_t kDxfNoteBytes = std::uint64_t{4} << 20;
 std::string dxfReadingNote(std::string_view fileName);
 
-// What an import's answer lands on: the part it was asked for, that part's
-// active setup, or its active layer. The answer is dropped once the window
-// has left it.
-enum class DxfFor { Part, Setup, Layer };
+// What an import's answer lands on: the setup it was asked from, in the
+// part and project worked on then, or that setup's active layer. The answer
+// is dropped once the window has left it.
+enum class DxfFor { Setup, Layer };
 
 // Runs `work` beside the window, then `done` on the window's thread.
 using RunAside = std::function<void(std::function<void()> work, std::function<void()> done)>;

@@ -35,11 +35,10 @@ TEST(DxfImports, AnAnswerLandsOnlyOnTheRecordThatAskedForIt) {
       {"nothing changed", DxfFor::Layer, [](StoreFixture&) {}, true},
       {"its setup renamed", DxfFor::Layer, [](StoreFixture& f) { f.s().renameSetup(f.setup()->id, "Op 10"); },
        true},
-      {"another part opened", DxfFor::Part,
+      {"another part opened", DxfFor::Setup,
        [](StoreFixture& f) { f.s().loadProject(f.s().toProject(), false); }, false},
-      {"a new quote", DxfFor::Part, [](StoreFixture& f) { f.s().newQuote(); }, false},
+      {"a new quote", DxfFor::Setup, [](StoreFixture& f) { f.s().newQuote(); }, false},
       {"another setup", DxfFor::Setup, [](StoreFixture& f) { f.s().addSetup(); }, false},
-      {"another setup, for the part", DxfFor::Part, [](StoreFixture& f) { f.s().addSetup(); }, true},
       {"another layer", DxfFor::Layer, [](StoreFixture& f) { f.s().addLayer(f.setup()->id); }, false},
       {"another layer, for the setup", DxfFor::Setup, [](StoreFixture& f) { f.s().addLayer(f.setup()->id); },
        true},
@@ -70,9 +69,9 @@ TEST(DxfImports, TheLastFileChosenWinsAndTheNoteGoesWithItsAnswer) {
   DxfImports imports(f.s(), aside.runner());
   std::vector<std::string> landed;
   auto land = [&](const char* name) { return [&landed, name](DxfImport) { landed.push_back(name); }; };
-  imports.start(drawing("first.dxf", kDxfNoteBytes), DxfFor::Part, kNoLinesArcsOrPolylines, land("first"));
+  imports.start(drawing("first.dxf", kDxfNoteBytes), DxfFor::Setup, kNoLinesArcsOrPolylines, land("first"));
   EXPECT_EQ(f.st().notice, "Reading \"first.dxf\"…");
-  imports.start(drawing("second.dxf", kDxfNoteBytes - 1), DxfFor::Part, kNoLinesArcsOrPolylines,
+  imports.start(drawing("second.dxf", kDxfNoteBytes - 1), DxfFor::Setup, kNoLinesArcsOrPolylines,
                 land("second"));
   aside.finish(1);
   EXPECT_EQ(landed, std::vector<std::string>{"second"});

@@ -205,7 +205,7 @@ MillImport millStockImport(std::string_view fileName, std::string_view text, rec
 void startMillStockImport(ui::DxfImports& imports, store::ProjectStore& store, ui::DxfFile file) {
   const std::string name = file.name;
   const records::Units units = store.state().units;
-  imports.start(std::move(file), ui::DxfFor::Part, ui::kNoLinesArcsCirclesOrPolylines,
+  imports.start(std::move(file), ui::DxfFor::Setup, ui::kNoLinesArcsCirclesOrPolylines,
                 [&store, name, units](ui::DxfImport read) {
                   MillImport result = millStockImport(name, std::move(read), units);
                   store.batch([&] {

@@ -90,7 +90,7 @@ struct MillImport {
 MillImport millStockImport(std::string_view fileName, ui::DxfImport read, records::Units units);
 MillImport millStockImport(std::string_view fileName, std::string_view text, records::Units units);
 // Starts the mill stock import of a chosen file. Once it is read, on the
-// part that asked, its notice shows and its shapes wait for the print to
+// setup that asked, its notice shows and its shapes wait for the print to
 // place them.
 void startMillStockImport(ui::DxfImports& imports, store::ProjectStore& store, ui::DxfFile file);
 
