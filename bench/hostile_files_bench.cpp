@@ -7,10 +7,12 @@
 // refused before they are read, the largest quotes taken, opened, zoomed
 // and panned, quote files of hundreds of megabytes, and a print opened while
 // a picture at its pixel budget is made a PDF.
-// Every import runs on the window's thread, so its time is how long the
-// window does not answer. "peak_MB" is how far the process's peak memory
-// rose during the import; run one benchmark per process
-// (--benchmark_filter) to read it.
+// A DXF drawing is read beside the window and its time runs to its answer
+// applied; "held_ms" is how long the click held the window. Every other
+// import runs on the window's thread, so its time is how long the window
+// does not answer. "peak_MB" is how far the process's peak memory rose
+// during the import; run one benchmark per process (--benchmark_filter) to
+// read it.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -134,7 +136,7 @@ void BM_DxfImport(benchmark::State& state) {
              const QString path = writeFile(dir, "drawing.dxf", drawing(kind, n));
              if (path.isEmpty() || !road.openSection("Stock", "Import DXF") || !road.offerFile(path))
                return {};
-             return [&road] { return road.click("Import DXF"); };
+             return [&road] { return road.click("Import DXF") && road.waitForImports(); };
            });
 }
 BENCHMARK_TEMPLATE(BM_DxfImport, Drawing::BulgedOutline)
@@ -166,7 +168,7 @@ void BM_DxfImportShopOutline(benchmark::State& state) {
     if (!road.openSection("Stock", "Import DXF") ||
         !road.offerFile(QStringLiteral(QUORREL_FIXTURES_DIR "/dxf/t-part.dxf")))
       return {};
-    return [&road] { return road.click("Import DXF"); };
+    return [&road] { return road.click("Import DXF") && road.waitForImports(); };
   });
 }
 BENCHMARK(BM_DxfImportShopOutline)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -359,7 +361,8 @@ void BM_RefusedFile(benchmark::State& state) {
     }
     road.setFileAnswer([path](const QString&) { return path; });
     return [&road, button] {
-      return road.click(button) && QTest::qWaitFor([&road] { return !road.app().session().busy(); }, 60000);
+      return road.click(button) && QTest::qWaitFor([&road] { return !road.app().session().busy(); }, 60000) &&
+             road.waitForImports();
     };
   });
 }
@@ -608,19 +611,42 @@ void BM_OpenBigPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenBigPdf)->Arg(16)->Arg(250)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// "Import DXF" on a drawing of 32 MB, as large as one is read (lines, over
-// the count taken, so it is refused once read): the time is how long the
-// window is held.
+// "Import DXF" on a drawing of 32 MB, as large as one is read: lines, over
+// the count taken, so it is refused once read (kind 0), or a stock outline
+// of four lines among notes, which are not read (kind 1), placed on the
+// print. "held_ms" is how long the click held the window, "answered_ms" the
+// time to the answer applied; the read runs beside the window between them.
 void BM_DxfRead32Mb(benchmark::State& state) {
-  timeStep(state, [](const QTemporaryDir& dir, RoadDriver& road) -> std::function<bool()> {
-    QByteArray text = drawing(Drawing::Lines, 1'200'000);
-    text.truncate(static_cast<qsizetype>(print::kDxfMaxBytes) - 32);
-    text += "\n0\nENDSEC\n0\nEOF\n";
+  const bool outline = state.range(0) == 1;
+  timeStep(state, [&state, outline](const QTemporaryDir& dir, RoadDriver& road) -> std::function<bool()> {
+    QByteArray text;
+    if (outline) {
+      text = "0\nSECTION\n2\nENTITIES\n";
+      for (const char* line : {"0\n20\n0\n11\n4\n21\n0", "4\n20\n0\n11\n4\n21\n2", "4\n20\n2\n11\n0\n21\n2",
+                               "0\n20\n2\n11\n0\n21\n0"})
+        text += QByteArray("0\nLINE\n10\n") + line + "\n";
+      const QByteArray note = "0\nTEXT\n8\nNOTES\n10\n1.5\n20\n2.5\n40\n0.125\n1\nBREAK ALL SHARP EDGES\n";
+      while (text.size() + note.size() + 32 <= static_cast<qsizetype>(print::kDxfMaxBytes)) text += note;
+      text += "0\nENDSEC\n0\nEOF\n";
+    } else {
+      text = drawing(Drawing::Lines, 1'200'000);
+      text.truncate(static_cast<qsizetype>(print::kDxfMaxBytes) - 32);
+      text += "\n0\nENDSEC\n0\nEOF\n";
+    }
     const QString path = writeFile(dir, "big.dxf", text);
     if (path.isEmpty() || !road.openSection("Stock", "Import DXF") || !road.offerFile(path)) return {};
-    return [&road] { return road.click("Import DXF"); };
+    return [&road, &state] {
+      QElapsedTimer clock;
+      clock.start();
+      if (!road.click("Import DXF")) return false;
+      const qint64 held = clock.elapsed();
+      if (!road.waitForImports()) return false;
+      state.counters["held_ms"] = static_cast<double>(held);
+      state.counters["answered_ms"] = static_cast<double>(clock.elapsed());
+      return true;
+    };
   });
 }
-BENCHMARK(BM_DxfRead32Mb)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfRead32Mb)->ArgName("kind")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,6 +67,9 @@ class ProjectStore {
   bool isDirty() const { return history_.isDirty(); }
   void clearDirty() { history_.clearDirty(); }
   const History& history() const { return history_; }
+  // Counts the projects put in place (New, a quote or a part opened), so
+  // work begun for one project can tell that the window has left it.
+  std::uint64_t projectLoads() const { return projectLoads_; }
 
   // --- print, page and messages ---------------------------------------------
   void setPdf(std::optional<std::string> name, int pageCount, bool keep);
@@ -259,6 +262,7 @@ class ProjectStore {
     ProjectFields at;
   };
   std::optional<OpenEdit> edit_;
+  std::uint64_t projectLoads_ = 0;
   bool ownEdit_ = false;
   int depth_ = 0;
   int quiet_ = 0;

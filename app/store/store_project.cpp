@@ -127,6 +127,7 @@ void ProjectStore::newQuote() {
   d.activeSetupId = first.id;
   d.activeLayerId = first.layers->front()->id;
   d.setups = records::makeRef(records::SetupList{records::makeRef(std::move(first))});
+  ++projectLoads_;
   commit(std::move(d));
   clearHistoryLater();
 }
@@ -166,6 +167,7 @@ void ProjectStore::loadProject(const records::Project& project, bool keepPrint) 
     d.pageCount = 0;
     d.awaitingPrint = project.pdfName.value_or("the print");
   }
+  ++projectLoads_;
   commit(std::move(d));
   clearHistoryLater();
 }

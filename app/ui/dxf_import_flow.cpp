@@ -1,6 +1,11 @@
 #include "app/ui/dxf_import_flow.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "app/print/dxf.h"
+#include "app/store/store.h"
 
 namespace quorrel::ui {
 
@@ -62,6 +67,107 @@ DxfImport importDxf(std::string_view fileName, std::string_view text, bool userW
 std::string dxfTooLargeNotice(std::string_view fileName) {
   return "The drawing in \"" + std::string(fileName) +
          "\" is too large to bring in. Save the outline alone as DXF from your CAD system and import that.";
+}
+
+DxfFile dxfFileAt(const QString& path) {
+  const QFileInfo info(path);
+  return {info.fileName().toStdString(), info.isFile() ? static_cast<std::uint64_t>(info.size()) : 0,
+          [path] { return readLocalFile(path, OpenedAs::Drawing); }};
+}
+
+std::string dxfReadingNote(std::string_view fileName) { return "Reading \"" + std::string(fileName) + "\"…"; }
+
+namespace {
+
+std::optional<DxfFile> chooseOnDisk(QWidget* parent, const QString& title, const QString& filter) {
+  QFileDialog dialog(parent, title,
+                     listableFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+                     filter);
+  useNameOnlyIcons(dialog);
+  dialog.setAccessibleName(title);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dxfFileAt(dialog.selectedFiles().front());
+}
+
+// The record an import was asked for, as the store shows it when it begins.
+struct Asker {
+  std::uint64_t loads = 0;
+  std::string part;
+  std::string setup;
+  std::string layer;
+};
+
+Asker askerOf(const store::ProjectStore& store, DxfFor reach) {
+  const store::State& s = store.state();
+  return {store.projectLoads(), s.activePartId, s.activeSetupId,
+          reach == DxfFor::Layer ? s.activeLayerId : std::string()};
+}
+
+// The window still works on that record: the same project, part and setup,
+// and the layer when the import names one.
+bool stillAsks(const Asker& asker, const store::ProjectStore& store) {
+  const store::State& s = store.state();
+  return store.projectLoads() == asker.loads && s.activePartId == asker.part &&
+         s.activeSetupId == asker.setup && (asker.layer.empty() || s.activeLayerId == asker.layer);
+}
+
+}  // namespace
+
+DxfImports::DxfImports(store::ProjectStore& store, RunAside aside, Choose choose)
+    : store_(store), aside_(std::move(aside)), choose_(choose ? std::move(choose) : Choose(chooseOnDisk)) {}
+
+DxfImports::~DxfImports() { *alive_ = false; }
+
+std::optional<DxfFile> DxfImports::choose(QWidget* parent, const QString& title,
+                                          const QString& filter) const {
+  return choose_(parent, title, filter);
+}
+
+void DxfImports::start(DxfFile file, DxfFor reach, std::string_view noShapesWording,
+                       std::function<void(DxfImport)> land) {
+  const std::uint64_t ticket = ++begun_;
+  const Asker asker = askerOf(store_, reach);
+  const bool mm = store_.state().units == records::Units::Mm;
+  const bool slow = aside_ && file.size >= kDxfNoteBytes;
+  const std::string note = dxfReadingNote(file.name);
+  auto answer = std::make_shared<DxfImport>();
+  // Holds only what it was given, so it may end after the window.
+  auto work = [answer, file = std::move(file), mm, wording = std::string(noShapesWording)] {
+    LocalFile read;
+    // A DWG is refused by its name before anything is read.
+    if (!print::isDwgFile(file.name) && file.read) read = file.read();
+    if (!read.refusal.empty()) {
+      answer->notice = std::move(read.refusal);
+      return;
+    }
+    const std::string_view text =
+        read.bytes ? std::string_view(reinterpret_cast<const char*>(read.bytes->data()), read.bytes->size())
+                   : std::string_view();
+    *answer = importDxf(file.name, text, mm, wording);
+  };
+  auto done = [this, alive = alive_, ticket, asker, answer, land = std::move(land)] {
+    if (!*alive) return;
+    --underWay_;
+    // Overtaken by a later import: that one tells.
+    if (ticket != begun_) return;
+    store_.batch([&] {
+      if (note_ && store_.state().notice == note_) store_.setNotice(std::nullopt);
+      note_.reset();
+      if (land && stillAsks(asker, store_)) land(std::move(*answer));
+    });
+  };
+  ++underWay_;
+  if (!aside_) {
+    work();
+    done();
+    return;
+  }
+  if (slow) {
+    note_ = note;
+    store_.setNotice(note);
+  }
+  aside_(std::move(work), std::move(done));
 }
 
 }  // namespace quorrel::ui

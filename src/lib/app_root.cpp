@@ -32,6 +32,7 @@
 #include "app/store/store.h"
 #include "app/store/store_hub.h"
 #include "app/tooling/materials.h"
+#include "app/ui/dxf_import_flow.h"
 #include "app/ui/fields.h"
 #include "app/ui/host_bridge.h"
 
@@ -69,6 +70,7 @@ struct AppRoot::Parts {
   std::unique_ptr<frame::FileChooser> chooser;
   quote::PrintCapture capture;
   std::unique_ptr<frame::PrintSession> session;
+  std::unique_ptr<ui::DxfImports> dxf;
   std::unique_ptr<quote::QuoteQueries> queries;
   std::unique_ptr<panels::quote::ReaderPreviewRenderer> preview;
 };
@@ -107,6 +109,17 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   hooks.requestClose = [&host] { host.requestClose(); };
   hooks.saveFailure = [&host] { return host.lastSaveFailure(); };
   p_->session = std::make_unique<frame::PrintSession>(*p_->store, *p_->service, hooks);
+  // The DXF drawings the panels import are read beside the window too.
+  p_->dxf = std::make_unique<ui::DxfImports>(
+      *p_->store,
+      [this](std::function<void()> work, std::function<void()> done) {
+        runAside(std::move(work), std::move(done));
+      },
+      [this](QWidget* parent, const QString& title, const QString& filter) -> std::optional<ui::DxfFile> {
+        const QString path = p_->chooser->chooseFile(parent, title, filter);
+        if (path.isEmpty()) return std::nullopt;
+        return ui::dxfFileAt(path);
+      });
 
   frame::RootServices services;
   services.hub = p_->hub.get();
@@ -125,14 +138,8 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
   root_->setView(Place::OperationBar, new panels::operation::OperationBar(*p_->hub, in(Place::OperationBar)));
   auto* operation = new panels::operation::OperationPanel(*p_->hub, in(Place::RightPanel));
   operation->setChooseCoreFile([this](store::StoreHub& hub) {
-    auto file =
-        chooseFile(this, "Cored hole DXF file", "Drawings (*.dxf *.DXF *.dwg *.DWG)", ui::OpenedAs::Drawing);
-    if (!file) return;
-    if (!file->refusal.empty()) {
-      hub.store().setNotice(file->refusal);
-    } else {
-      panels::operation::importCoreDxf(hub.store(), file->name.toStdString(), panels::setup::textOf(*file));
-    }
+    if (auto file = p_->dxf->choose(this, "Cored hole DXF file", "Drawings (*.dxf *.DXF *.dwg *.DWG)"))
+      panels::operation::startCoreDxfImport(*p_->dxf, hub.store(), std::move(*file));
   });
   root_->setView(Place::RightPanel, operation);
 
@@ -152,9 +159,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
 
   // The setup panels: the left column, the "Operations" tab and the library.
   auto* left = new panels::setup::LeftPanel(*p_->hub, in(Place::LeftPanel));
-  left->setFileChoice([this](QWidget* parent, const QString& filter) {
-    return chooseFile(parent, "DXF file", filter, ui::OpenedAs::Drawing);
-  });
+  left->setDxfImports(p_->dxf.get());
   root_->setView(Place::LeftPanel, left);
   root_->setView(Place::OpsTable, new panels::setup::OperationsTable(*p_->hub, in(Place::OpsTable)));
   // The quote's views share one set of quote queries.
@@ -269,6 +274,8 @@ void AppRoot::runAside(std::function<void()> work, std::function<void()> done) {
 }
 
 frame::PrintSession& AppRoot::session() const { return *p_->session; }
+
+ui::DxfImports& AppRoot::dxfImports() const { return *p_->dxf; }
 
 store::ProjectStore& AppRoot::store() const { return *p_->store; }
 

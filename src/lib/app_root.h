@@ -31,6 +31,10 @@ namespace quorrel::print {
 class PrintReader;
 }
 
+namespace quorrel::ui {
+class DxfImports;
+}
+
 namespace quorrel::host {
 
 class AppRoot : public QWidget {
@@ -50,6 +54,8 @@ class AppRoot : public QWidget {
   store::StoreHub& hub() const;
   // The reader of the prints, whose drawing budget a test may set.
   print::PrintReader& reader() const;
+  // The DXF imports of the panels, read beside the window.
+  ui::DxfImports& dxfImports() const;
 
  private:
   // Takes the picture of the print in sight and paints it on a pool thread;
@@ -59,8 +65,7 @@ class AppRoot : public QWidget {
   void runAside(std::function<void()> work, std::function<void()> done);
   // Makes the views that start hidden once the store shows them.
   void makeShownViews(ui::HostBridge& host);
-  // A DXF drawing or a library file through the chooser of the prints,
-  // read as `kind`.
+  // A library file through the chooser of the prints, read as `kind`.
   std::optional<panels::setup::ChosenFile> chooseFile(QWidget* parent, const QString& title,
                                                       const QString& filter, ui::OpenedAs kind);
 

@@ -30,6 +30,7 @@
 #include "app/print/test_fixtures.h"
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
+#include "app/ui/dxf_import_flow.h"
 #include "app/ui/overlay.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
@@ -60,6 +61,7 @@ class Chooser : public frame::FileChooser {
  public:
   QStringList choosePrints(QWidget*) override { return std::exchange(prints, {}); }
   QString chooseQuote(QWidget*) override { return std::exchange(quote, {}); }
+  QString chooseFile(QWidget*, const QString&, const QString&) override { return std::exchange(file, {}); }
   // Chosen with the next "Open print", under this name.
   void offerPrint(const QString& name, const records::Blob& bytes) {
     QFile file(folder.filePath(name));
@@ -69,6 +71,7 @@ class Chooser : public frame::FileChooser {
   }
   QStringList prints;
   QString quote;
+  QString file;
   QTemporaryDir folder;
 };
 
@@ -335,11 +338,7 @@ TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
 
   auto* panel = window.findChild<panels::setup::LeftPanel*>();
   ASSERT_TRUE(panel);
-  std::string file;
-  panel->setFileChoice([&](QWidget*, const QString&) {
-    return panels::setup::ChosenFile{QString::fromStdString(file),
-                                     QByteArray::fromStdString(print::testing::fixtureBytes("dxf/" + file))};
-  });
+  const QString fixtures = QStringLiteral(QUORREL_FIXTURES_DIR "/dxf/");
   auto importButton = [&] {
     for (QPushButton* b : panel->findChildren<QPushButton*>()) {
       if (b->text() == "Import DXF" && b->isVisible()) return b;
@@ -349,9 +348,10 @@ TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
   auto* canvas = window.findChild<canvas::PrintCanvas*>();
   ASSERT_TRUE(canvas);
 
-  file = "kin50.dxf";
+  choose->file = fixtures + "kin50.dxf";
   ASSERT_TRUE(importButton());
   importButton()->click();
+  QTRY_VERIFY(!app->dxfImports().reading());
   ASSERT_FALSE(store.state().sketch->empty());
   EXPECT_TRUE(store.state().sketch->front()->group);
   EXPECT_FALSE(store.state().pendingImport);
@@ -369,9 +369,10 @@ TEST(AppRoot, StockDxfFilesFromTheLeftPanelReachThePrint) {
   store.setCenterline(1, {100, 400}, {500, 400});
   store.setMode(store::Mode::Pan);
   QApplication::processEvents();
-  file = "screw.dxf";
+  choose->file = fixtures + "screw.dxf";
   ASSERT_TRUE(importButton());
   importButton()->click();
+  QTRY_VERIFY(!app->dxfImports().reading());
   EXPECT_EQ(store.state().mode, store::Mode::LatheDxf);
   const records::Point zero = t.toView({450, 400});
   QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(int(zero.x), int(zero.y) - 5));

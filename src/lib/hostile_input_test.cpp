@@ -37,6 +37,7 @@
 #include "app/panels/setup/library_dialog.h"
 #include "app/panels/setup/operations_table.h"
 #include "app/panels/setup/setup_list.h"
+#include "app/print/dxf.h"
 #include "app/store/store.h"
 #include "app/store/store_hub.h"
 #include "app/store/store_selectors.h"
@@ -177,6 +178,7 @@ TEST(HostileInput, HugeDxfDrawingsAreRefusedWithTheirNotice) {
   for (const QString& file : files) {
     ASSERT_TRUE(road.offerFile(file));
     ASSERT_TRUE(road.click("Import DXF"));
+    ASSERT_TRUE(road.waitForImports());
     const std::string name = QFileInfo(file).fileName().toStdString();
     EXPECT_EQ(store.state().notice,
               "The drawing in \"" + name +
@@ -262,6 +264,62 @@ void openWork(RoadDriver& road) {
   road.key(Qt::Key_Escape);
 }
 
+// A stock outline of four lines in a drawing of 32 MB, as large as one is
+// read: the rest is notes, which are not read but take their time.
+QByteArray bigOutline() {
+  QByteArray out = "0\nSECTION\n2\nENTITIES\n";
+  // From corner to corner of a 4 x 2 box: x1, y1, x2, y2.
+  for (const char* line : {"0\n20\n0\n11\n4\n21\n0", "4\n20\n0\n11\n4\n21\n2", "4\n20\n2\n11\n0\n21\n2",
+                           "0\n20\n2\n11\n0\n21\n0"})
+    out += QByteArray("0\nLINE\n10\n") + line + "\n";
+  const QByteArray note = "0\nTEXT\n8\nNOTES\n10\n1.5\n20\n2.5\n40\n0.125\n1\nBREAK ALL SHARP EDGES\n";
+  const QByteArray end = "0\nENDSEC\n0\nEOF\n";
+  while (out.size() + note.size() + end.size() <= static_cast<qsizetype>(print::kDxfMaxBytes)) out += note;
+  return out + end;
+}
+
+// A big drawing is read beside the window: the click that takes it returns
+// at once with a note, and its shapes land on the print once it is read.
+TEST(HostileInput, ABigDxfIsReadBesideTheWindow) {
+  QTemporaryDir dir;
+  const QString path = writeFile(dir, "big.dxf", bigOutline());
+  RoadDriver road(dir.path());
+  openWork(road);
+  const store::ProjectStore& store = road.app().store();
+  const std::size_t drawn = store.state().sketch->size();
+  ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
+  ASSERT_TRUE(road.offerFile(path));
+  ASSERT_TRUE(road.click("Import DXF"));
+  EXPECT_EQ(store.state().notice, "Reading \"big.dxf\"…");
+  EXPECT_EQ(store.state().sketch->size(), drawn) << "the window waited for the drawing to be read";
+  shot(road, "big-dxf-reading");
+  ASSERT_TRUE(road.waitForImports());
+  EXPECT_EQ(store.state().sketch->size(), drawn + 4);
+  EXPECT_EQ(store.state().notice.value_or("").rfind("Imported 4 shapes from \"big.dxf\" as stock.", 0), 0u);
+}
+
+// A drawing whose answer comes once the estimator has gone to another part
+// lands on no part: not on the part shown, nor on the part it was chosen for.
+TEST(HostileInput, ADxfReadForAPartLeftLandsNowhere) {
+  QTemporaryDir dir;
+  const QString path = writeFile(dir, "big.dxf", bigOutline());
+  RoadDriver road(dir.path());
+  openWork(road);
+  const store::ProjectStore& store = road.app().store();
+  const auto gripper = store.state().sketch;
+  ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
+  ASSERT_TRUE(road.offerFile(path));
+  ASSERT_TRUE(road.click("Import DXF"));
+  ASSERT_TRUE(road.click("+ Add part"));
+  ASSERT_TRUE(road.waitForImports());
+  EXPECT_FALSE(store.state().pendingImport);
+  EXPECT_TRUE(store.state().sketch->empty());
+  EXPECT_EQ(store.state().notice.value_or("").find("big.dxf"), std::string::npos) << *store.state().notice;
+  ASSERT_TRUE(road.click("Gripper"));
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_EQ(store.state().sketch->size(), gripper->size()) << "the drawing landed on the part left";
+}
+
 // Where each kind of file is chosen: the open step, and where its refusal
 // shows.
 struct OpenPath {
@@ -275,7 +333,7 @@ std::vector<OpenPath> openPaths() {
     return [button, before](RoadDriver& road, const QString& path) {
       if (before && !before(road)) return false;
       road.offerFile(path);
-      return press(road, button);
+      return press(road, button) && road.waitForImports();
     };
   };
   auto answered = [](const char* button) {
@@ -348,7 +406,7 @@ TEST(HostileInput, OnlyPlainFilesAreOpened) {
     const store::ProjectFields work = store.state().snapshot();
     road.offerFile(pipes[3]);
     ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
-    ASSERT_TRUE(press(road, button)) << button;
+    ASSERT_TRUE(press(road, button) && road.waitForImports()) << button;
     EXPECT_EQ(shownNotice(road), std::string("Could not open \"fifo.dxf") + kNotAFile) << button;
     EXPECT_TRUE(store.state().snapshot() == work) << button;
   }

@@ -173,6 +173,7 @@ TEST(LatheRoad, ASolidPartsDxfOnAnUprightAxisHasNoCoredHole) {
   ASSERT_TRUE(road.offerFile(QStringLiteral(QUORREL_FIXTURES_DIR "/dxf/screw.dxf")));
   ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
   ASSERT_TRUE(road.click("Import DXF"));
+  ASSERT_TRUE(road.waitForImports());
   ASSERT_EQ(store.state().mode, store::Mode::LatheDxf);
   road.clickPage({300, 150});
   ASSERT_TRUE(store.state().notice);
@@ -212,6 +213,7 @@ TEST(LatheRoad, TheRoughBoreButtonsAndTheChoosersOfItsDrawings) {
   const QString dxf = QStringLiteral(QUORREL_FIXTURES_DIR "/dxf/screw.dxf");
   ASSERT_TRUE(road.offerFile(dxf));
   ASSERT_TRUE(road.click("Import core DXF"));
+  ASSERT_TRUE(road.waitForImports());
   EXPECT_EQ(road.lastChooserTitle(), "Cored hole DXF file");
   // The core waits to be placed; the stock's drawing comes after.
   store.setMode(store::Mode::Pan);
@@ -219,6 +221,7 @@ TEST(LatheRoad, TheRoughBoreButtonsAndTheChoosersOfItsDrawings) {
   ASSERT_TRUE(road.offerFile(dxf));
   ASSERT_TRUE(road.openSection("Stock", "Import DXF"));
   ASSERT_TRUE(road.click("Import DXF"));
+  ASSERT_TRUE(road.waitForImports());
   EXPECT_EQ(road.lastChooserTitle(), "DXF file");
   store.setLibraryOpen(true);
   RoadDriver::settle();

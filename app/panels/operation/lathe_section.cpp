@@ -1,20 +1,16 @@
 #include "app/panels/operation/lathe_section.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "app/panels/operation/operation_panel_vm.h"
 #include "app/panels/operation/panel_kit.h"
 #include "app/ui/buttons.h"
+#include "app/ui/dxf_import_flow.h"
 #include "app/ui/fields.h"
-#include "app/ui/file_dialogs.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/window_manners.h"
 
@@ -37,21 +33,12 @@ std::vector<ui::SelectOption> selectOptions(const std::vector<ChoiceVM>& choices
   return out;
 }
 
-// Reads the chosen core drawing through the store's import steps.
+// The chosen core drawing, read at once; the host gives a chooser whose
+// imports are read beside the window.
 void chooseCoreFileDialog(store::StoreHub& hub) {
-  QFileDialog dialog(nullptr, "Cored hole DXF file",
-                     ui::listableFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
-                     "Drawings (*.dxf *.dwg)");
-  ui::useNameOnlyIcons(dialog);
-  dialog.setAccessibleName("Cored hole DXF file");
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString path = dialog.selectedFiles().front();
-  QFile file(path);
-  QByteArray text;
-  // A ".dwg" is refused by its name before anything is read.
-  if (!path.endsWith(".dwg", Qt::CaseInsensitive) && file.open(QIODevice::ReadOnly)) text = file.readAll();
-  importCoreDxf(hub.store(), QFileInfo(path).fileName().toStdString(), text.toStdString());
+  ui::DxfImports imports(hub.store());
+  if (auto file = imports.choose(nullptr, "Cored hole DXF file", "Drawings (*.dxf *.dwg)"))
+    startCoreDxfImport(imports, hub.store(), std::move(*file));
 }
 
 }  // namespace

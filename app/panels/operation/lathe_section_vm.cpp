@@ -540,13 +540,21 @@ void makeCoreFromProfile(store::ProjectStore& store, double castingStock) {
 }
 
 void importCoreDxf(store::ProjectStore& store, std::string_view fileName, std::string_view text) {
-  const ui::DxfImport result =
-      ui::importDxf(fileName, text, store.state().units == records::Units::Mm, ui::kNoLinesArcsOrPolylines);
+  landCoreDxf(store, ui::importDxf(fileName, text, store.state().units == records::Units::Mm,
+                                   ui::kNoLinesArcsOrPolylines));
+}
+
+void startCoreDxfImport(ui::DxfImports& imports, store::ProjectStore& store, ui::DxfFile file) {
+  imports.start(std::move(file), ui::DxfFor::Layer, ui::kNoLinesArcsOrPolylines,
+                [&store](ui::DxfImport read) { landCoreDxf(store, std::move(read)); });
+}
+
+void landCoreDxf(store::ProjectStore& store, ui::DxfImport result) {
   if (!result.notice.empty()) {
     store.setNotice(result.notice);
     return;
   }
-  store.startLatheImport(result.shapes, true);
+  store.startLatheImport(std::move(result.shapes), true);
 }
 
 void editInsertWidth(store::ProjectStore& store, std::optional<double> v) {

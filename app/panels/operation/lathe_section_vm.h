@@ -12,6 +12,7 @@
 #include "app/estimate/timing_types.h"
 #include "app/store/store.h"
 #include "app/store/store_state.h"
+#include "app/ui/dxf_import_flow.h"
 
 namespace quorrel::panels::operation {
 
@@ -182,6 +183,10 @@ void setFollows(store::ProjectStore& store, const std::string& layerId);
 void makeCoreFromProfile(store::ProjectStore& store, double castingStock);
 // Reads a chosen core file; the notice when it stops.
 void importCoreDxf(store::ProjectStore& store, std::string_view fileName, std::string_view text);
+// The same for a file being read: applied once it is read, on the layer
+// that asked.
+void landCoreDxf(store::ProjectStore& store, ui::DxfImport read);
+void startCoreDxfImport(ui::DxfImports& imports, store::ProjectStore& store, ui::DxfFile file);
 void editInsertWidth(store::ProjectStore& store, std::optional<double> v);
 void editGroove(store::ProjectStore& store, GrooveEdit edit, std::optional<double> v);
 enum class ThreadEdit { MajorDia, StartZ, Length };

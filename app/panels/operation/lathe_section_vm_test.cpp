@@ -4,6 +4,7 @@
 
 #include "app/panels/operation/panel_test_fixture.h"
 #include "app/store/store_selectors.h"
+#include "app/ui/testing/dxf_testing.h"
 
 namespace quorrel::panels::operation {
 namespace {
@@ -140,6 +141,31 @@ TEST_F(LatheSectionTest, ADwgCoreFileOnlyGivesItsNotice) {
   EXPECT_TRUE(st().latheImportCore);
   ASSERT_EQ(st().latheImport->size(), 1u);
   EXPECT_NEAR(st().latheImport->front().b.x, 1, 1e-9);
+}
+
+// A cored hole read beside the window lands on the bore layer that asked
+// for it, and on no other layer chosen meanwhile.
+TEST_F(LatheSectionTest, ACoreDrawingLandsOnlyOnTheLayerThatAskedForIt) {
+  const std::string core =
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDSEC\n0\nEOF\n";
+  s().addOperation("l-bore");
+  const std::string bore = active()->id;
+  ui::testing::HeldAside aside;
+  ui::DxfImports imports(s(), aside.runner());
+  startCoreDxfImport(imports, s(), ui::testing::dxfFileOf("core.dxf", core));
+  startCoreDxfImport(imports, s(), ui::testing::dxfFileOf("core.dxf", core));
+  EXPECT_FALSE(st().latheImport) << "the drawing was read before the click returned";
+  s().addOperation("l-face");
+  ASSERT_NE(active()->id, bore);
+  aside.finish(0);
+  aside.finish(1);
+  EXPECT_FALSE(st().latheImport) << "the core landed on another layer";
+
+  s().selectLayer(bore);
+  startCoreDxfImport(imports, s(), ui::testing::dxfFileOf("core.dxf", core));
+  aside.finish(2);
+  ASSERT_TRUE(st().latheImport);
+  EXPECT_TRUE(st().latheImportCore);
 }
 
 TEST(RetitleWidthTool, NamesFollowTheTypedWidth) {

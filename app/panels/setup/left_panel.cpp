@@ -86,7 +86,11 @@ QString tagColor(Tag tag) {
 }
 }  // namespace
 
-LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(184, parent), hub_(hub) {
+LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent)
+    : ui::ScaledPanel(184, parent),
+      hub_(hub),
+      ownImports_(std::make_unique<ui::DxfImports>(hub.store())),
+      imports_(ownImports_.get()) {
   setAccessibleName("Left panel");
   // The panel is no stop of its own: Tab goes from control to control.
   setFocusPolicy(Qt::NoFocus);
@@ -161,7 +165,7 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
       break;
     case Section::Stock:
       buildStock(body);
-      stockToolbar_->setFileChoice(choice_);
+      stockToolbar_->setDxfImports(imports_);
       break;
     case Section::Ops:
       body->addWidget(new SetupList(hub_));
@@ -185,9 +189,9 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
   if (refreshed_) refreshBodies();
 }
 
-void LeftPanel::setFileChoice(FileChoice choice) {
-  choice_ = choice;
-  if (stockToolbar_) stockToolbar_->setFileChoice(std::move(choice));
+void LeftPanel::setDxfImports(ui::DxfImports* imports) {
+  imports_ = imports ? imports : ownImports_.get();
+  if (stockToolbar_) stockToolbar_->setDxfImports(imports_);
 }
 
 void LeftPanel::buildScale(QVBoxLayout* body) {
@@ -273,8 +277,8 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
       hub_.store().setMode(Mode::Pan);
       return;
     }
-    if (!choice_) return;
-    if (auto file = choice_(this, "DXF drawing (*.dxf *.DXF *.dwg *.DWG)")) importLatheFile(*file);
+    if (auto file = imports_->choose(this, "DXF file", "DXF drawing (*.dxf *.DXF *.dwg *.DWG)"))
+      importLatheFile(std::move(*file));
   });
   diameter_ = new ui::NumberField("Diameter");
   length_ = new ui::NumberField("Length");
@@ -339,18 +343,8 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
   body->addWidget(latheStock_);
 }
 
-void LeftPanel::importLatheFile(const ChosenFile& file) {
-  if (!file.refusal.empty()) {
-    hub_.store().setNotice(file.refusal);
-    return;
-  }
-  const std::string_view text = textOf(file);
-  LatheImport result = latheStockImport(us(file.name), text, hub_.state());
-  if (!result.notice.empty()) {
-    hub_.store().setNotice(result.notice);
-    return;
-  }
-  hub_.store().startLatheImport(std::move(result.shapes));
+void LeftPanel::importLatheFile(ui::DxfFile file) {
+  startLatheStockImport(*imports_, hub_.store(), std::move(file));
 }
 
 void LeftPanel::refresh() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <map>
+#include <memory>
 
 #include "app/panels/setup/left_panel_vm.h"
 #include "app/panels/setup/panel_support.h"
@@ -35,9 +36,11 @@ class LeftPanel : public ui::ScaledPanel {
   Q_OBJECT
  public:
   explicit LeftPanel(store::StoreHub& hub, QWidget* parent = nullptr);
-  void setFileChoice(FileChoice choice);
-  // Runs the lathe stock import of a chosen file.
-  void importLatheFile(const ChosenFile& file);
+  // The window's DXF imports, for the mill and lathe stock; until given,
+  // the panel's own read each file at once.
+  void setDxfImports(ui::DxfImports* imports);
+  // Starts the lathe stock import of a chosen file.
+  void importLatheFile(ui::DxfFile file);
   ui::CollapsibleSection* section(Section s) const { return sections_.at(s); }
   const OpenSections& openSections() const { return open_; }
 
@@ -59,7 +62,8 @@ class LeftPanel : public ui::ScaledPanel {
   void applyOpen();
 
   store::StoreHub& hub_;
-  FileChoice choice_ = chooseFileFromDisk;
+  std::unique_ptr<ui::DxfImports> ownImports_;
+  ui::DxfImports* imports_ = nullptr;
   std::map<Section, ui::CollapsibleSection*> sections_;
   OpenSections open_;
   std::string lastSetupId_;

@@ -4,6 +4,7 @@
 #include "app/estimate/lathe_frame.h"
 #include "app/estimate/mill_path.h"
 #include "app/model/units.h"
+#include "app/store/store.h"
 #include "app/store/store_selectors.h"
 #include "app/tooling/materials.h"
 #include "app/ui/dxf_import_flow.h"
@@ -183,8 +184,23 @@ SectionSummaries sectionSummaries(const store::State& s, const tooling::Material
 }
 
 LatheImport latheStockImport(std::string_view fileName, std::string_view text, const store::State& s) {
+  return latheStockImport(ui::importDxf(fileName, text, s.units == records::Units::Mm), s);
+}
+
+void startLatheStockImport(ui::DxfImports& imports, store::ProjectStore& store, ui::DxfFile file) {
+  imports.start(std::move(file), ui::DxfFor::Setup, ui::kNoLinesArcsOrPolylines,
+                [&store](ui::DxfImport read) {
+                  LatheImport result = latheStockImport(std::move(read), store.state());
+                  if (!result.notice.empty()) {
+                    store.setNotice(result.notice);
+                    return;
+                  }
+                  store.startLatheImport(std::move(result.shapes));
+                });
+}
+
+LatheImport latheStockImport(ui::DxfImport read, const store::State& s) {
   LatheImport out;
-  ui::DxfImport read = ui::importDxf(fileName, text, s.units == records::Units::Mm);
   if (!read.notice.empty()) {
     out.notice = std::move(read.notice);
     return out;

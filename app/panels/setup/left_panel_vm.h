@@ -10,6 +10,7 @@
 
 #include "app/estimate/lathe_geometry.h"
 #include "app/store/store_state.h"
+#include "app/ui/dxf_import_flow.h"
 
 namespace quorrel::tooling {
 class MaterialTable;
@@ -94,7 +95,12 @@ struct LatheImport {
   std::string notice;
   std::vector<records::SketchShape> shapes;
 };
+LatheImport latheStockImport(ui::DxfImport read, const store::State& s);
 LatheImport latheStockImport(std::string_view fileName, std::string_view text, const store::State& s);
+// Starts the lathe stock import of a chosen file. Once it is read, on the
+// setup that asked, its shapes wait for the click on the part zero, or its
+// notice shows.
+void startLatheStockImport(ui::DxfImports& imports, store::ProjectStore& store, ui::DxfFile file);
 
 // The bar size fields (diameter and length in inches), when they show.
 struct BarFields {

@@ -41,6 +41,7 @@
 #include "app/ui/host_bridge.h"
 #include "app/ui/link_lines.h"
 #include "app/ui/splitter_handle.h"
+#include "app/ui/testing/dxf_testing.h"
 #include "app/ui/testing/layout_check.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
@@ -277,16 +278,16 @@ TEST(StockWidgets, ImportsRefuseBadFilesAndChangeNothing) {
     EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
   f.openCalibratedPrint();
   const auto sketch = f.st().sketch;
-  bar.importFile(file("part.dwg", "whatever"));
+  bar.importFile(ui::testing::dxfFileOf("part.dwg", "whatever"));
   EXPECT_EQ(f.st().notice,
             "DWG files cannot be read. Save the drawing as DXF from your CAD system and import that.");
-  bar.importFile(file("blank.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
+  bar.importFile(ui::testing::dxfFileOf("blank.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
   EXPECT_EQ(f.st().notice,
             "No lines, arcs, circles or polylines were found in \"blank.dxf\". It may be a binary "
             "DXF, or hold only splines.");
   EXPECT_EQ(f.st().sketch, sketch);
   EXPECT_FALSE(f.st().pendingImport);
-  bar.importFile(file("plate.dxf", testing::dxfWithLine(1, false, 2)));
+  bar.importFile(ui::testing::dxfFileOf("plate.dxf", testing::dxfWithLine(1, false, 2)));
   ASSERT_TRUE(f.st().pendingImport);
   EXPECT_EQ(f.st().pendingImport->size(), 2u);
   EXPECT_EQ(*f.st().notice,
@@ -296,7 +297,7 @@ TEST(StockWidgets, ImportsRefuseBadFilesAndChangeNothing) {
   LeftPanel panel(f.h());
   f.s().pickMachineType(records::MachineType::Lathe);
   f.s().setLatheCycle(records::LatheCycle::OdFinish);
-  panel.importLatheFile(file("bar.dxf", testing::dxfWithLine(std::nullopt)));
+  panel.importLatheFile(ui::testing::dxfFileOf("bar.dxf", testing::dxfWithLine(std::nullopt)));
   EXPECT_EQ(f.st().notice, "Add a Face or OD rough layer to this setup first. The stock is kept on it.");
   EXPECT_FALSE(f.st().latheImport);
 }

@@ -27,7 +27,8 @@ QString stockPressedSheet() {
 bool calibratedPage(const store::State& s) { return s.pageCount > 0 && s.calibrations->count(s.page) > 0; }
 }  // namespace
 
-StockToolbar::StockToolbar(store::StoreHub& hub, QWidget* parent) : QWidget(parent), hub_(hub) {
+StockToolbar::StockToolbar(store::StoreHub& hub, QWidget* parent)
+    : QWidget(parent), hub_(hub), own_(std::make_unique<ui::DxfImports>(hub.store())), imports_(own_.get()) {
   setAccessibleName("Stock drawing tools");
   setStyleSheet(stockPressedSheet());
   auto* flow = new ui::FlowLayout(this, 3, 3);
@@ -42,8 +43,8 @@ StockToolbar::StockToolbar(store::StoreHub& hub, QWidget* parent) : QWidget(pare
   import_ = new ui::PlainButton("Import DXF");
   flow->addWidget(import_);
   connect(import_, &QPushButton::clicked, this, [this] {
-    if (!choice_) return;
-    if (auto file = choice_(this, "DXF drawing (*.dxf *.DXF *.dwg *.DWG)")) importFile(*file);
+    if (auto file = imports_->choose(this, "DXF file", "DXF drawing (*.dxf *.DXF *.dwg *.DWG)"))
+      importFile(std::move(*file));
   });
   store::bind(
       hub_, this, [](const store::State& s) { return std::make_tuple(s.mode, calibratedPage(s)); },
@@ -60,17 +61,8 @@ StockToolbar::StockToolbar(store::StoreHub& hub, QWidget* parent) : QWidget(pare
       });
 }
 
-void StockToolbar::importFile(const ChosenFile& file) {
-  if (!file.refusal.empty()) {
-    hub_.store().setNotice(file.refusal);
-    return;
-  }
-  const std::string_view text = textOf(file);
-  MillImport result = millStockImport(us(file.name), text, hub_.state().units);
-  hub_.store().batch([&] {
-    hub_.store().setNotice(result.notice);
-    if (result.ok) hub_.store().setPendingImport(std::move(result.shapes));
-  });
+void StockToolbar::importFile(ui::DxfFile file) {
+  startMillStockImport(*imports_, hub_.store(), std::move(file));
 }
 
 StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "app/panels/setup/panel_support.h"
@@ -25,15 +26,18 @@ class StockToolbar : public QWidget {
   Q_OBJECT
  public:
   explicit StockToolbar(store::StoreHub& hub, QWidget* parent = nullptr);
-  void setFileChoice(FileChoice choice) { choice_ = std::move(choice); }
-  // Runs the import of a chosen file (what a choice in the chooser does).
-  void importFile(const ChosenFile& file);
+  // The window's DXF imports; until given, the toolbar's own read each
+  // file at once.
+  void setDxfImports(ui::DxfImports* imports) { imports_ = imports ? imports : own_.get(); }
+  // Starts the import of a chosen file (what a choice in the chooser does).
+  void importFile(ui::DxfFile file);
 
  private:
   store::StoreHub& hub_;
   std::array<QPushButton*, 7> tools_{};
   QPushButton* import_;
-  FileChoice choice_ = chooseFileFromDisk;
+  std::unique_ptr<ui::DxfImports> own_;
+  ui::DxfImports* imports_ = nullptr;
 };
 
 class StockSketchPanel : public QWidget {

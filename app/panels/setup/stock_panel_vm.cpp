@@ -197,9 +197,26 @@ std::string importNotice(std::size_t n, std::string_view fileName, bool statedUn
 }
 
 MillImport millStockImport(std::string_view fileName, std::string_view text, records::Units units) {
+  return millStockImport(
+      fileName,
+      ui::importDxf(fileName, text, units == records::Units::Mm, ui::kNoLinesArcsCirclesOrPolylines), units);
+}
+
+void startMillStockImport(ui::DxfImports& imports, store::ProjectStore& store, ui::DxfFile file) {
+  const std::string name = file.name;
+  const records::Units units = store.state().units;
+  imports.start(std::move(file), ui::DxfFor::Setup, ui::kNoLinesArcsCirclesOrPolylines,
+                [&store, name, units](ui::DxfImport read) {
+                  MillImport result = millStockImport(name, std::move(read), units);
+                  store.batch([&] {
+                    store.setNotice(result.notice);
+                    if (result.ok) store.setPendingImport(std::move(result.shapes));
+                  });
+                });
+}
+
+MillImport millStockImport(std::string_view fileName, ui::DxfImport read, records::Units units) {
   MillImport out;
-  ui::DxfImport read =
-      ui::importDxf(fileName, text, units == records::Units::Mm, ui::kNoLinesArcsCirclesOrPolylines);
   if (!read.notice.empty()) {
     out.notice = std::move(read.notice);
     return out;

@@ -11,6 +11,7 @@
 
 #include "app/geometry/sketch_geometry.h"
 #include "app/store/store.h"
+#include "app/ui/dxf_import_flow.h"
 
 namespace quorrel::panels::setup {
 
@@ -86,6 +87,11 @@ struct MillImport {
   bool ok = false;
   std::vector<records::SketchShape> shapes;  // in inches
 };
+MillImport millStockImport(std::string_view fileName, ui::DxfImport read, records::Units units);
 MillImport millStockImport(std::string_view fileName, std::string_view text, records::Units units);
+// Starts the mill stock import of a chosen file. Once it is read, on the
+// setup that asked, its notice shows and its shapes wait for the print to
+// place them.
+void startMillStockImport(ui::DxfImports& imports, store::ProjectStore& store, ui::DxfFile file);
 
 }  // namespace quorrel::panels::setup

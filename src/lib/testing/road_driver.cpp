@@ -26,6 +26,7 @@
 #include "app/frame/steps_bar.h"
 #include "app/model/settings.h"
 #include "app/ui/disclosure.h"
+#include "app/ui/dxf_import_flow.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/testing/window_input.h"
@@ -93,6 +94,13 @@ std::string RoadDriver::hint() const {
 bool RoadDriver::waitForPage() {
   frame::PrintSession& session = app_->session();
   if (!QTest::qWaitFor([&] { return !session.busy() && session.renderIsCurrent(); }, 20000)) return false;
+  settle();
+  return true;
+}
+
+bool RoadDriver::waitForImports() {
+  const ui::DxfImports& imports = app_->dxfImports();
+  if (!QTest::qWaitFor([&] { return !imports.reading(); }, 60000)) return false;
   settle();
   return true;
 }

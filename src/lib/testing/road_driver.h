@@ -77,6 +77,8 @@ class RoadDriver {
   bool dropFiles(const QStringList& paths);
   // Waits for the reader to finish and the shown page to be current.
   bool waitForPage();
+  // Waits until no DXF drawing is being read and its answer has come.
+  bool waitForImports();
 
   // The visible button with this accessible name, or else with this text,
   // under `within` (the window when null); null when there is none.
