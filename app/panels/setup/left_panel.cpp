@@ -111,7 +111,6 @@ LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent) : ui::ScaledPanel(18
       open_ = toggleSection(open_, k);
       if (k == Section::Stock && !wasOpen && stockPanel_) stockPanel_->resetOffset();
       applyOpen();
-      if (made_) fitTabChain();
     });
     // A section's body is made when it first opens; most start closed.
     s->setOpen(false);
@@ -180,7 +179,6 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
     }
   }
   section->addWidget(box);
-  made_ = true;
   // A body made after the panel's refresh shows the store at once.
   if (refreshed_) refreshBodies();
 }
@@ -382,12 +380,6 @@ void LeftPanel::refresh() {
   sections_[Section::Center]->setVisible(f.lathe);
 
   refreshBodies();
-  if (made_) fitTabChain();
-}
-
-void LeftPanel::fitTabChain() {
-  made_ = false;
-  ui::chainAfter(this, ui::tabStops(content()));
 }
 
 void LeftPanel::refreshBodies() {
@@ -433,7 +425,8 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
       flow->addWidget(b);
     }
     pageButtons_ = pages;
-    made_ = true;
+    // Made after the panel: the buttons take their Tab places as drawn.
+    ui::fitTabOrder(content(), {pages_});
   }
   for (int i = 0; i < flow->count(); ++i) {
     auto* b = qobject_cast<QPushButton*>(flow->itemAt(i)->widget());
@@ -490,8 +483,8 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
         return QString();
       });
       viewsLayout_->addWidget(row({text, del}));
-      made_ = true;
     }
+    ui::fitTabOrder(content(), {viewsBox_});
   }
   viewsBox_->setVisible(f.printOpen);
 }

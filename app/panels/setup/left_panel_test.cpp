@@ -322,11 +322,12 @@ TEST(LeftPanelTab, WalksTheControlsAsDrawnAndScrollsToEach) {
   auto* after = new QLineEdit;
   row->addWidget(after);
   ASSERT_TRUE(ui::testing::showActive(&window));
-  // Made after the panel: two more setups, and the sections opened.
+  // Made after the panel: the sections opened, then two more setups, as
+  // "Add mill setup" makes them once every section is built.
+  for (Section s : {Section::Ops, Section::More, Section::Setup, Section::Scale}) openSection(*panel, s);
   f.s().addSetup(records::MachineType::Mill);
   f.s().addSetup(records::MachineType::Lathe);
   f.s().selectLayer(f.layer(0, 0)->id);
-  for (Section s : {Section::Ops, Section::More, Section::Setup, Section::Scale}) openSection(*panel, s);
   panel->ensureWidgetVisible(panel->section(Section::Scale)->header());
 
   clickThrough(before);
