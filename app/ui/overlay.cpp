@@ -225,7 +225,7 @@ void ModalOverlay::close() {
     // Back where it was when the overlay opened (the control that opened it
     // from the keys), if it is still there; else the print. Never a box
     // whose focus would choose something the user did not pick again.
-    focusBackOrPlace(back, this);
+    giveKeysBack(back, this);
   }
   hide();
   emit closed();

@@ -405,7 +405,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   const int pages = f.printOpen && s.pageCount > 1 ? s.pageCount : 0;
   auto* flow = static_cast<ui::FlowLayout*>(pages_->layout());
   if (pages != pageButtons_) {
-    ui::handFocusOn(pages_);
+    ui::handOnKeysOf(pages_);
     while (QLayoutItem* item = flow->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -458,7 +458,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   if (shownViews_ != s.views || shownViewsPage_ != s.page) {
     shownViews_ = s.views;
     shownViewsPage_ = s.page;
-    ui::handFocusOn(viewsBox_);
+    ui::handOnKeysOf(viewsBox_);
     while (QLayoutItem* item = viewsLayout_->takeAt(0)) {
       delete item->widget();
       delete item;
