@@ -193,13 +193,11 @@ class ReviewPartSection : public QFrame {
     }
     lastShape_ = shape;
     // A change from elsewhere (New, Open, undo, another part) rebuilds it
-    // under the keyboard too; the focus then goes to the cell of the same
-    // name, else to the scrolling sheet, never where Qt would let it fall.
+    // under the keyboard too; the keys then go to the cell of the same name,
+    // else to the stop the review names, never where Qt would let them fall.
     const bool keyboardIn = holdsFocus(this);
     const bool rebuild = shape != shape_ && (!keyboardIn || under);
     const QString focused = rebuild && keyboardIn ? QApplication::focusWidget()->accessibleName() : QString();
-    // The keys go where the review names before the cells go; back to the
-    // cell of the same name once it is made again.
     if (rebuild && keyboardIn) ui::handOnKeysOf(this);
     if (rebuild) build(d, label, materials, shape);
     fill(d, materials, under);
