@@ -428,7 +428,7 @@ void RootView::refreshSession() {
     // is asked, as a chooser may hold the activation meanwhile.
     QWidget* focus = window()->focusWidget();
     QWidget* canvas = places_[static_cast<int>(Place::Canvas)];
-    if (!(focus && canvas->isAncestorOf(focus))) ui::sendFocusHome(this);
+    if (!(focus && canvas->isAncestorOf(focus))) ui::sendKeysToPrint(this);
   }
   error_->setMessage(session.error());
   const auto& reading = session.quoteReading();

@@ -294,7 +294,7 @@ void SetupAskBox::refresh() {
     // Answered, the print waits for its scale: the keys go to it, also
     // while a chooser holds the activation and Qt would hand them on to
     // whatever comes first once the window is back.
-    ui::handFocusOn(this);
+    ui::handOnKeysOf(this);
     hide();
     return;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -515,12 +516,14 @@ TEST(Disclosures, ABodyBuiltOnFirstOpenIsBuiltOnce) {
     made = new QLineEdit;
     fold->addWidget(made);
   });
-  window.show();
+  ASSERT_TRUE(testing::showActive(&window));
   fold->setOpen(true);
   ASSERT_TRUE(made);
-  QWidget* next = before->nextInFocusChain();
-  while (next != made && next != after) next = next->nextInFocusChain();
-  EXPECT_EQ(next, made);
+  testing::clickThrough(before);
+  testing::keyThrough(&window, Qt::Key_Tab);  // the fold's header
+  EXPECT_EQ(QApplication::focusWidget(), fold->header());
+  testing::keyThrough(&window, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), made);
 }
 
 }  // namespace

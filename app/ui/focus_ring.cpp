@@ -71,11 +71,7 @@ class RingKeeper : public QObject {
     if (!watched->isWidgetType()) return;
     auto* w = static_cast<QWidget*>(watched);
     if (type == QEvent::FocusOut) {
-      // Qt hands the keys of a control that hid or was disabled on as if
-      // Tab were pressed: no key of the user's moved them.
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      handedOn_ = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
-                  (!w->isVisible() || !w->isEnabled());
+      handedOn_ = focusHandedOn(w, static_cast<QFocusEvent*>(event)->reason());
     }
     if (type == QEvent::FocusIn) {
       Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

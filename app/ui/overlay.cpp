@@ -138,16 +138,11 @@ class InertGate : public QObject {
     if ((!forward && !backward) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
     QWidget* start = QApplication::focusWidget();
     if (!start || !(start == top || top->isAncestorOf(start))) start = top;
-    QWidget* w = start;
-    for (int guard = 0; guard < 10000; ++guard) {
-      w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-      if (!w || w == start) break;
-      if (w != top && top->isAncestorOf(w) && takesTab(w)) {
-        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-      }
-    }
-    return true;  // nothing else to go to: the focus stays
+    const auto stop = [top](const QWidget* w) { return w != top && top->isAncestorOf(w) && takesTab(w); };
+    // Nothing else to go to: the focus stays.
+    if (QWidget* w = nextInChain(start, stop, forward))
+      w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
   }
 
   QVector<QPointer<ModalOverlay>> open_;
@@ -230,7 +225,7 @@ void ModalOverlay::close() {
     // Back where it was when the overlay opened (the control that opened it
     // from the keys), if it is still there; else the print. Never a box
     // whose focus would choose something the user did not pick again.
-    focusBackOrPlace(back, this);
+    giveKeysBack(back, this);
   }
   hide();
   emit closed();

@@ -12,6 +12,10 @@ namespace quorrel::ui {
 
 namespace {
 
+// A widget Tab can go to when it can take the focus: it takes Tab and
+// stands in for no other widget.
+bool isStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
+
 void addStops(QWidget* w, QList<QWidget*>& out, QSet<const QWidget*>& seen);
 
 void addLayoutStops(QLayout* layout, QList<QWidget*>& out, QSet<const QWidget*>& seen) {
@@ -28,7 +32,7 @@ void addLayoutStops(QLayout* layout, QList<QWidget*>& out, QSet<const QWidget*>&
 void addStops(QWidget* w, QList<QWidget*>& out, QSet<const QWidget*>& seen) {
   if (seen.contains(w)) return;
   seen.insert(w);
-  if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) out << w;
+  if (isStop(w)) out << w;
   if (QLayout* layout = w->layout()) addLayoutStops(layout, out, seen);
   // Children outside any layout, after those in it; popups have a Tab order of their own.
   for (QObject* o : w->children()) {
@@ -38,8 +42,6 @@ void addStops(QWidget* w, QList<QWidget*>& out, QSet<const QWidget*>& seen) {
 }
 
 constexpr const char* kTabBlock = "tabBlock";
-
-bool isStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
 
 // The window's stops block by block; `from` is among them wherever it lies
 // in a block, a stop or not.
@@ -51,13 +53,14 @@ struct WindowStops {
   QSet<const QWidget*> seen;
 
   WindowStops(QWidget* window, QWidget* from) : window(window), from(from) {
-    // Every widget of the window is in its focus chain, once.
+    // Every widget of the window is in its focus chain, once: the walk
+    // once round numbers each and accepts none.
     int i = 0;
-    QWidget* w = window;
-    do {
+    chainAt.insert(window, i++);
+    nextInChain(window, [&](const QWidget* w) {
       chainAt.insert(w, i++);
-      w = w->nextInFocusChain();
-    } while (w && w != window && i < 1000000);
+      return false;
+    });
     walk(window);
   }
 
@@ -112,15 +115,23 @@ struct WindowStops {
 
 bool takesTab(const QWidget* w) { return isStop(w) && canTakeFocus(w); }
 
-QWidget* nextInChain(QWidget* from, const std::function<bool(const QWidget*)>& is) {
-  QWidget* w = from->nextInFocusChain();
-  for (int guard = 0; w && w != from && guard < 1000000; ++guard, w = w->nextInFocusChain()) {
+QWidget* nextInChain(QWidget* from, const std::function<bool(const QWidget*)>& is, bool forward) {
+  const auto step = [forward](QWidget* w) {
+    return forward ? w->nextInFocusChain() : w->previousInFocusChain();
+  };
+  // The guard: a chain broken while it is walked never comes back.
+  QWidget* w = step(from);
+  for (int guard = 0; w && w != from && guard < 1000000; ++guard, w = step(w)) {
     if (is(w)) return w;
   }
   return nullptr;
 }
 
 void chainAfter(QWidget* after, const QList<QWidget*>& stops) {
+  // Tab already goes from `after` to `w` when `w` is the next stop in the
+  // chain, another view's stops included: most widgets made late were made
+  // in drawing order, and moving each of thousands costs a walk of the
+  // whole chain.
   for (QWidget* w : stops) {
     if (after && nextInChain(after, isStop) != w) QWidget::setTabOrder(after, w);
     after = w;
@@ -185,13 +196,6 @@ void fitTabOrder(QWidget* root, const QList<QWidget*>& made) {
   };
   const QList<QWidget*> stops = tabStops(root);
   const qsizetype n = stops.size();
-  // Tab already goes from `from` to `to` when `to` is the next stop in the
-  // chain: most widgets made late were made in drawing order, and moving
-  // each of thousands costs a walk of the whole chain.
-  const QSet<const QWidget*> stopSet(stops.begin(), stops.end());
-  auto nextStopIs = [&stopSet](QWidget* from, QWidget* to) {
-    return nextInChain(from, [&stopSet](const QWidget* w) { return stopSet.contains(w); }) == to;
-  };
   for (qsizetype i = 0; i < n;) {
     if (!isMade(stops[i])) {
       ++i;
@@ -203,23 +207,12 @@ void fitTabOrder(QWidget* root, const QList<QWidget*>& made) {
     // before the next one drawn after it.
     QWidget* after = i > 0 ? stops[i - 1] : nullptr;
     if (j < n) {
-      after = nullptr;
-      QWidget* p = stops[j];
-      for (qsizetype guard = 0; guard < 100000; ++guard) {
-        p = p->previousInFocusChain();
-        if (!p || p == stops[j]) break;
-        if (!isMade(p) && (p->focusPolicy() & Qt::TabFocus)) {
-          after = p;
-          break;
-        }
-      }
+      const auto before = [&isMade](const QWidget* w) {
+        return !isMade(w) && (w->focusPolicy() & Qt::TabFocus);
+      };
+      after = nextInChain(stops[j], before, false);
     }
-    if (after) {
-      for (qsizetype k = i; k < j; ++k) {
-        if (!nextStopIs(after, stops[k])) QWidget::setTabOrder(after, stops[k]);
-        after = stops[k];
-      }
-    }
+    if (after) chainAfter(after, stops.mid(i, j - i));
     i = j;
   }
 }

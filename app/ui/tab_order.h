@@ -13,9 +13,10 @@ namespace quorrel::ui {
 // other widget) that can take the focus.
 bool takesTab(const QWidget* w);
 
-// The first widget after `from` in its window's focus chain that `is`
-// accepts, once round the chain; none when it comes back to `from`.
-QWidget* nextInChain(QWidget* from, const std::function<bool(const QWidget*)>& is);
+// The first widget after `from` in its window's focus chain (before it,
+// not `forward`) that `is` accepts, once round the chain; none when it
+// comes back to `from`. Every walk of the chain goes through here.
+QWidget* nextInChain(QWidget* from, const std::function<bool(const QWidget*)>& is, bool forward = true);
 
 // Puts `stops` in the Tab chain in their order right after `after`; a stop
 // already next to the one before it stays where it is.

@@ -91,31 +91,36 @@ bool canTakeFocus(const QWidget* w) {
   return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
 
+bool focusHandedOn(const QWidget* w, Qt::FocusReason reason) {
+  return (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+         (!w->isVisible() || !w->isEnabled());
+}
+
 void setFocusPlace(QWidget* view, FocusPlace place) {
   installWindowManners();
   delete view->property(kFocusPlace).value<QObject*>();
   view->setProperty(kFocusPlace, QVariant::fromValue<QObject*>(new PlaceKeeper(view, std::move(place))));
 }
 
-void focusOrHome(QWidget* w, const QWidget* anyWidgetOfWindow) {
+void giveKeysOrPrint(QWidget* w, const QWidget* anyWidgetOfWindow) {
   if (w && canTakeFocus(w) && !focusChooses(w)) {
     w->setFocus(Qt::OtherFocusReason);
-  } else if (!sendFocusHome(anyWidgetOfWindow)) {
+  } else if (!sendKeysToPrint(anyWidgetOfWindow)) {
     if (QWidget* focus = anyWidgetOfWindow->window()->focusWidget()) focus->clearFocus();
   }
 }
 
-void focusBackOrPlace(QWidget* back, const QWidget* anyWidgetOfWindow) {
+void giveKeysBack(QWidget* back, const QWidget* anyWidgetOfWindow) {
   const bool takes = back && canTakeFocus(back) && !focusChooses(back);
-  focusOrHome(takes || !back ? back : chosenPlace(back), anyWidgetOfWindow);
+  giveKeysOrPrint(takes || !back ? back : chosenPlace(back), anyWidgetOfWindow);
 }
 
-void handFocusOn(QWidget* going) {
+void handOnKeysOf(QWidget* going) {
   // The window's own focus, also while another window is active (a chooser):
   // it is what the window gives back when it is active again.
   QWidget* focus = going ? going->window()->focusWidget() : nullptr;
   if (!focus || !(focus == going || going->isAncestorOf(focus))) return;
-  focusOrHome(chosenPlace(going), going);
+  giveKeysOrPrint(chosenPlace(going), going);
 }
 
 bool pressEndsTyping(QWidget* pressed) {
@@ -155,7 +160,7 @@ bool insideForm(const QWidget* w) {
 }
 
 void endTyping(QWidget* box) {
-  if (box) focusOrHome(chosenPlace(box), box);
+  if (box) giveKeysOrPrint(chosenPlace(box), box);
 }
 
 void setFocusHome(QWidget* home) {
@@ -179,7 +184,7 @@ QWidget* focusHome(const QWidget* anyWidgetOfWindow) {
   return nullptr;
 }
 
-bool sendFocusHome(const QWidget* anyWidgetOfWindow) {
+bool sendKeysToPrint(const QWidget* anyWidgetOfWindow) {
   QWidget* home = focusHome(anyWidgetOfWindow);
   if (!canTakeFocus(home)) return false;
   home->setFocus(Qt::OtherFocusReason);
@@ -429,11 +434,9 @@ class WindowManners : public QObject {
             if (reason == Qt::ActiveWindowFocusReason) left_ = w;
             // Qt has set the focus it moves on by now; it is told next.
             QWidget* next = QApplication::focusWidget();
-            const bool movedOn = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
-                                 (!w->isVisible() || !w->isEnabled());
-            if (movedOn && next && next != w) {
+            if (focusHandedOn(w, reason) && next && next != w) {
               QWidget* place = chosenPlace(w);
-              if (place != next && !(!place && next == focusHome(next))) focusOrHome(place, next);
+              if (place != next && !(!place && next == focusHome(next))) giveKeysOrPrint(place, next);
             }
             return false;
           }
@@ -454,7 +457,7 @@ class WindowManners : public QObject {
             const bool leftGone =
                 left_ && left_ != w && left_->window() == w->window() && !canTakeFocus(left_);
             if (leftGone) {
-              focusOrHome(chosenPlace(left_), w);
+              giveKeysOrPrint(chosenPlace(left_), w);
               return QApplication::focusWidget() != w;
             }
             if ((picked && focusHome(w) && w != focusHome(w)) || (w != left_ && focusChooses(w))) {
@@ -477,12 +480,12 @@ class WindowManners : public QObject {
       if (now) return;
       QTimer::singleShot(0, this, [this] {
         if (QApplication::focusWidget() || canTakeFocus(focused_)) return;
-        if (QWidget* active = QApplication::activeWindow()) sendFocusHome(active);
+        if (QWidget* active = QApplication::activeWindow()) sendKeysToPrint(active);
       });
     });
   }
 
-  static void goHome(QWidget* from) { focusOrHome(nullptr, from); }
+  static void goHome(QWidget* from) { giveKeysOrPrint(nullptr, from); }
 
   // Space and Enter on a focused button, tick, list or slider are that
   // control's: no view's key rule sees them. Qt's push and tool buttons

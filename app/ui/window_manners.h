@@ -84,13 +84,17 @@ void installWindowManners();
 void setFocusHome(QWidget* home);
 // The focus home of `anyWidgetOfWindow`'s window, or none.
 QWidget* focusHome(const QWidget* anyWidgetOfWindow);
-// Gives the focus to the home of `anyWidgetOfWindow`'s window; false when
-// it has none that can take it.
-bool sendFocusHome(const QWidget* anyWidgetOfWindow);
+// Gives the keys to the home of `anyWidgetOfWindow`'s window (its print);
+// false when it has none that can take them.
+bool sendKeysToPrint(const QWidget* anyWidgetOfWindow);
 // Whether giving `w` the focus would choose something (`kFocusChooses`).
 bool focusChooses(const QWidget* w);
 // Whether `w` can take the focus now: shown, enabled and taking it at all.
 bool canTakeFocus(const QWidget* w);
+// Whether `w` losing the focus for `reason` is Qt handing its keys on, as
+// if Tab were pressed, because it hid or was disabled: no key of the
+// user's moved them.
+bool focusHandedOn(const QWidget* w, Qt::FocusReason reason);
 
 // Where the focus goes from a control of `view` that hides, is disabled or
 // goes away while it has the focus: `place` gets that control and gives the
@@ -101,9 +105,10 @@ bool canTakeFocus(const QWidget* w);
 // when they are not yet.
 using FocusPlace = std::function<QWidget*(QWidget* going)>;
 void setFocusPlace(QWidget* view, FocusPlace place);
-// Before `going` hides or is deleted: a focus in it goes where its view
-// says, now. Hiding needs no call (the manners see it); deleting does.
-void handFocusOn(QWidget* going);
+// Before `going` hides or is deleted: keys in it go where its view says,
+// now. Hiding needs no call (the manners see it); deleting or remaking
+// does.
+void handOnKeysOf(QWidget* going);
 // Ends the typing in `box`: its keys go to the place its view names, else
 // to the print of its window (Enter in a lone box, a press beside it).
 void endTyping(QWidget* box);
@@ -115,13 +120,14 @@ void endTyping(QWidget* box);
 // outside any form that picks other work (a tool; not `kShowsOnly`). True
 // when they left.
 bool pressEndsTyping(QWidget* pressed);
-// Gives `w` the focus when it can take it and its focus chooses nothing;
-// else the print of `anyWidgetOfWindow`'s window takes it.
-void focusOrHome(QWidget* w, const QWidget* anyWidgetOfWindow);
+// Gives `w` the keys when it can take them and its focus chooses nothing;
+// else the print of `anyWidgetOfWindow`'s window takes them. A view that
+// picks a place for the keys gives them through here.
+void giveKeysOrPrint(QWidget* w, const QWidget* anyWidgetOfWindow);
 // Gives the keys back to `back` (what had them before a dialog opened); when
 // it is gone or can no longer take them, to the place its view names for
 // it, else to the print of `anyWidgetOfWindow`'s window.
-void focusBackOrPlace(QWidget* back, const QWidget* anyWidgetOfWindow);
+void giveKeysBack(QWidget* back, const QWidget* anyWidgetOfWindow);
 
 // Whether `w` is a control whose value a wheel turn would change.
 bool isWheelValueControl(const QWidget* w);

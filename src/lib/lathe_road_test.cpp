@@ -136,7 +136,7 @@ TEST(LatheRoad, ALatheAndAMillSetupByKeyboardArePriced) {
                               {"Turn OD", 51},
                               {"Another setup (Shift+Tab)", 1},
                               {"Add mill setup", 1},
-                              {"Drill (Shift+Tab)", 25},
+                              {"Drill (Shift+Tab)", 33},
                               {"Next step", 51},
                               {"Lot sizes (Shift+Tab)", 12},
                               {"Review quote", 12},

@@ -199,20 +199,24 @@ void PrintCanvas::adopt(QWidget* box) {
   // stops of the boxes follow the canvas in their order: the new box's go
   // in among them, so Tab, and the focus leaving a closed box, go where
   // they went.
-  const auto boxOf = [this](QWidget* w) {
+  const auto boxOf = [this](const QWidget* w) {
     while (w && w->parentWidget() != this) w = w->parentWidget();
     return w;
   };
-  QWidget* after = this;
-  for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-    QWidget* owner = boxOf(w);
-    if (!owner || owner == box || orderOf(owner) >= at) break;
-    if (w->focusPolicy() != Qt::NoFocus) after = w;
-  }
+  const auto takesFocus = [](const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; };
+  // The last stop of the boxes before this one in the chain, else the canvas.
+  QWidget* end = ui::nextInChain(this, [&](const QWidget* w) {
+    const QWidget* owner = boxOf(w);
+    return !owner || owner == box || orderOf(owner) >= at;
+  });
+  QWidget* after = ui::nextInChain(
+      end ? end : this, [&](const QWidget* w) { return w == this || takesFocus(w); }, false);
+  if (!after) after = this;
   QWidgetList stops;
-  for (QWidget* w = box->nextInFocusChain(); box->isAncestorOf(w); w = w->nextInFocusChain()) {
-    if (w->focusPolicy() != Qt::NoFocus) stops.push_back(w);
-  }
+  const auto inBoxStop = [&](const QWidget* w) { return !box->isAncestorOf(w) || takesFocus(w); };
+  for (QWidget* w = ui::nextInChain(box, inBoxStop); w && box->isAncestorOf(w);
+       w = ui::nextInChain(w, inBoxStop))
+    stops.push_back(w);
   ui::chainAfter(after, stops);
   // A box of tools is a toolbar: a click on one of its buttons leaves the
   // keys where they were, so Space still pans the print. Tab reaches them.

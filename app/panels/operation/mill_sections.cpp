@@ -259,7 +259,6 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
     const QList<QWidget*> made{entryKind_, plunge_, ramp_, lead_};
     for (QWidget* w : made) entry_->addWidget(w);
     relaxWidths(entry_);
-    ui::fitTabOrder(window(), made);
     refresh(hub_.state(), hub_.activeLayerTiming().get());
   });
   col->addWidget(entry_);

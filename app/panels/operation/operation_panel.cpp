@@ -265,7 +265,6 @@ void OperationPanel::buildSpeeds() {
     });
     for (QWidget* w : body) fold->addWidget(w);
     relaxWidths(fold);
-    ui::fitTabOrder(window(), body);
     const store::State& s = hub_.state();
     refreshSpeeds(operationPanelVM(s, hub_.activeLayerTiming().get()).speeds, s.units);
   });

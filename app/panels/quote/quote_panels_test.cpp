@@ -218,6 +218,31 @@ TEST_F(QuotePanels, BeforeTheReviewPricesHideAndARequestOpensTheReview) {
   EXPECT_TRUE(find<QPushButton>("Review quote")->isVisible());
 }
 
+// An operation deleted from elsewhere while its cell in the review has the
+// keys: the review's part is made again, and the keys stay on a stop of the
+// review, which Tab goes on from, never on the sheet that takes none.
+TEST_F(QuotePanels, ACellGoneUnderTheKeysLeavesThemOnAStopOfTheReview) {
+  using namespace quorrel::quote::testing;
+  s().loadProject(projectOf({setupOf("s1", {drillLayer("l1", 4), drillLayer("l2", 6)})}), false);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  s().setReviewOpen(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return review->isOpen(); }, 10000));
+  QPointer<QLineEdit> speed = find<QLineEdit>("Drill l2 surface speed");
+  ASSERT_TRUE(speed);
+  clickShown(speed);
+  ASSERT_EQ(QApplication::focusWidget(), speed.data());
+
+  s().deleteLayer("l2");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !speed; }, 10000));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus);
+  EXPECT_TRUE(review->isAncestorOf(focus)) << focus->accessibleName().toStdString();
+  EXPECT_TRUE(ui::takesTab(focus)) << focus->metaObject()->className();
+  ui::testing::keyThrough(&window, Qt::Key_Tab);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_TRUE(review->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST_F(QuotePanels, ReadsAtElevenPixelsAndKeepsThePriceHeadingsInView) {
   ui::applyTheme(*qApp);
   loadTimed();

@@ -34,6 +34,7 @@
 #include "app/ui/stored_value.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::panels::quote {
 
@@ -192,14 +193,15 @@ class ReviewPartSection : public QFrame {
     }
     lastShape_ = shape;
     // A change from elsewhere (New, Open, undo, another part) rebuilds it
-    // under the keyboard too; the focus then goes to the cell of the same
-    // name, else to the scrolling sheet, never where Qt would let it fall.
+    // under the keyboard too; the keys then go to the cell of the same name,
+    // else to the stop the review names, never where Qt would let them fall.
     const bool keyboardIn = holdsFocus(this);
     const bool rebuild = shape != shape_ && (!keyboardIn || under);
     const QString focused = rebuild && keyboardIn ? QApplication::focusWidget()->accessibleName() : QString();
+    if (rebuild && keyboardIn) ui::handOnKeysOf(this);
     if (rebuild) build(d, label, materials, shape);
     fill(d, materials, under);
-    if (rebuild && keyboardIn) placeFocus(focused);
+    if (rebuild && keyboardIn) focusCell(focused);
     return rebuild;
   }
 
@@ -238,17 +240,12 @@ class ReviewPartSection : public QFrame {
 
   model::DisplayUnit chipUnit() const { return model::unitOf(model::QuantityKind::Chip, live_.units()); }
 
-  void placeFocus(const QString& name) {
+  // The cell just made is not shown yet: it takes the keys as it shows.
+  void focusCell(const QString& name) {
     for (QWidget* w : findChildren<QWidget*>()) {
       if (!name.isEmpty() && w->accessibleName() == name && w->isVisibleTo(this) &&
           (w->focusPolicy() & Qt::TabFocus)) {
         w->setFocus(Qt::OtherFocusReason);
-        return;
-      }
-    }
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
-      if (auto* area = qobject_cast<QScrollArea*>(p)) {
-        area->setFocus(Qt::OtherFocusReason);
         return;
       }
     }

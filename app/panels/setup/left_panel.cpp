@@ -115,7 +115,6 @@ LeftPanel::LeftPanel(store::StoreHub& hub, QWidget* parent)
       open_ = toggleSection(open_, k);
       if (k == Section::Stock && !wasOpen && stockPanel_) stockPanel_->resetOffset();
       applyOpen();
-      if (made_) fitTabChain();
     });
     // A section's body is made when it first opens; most start closed.
     s->setOpen(false);
@@ -184,7 +183,6 @@ void LeftPanel::buildBody(Section key, ui::CollapsibleSection* section) {
     }
   }
   section->addWidget(box);
-  made_ = true;
   // A body made after the panel's refresh shows the store at once.
   if (refreshed_) refreshBodies();
 }
@@ -376,12 +374,6 @@ void LeftPanel::refresh() {
   sections_[Section::Center]->setVisible(f.lathe);
 
   refreshBodies();
-  if (made_) fitTabChain();
-}
-
-void LeftPanel::fitTabChain() {
-  made_ = false;
-  ui::chainAfter(this, ui::tabStops(content()));
 }
 
 void LeftPanel::refreshBodies() {
@@ -407,7 +399,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   const int pages = f.printOpen && s.pageCount > 1 ? s.pageCount : 0;
   auto* flow = static_cast<ui::FlowLayout*>(pages_->layout());
   if (pages != pageButtons_) {
-    ui::handFocusOn(pages_);
+    ui::handOnKeysOf(pages_);
     while (QLayoutItem* item = flow->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -427,7 +419,8 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
       flow->addWidget(b);
     }
     pageButtons_ = pages;
-    made_ = true;
+    // Made after the panel: the buttons take their Tab places as drawn.
+    ui::fitTabOrder(content(), {pages_});
   }
   for (int i = 0; i < flow->count(); ++i) {
     auto* b = qobject_cast<QPushButton*>(flow->itemAt(i)->widget());
@@ -459,7 +452,7 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
   if (shownViews_ != s.views || shownViewsPage_ != s.page) {
     shownViews_ = s.views;
     shownViewsPage_ = s.page;
-    ui::handFocusOn(viewsBox_);
+    ui::handOnKeysOf(viewsBox_);
     while (QLayoutItem* item = viewsLayout_->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -484,8 +477,8 @@ void LeftPanel::refreshScale(const store::State& s, const LeftFacts& f) {
         return QString();
       });
       viewsLayout_->addWidget(row({text, del}));
-      made_ = true;
     }
+    ui::fitTabOrder(content(), {viewsBox_});
   }
   viewsBox_->setVisible(f.printOpen);
 }

@@ -48,7 +48,6 @@ class LeftPanel : public ui::ScaledPanel {
   // The panel's Tab chain in the order it is drawn, in one run right after
   // the panel, however late its controls were made. Run after the panel
   // made controls; the setups list fits its own.
-  void fitTabChain();
   void buildBody(Section key, ui::CollapsibleSection* section);
   void buildScale(QVBoxLayout* body);
   void buildCenter(QVBoxLayout* body);
@@ -68,7 +67,6 @@ class LeftPanel : public ui::ScaledPanel {
   OpenSections open_;
   std::string lastSetupId_;
   bool refreshed_ = false;
-  bool made_ = true;  // controls made since the Tab chain was last fitted
 
   // Scale.
   QLabel* noPrint_ = nullptr;

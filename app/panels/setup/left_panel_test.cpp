@@ -322,11 +322,12 @@ TEST(LeftPanelTab, WalksTheControlsAsDrawnAndScrollsToEach) {
   auto* after = new QLineEdit;
   row->addWidget(after);
   ASSERT_TRUE(ui::testing::showActive(&window));
-  // Made after the panel: two more setups, and the sections opened.
+  // Made after the panel: the sections opened, then two more setups, as
+  // "Add mill setup" makes them once every section is built.
+  for (Section s : {Section::Ops, Section::More, Section::Setup, Section::Scale}) openSection(*panel, s);
   f.s().addSetup(records::MachineType::Mill);
   f.s().addSetup(records::MachineType::Lathe);
   f.s().selectLayer(f.layer(0, 0)->id);
-  for (Section s : {Section::Ops, Section::More, Section::Setup, Section::Scale}) openSection(*panel, s);
   panel->ensureWidgetVisible(panel->section(Section::Scale)->header());
 
   clickThrough(before);
@@ -373,6 +374,38 @@ TEST(LeftPanelTab, WalksTheControlsAsDrawnAndScrollsToEach) {
     EXPECT_TRUE(panel->viewport()->rect().contains(shown)) << nameOf(w).toStdString();
   }
   EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+// A view's scale set once the panel is built: its Delete is reached by Tab
+// where it is drawn, after "Calibrate view", not after the window's last.
+TEST(LeftPanelTab, AViewScaleSetLateIsReachedWhereItIsDrawn) {
+  StoreHubFixture f;
+  f.openCalibratedPrint();
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* before = new QLineEdit;
+  row->addWidget(before);
+  auto* panel = new LeftPanel(f.h());
+  panel->setFixedSize(184, 420);
+  row->addWidget(panel);
+  row->addWidget(new QLineEdit);
+  ASSERT_TRUE(ui::testing::showActive(&window));
+  openSection(*panel, Section::Scale);
+  f.s().addView(1, {300, 200}, {500, 400}, {300, 300}, {336, 300}, 1);
+  QWidget* remove = findByAccessibleName<QPushButton>(panel, "Delete view scale 1");
+  ASSERT_TRUE(remove);
+
+  clickThrough(before);
+  QStringList walked;
+  for (int i = 0; i < 400; ++i) {
+    keyThrough(&window, Qt::Key_Tab);
+    QWidget* w = QApplication::focusWidget();
+    if (!w || !panel->isAncestorOf(w)) break;
+    walked << nameOf(w);
+  }
+  const qsizetype at = walked.indexOf("Calibrate view");
+  ASSERT_GE(at, 0) << walked.join(", ").toStdString();
+  EXPECT_EQ(walked.value(at + 1).toStdString(), "Delete view scale 1") << walked.join(", ").toStdString();
 }
 
 }  // namespace

@@ -561,12 +561,10 @@ void OperationsTable::rebuild(std::vector<OpsRow> next) {
     view->setRowHidden(checksRow, false);
     view->verticalHeader()->resizeSection(checksRow, view->verticalHeader()->defaultSectionSize());
   }
-  // A box in a row gives up the focus before its row goes: on its way out
-  // Qt would hand the focus on to another row's box, which would choose that
-  // row's layer.
-  if (QWidget* focus = QApplication::focusWidget(); focus && table_->viewport()->isAncestorOf(focus)) {
-    focus->clearFocus();
-  }
+  // A box in a row hands on its keys before its row goes: on its way out
+  // Qt would hand them on to another row's box, which would choose that
+  // row's layer. The refresh puts them back on the row's box made anew.
+  ui::handOnKeysOf(table_->viewport());
   model_->reset(std::move(next));
   const std::vector<OpsRow>& rows = model_->rows();
   // Only the spans here: the rows' widgets are made for the rows in view
@@ -998,11 +996,13 @@ void OperationsTable::placeFocus(const FocusPlace& held) {
   // Else the description of the layer being worked on: focusing another
   // layer's box would have the next keys rename that layer.
   if (!target) target = controlOf(rowWhere([](const OpsRow& r) { return r.active; }), true);
-  // Else the print: the table itself takes no keys.
+  // Else the print: the table itself takes no keys. The box the keys were
+  // in, made anew, takes them whatever its focus would choose: they were
+  // there already.
   if (target) {
     target->setFocus(Qt::OtherFocusReason);
   } else {
-    ui::sendFocusHome(this);
+    ui::sendKeysToPrint(this);
   }
 }
 
