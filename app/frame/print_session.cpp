@@ -848,10 +848,7 @@ void PrintSession::openQuoteFile(std::string name, std::uint64_t size, std::func
       reading->refusal = std::move(file.refusal);
       return;
     }
-    const std::string_view text =
-        file.bytes ? std::string_view(reinterpret_cast<const char*>(file.bytes->data()), file.bytes->size())
-                   : std::string_view();
-    reading->read = model::readQuoteText(text, defaultMaterial);
+    reading->read = model::readQuoteText(records::textOf(file.bytes), defaultMaterial);
   };
   const std::uint64_t count = ++quoteReadings_;
   auto done = [this, reading, count, name] {

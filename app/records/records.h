@@ -49,6 +49,11 @@ const Ref<T>& emptyRef() {
 // Bytes of a print or picture, shared by the part tabs, the reader and the
 // saver; never copied by a record change.
 using Blob = std::shared_ptr<const std::vector<std::uint8_t>>;
+// The bytes read as text (a quote or a drawing); empty for none.
+inline std::string_view textOf(const Blob& bytes) {
+  return bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
+               : std::string_view();
+}
 
 // A value that may be absent (key left out), null (key written as null) or
 // set. Readers that only care for the value treat absent and null alike.

@@ -141,10 +141,7 @@ void DxfImports::start(DxfFile file, DxfFor reach, std::string_view noShapesWord
       answer->notice = std::move(read.refusal);
       return;
     }
-    const std::string_view text =
-        read.bytes ? std::string_view(reinterpret_cast<const char*>(read.bytes->data()), read.bytes->size())
-                   : std::string_view();
-    *answer = importDxf(file.name, text, mm, wording);
+    *answer = importDxf(file.name, records::textOf(read.bytes), mm, wording);
   };
   auto done = [this, alive = alive_, ticket, asker, answer, land = std::move(land)] {
     if (!*alive) return;
