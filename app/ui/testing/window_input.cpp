@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QTest>
 
 namespace quorrel::ui::testing {
 
@@ -50,6 +51,23 @@ void burstThrough(QWidget* w, const QList<QPair<Qt::Key, QString>>& keys) {
     QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, {}, text);
   }
   QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+QList<TypedKey> keysOf(const QString& text) {
+  QList<TypedKey> keys;
+  for (const QChar ch : text) keys.append({static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch)});
+  return keys;
+}
+
+void typeInTime(QWidget* w, const QList<TypedKey>& keys, int gapMs) {
+  for (const TypedKey& k : keys) {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window) window = w->window()->windowHandle();
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, k.key, k.mods, k.text);
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, k.key, k.mods, k.text);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QTest::qWait(gapMs);
+  }
 }
 
 void deactivateThrough() {

@@ -44,6 +44,24 @@ bool dropThrough(QWidget* w, QPoint local, const QMimeData* data);
 // types (none for Enter, Tab and the like).
 void burstThrough(QWidget* w, const QList<QPair<Qt::Key, QString>>& keys);
 
+// One key of a typed run: the key, the text it types, the modifiers held.
+struct TypedKey {
+  Qt::Key key;
+  QString text;
+  Qt::KeyboardModifiers mods = {};
+};
+// The keys that type `text`, one for each character.
+QList<TypedKey> keysOf(const QString& text);
+// Keys pressed as a typist presses them, `gapMs` apart in real time: each
+// goes through the window system to the window that has the keys then (a
+// dialog opened by an earlier key included; `w`'s window while none has
+// them), and the event loop runs between them, so a timer the program set
+// fires when it would among the keys.
+void typeInTime(QWidget* w, const QList<TypedKey>& keys, int gapMs = 25);
+inline void typeInTime(QWidget* w, const QString& text, int gapMs = 25) {
+  typeInTime(w, keysOf(text), gapMs);
+}
+
 // The window system takes the activation from every window of the program,
 // as when the user turns to another program.
 void deactivateThrough();
