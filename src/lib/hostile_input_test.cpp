@@ -914,6 +914,44 @@ TEST(HostileInput, ATinyToolFromAQuoteIsHeldToTheSmallest) {
   EXPECT_GT(setup.totalMin, setup.layers.front().cutTimeMin);
 }
 
+// A feed override of 0 or less in a quote stands for 100 %, as the window's
+// own 0 does; a speed or chip-load override of 0 or less for the material's.
+// The drill is timed as without them, never fed at nothing.
+TEST(HostileInput, OverridesOfNothingFromAQuoteTimeAsTheBoxesMakeThem) {
+  QTemporaryDir dir;
+  auto drill = [](const QString& overrides) {
+    return R"({"id":"d","tool":{"type":"drill","name":"Drill","diameter":0.25,"flutes":2},"holeDepth":0.5,)" +
+           overrides +
+           R"("features":[{"kind":"holes","page":1,"points":[{"x":100,"y":100},{"x":200,"y":100}]}]})";
+  };
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  // Opens the quote over the one before; the timing of its drill.
+  auto open = [&](const QString& name, const QString& overrides) -> estimate::LayerTiming {
+    const QString path = writeFile(dir, name, quoteText(drill(overrides), R"({"lots":[10]})"));
+    road.setFileAnswer([path](const QString&) { return path; });
+    EXPECT_TRUE(press(road, "Open quote")) << name.toStdString();
+    if (auto* ask = road.window().findChild<frame::ChoiceDialog*>(); ask && ask->isVisible()) {
+      EXPECT_TRUE(press(road, "Open quote", ask)) << name.toStdString();
+    }
+    EXPECT_TRUE(road.waitForPage()) << name.toStdString();
+    return road.app().hub().setupTimings()->front().layers.front();
+  };
+  const estimate::LayerTiming plain = open("plain.qplan", "");
+  ASSERT_GT(plain.feed, 0);
+  ASSERT_GT(plain.cutTimeMin, 0);
+  for (const char* overrides : {R"("feedOverridePct":0,)", R"("feedOverridePct":-1e308,)",
+                                R"("sfmOverride":0,)", R"("chipLoadOverride":-1e308,)"}) {
+    const estimate::LayerTiming t = open("over.qplan", overrides);
+    const records::Layer& layer = *store.state().setups->front()->layers->front();
+    EXPECT_EQ(layer.feedOverridePct, 100) << overrides;
+    EXPECT_FALSE(layer.sfmOverride || layer.chipLoadOverride) << overrides;
+    EXPECT_EQ(t.rpm, plain.rpm) << overrides;
+    EXPECT_EQ(t.feed, plain.feed) << overrides;
+    EXPECT_EQ(t.cutTimeMin, plain.cutTimeMin) << overrides;
+  }
+}
+
 // A file the system will not let be read, chosen in any open dialog or
 // dropped, says so, whatever kind it was to be read as; the work stays.
 TEST(HostileInput, AFileThatCannotBeReadSaysSo) {
