@@ -414,6 +414,43 @@ TEST(HostileInput, OnlyPlainFilesAreOpened) {
   shot(road, "pipe-refused");
 }
 
+// While a dialog is open the print takes no drop, and neither does the
+// window: a pipe, an endless device or a file past every bound dropped then
+// is refused at once, unread, and the dialog answers the next click.
+TEST(HostileInput, ADropWhileADialogIsOpenIsRefusedUnread) {
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath("fifo.pdf");
+  ASSERT_TRUE(ui::testing::makePipe(pipe));
+  const QString huge = dir.filePath("huge.qplan");
+  ASSERT_TRUE(ui::testing::makeSparseFile(huge, qint64{1} << 30));
+  const ui::testing::PipeWatch watch({pipe});
+  RoadDriver road(dir.path());
+  openWork(road);
+  const store::ProjectStore& store = road.app().store();
+  const store::ProjectFields work = store.state().snapshot();
+  ASSERT_TRUE(press(road, "Library"));
+  auto* library = road.window().findChild<panels::setup::LibraryDialog*>();
+  ASSERT_TRUE(library && library->isOpen());
+  auto drop = [&road](const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* root = &road.app().root();
+    return ui::testing::dropThrough(root, root->rect().center(), &data);
+  };
+  // The pipe first: a window that takes the drop and reads it would wait on
+  // the device after it for ever.
+  ASSERT_FALSE(drop(pipe)) << "the window took a pipe dropped under the library";
+  EXPECT_FALSE(watch.waited()) << "the window opened the pipe";
+  EXPECT_FALSE(drop("/dev/zero"));
+  EXPECT_FALSE(drop(huge));
+  EXPECT_TRUE(library->isOpen());
+  EXPECT_TRUE(store.state().snapshot() == work);
+  EXPECT_EQ(shownError(road), "");
+  // The window answers: the dialog closes with its own button.
+  ASSERT_TRUE(press(road, "Close", library));
+  EXPECT_FALSE(library->isOpen());
+}
+
 // Files beyond their kind's bound are refused at once with the bound in
 // their message; none of them is read. A print past its own bound but within
 // a quote's is refused as a print.
