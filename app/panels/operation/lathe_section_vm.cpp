@@ -548,7 +548,10 @@ void landCoreDxf(store::ProjectStore& store, ui::DxfImport result) {
     store.setNotice(result.notice);
     return;
   }
-  store.startLatheImport(std::move(result.shapes), true);
+  store.batch([&] {
+    store.setNotice(ui::dxfLeftBehindNotice(result));
+    store.startLatheImport(std::move(result.shapes), true);
+  });
 }
 
 void editInsertWidth(store::ProjectStore& store, std::optional<double> v) {
