@@ -11,6 +11,7 @@
 #include "app/base/text.h"
 #include "app/model/ids.h"
 #include "app/model/layer_palette.h"
+#include "app/model/number_meanings.h"
 #include "app/tooling/catalog.h"
 
 namespace quorrel::model {
@@ -25,6 +26,15 @@ int toInt(double v) {
 }
 
 bool isFiniteNumber(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+
+// A number read means what the same number typed in its box means: `rule`
+// gives what the box stores, none being null.
+template <class T, class Rule>
+void meantAsTyped(records::Opt<T>& v, Rule rule) {
+  if (!v.hasValue()) return;
+  const std::optional<double> m = rule(static_cast<double>(v.value()));
+  v = m ? records::Opt<T>(static_cast<T>(*m)) : records::Opt<T>::null();
+}
 
 // Reads the keys of one stored object. Each reader fills its field and marks
 // the key as read only when the value has the expected form; rest() gives
@@ -729,6 +739,7 @@ std::optional<records::LatheOp> latheOpFromJson(const Json& j) {
   f.num("doc", op.doc, kLength);
   f.num("finishAllowance", op.finishAllowance, kLength);
   f.integer("passes", op.passes, kCount);
+  op.passes = static_cast<int>(passCountOf(op.passes));
   f.record("stock", op.stock, stockBoxFromJson);
   f.points("stockOutline", op.stockOutline);
   f.point("stockZero", op.stockZero);
@@ -741,6 +752,7 @@ std::optional<records::LatheOp> latheOpFromJson(const Json& j) {
   f.flag("inside", op.inside);
   f.num("threadPitch", op.threadPitch, kPitch);
   f.integer("threadPasses", op.threadPasses, kCount);
+  meantAsTyped(op.threadPasses, typedPassCountOf);
   f.flag("transfer", op.transfer);
   f.num("transferSec", op.transferSec, kSeconds);
   op.extra = f.rest();
@@ -781,12 +793,16 @@ std::optional<records::MillOp> millOpFromJson(const Json& j) {
   f.num("linkPct", op.linkPct, kPercent);
   f.flag("chipThin", op.chipThin);
   f.integer("sidePasses", op.sidePasses, kCount);
+  if (op.sidePasses) op.sidePasses = static_cast<int>(passCountOf(*op.sidePasses));
   f.integer("finishPasses", op.finishPasses, kCount);
   f.flag("flip", op.flip);
   f.name("entry", op.entry, records::millEntryFromName);
   f.num("plungePct", op.plungePct, kPercent);
   f.num("rampDeg", op.rampDeg, kAngle);
   f.num("leadIn", op.leadIn, kLength);
+  // Their boxes take only a number above 0: a 0 leaves the default.
+  for (std::optional<double>* v : {&op.stepoverPct, &op.stepover, &op.plungePct, &op.rampDeg})
+    *v = overrideOf(*v);
   op.extra = f.rest();
   return op;
 }
@@ -859,6 +875,7 @@ std::optional<records::Feature> featureFromJson(const Json& j) {
   f.num("offsetIn", ft.offsetIn, kSignedLength);
   f.flag("closed", ft.closed);
   f.num("lengthOverrideIn", ft.lengthOverrideIn, kTrueLength);
+  meantAsTyped(ft.lengthOverrideIn, overrideOf);
   ft.extra = f.rest();
   return ft;
 }
@@ -921,6 +938,11 @@ std::optional<records::Layer> layerFromJson(const Json& j) {
   f.numOrNull("sfmOverride", l.sfmOverride, kSurfaceSpeed);
   f.numOrNull("chipLoadOverride", l.chipLoadOverride, kChipLoad);
   f.num("feedOverridePct", l.feedOverridePct, kPercent);
+  // 0 or less in these boxes stands for the default: the material's speed
+  // and chip load, and a feed of 100 %.
+  l.sfmOverride = overrideOf(l.sfmOverride);
+  l.chipLoadOverride = overrideOf(l.chipLoadOverride);
+  l.feedOverridePct = feedOverridePctOf(l.feedOverridePct);
   f.id("op", l.op);
   f.record("millOp", l.millOp, millOpFromJson);
   if (const Json* v = f.get("areaRough"); v && v->is_object()) {
@@ -933,6 +955,7 @@ std::optional<records::Layer> layerFromJson(const Json& j) {
   f.record("lathe", l.lathe, latheOpFromJson);
   f.name("drillCycle", l.drillCycle, records::drillCycleFromName);
   f.num("peckDepth", l.peckDepth, kLength);
+  meantAsTyped(l.peckDepth, overrideOf);
   l.extra = f.rest();
   return l;
 }
@@ -995,7 +1018,9 @@ std::optional<records::Setup> setupFromJson(const Json& j) {
   f.name("spindle", s.spindle, records::spindleFromName);
   f.record("centerline", s.centerline, centerlineFromJson);
   f.num("g50", s.g50, kRpm);
+  meantAsTyped(s.g50, g50Of);
   f.num("cycleAdjustPct", s.cycleAdjustPct, kPercent);
+  s.cycleAdjustPct = cycleAdjustPctOf(s.cycleAdjustPct);
   f.num("loadUnloadSec", s.loadUnloadSec, kSeconds);
   f.num("setupHours", s.setupHours, kHours);
   s.extra = f.rest();
@@ -1035,8 +1060,8 @@ records::QuoteSettings quoteSettingsFromJson(const Json& j) {
   q.lots.clear();
   for (const Json& e : *lots) {
     if (!isFiniteNumber(e)) continue;
-    const double lot = kQuantity.hold(e.get<double>());
-    if (std::find(q.lots.begin(), q.lots.end(), lot) == q.lots.end()) q.lots.push_back(lot);
+    const auto lot = wholePartsOf(kQuantity.hold(e.get<double>()));
+    if (lot && std::find(q.lots.begin(), q.lots.end(), *lot) == q.lots.end()) q.lots.push_back(*lot);
   }
   f.take("lots");
   f.num("materialCost", q.materialCost, kMoney);
@@ -1050,6 +1075,7 @@ records::QuoteSettings quoteSettingsFromJson(const Json& j) {
   f.numOrNull("laborRate", q.laborRate, kHourlyRate);
   f.num("toolingCost", q.toolingCost, kMoney);
   f.num("toolingQty", q.toolingQty, kQuantity);
+  meantAsTyped(q.toolingQty, wholePartsOf);
   f.flag("toolingSeparate", q.toolingSeparate);
   f.flag("materialSupplied", q.materialSupplied);
   f.flag("materialOk", q.materialOk);

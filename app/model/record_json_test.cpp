@@ -310,7 +310,7 @@ TEST(RecordJson, NumbersAreHeldToWhatAShopCanMeet) {
 
   const records::QuoteSettings q = quoteSettingsFromJson(
       parse(R"({"lots":[1e308,-3,10],"materialCost":1e300,"marginPct":-40,"toolingQty":1e20})"));
-  EXPECT_EQ(q.lots, (std::vector<double>{1e9, 0, 10}));
+  EXPECT_EQ(q.lots, (std::vector<double>{1e9, 10}));
   EXPECT_EQ(q.materialCost, 1e7);
   EXPECT_EQ(q.marginPct, 0);
   EXPECT_EQ(q.toolingQty.valueOr(0), 1e9);
@@ -332,6 +332,67 @@ TEST(RecordJson, NumbersAreHeldToWhatAShopCanMeet) {
 
   // Values within reach are taken as they are.
   EXPECT_EQ(toolFromJson(parse(R"({"diameter":0.25,"flutes":4})"))->diameter, 0.25);
+}
+
+// A number read from a file means what the same number typed in its box
+// means: 0 or less where the box stores none or a default, and whole counts
+// where the box rounds.
+TEST(RecordJson, ANumberReadMeansWhatTheSameNumberTypedMeans) {
+  const auto layer = [](const std::string& keys) {
+    return *layerFromJson(parse(("{\"id\":\"l\"," + keys + "}").c_str()));
+  };
+  for (const char* v : {"0", "-1e308"}) {
+    const std::string n = v;
+    const records::Layer l =
+        layer("\"sfmOverride\":" + n + ",\"chipLoadOverride\":" + n + ",\"feedOverridePct\":" + n +
+              ",\"peckDepth\":" + n +
+              ",\"features\":[{\"kind\":\"freehand\",\"points\":[],\"lengthOverrideIn\":" + n + "}]" +
+              ",\"millOp\":{\"stepoverPct\":" + n + ",\"stepover\":" + n + ",\"plungePct\":" + n +
+              ",\"rampDeg\":" + n + ",\"sidePasses\":" + n + "}" + ",\"lathe\":{\"passes\":" + n +
+              ",\"threadPasses\":" + n + "}");
+    EXPECT_FALSE(l.sfmOverride.has_value()) << v;
+    EXPECT_FALSE(l.chipLoadOverride.has_value()) << v;
+    EXPECT_EQ(l.feedOverridePct, 100) << v;
+    EXPECT_TRUE(l.peckDepth.isNull()) << v;
+    EXPECT_TRUE(l.features->front()->lengthOverrideIn.isNull()) << v;
+    EXPECT_FALSE(l.millOp->stepoverPct || l.millOp->stepover || l.millOp->plungePct || l.millOp->rampDeg)
+        << v;
+    EXPECT_EQ(l.millOp->sidePasses, 1) << v;
+    EXPECT_EQ(l.lathe->passes, 1) << v;
+    EXPECT_TRUE(l.lathe->threadPasses.isNull()) << v;
+    // Written back as the box would have left them.
+    const Json out = layerToJson(l);
+    EXPECT_TRUE(out["sfmOverride"].is_null()) << v;
+    EXPECT_EQ(out["feedOverridePct"], 100) << v;
+
+    const auto setup = setupFromJson(
+        parse(("{\"machine\":{},\"layers\":[{}],\"g50\":" + n + ",\"cycleAdjustPct\":" + n + "}").c_str()));
+    ASSERT_TRUE(setup.has_value());
+    EXPECT_TRUE(setup->g50.isNull()) << v;
+    EXPECT_FALSE(setup->cycleAdjustPct.has_value()) << v;
+
+    const records::QuoteSettings q =
+        quoteSettingsFromJson(parse(("{\"lots\":[" + n + ",5],\"toolingQty\":" + n + "}").c_str()));
+    EXPECT_EQ(q.lots, (std::vector<double>{5})) << v;
+    EXPECT_TRUE(q.toolingQty.isNull()) << v;
+  }
+  // Counts and limits are whole, as their boxes make them.
+  const records::Layer l = layer(R"("lathe":{"passes":2.5,"threadPasses":0.4},"millOp":{"sidePasses":0.6})");
+  EXPECT_EQ(l.lathe->passes, 3);
+  EXPECT_TRUE(l.lathe->threadPasses.isNull());
+  EXPECT_EQ(l.millOp->sidePasses, 1);
+  const auto setup =
+      setupFromJson(parse(R"({"machine":{},"layers":[{}],"g50":1800.6,"cycleAdjustPct":0.5})"));
+  EXPECT_EQ(setup->g50.valueOr(0), 1801);
+  EXPECT_EQ(setup->cycleAdjustPct, 0.5);
+  const records::QuoteSettings q = quoteSettingsFromJson(parse(R"({"lots":[2.5,3,0.4],"toolingQty":7.5})"));
+  EXPECT_EQ(q.lots, (std::vector<double>{3}));
+  EXPECT_EQ(q.toolingQty.valueOr(0), 8);
+  // Values a box keeps are read as they are.
+  const records::Layer kept = layer(R"("sfmOverride":250,"feedOverridePct":80,"peckDepth":0.1)");
+  EXPECT_EQ(kept.sfmOverride, 250);
+  EXPECT_EQ(kept.feedOverridePct, 80);
+  EXPECT_EQ(kept.peckDepth.valueOr(0), 0.1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/base/numbers.h"
+#include "app/model/number_meanings.h"
 #include "app/model/record_json.h"
 
 namespace quorrel::quote {
@@ -46,9 +47,9 @@ std::vector<double> parseLotSizes(std::string_view text) {
     if (!value) continue;
     // Held to what a quote file keeps (model::kQuantity), so a saved lot
     // opens again as typed.
-    const double rounded = base::roundHalfUp(*value);
-    if (!std::isfinite(rounded) || !(rounded > 0)) continue;
-    const double whole = std::min(rounded, model::kQuantity.hi);
+    const auto lot = model::wholePartsOf(*value);
+    if (!lot || !std::isfinite(*lot)) continue;
+    const double whole = std::min(*lot, model::kQuantity.hi);
     if (std::find(kept.begin(), kept.end(), whole) == kept.end()) kept.push_back(whole);
   }
   std::sort(kept.begin(), kept.end());

@@ -41,6 +41,7 @@ records::SketchShape scaleShape(const records::SketchShape& shape, double k) {
 DxfImport importDxf(std::string_view fileName, std::string_view text, bool userWorksInMm,
                     std::string_view noShapesWording) {
   DxfImport out;
+  out.fileName = fileName;
   if (print::isDwgFile(fileName)) {
     out.notice = print::kDwgNotice;
     return out;
@@ -48,6 +49,12 @@ DxfImport importDxf(std::string_view fileName, std::string_view text, bool userW
   const print::DxfDrawing drawing = print::readDxf(text);
   if (drawing.tooLarge) {
     out.notice = dxfTooLargeNotice(fileName);
+    return out;
+  }
+  if (drawing.shapes.empty() && drawing.leftOut > 0) {
+    // Shapes were there, but none could be read: say which and why.
+    out.notice = std::string(noShapesWording) + " could be read from \"" + std::string(fileName) + "\"." +
+                 dxfLeftBehind(drawing.skipped, drawing.leftOut);
     return out;
   }
   if (drawing.shapes.empty()) {
@@ -67,6 +74,26 @@ DxfImport importDxf(std::string_view fileName, std::string_view text, bool userW
 std::string dxfTooLargeNotice(std::string_view fileName) {
   return "The drawing in \"" + std::string(fileName) +
          "\" is too large to bring in. Save the outline alone as DXF from your CAD system and import that.";
+}
+
+std::string dxfLeftBehind(const std::vector<std::string>& skipped, std::size_t leftOut) {
+  std::string text;
+  if (!skipped.empty()) {
+    text += " Not read: ";
+    for (std::size_t i = 0; i < skipped.size(); ++i) text += (i ? ", " : "") + skipped[i];
+    text += ".";
+  }
+  if (leftOut > 0) {
+    text += " Left out: " + std::to_string(leftOut) + (leftOut == 1 ? " shape" : " shapes") +
+            " whose size could not be read.";
+  }
+  return text;
+}
+
+std::optional<std::string> dxfLeftBehindNotice(const DxfImport& read) {
+  const std::string left = dxfLeftBehind(read.skipped, read.leftOut);
+  if (left.empty()) return std::nullopt;
+  return "Not all of \"" + read.fileName + "\" was brought in." + left;
 }
 
 DxfFile dxfFileAt(const QString& path) {

@@ -30,6 +30,8 @@ inline constexpr std::string_view kNoLinesArcsOrPolylines = "No lines, arcs or p
 inline constexpr std::string_view kNoLinesArcsCirclesOrPolylines = "No lines, arcs, circles or polylines";
 
 struct DxfImport {
+  // The file's name, as its notices tell it.
+  std::string fileName;
   // Set when the import stops: show it as a notice.
   std::string notice;
   // The shapes in inches when it goes on.
@@ -43,6 +45,15 @@ struct DxfImport {
 
 // The notice for a drawing beyond what an import reads.
 std::string dxfTooLargeNotice(std::string_view fileName);
+
+// What a drawing read left behind, as every import's notice tells it:
+// " Not read: SPLINE, TEXT." and " Left out: 5 shapes whose size could not be
+// read.", each only when there is any; empty when nothing was.
+std::string dxfLeftBehind(const std::vector<std::string>& skipped, std::size_t leftOut);
+// The notice of an import that goes on without some of its file, for the
+// imports that give none of their own on success; nothing when the whole
+// drawing was read.
+std::optional<std::string> dxfLeftBehindNotice(const DxfImport& read);
 
 // `fileName` is the chosen file's name, `text` its contents; a drawing that
 // does not state its units is read in millimetres when the user works in

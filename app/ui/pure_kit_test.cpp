@@ -58,6 +58,14 @@ TEST(DxfImportFlow, RefusesReportsAndScales) {
   EXPECT_EQ(
       importDxf("b.dxf", "", true).notice,
       "No lines, arcs or polylines were found in \"b.dxf\". It may be a binary DXF, or hold only splines.");
+  // Shapes none of which could be read: how many, and why.
+  EXPECT_EQ(
+      importDxf("bad.dxf",
+                "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n1\n20\n1e999\n40\n2\n0\nLINE\n0\nHATCH\n0\nEOF\n",
+                false, kNoLinesArcsCirclesOrPolylines)
+          .notice,
+      "No lines, arcs, circles or polylines could be read from \"bad.dxf\". Not read: HATCH. Left out: 2 "
+      "shapes whose size could not be read.");
   // Beyond what an import reads (here more lines than it takes): its own notice, no shapes.
   std::string lines = "0\nSECTION\n2\nENTITIES\n";
   for (std::size_t i = 0; i <= print::kDxfMaxShapes; ++i) lines += "0\nLINE\n11\n1\n";

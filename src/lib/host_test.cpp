@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -30,7 +31,9 @@
 #include <stdexcept>
 
 #include "app/frame/root_view.h"
+#include "app/ui/testing/odd_files.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/testing/window_input.h"
 #include "src/lib/main_window.h"
 
 namespace quorrel::host {
@@ -362,20 +365,21 @@ TEST(FileDialogs, SaveStartsWhereASaveLastSucceededAndNoDialogReadsAFile) {
   EXPECT_EQ(seen.probeType, "File");
 }
 
-TEST(MainWindow, DroppedFilesReachTheHandlerInOrder) {
+// The window takes no drop of its own: dropped files reach the views, whose
+// rule takes or refuses them (refusing all while a dialog is open). A pipe
+// dropped where no view takes it is refused, and not even opened.
+TEST(MainWindow, TakesNoDropOfItsOwn) {
   QTemporaryDir dir;
-  writeRaw(dir.filePath("b.pdf"), "%PDF-1.4\n");
-  writeRaw(dir.filePath("a.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+  const QString pipe = dir.filePath("fifo.pdf");
+  ASSERT_TRUE(ui::testing::makePipe(pipe));
+  const ui::testing::PipeWatch watch({pipe});
   MainWindow w;
-  std::vector<DroppedFile> got;
-  w.setDropHandler([&](std::vector<DroppedFile> files) { got = std::move(files); });
-  w.deliverDrop({QUrl::fromLocalFile(dir.filePath("b.pdf")), QUrl::fromLocalFile(dir.filePath("a.png"))});
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].name, "b.pdf");
-  EXPECT_EQ(got[0].type, "application/pdf");
-  EXPECT_EQ(got[0].bytes, "%PDF-1.4\n");
-  EXPECT_EQ(got[1].name, "a.png");
-  EXPECT_EQ(got[1].type, "image/png");
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(pipe)});
+  EXPECT_FALSE(ui::testing::dropThrough(&w, w.rect().center(), &data));
+  EXPECT_FALSE(watch.waited()) << "the window opened the pipe dropped on it";
 }
 
 TEST(RunApp, StartsAndMapsStartupFailuresTo101) {

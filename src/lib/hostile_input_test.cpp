@@ -414,6 +414,43 @@ TEST(HostileInput, OnlyPlainFilesAreOpened) {
   shot(road, "pipe-refused");
 }
 
+// While a dialog is open the print takes no drop, and neither does the
+// window: a pipe, an endless device or a file past every bound dropped then
+// is refused at once, unread, and the dialog answers the next click.
+TEST(HostileInput, ADropWhileADialogIsOpenIsRefusedUnread) {
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath("fifo.pdf");
+  ASSERT_TRUE(ui::testing::makePipe(pipe));
+  const QString huge = dir.filePath("huge.qplan");
+  ASSERT_TRUE(ui::testing::makeSparseFile(huge, qint64{1} << 30));
+  const ui::testing::PipeWatch watch({pipe});
+  RoadDriver road(dir.path());
+  openWork(road);
+  const store::ProjectStore& store = road.app().store();
+  const store::ProjectFields work = store.state().snapshot();
+  ASSERT_TRUE(press(road, "Library"));
+  auto* library = road.window().findChild<panels::setup::LibraryDialog*>();
+  ASSERT_TRUE(library && library->isOpen());
+  auto drop = [&road](const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* root = &road.app().root();
+    return ui::testing::dropThrough(root, root->rect().center(), &data);
+  };
+  // The pipe first: a window that takes the drop and reads it would wait on
+  // the device after it for ever.
+  ASSERT_FALSE(drop(pipe)) << "the window took a pipe dropped under the library";
+  EXPECT_FALSE(watch.waited()) << "the window opened the pipe";
+  EXPECT_FALSE(drop("/dev/zero"));
+  EXPECT_FALSE(drop(huge));
+  EXPECT_TRUE(library->isOpen());
+  EXPECT_TRUE(store.state().snapshot() == work);
+  EXPECT_EQ(shownError(road), "");
+  // The window answers: the dialog closes with its own button.
+  ASSERT_TRUE(press(road, "Close", library));
+  EXPECT_FALSE(library->isOpen());
+}
+
 // Files beyond their kind's bound are refused at once with the bound in
 // their message; none of them is read. A print past its own bound but within
 // a quote's is refused as a print.
@@ -912,6 +949,44 @@ TEST(HostileInput, ATinyToolFromAQuoteIsHeldToTheSmallest) {
   EXPECT_GT(setup.layers.front().feed, 0);
   EXPECT_GT(setup.layers.front().cutTimeMin, 0);
   EXPECT_GT(setup.totalMin, setup.layers.front().cutTimeMin);
+}
+
+// A feed override of 0 or less in a quote stands for 100 %, as the window's
+// own 0 does; a speed or chip-load override of 0 or less for the material's.
+// The drill is timed as without them, never fed at nothing.
+TEST(HostileInput, OverridesOfNothingFromAQuoteTimeAsTheBoxesMakeThem) {
+  QTemporaryDir dir;
+  auto drill = [](const QString& overrides) {
+    return R"({"id":"d","tool":{"type":"drill","name":"Drill","diameter":0.25,"flutes":2},"holeDepth":0.5,)" +
+           overrides +
+           R"("features":[{"kind":"holes","page":1,"points":[{"x":100,"y":100},{"x":200,"y":100}]}]})";
+  };
+  RoadDriver road(dir.path());
+  const store::ProjectStore& store = road.app().store();
+  // Opens the quote over the one before; the timing of its drill.
+  auto open = [&](const QString& name, const QString& overrides) -> estimate::LayerTiming {
+    const QString path = writeFile(dir, name, quoteText(drill(overrides), R"({"lots":[10]})"));
+    road.setFileAnswer([path](const QString&) { return path; });
+    EXPECT_TRUE(press(road, "Open quote")) << name.toStdString();
+    if (auto* ask = road.window().findChild<frame::ChoiceDialog*>(); ask && ask->isVisible()) {
+      EXPECT_TRUE(press(road, "Open quote", ask)) << name.toStdString();
+    }
+    EXPECT_TRUE(road.waitForPage()) << name.toStdString();
+    return road.app().hub().setupTimings()->front().layers.front();
+  };
+  const estimate::LayerTiming plain = open("plain.qplan", "");
+  ASSERT_GT(plain.feed, 0);
+  ASSERT_GT(plain.cutTimeMin, 0);
+  for (const char* overrides : {R"("feedOverridePct":0,)", R"("feedOverridePct":-1e308,)",
+                                R"("sfmOverride":0,)", R"("chipLoadOverride":-1e308,)"}) {
+    const estimate::LayerTiming t = open("over.qplan", overrides);
+    const records::Layer& layer = *store.state().setups->front()->layers->front();
+    EXPECT_EQ(layer.feedOverridePct, 100) << overrides;
+    EXPECT_FALSE(layer.sfmOverride || layer.chipLoadOverride) << overrides;
+    EXPECT_EQ(t.rpm, plain.rpm) << overrides;
+    EXPECT_EQ(t.feed, plain.feed) << overrides;
+    EXPECT_EQ(t.cutTimeMin, plain.cutTimeMin) << overrides;
+  }
 }
 
 // A file the system will not let be read, chosen in any open dialog or

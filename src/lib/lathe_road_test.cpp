@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -180,6 +181,71 @@ TEST(LatheRoad, ASolidPartsDxfOnAnUprightAxisHasNoCoredHole) {
   const std::string& notice = *store.state().notice;
   EXPECT_EQ(notice.rfind("Stock shape imported: ", 0), 0u) << notice;
   EXPECT_EQ(notice.find("cored hole"), std::string::npos) << notice;
+}
+
+// The lathe's two DXF imports tell what they left out of a file, as the
+// mill's does: a file none of whose shapes could be read says how many and
+// why, one brought in without some of them names what it left, and one
+// brought in whole leaves no notice of an earlier file standing.
+TEST(LatheRoad, TheDxfImportsTellWhatTheyLeftOut) {
+  QTemporaryDir dir;
+  auto dxf = [&dir](const QString& name, const QByteArray& entities) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+    return file.fileName();
+  };
+  // Lines along the part, 2 long, half a unit off its axis; a line of no
+  // length; a spline.
+  const QByteArray line = "0\nLINE\n10\n0\n20\n0.5\n11\n2\n21\n0.5\n";
+  const QByteArray wall = "0\nLINE\n10\n2\n20\n0.5\n11\n2\n21\n0\n";
+  const QByteArray none = "0\nLINE\n10\n1\n20\n1\n11\n1\n21\n1\n";
+  const QByteArray spline = "0\nSPLINE\n10\n0\n20\n0\n";
+  const QString unreadable = dxf("unreadable.dxf", none + none);
+  const QString whole = dxf("whole.dxf", line + wall);
+  const QString partly = dxf("partly.dxf", line + none + spline + wall);
+
+  RoadDriver road(dir.path());
+  ASSERT_TRUE(road.openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/prints/Candle_holder.jpg")}));
+  ASSERT_TRUE(road.click("Lathe", findByAccessibleName(&road.window(), "Material and machine")));
+  store::ProjectStore& store = road.app().store();
+  store.setCalibration(1, {0, 0}, {72, 0}, 1);
+  store.setCenterline(1, {100, 400}, {500, 400});
+  store.setMode(store::Mode::Pan);
+  RoadDriver::settle();
+  const struct {
+    const char* button;
+    bool core;
+  } imports[] = {{"Import DXF", false}, {"Import core DXF", true}};
+  for (const auto& i : imports) {
+    if (i.core) store.setLatheCycle(records::LatheCycle::IdRough);
+    auto import = [&](const QString& file) {
+      store.setMode(store::Mode::Pan);
+      RoadDriver::settle();
+      EXPECT_TRUE(road.offerFile(file));
+      if (!i.core) {
+        EXPECT_TRUE(road.openSection("Stock", "Import DXF"));
+      }
+      EXPECT_TRUE(road.click(i.button)) << i.button;
+      EXPECT_TRUE(road.waitForImports());
+      return store.state().notice.value_or("");
+    };
+    EXPECT_EQ(import(unreadable),
+              "No lines, arcs or polylines could be read from \"unreadable.dxf\". Left out: 2 shapes whose "
+              "size could not be read.")
+        << i.button;
+    EXPECT_NE(store.state().mode, store::Mode::LatheDxf) << i.button;
+    EXPECT_EQ(import(whole), "") << i.button << ": the earlier file's notice stayed";
+    EXPECT_EQ(store.state().mode, store::Mode::LatheDxf) << i.button;
+    EXPECT_EQ(store.state().latheImportCore, i.core) << i.button;
+    EXPECT_EQ(import(partly),
+              "Not all of \"partly.dxf\" was brought in. Not read: SPLINE. Left out: 1 shape whose size "
+              "could not be read.")
+        << i.button;
+    EXPECT_EQ(store.state().mode, store::Mode::LatheDxf) << i.button;
+    ASSERT_TRUE(store.state().latheImport);
+    EXPECT_EQ(store.state().latheImport->size(), 2u) << i.button;
+  }
 }
 
 // Inside roughing lists its buttons in the order of the work: the start

@@ -3,13 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSaveFile>
@@ -95,6 +90,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   setMinimumSize(kMinWidth, kMinHeight);
   resize(kRestoredWidth, kRestoredHeight);
+  // Files dropped reach the views, whose own rule takes or refuses them;
+  // the window itself takes none.
   setAcceptDrops(true);
   setMouseTracking(true);
   // The edges are the window's frame: they come before the content's rules.
@@ -305,32 +302,6 @@ bool MainWindow::edgeMouse(QObject* watched, QEvent* event) {
     }
   }
   return false;
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-  if (!event->mimeData()->hasUrls()) return;
-  event->acceptProposedAction();
-  deliverDrop(event->mimeData()->urls());
-}
-
-void MainWindow::deliverDrop(const QList<QUrl>& urls) {
-  std::vector<DroppedFile> files;
-  QMimeDatabase mimes;
-  for (const QUrl& url : urls) {
-    if (!url.isLocalFile()) continue;
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    DroppedFile dropped;
-    dropped.name = QFileInfo(file).fileName();
-    dropped.bytes = file.readAll();
-    dropped.type = mimes.mimeTypeForFileNameAndData(dropped.name, dropped.bytes).name();
-    files.push_back(std::move(dropped));
-  }
-  if (!files.empty() && dropHandler_) dropHandler_(std::move(files));
 }
 
 }  // namespace quorrel::host

@@ -12,12 +12,6 @@
 
 namespace quorrel::host {
 
-struct DroppedFile {
-  QString name;
-  QString type;  // MIME type
-  QByteArray bytes;
-};
-
 // Shows the save dialog with the proposed name and one filter; gives the
 // chosen path, or an empty string when the user cancels.
 using SaveDialog = std::function<QString(QWidget* parent, const QString& proposedName,
@@ -30,9 +24,8 @@ QString saveFilterLabel(const QString& extension);
 // leaves the old file as it was, and `why` (when given) says why it failed.
 bool writeFileWhole(const QString& path, const QByteArray& bytes, std::string* why = nullptr);
 
-// The one frameless window `main`. It resizes through edge zones of its own,
-// hands dropped files to the application layer, and asks the close guard
-// before it closes.
+// The one frameless window `main`. It resizes through edge zones of its own
+// and asks the close guard before it closes.
 class MainWindow : public QMainWindow, public ui::HostBridge {
   Q_OBJECT
  public:
@@ -46,9 +39,6 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   ~MainWindow() override;
 
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
-  void setDropHandler(std::function<void(std::vector<DroppedFile>)> handler) {
-    dropHandler_ = std::move(handler);
-  }
 
   // HostBridge
   ui::SaveResult saveFile(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
@@ -71,15 +61,10 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
   // The edges a point in window coordinates would resize, none when maximized.
   Qt::Edges resizeEdgesAt(const QPoint& pos) const;
 
-  // Delivers dropped local files, in order, to the drop handler.
-  void deliverDrop(const QList<QUrl>& urls);
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   // Tab and Shift+Tab go through the window in its drawn order.
   bool focusNextPrevChild(bool next) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
   // Asks for the name, then writes what `bytes` gives (nothing: failed).
@@ -92,7 +77,6 @@ class MainWindow : public QMainWindow, public ui::HostBridge {
 
   SaveDialog saveDialog_;
   std::function<bool()> closeGuard_;
-  std::function<void(std::vector<DroppedFile>)> dropHandler_;
   bool forceClose_ = false;
   bool saving_ = false;
   QString lastSaveFolder_;

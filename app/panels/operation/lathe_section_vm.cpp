@@ -7,6 +7,7 @@
 #include "app/base/text.h"
 #include "app/estimate/lathe_passes.h"
 #include "app/estimate/lathe_time.h"
+#include "app/model/number_meanings.h"
 #include "app/model/units.h"
 #include "app/panels/operation/operation_panel_vm.h"
 #include "app/store/store_selectors.h"
@@ -417,12 +418,7 @@ std::vector<ChoiceVM> latheCycleChoices() {
 
 // ---- pure helpers --------------------------------------------------------------
 
-std::optional<double> g50FromEdit(std::optional<double> v) {
-  if (!v || !(*v > 0) || !std::isfinite(*v)) return std::nullopt;
-  const double r = base::roundHalfUp(*v);
-  if (r < 1) return std::nullopt;
-  return r;
-}
+std::optional<double> g50FromEdit(std::optional<double> v) { return model::g50Of(v); }
 
 std::vector<Point> coreFromProfile(const LatheFrame& frame, const std::vector<Point>& profile,
                                    double castingStock) {
@@ -515,9 +511,7 @@ void editFinishAllowance(store::ProjectStore& store, std::optional<double> v) {
 }
 
 void editLathePasses(store::ProjectStore& store, std::optional<double> v) {
-  double n = v ? base::roundHalfUp(*v) : 1;
-  if (!(n >= 1)) n = 1;
-  n = std::min(n, 1000.0);
+  const double n = std::min(model::passCountOf(v), 1000.0);
   store.updateLathe([n = static_cast<int>(n)](LatheOp& op) { op.passes = n; });
 }
 
@@ -554,7 +548,10 @@ void landCoreDxf(store::ProjectStore& store, ui::DxfImport result) {
     store.setNotice(result.notice);
     return;
   }
-  store.startLatheImport(std::move(result.shapes), true);
+  store.batch([&] {
+    store.setNotice(ui::dxfLeftBehindNotice(result));
+    store.startLatheImport(std::move(result.shapes), true);
+  });
 }
 
 void editInsertWidth(store::ProjectStore& store, std::optional<double> v) {
@@ -626,10 +623,9 @@ void editThreadPitch(store::ProjectStore& store, std::optional<double> v, bool t
 }
 
 void editThreadPasses(store::ProjectStore& store, std::optional<double> v) {
-  store.updateLathe([v](LatheOp& op) {
-    const double n = v ? std::min(base::roundHalfUp(*v), 1000.0) : 0;
-    if (n >= 1) {
-      op.threadPasses = static_cast<int>(n);
+  store.updateLathe([n = model::typedPassCountOf(v)](LatheOp& op) {
+    if (n) {
+      op.threadPasses = static_cast<int>(std::min(*n, 1000.0));
     } else {
       op.threadPasses = records::Opt<int>::null();
     }

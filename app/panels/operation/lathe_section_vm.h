@@ -181,7 +181,8 @@ void editFinishAllowance(store::ProjectStore& store, std::optional<double> v);
 void editLathePasses(store::ProjectStore& store, std::optional<double> v);
 void setFollows(store::ProjectStore& store, const std::string& layerId);
 void makeCoreFromProfile(store::ProjectStore& store, double castingStock);
-// Reads a chosen core file; the notice when it stops.
+// Reads a chosen core file; the notice when it stops. One that goes on tells
+// only what it left out of the file, and leaves no earlier notice standing.
 void importCoreDxf(store::ProjectStore& store, std::string_view fileName, std::string_view text);
 // The same for a file being read: applied once it is read, on the layer
 // that asked.

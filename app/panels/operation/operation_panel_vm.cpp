@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/base/numbers.h"
+#include "app/model/number_meanings.h"
 #include "app/model/units.h"
 #include "app/store/factories.h"
 #include "app/store/store_selectors.h"
@@ -150,15 +151,9 @@ OperationPanelVM operationPanelVM(const State& s, const estimate::LayerTiming* t
   return vm;
 }
 
-std::optional<double> overrideFromEdit(std::optional<double> v) {
-  if (v && *v > 0) return v;
-  return std::nullopt;
-}
+std::optional<double> overrideFromEdit(std::optional<double> v) { return model::overrideOf(v); }
 
-double feedOverrideFromEdit(std::optional<double> v) {
-  if (!v || !(*v > 0)) return 100;
-  return *v;
-}
+double feedOverrideFromEdit(std::optional<double> v) { return model::feedOverridePctOf(v); }
 
 int holeCountFromEdit(std::optional<double> v) {
   if (!v || !(*v > 0)) return 0;

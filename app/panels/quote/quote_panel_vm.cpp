@@ -4,6 +4,7 @@
 
 #include "app/base/file_names.h"
 #include "app/base/numbers.h"
+#include "app/model/number_meanings.h"
 #include "app/model/quote_file.h"
 #include "app/print/print_facts.h"
 #include "app/quote/quote_queries.h"
@@ -94,12 +95,7 @@ std::optional<LeadTimeTyping> typedOverLeadNumber(std::string_view typed, std::s
   return LeadTimeTyping{std::string(typed) + std::string(shown), true};
 }
 
-std::optional<double> toolingQtyFromInput(std::optional<double> typed) {
-  if (!typed || !(*typed > 0)) return std::nullopt;
-  const double whole = base::roundHalfUp(*typed);
-  if (whole < 1) return std::nullopt;
-  return whole;
-}
+std::optional<double> toolingQtyFromInput(std::optional<double> typed) { return model::wholePartsOf(typed); }
 
 std::optional<std::vector<double>> lotsFromText(std::string_view text) {
   auto lots = quorrel::quote::parseLotSizes(text);

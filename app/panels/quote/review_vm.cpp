@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/base/numbers.h"
+#include "app/model/number_meanings.h"
 #include "app/model/settings.h"
 #include "app/store/store_selectors.h"
 
@@ -120,11 +121,12 @@ std::optional<double> chipEdit(std::optional<double> typed, double defaultFeedPe
   return *typed / unit.factor;
 }
 
-double feedPctEdit(std::optional<double> typed) { return typed && *typed > 0 ? *typed : 100; }
+double feedPctEdit(std::optional<double> typed) { return model::feedOverridePctOf(typed); }
 
 std::optional<double> cycleOverrideEdit(std::optional<double> typed) {
-  if (!typed || !(*typed > 0) || *typed == 100) return std::nullopt;
-  return *typed;
+  const auto pct = model::cycleAdjustPctOf(typed);
+  if (pct == 100) return std::nullopt;
+  return pct;
 }
 
 std::optional<double> chipShown(double feedPerInches, const model::DisplayUnit& unit) {

@@ -195,7 +195,10 @@ void startLatheStockImport(ui::DxfImports& imports, store::ProjectStore& store, 
                     store.setNotice(result.notice);
                     return;
                   }
-                  store.startLatheImport(std::move(result.shapes));
+                  store.batch([&] {
+                    store.setNotice(result.leftBehind);
+                    store.startLatheImport(std::move(result.shapes));
+                  });
                 });
 }
 
@@ -210,6 +213,7 @@ LatheImport latheStockImport(ui::DxfImport read, const store::State& s) {
     out.notice = "Add a Face or OD rough layer to this setup first. The stock is kept on it.";
     return out;
   }
+  out.leftBehind = ui::dxfLeftBehindNotice(read);
   out.shapes = std::move(read.shapes);
   return out;
 }

@@ -90,10 +90,12 @@ std::string scaleRatioText(double ppi);
 std::string shortMaterialName(std::string_view name);
 
 // The lathe stock import of a chosen file: the shapes in inches to hand to
-// the store, or the notice that stops it.
+// the store, or the notice that stops it. An import that goes on says only
+// what it left out of the file; it leaves no earlier notice standing.
 struct LatheImport {
   std::string notice;
   std::vector<records::SketchShape> shapes;
+  std::optional<std::string> leftBehind;
 };
 LatheImport latheStockImport(ui::DxfImport read, const store::State& s);
 LatheImport latheStockImport(std::string_view fileName, std::string_view text, const store::State& s);

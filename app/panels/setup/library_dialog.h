@@ -33,6 +33,7 @@ class LibraryDialog : public ui::OverlayDialog {
   // are made from.
   LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget* anyWidgetOfWindow,
                 std::function<std::int64_t()> nowMs = {});
+  // How "Import library file" asks for the file; without one it asks nothing.
   void setFileChoice(FileChoice choice) { choice_ = std::move(choice); }
   // Shows the "Open-source notices" link, which runs `show`.
   void setShowNotices(std::function<void()> show);
@@ -61,7 +62,7 @@ class LibraryDialog : public ui::OverlayDialog {
   store::StoreHub& hub_;
   ui::HostBridge* host_;
   std::function<std::int64_t()> nowMs_;
-  FileChoice choice_ = chooseFileFromDisk;
+  FileChoice choice_;
   std::unique_ptr<LibraryEditor> editor_;
   QLabel* counts_;
   QLabel* message_;

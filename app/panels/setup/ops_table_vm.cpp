@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/base/numbers.h"
+#include "app/model/number_meanings.h"
 #include "app/model/units.h"
 #include "app/print/print_facts.h"
 #include "app/quote/pricing.h"
@@ -170,8 +171,7 @@ std::vector<OpsRow> buildOpsRows(const store::State& s, const store::SetupTiming
 }
 
 std::optional<double> cycleAdjustFromTyped(std::optional<double> typed) {
-  if (!typed || !std::isfinite(*typed) || !(*typed > 0)) return std::nullopt;
-  return typed;
+  return model::cycleAdjustPctOf(typed);
 }
 
 std::array<int, kOpsColumnCount> columnWidths(const std::map<std::string, double>& stored) {

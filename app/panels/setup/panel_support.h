@@ -52,11 +52,9 @@ inline std::string_view textOf(const ChosenFile& file) {
   return {file.bytes.constData(), static_cast<std::size_t>(file.bytes.size())};
 }
 
-// Shows the chooser with one filter ("DXF drawing (*.dxf *.dwg)") and reads
-// the chosen file whole; nothing when cancelled. A dialog is made for each
-// choice, so the same file can be chosen again.
+// Asks for one file under a chooser with one filter ("Library file
+// (*.json)") and reads it as its kind is read; nothing when cancelled.
 using FileChoice = std::function<std::optional<ChosenFile>(QWidget* parent, const QString& filter)>;
-std::optional<ChosenFile> chooseFileFromDisk(QWidget* parent, const QString& filter);
 
 // The store's working materials table; the built-in one for a store without.
 const tooling::MaterialTable& materialsOf(store::StoreHub& hub);

@@ -184,16 +184,7 @@ std::string importNotice(std::size_t n, std::string_view fileName, bool statedUn
     text += std::string(" The file does not state its units, so it was read as ") +
             (units == records::Units::Mm ? "millimeters" : "inches") + ".";
   }
-  if (!skipped.empty()) {
-    text += " Not read: ";
-    for (std::size_t i = 0; i < skipped.size(); ++i) text += (i ? ", " : "") + skipped[i];
-    text += ".";
-  }
-  if (leftOut > 0) {
-    text += " Left out: " + std::to_string(leftOut) + (leftOut == 1 ? " shape" : " shapes") +
-            " whose size could not be read.";
-  }
-  return text;
+  return text + ui::dxfLeftBehind(skipped, leftOut);
 }
 
 MillImport millStockImport(std::string_view fileName, std::string_view text, records::Units units) {
