@@ -291,6 +291,9 @@ void PrintSession::openPrintFiles(std::vector<InFile> files) {
 }
 
 void PrintSession::openPrintFilesAt(std::vector<FileToRead> files, bool dropped) {
+  // The error of the print before goes as soon as the next is chosen, not
+  // once it has been read. (What a drop holds is known only once read.)
+  if (!dropped && !files.empty() && error_) setError(std::nullopt);
   std::uint64_t total = 0;
   for (const FileToRead& f : files) total += f.size;
   auto read = std::make_shared<std::vector<InFile>>();
@@ -940,6 +943,8 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
 
 void PrintSession::newQuoteFlow() {
   auto start = [this] {
+    // What went wrong with the old quote's print is no more.
+    error_.reset();
     clearPrint();
     printNotices_.clear();
     store_.batch([&] {

@@ -1,6 +1,7 @@
 // The print in the whole window with the real reader: the page in sight
-// while the next one draws, a print past its drawing budget, the notice of a
-// picture of little detail, and the picture of the print a save writes.
+// while the next one draws, the first page of a print chosen, a print past
+// its drawing budget, the notice of a picture of little detail, and the
+// picture of the print a save writes.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "app/print/pdf/print_reader.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/store/store.h"
+#include "app/ui/testing/layout_check.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
@@ -231,6 +233,46 @@ TEST(PrintView, EachPartShowsItsOwnPageOrItsOwnError) {
   EXPECT_FALSE(shows(errors)) << "the one-page print shows the other part's error";
   EXPECT_TRUE(canvasShowsPaper(road));
   shot(road, "part-page-back");
+}
+
+// New, and a print chosen, put the error of the print before away at once;
+// while the chosen print draws its first page the canvas shows the loading
+// badge alone, not the card that asks for a print.
+TEST(PrintView, NewClearsThePageErrorAndAChosenPrintLoadsUnderTheBadgeAlone) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  QWidget* loading = road.window().findChild<QWidget*>("loadingBadge");
+  auto* errors = road.window().findChild<frame::MessageBar*>("errorBar");
+  ASSERT_TRUE(loading && errors);
+  openThrough(road, {fileOf("three.pdf", threePages())});
+  ASSERT_TRUE(road.waitForPage());
+  clickThrough(visibleButton(road, "Page 3"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shows(errors); }, 20000));
+
+  clickThrough(road.button("New"));
+  if (QPushButton* start = road.button("Start new quote")) clickThrough(start);
+  EXPECT_FALSE(road.app().session().printOpen());
+  EXPECT_FALSE(shows(errors)) << "the old quote's page error stays after New";
+  QWidget* card = road.canvas().findChild<QWidget*>("EmptyState");
+  EXPECT_TRUE(shows(card));
+
+  {
+    // The first page held where its drawing starts.
+    print::testing::DrawGate gate(road.app().reader());
+    openThrough(road, {fileOf("plain.pdf", print::testing::onePagePdf(kPlainPage))});
+    // Opened as the event loop runs; its first page is drawn then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.started(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_TRUE(shows(loading));
+    EXPECT_FALSE(shows(card)) << "the card asking for a print shows under the loading badge";
+    const auto faults = ui::testing::checkLayout(&road.window());
+    EXPECT_TRUE(faults.empty()) << qPrintable(ui::testing::describeAll("loading", faults).join("\n"));
+    shot(road, "first-page-loading");
+    road.app().reader().setDrawStartHook({});
+  }
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_FALSE(shows(card));
+  EXPECT_FALSE(shows(loading));
 }
 
 // A print whose first page runs past its drawing budget is refused once the
