@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/frame/frame_rules.h"
+#include "app/frame/steps_model.h"
 #include "app/print/print_rules.h"
 #include "app/tooling/materials.h"
 
@@ -512,6 +513,10 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
     store_.setPdf(ready.name, ready.pageCount, keepWork);
     if (!keepWork) store_.advance();
     store_.setNotice(printNoticeOf(store_.state().activePartId));
+    // The first page's facts come in this same turn: the material question
+    // this print brings up is marked up before them, so the print does not
+    // offer its scale (nor zoom to it) under the question.
+    store_.setAskingSetup(setupAskVisible(store_.state()));
   });
   // The page drawn to try the print is the first page shown.
   const int page = store_.state().page;

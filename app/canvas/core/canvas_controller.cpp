@@ -83,6 +83,9 @@ void CanvasController::resetForPage() {
   s_.traceCutterInside.reset();
   s_.moveDrag.reset();
   centerlineFitPage_.reset();
+  // A new page comes fitted whole: a scale offered on it zooms to its
+  // dimension again, also on a print opened anew after the question.
+  lastZoomKey_.reset();
 }
 
 void CanvasController::resize(ViewSize size) {
