@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/frame/frame_rules.h"
+#include "app/frame/steps_model.h"
 #include "app/print/print_rules.h"
 #include "app/tooling/materials.h"
 
@@ -291,6 +292,9 @@ void PrintSession::openPrintFiles(std::vector<InFile> files) {
 }
 
 void PrintSession::openPrintFilesAt(std::vector<FileToRead> files, bool dropped) {
+  // The error of the print before goes as soon as the next is chosen, not
+  // once it has been read. (What a drop holds is known only once read.)
+  if (!dropped && !files.empty() && error_) setError(std::nullopt);
   std::uint64_t total = 0;
   for (const FileToRead& f : files) total += f.size;
   auto read = std::make_shared<std::vector<InFile>>();
@@ -509,6 +513,10 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
     store_.setPdf(ready.name, ready.pageCount, keepWork);
     if (!keepWork) store_.advance();
     store_.setNotice(printNoticeOf(store_.state().activePartId));
+    // The first page's facts come in this same turn: the material question
+    // this print brings up is marked up before them, so the print does not
+    // offer its scale (nor zoom to it) under the question.
+    store_.setAskingSetup(setupAskVisible(store_.state()));
   });
   // The page drawn to try the print is the first page shown.
   const int page = store_.state().page;
@@ -940,6 +948,8 @@ void PrintSession::openQuoteRecord(const std::shared_ptr<const model::ProjectRec
 
 void PrintSession::newQuoteFlow() {
   auto start = [this] {
+    // What went wrong with the old quote's print is no more.
+    error_.reset();
     clearPrint();
     printNotices_.clear();
     store_.batch([&] {

@@ -145,9 +145,12 @@ class PrintSession {
 
   // --- state ---------------------------------------------------------------
   bool printOpen() const { return document_.has_value(); }
-  // A print is open or a part's print is being opened: the place of the
-  // drawing belongs to it, not to the invitation to open one.
-  bool printShowing() const { return document_.has_value() || loading_ > 0; }
+  // A print is open, or a part's print or a print chosen is being read or
+  // opened: the place of the drawing belongs to it, not to the invitation
+  // to open one.
+  bool printShowing() const {
+    return document_.has_value() || loading_ > 0 || opening_ > 0 || printsReading_ > 0;
+  }
   const Blob& printBytes() const { return bytes_; }
   const std::shared_ptr<const print::PageRender>& rendered() const { return rendered_; }
   // The rendered page belongs to the open document and the store's page.

@@ -749,6 +749,32 @@ TEST_F(SessionTest, ALargePrintIsReadBesideTheWindow) {
   EXPECT_EQ(service.opens.size(), 1u);
 }
 
+// The error of the print before goes once the next print is chosen, also
+// while a large one is still read; and from then until the chosen print
+// has opened or failed, its place is the print's, not the invitation to
+// open one.
+TEST_F(SessionTest, AChosenPrintPutsTheErrorAwayAndHoldsThePlaceWhileItIsRead) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> aside;
+  hooks.aside = [&](std::function<void()> work, std::function<void()> done) {
+    aside.emplace_back(std::move(work), std::move(done));
+  };
+  session = std::make_unique<PrintSession>(f.s(), service, hooks);
+  session->setError(pageDrawError(3));
+  ASSERT_FALSE(session->printShowing());
+  session->openPrintFilesAt({FileToRead{kPrintReadAsideBytes, [] { return pdf("big.pdf"); }}}, false);
+  EXPECT_FALSE(session->error());
+  EXPECT_TRUE(session->printShowing()) << "read";
+  ASSERT_EQ(aside.size(), 1u);
+  aside.front().first();
+  aside.front().second();
+  EXPECT_TRUE(session->printShowing()) << "opened";
+  service.finishOpen(2);
+  EXPECT_TRUE(session->printShowing()) << "its first page drawn";
+  service.finishRender(false);
+  EXPECT_EQ(session->error(), pdfOpenError("big.pdf"));
+  EXPECT_FALSE(session->printShowing()) << "failed";
+}
+
 TEST_F(SessionTest, DropOfAQuoteAndPrintsOpensOnlyTheQuote) {
   session->openPrintFile(pdf("a.pdf"));
   service.settle();

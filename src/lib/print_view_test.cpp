@@ -1,6 +1,8 @@
 // The print in the whole window with the real reader: the page in sight
-// while the next one draws, a print past its drawing budget, the notice of a
-// picture of little detail, and the picture of the print a save writes.
+// while the next one draws, the first page of a print chosen, a print past
+// its drawing budget, the scale read off a print under the material
+// question, the notice of a picture of little detail, and the picture of the
+// print a save writes.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas/core/view_transform.h"
 #include "app/canvas/qt/print_canvas.h"
 #include "app/frame/chrome.h"
 #include "app/frame/print_session.h"
@@ -29,6 +32,7 @@
 #include "app/print/pdf/print_reader.h"
 #include "app/print/pdf/test_pdf.h"
 #include "app/store/store.h"
+#include "app/ui/testing/layout_check.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/theme.h"
@@ -231,6 +235,110 @@ TEST(PrintView, EachPartShowsItsOwnPageOrItsOwnError) {
   EXPECT_FALSE(shows(errors)) << "the one-page print shows the other part's error";
   EXPECT_TRUE(canvasShowsPaper(road));
   shot(road, "part-page-back");
+}
+
+// New, and a print chosen, put the error of the print before away at once;
+// while the chosen print draws its first page the canvas shows the loading
+// badge alone, not the card that asks for a print.
+TEST(PrintView, NewClearsThePageErrorAndAChosenPrintLoadsUnderTheBadgeAlone) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  QWidget* loading = road.window().findChild<QWidget*>("loadingBadge");
+  auto* errors = road.window().findChild<frame::MessageBar*>("errorBar");
+  ASSERT_TRUE(loading && errors);
+  openThrough(road, {fileOf("three.pdf", threePages())});
+  ASSERT_TRUE(road.waitForPage());
+  clickThrough(visibleButton(road, "Page 3"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shows(errors); }, 20000));
+
+  clickThrough(road.button("New"));
+  if (QPushButton* start = road.button("Start new quote")) clickThrough(start);
+  EXPECT_FALSE(road.app().session().printOpen());
+  EXPECT_FALSE(shows(errors)) << "the old quote's page error stays after New";
+  QWidget* card = road.canvas().findChild<QWidget*>("EmptyState");
+  EXPECT_TRUE(shows(card));
+
+  {
+    // The first page held where its drawing starts.
+    print::testing::DrawGate gate(road.app().reader());
+    openThrough(road, {fileOf("plain.pdf", print::testing::onePagePdf(kPlainPage))});
+    // Opened as the event loop runs; its first page is drawn then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.started(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_TRUE(shows(loading));
+    EXPECT_FALSE(shows(card)) << "the card asking for a print shows under the loading badge";
+    const auto faults = ui::testing::checkLayout(&road.window());
+    EXPECT_TRUE(faults.empty()) << qPrintable(ui::testing::describeAll("loading", faults).join("\n"));
+    shot(road, "first-page-loading");
+    road.app().reader().setDrawStartHook({});
+  }
+  ASSERT_TRUE(road.waitForPage());
+  EXPECT_FALSE(shows(card));
+  EXPECT_FALSE(shows(loading));
+}
+
+// A print whose three dimensions agree on its scale, 72 page units to the
+// inch: 4.000, 3.000 and 2.000 in, each with its extension lines.
+records::Blob agreeingPrint() {
+  std::string content = "1.5 w 72 144 m 540 144 l 540 560 l 72 560 l h S ";
+  const auto dimension = [&](int x0, int x1, int y, const std::string& value) {
+    const std::string line = std::to_string(x0) + " " + std::to_string(y) + " m " + std::to_string(x1) + " " +
+                             std::to_string(y) + " l S ";
+    std::string ends;
+    for (const int x : {x0, x1})
+      ends += std::to_string(x) + " " + std::to_string(y - 10) + " m " + std::to_string(x) + " " +
+              std::to_string(y + 15) + " l S ";
+    // The number centred above its line, 10 pt Helvetica.
+    content += "0.25 w " + line + ends + "BT /F1 10 Tf " + std::to_string((x0 + x1) / 2 - 13) + " " +
+               std::to_string(y + 3) + " Td (" + value + ") Tj ET ";
+  };
+  dimension(100, 388, 650, "4.000");
+  dimension(100, 316, 100, "3.000");
+  dimension(300, 444, 600, "2.000");
+  return print::testing::onePagePdf(
+      content, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+}
+
+// The scale read off a fresh print waits for the material question: under
+// it the print shows whole and nothing is offered; once the question is
+// answered, the scale is offered and the view zooms to its dimension.
+TEST(PrintView, TheScaleReadOffThePrintWaitsForTheMaterialQuestion) {
+  QTemporaryDir dir;
+  RoadDriver road(dir.path());
+  openThrough(road, {fileOf("bracket.pdf", agreeingPrint())});
+  ASSERT_TRUE(road.waitForPage());
+  RoadDriver::settle();
+  const canvas::CanvasController& view = road.canvas().controller();
+  const canvas::ViewTransform whole =
+      canvas::fitPage(view.transform(), view.viewSize(), road.page().width, road.page().height);
+  QWidget* ask = findByAccessibleName(&road.window(), "Material and machine");
+  ASSERT_TRUE(shows(ask));
+  ASSERT_TRUE(view.store().printFacts && view.store().printFacts->scale);
+  EXPECT_FALSE(shows(road.canvas().findChild<QWidget*>("PrintSuggestionBox")));
+  EXPECT_TRUE(view.transform() == whole) << "zoomed to the dimension under the question: scale "
+                                         << view.transform().scale << " for " << whole.scale;
+  shot(road, "scale-under-question");
+
+  ASSERT_TRUE(road.click("Mill", ask));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return shows(road.canvas().findChild<QWidget*>("PrintSuggestionBox")); }, 5000));
+  EXPECT_FALSE(shows(ask));
+  EXPECT_GT(view.transform().scale, 2 * whole.scale);
+  shot(road, "scale-offered");
+
+  // The same print again on a new quote: the same, once more.
+  clickThrough(road.button("New"));
+  if (QPushButton* start = road.button("Start new quote")) clickThrough(start);
+  openThrough(road, {fileOf("bracket.pdf", agreeingPrint())});
+  ASSERT_TRUE(road.waitForPage());
+  RoadDriver::settle();
+  ask = findByAccessibleName(&road.window(), "Material and machine");
+  ASSERT_TRUE(shows(ask));
+  EXPECT_TRUE(view.transform() == whole);
+  ASSERT_TRUE(road.click("Mill", ask));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return shows(road.canvas().findChild<QWidget*>("PrintSuggestionBox")); }, 5000));
+  EXPECT_GT(view.transform().scale, 2 * whole.scale) << "not zoomed to the dimension once answered";
 }
 
 // A print whose first page runs past its drawing budget is refused once the

@@ -83,6 +83,9 @@ void CanvasController::resetForPage() {
   s_.traceCutterInside.reset();
   s_.moveDrag.reset();
   centerlineFitPage_.reset();
+  // A new page comes fitted whole: a scale offered on it zooms to its
+  // dimension again, also on a print opened anew after the question.
+  lastZoomKey_.reset();
 }
 
 void CanvasController::resize(ViewSize size) {
@@ -421,15 +424,16 @@ void CanvasController::press(Point at, Button button, Mods mods) {
   const Mode mode = store().mode;
   if (button == Button::Right) {
     // A chain in progress is finished first; else text under the pointer
-    // opens its menu, in any mode; else a tracing or drawing tool is done.
+    // opens its menu, in any mode; else a mill tool is done. A lathe
+    // profile with nothing in progress stays on: Enter or Escape ends it.
     const auto* item = page_ ? pickTextItem(page_->text, p, tol(3)) : nullptr;
-    const bool tool = (isTraceMode(mode) || mode == Mode::Draw) && pageCalibrated();
-    if (tool && isTraceMode(mode) && !tracer_.chain().empty()) {
+    const bool calibrated = pageCalibrated();
+    if (calibrated && isTraceMode(mode) && !tracer_.chain().empty()) {
       finishTrace();
     } else if (item) {
       openTextMenu(at, print::readTextRun(*item, page_->text, page_->lines));
-    } else if (tool) {
-      isTraceMode(mode) ? finishTrace() : doneTracing();
+    } else if (calibrated && (mode == Mode::Draw || mode == Mode::MillProfile)) {
+      doneTracing();
     }
     afterChange();
     return;

@@ -679,6 +679,30 @@ TEST_F(PrintCanvasTest, ALatheProfileFromClicksShowsItsPasses) {
   shot(window.get(), "lathe-profile");
 }
 
+// On a lathe, a right-click away from the print's text finishes a profile
+// under way, and with nothing traced yet leaves the tool on.
+TEST_F(PrintCanvasTest, ARightClickEndsALatheProfileOnlyWhenOneIsUnderWay) {
+  drawBar({100, 400}, {500, 300});
+  QTest::keyClick(child<QLineEdit>("BarDiameter"), Qt::Key_Escape);
+  auto rightClick = [&](Point p) {
+    const Point v = canvas->controller().transform().toView(p);
+    mouse(QEvent::MouseButtonPress, v, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, v, Qt::RightButton);
+  };
+  for (const auto mode : {store::Mode::LatheProfile, store::Mode::LatheOutline}) {
+    f.s().setMode(mode);
+    rightClick({400, 200});
+    EXPECT_EQ(f.st().mode, mode) << store::modeName(mode);
+  }
+  f.s().setMode(store::Mode::LatheProfile);
+  canvas->controller().switchSubTool(SubTool::Line);
+  for (Point p : {Point{500, 340}, Point{250, 340}}) clickPage(p);
+  rightClick({400, 200});
+  ASSERT_TRUE(f.active()->lathe->profile);
+  EXPECT_EQ(f.active()->lathe->profile->size(), 2u);
+  EXPECT_EQ(f.st().mode, store::Mode::Pan);
+}
+
 TEST_F(PrintCanvasTest, TheTypedSizeBoxKeepsTheKeysWhenThePrintIsClicked) {
   f.openCalibratedPrint();
   f.s().setMode(store::Mode::MillProfile);

@@ -24,6 +24,11 @@ class DrawGate {
     std::unique_lock lock(state_->mutex);
     return state_->changed.wait_for(lock, std::chrono::minutes(2), [&] { return state_->started; });
   }
+  // The same, without waiting: for a drawing that the event loop asks for.
+  bool started() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->started;
+  }
   void open() {
     std::lock_guard lock(state_->mutex);
     state_->open = true;
