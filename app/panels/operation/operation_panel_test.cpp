@@ -182,6 +182,23 @@ TEST_F(PanelWidgetTest, ToolListNarrowsAsTypedAndEnterPicksTheOnlyMatch) {
   EXPECT_FALSE(tool->toolList()->isVisible());
 }
 
+TEST_F(PanelWidgetTest, ADecimalCommaFindsAToolAsAPointDoes) {
+  s().setUnits(records::Units::Mm);
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  ToolSection* tool = panel->toolSection();
+  QLineEdit* name = tool->nameBox();
+  for (const QString typed : {"6.8", "6,8"}) {
+    clickThrough(name);
+    ASSERT_TRUE(tool->toolList()->isVisible());
+    keyThrough(name, Qt::Key_A, Qt::ControlModifier);
+    ui::testing::typeInTime(name, typed);
+    EXPECT_EQ(tool->toolList()->items(), QStringList{"6.8 mm drill"}) << typed.toStdString();
+    keyThrough(name, Qt::Key_Return);
+    EXPECT_EQ(active()->tool.id, "drill:m68") << typed.toStdString();
+    s().pickTool(testing::PanelFixture::catalogTool("drill:f16"));
+  }
+}
+
 TEST_F(PanelWidgetTest, AToolNamedForItsSizeFollowsATypedDiameter) {
   s().setUnits(records::Units::Mm);
   s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f32"));
