@@ -1270,6 +1270,20 @@ TEST(LibraryDialogWidget, EditSaveExportImportAndClose) {
   EXPECT_FALSE(f.st().notice);
 }
 
+TEST(LibraryDialogWidget, ANameOfSpacesIsListedAsUnnamedAndAPaddedNameTrimmed) {
+  LibraryFixture f;
+  auto* name = findByAccessibleName<QLineEdit>(f.dialog, "Material name");
+  auto* list = findByAccessibleName<QListWidget>(f.dialog, "Materials");
+  ASSERT_TRUE(name && list);
+  for (const auto& [typed, shown] : {std::pair{"   ", "Unnamed material"}, {"  Cast iron  ", "Cast iron"}}) {
+    ui::testing::clickThrough(name);
+    ui::testing::keyThrough(name, Qt::Key_A, Qt::ControlModifier);
+    ui::testing::typeInTime(name, typed);
+    EXPECT_EQ(name->text(), typed);  // the box keeps what is typed
+    EXPECT_EQ(list->item(0)->text(), shown) << "[" << typed << "]";
+  }
+}
+
 // The table saved without the open project's material stores the table as
 // saved; the project keeps timing with its own copy, so its id never dangles.
 TEST(LibraryDialogWidget, DeletingTheProjectsMaterialLeavesTheProjectOnItsOwnCopy) {
