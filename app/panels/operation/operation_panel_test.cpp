@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -26,10 +27,12 @@
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/popups.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::panels::operation {
 namespace {
@@ -305,6 +308,37 @@ TEST_F(PanelWidgetTest, TheToolListLetsGoOfTheKeysWhenTheFocusLeavesItsBox) {
   clickThrough(rows->viewport(), rows->visualItemRect(rows->item(2)).center());
   EXPECT_EQ(qs(active()->tool.name), third);
   EXPECT_EQ(QApplication::focusWidget(), diameter);
+}
+
+// "Entry and leads" reads as a title, in semibold, and what the entry adds
+// to the time reads on from it in soft ink of normal weight.
+TEST_F(PanelWidgetTest, TheEntryTitleIsSemiboldAndWhatItAddsSoft) {
+  s().addOperation("contour");
+  s().addFeature(testing::freehand("a", {{0, 0}, {144, 0}, {144, 72}}));
+  ui::CollapsibleSection* entry = nullptr;
+  for (auto* fold : panel->findChildren<ui::CollapsibleSection*>()) {
+    if (fold->isVisible() && fold->header()->accessibleName() == "Entry and leads") entry = fold;
+  }
+  ASSERT_TRUE(entry);
+  panel->ensureWidgetVisible(entry);
+  QApplication::processEvents();
+  ui::ElidedLabel* adds = entry->summary();
+  EXPECT_TRUE(adds->text().startsWith("(adds 0:")) << adds->text().toStdString();
+  EXPECT_EQ(adds->shownText(), adds->text());  // whole at the panel's width
+  EXPECT_GE(entry->header()->font().weight(), QFont::DemiBold);
+  EXPECT_EQ(adds->font().weight(), QFont::Normal);
+  // The darkest pixel of each: ink in the title, soft ink in the aside.
+  auto darkest = [](QWidget* w) {
+    const QImage img = w->grab().toImage();
+    int least = 255;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) least = std::min(least, qGray(img.pixel(x, y)));
+    }
+    return least;
+  };
+  EXPECT_LE(darkest(entry->header()), qGray(ui::color(ui::Token::Ink).rgb()) + 12);
+  EXPECT_GE(darkest(adds), qGray(ui::color(ui::Token::InkSoft).rgb()) - 2);
+  EXPECT_LT(darkest(adds), qGray(ui::color(ui::Token::InkSoft).rgb()) + 40);
 }
 
 TEST_F(PanelWidgetTest, DropDownsOpenWithEveryOptionInSight) {
