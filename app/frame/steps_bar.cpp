@@ -19,6 +19,7 @@
 #include "app/ui/elided_label.h"
 #include "app/ui/fields.h"
 #include "app/ui/flow_layout.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
 #include "app/ui/window_manners.h"
@@ -227,6 +228,9 @@ SetupAskBox::SetupAskBox(store::StoreHub& hub, QWidget* canvas)
   col->addLayout(head);
   material_ = new ui::DropDown(this);
   material_->setAccessibleName("Material");
+  // The box comes up by itself as a print opens: the ring shows the keys
+  // are on its first answer, also after a click on the chooser.
+  material_->setProperty(ui::kRingsWhenGiven, true);
   col->addWidget(material_);
   found_ = ui::makeLabel({}, nullptr, this);
   found_->setTextFormat(Qt::RichText);

@@ -92,5 +92,33 @@ TEST_F(StepsBarTest, TheNextButtonLeadsFromPrintToScale) {
   EXPECT_EQ(bar->nextButton()->text(), "Scale the print \u25b8");
 }
 
+// The question comes up by itself once a print is read: its drop-down has
+// the keys and shows the ring round it, also when the print was chosen with
+// clicks, and when a chooser of the window system had the activation.
+TEST_F(StepsBarTest, TheMaterialDropDownShowsTheRingWithTheKeys) {
+  using namespace ui::testing;
+  ASSERT_TRUE(showActive(&window));
+  QComboBox* material = nullptr;
+  for (auto* box : ask->findChildren<QComboBox*>()) {
+    if (box->accessibleName() == "Material") material = box;
+  }
+  ASSERT_TRUE(material);
+  for (const bool chooser : {false, true}) {
+    SCOPED_TRACE(chooser ? "through a chooser" : "in the window");
+    s().newQuote();
+    QApplication::processEvents();
+    ASSERT_FALSE(ask->isVisible());
+    clickThrough(bar->nextButton());  // "Open a print ▸"
+    if (chooser) deactivateThrough();
+    s().setPdf("part.pdf", 1, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->isVisible(); }, 5000));
+    if (chooser) activateThrough(&window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == material; }, 5000));
+    const RingLook look = lookAround(material, ui::color(ui::Token::Layout));
+    EXPECT_TRUE(look.ring);
+    EXPECT_TRUE(look.gap);
+  }
+}
+
 }  // namespace
 }  // namespace quorrel::frame

@@ -156,9 +156,6 @@ class ProjectStore {
   // --- quote, material and rates ---------------------------------------------
   void setQuote(const std::function<void(records::QuoteSettings&)>& patch);
   void patchSetupQuote(const std::string& setupId, const SetupQuotePatch& patch);
-  // Forgets the rate remembered under a machine's name (an emptied rate of a
-  // part not being edited); no undo step.
-  void forgetMachineRate(const std::string& machineName);
   void setMaterial(const std::string& materialId);
 
   // --- materials table and library -------------------------------------------

@@ -328,14 +328,6 @@ void ProjectStore::patchSetupQuote(const std::string& setupId, const SetupQuoteP
   commit(std::move(d), UndoTag::Quote);
 }
 
-void ProjectStore::forgetMachineRate(const std::string& machineName) {
-  Scope scope(*this);
-  if (!env_.settings || !model::forgetMachineRate(*env_.settings, machineName)) return;
-  State d = s_;
-  ++d.ratesRev;
-  commit(std::move(d));
-}
-
 void ProjectStore::setMaterial(const std::string& materialId) {
   Scope scope(*this);
   State d = s_;

@@ -1,6 +1,7 @@
 #include "app/ui/disclosure.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -126,5 +127,27 @@ CollapsibleSection::CollapsibleSection(const QString& title, QWidget* parent)
 }
 
 void CollapsibleSection::setSummary(const QString& summary) { summary_->setText(summary); }
+
+void CollapsibleSection::setAside(const QString& aside) {
+  if (!aside_) {
+    aside_ = true;
+    summary_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The blank is the aside's own margin, as in a line of text.
+    headRow()->setSpacing(0);
+    applyScale(scaleOf(this));
+  }
+  summary_->setText(aside);
+}
+
+void CollapsibleSection::applyScale(const UiScale& scale) {
+  FoldingBlock::applyScale(scale);
+  if (!aside_) return;
+  // In small type, so that the title and the aside fit a panel at its
+  // first width.
+  QFont small = summary_->font();
+  small.setPixelSize(scale.px(11));
+  summary_->setFont(small);
+  summary_->setContentsMargins(QFontMetrics(small).horizontalAdvance(QLatin1Char(' ')), 0, 0, 0);
+}
 
 }  // namespace quorrel::ui

@@ -83,9 +83,16 @@ class CollapsibleSection : public FoldingBlock {
   explicit CollapsibleSection(const QString& title, QWidget* parent = nullptr);
   void setSummary(const QString& summary);
   ElidedLabel* summary() const { return summary_; }
+  // The summary as an aside that reads on from the title, a blank after it,
+  // in small soft ink of normal weight: "Speeds and feeds (set for you)". It
+  // gives way first in a narrower panel: cut short, whole on hover.
+  void setAside(const QString& aside);
+
+  void applyScale(const UiScale& scale) override;
 
  private:
   ElidedLabel* summary_;
+  bool aside_ = false;
 };
 
 }  // namespace quorrel::ui

@@ -76,7 +76,7 @@ class RingKeeper : public QObject {
     if (type == QEvent::FocusIn) {
       Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (std::exchange(handedOn_, false)) reason = Qt::OtherFocusReason;
-      keyboard_ = ringsOn(reason, w == control_);
+      keyboard_ = ringsOn(reason, w == control_, w->property(kRingsWhenGiven).toBool());
       control_ = w;
       place();
     } else if (w == ring_) {
@@ -93,8 +93,9 @@ class RingKeeper : public QObject {
   bool keyboardOn(const QWidget* w) const { return w && keyboard_ && control_ == w && w->hasFocus(); }
 
  private:
-  // Whether the focus coming in for this reason shows the ring.
-  bool ringsOn(Qt::FocusReason reason, bool again) const {
+  // Whether the focus coming in for this reason shows the ring; `given`:
+  // the control rings whenever the program gives it the keys.
+  bool ringsOn(Qt::FocusReason reason, bool again, bool given) const {
     switch (reason) {
       case Qt::TabFocusReason:
       case Qt::BacktabFocusReason:
@@ -107,11 +108,11 @@ class RingKeeper : public QObject {
         // The keys coming back with the window or from a popup leave the
         // mark as it was; a control the window first shows with the keys
         // (its dialog's first button) rings as the user's last input was.
-        return again ? keyboard_ : keysLast_;
+        return again ? keyboard_ : given || keysLast_;
       default:
         // Put there by the program (a dialog's first box): as the user's
         // last input was, keys or pointer.
-        return keysLast_;
+        return given || keysLast_;
     }
   }
 

@@ -14,6 +14,12 @@ namespace quorrel::ui {
 // Set to true on a widget that draws its own focus mark (the print).
 inline constexpr const char* kOwnFocusMark = "ownFocusMark";
 
+// Set to true on a control that a view gives the keys to as it comes up by
+// itself, to be answered at once (the material question's drop-down): the
+// ring shows where the keys went whatever the user's last input was. A click
+// into it still rings nothing.
+inline constexpr const char* kRingsWhenGiven = "ringsWhenGiven";
+
 // Gives the application its focus ring; later calls do nothing.
 void installFocusRing();
 

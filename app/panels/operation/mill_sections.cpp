@@ -234,7 +234,11 @@ void CutSettingsSection::buildSettings(QBoxLayout* slot) {
     col->addWidget(w);
   }
 
-  entry_ = new ui::Disclosure("Entry");
+  // The title in semibold, and what the entry adds to the time read on
+  // from it in soft ink.
+  entry_ = new ui::CollapsibleSection("Entry");
+  entry_->setAside({});
+  entry_->setOpen(false);
   entry_->buildOnFirstOpen([this] {
     entryKind_ = new ui::SelectField("Entry at each depth");
     entryKind_->box()->setAccessibleName("Entry at each depth");
@@ -301,7 +305,8 @@ void CutSettingsSection::refresh(const store::State& s, const estimate::LayerTim
   chipThin_->setText(qs(vm.chipThinLabel));
   showIf(warning_, vm.warning.has_value());
   if (vm.warning) setText(warning_, qs(*vm.warning));
-  entry_->setTitle(qs(vm.entryTitle + vm.entryAdds.value_or("")));
+  entry_->setTitle(qs(vm.entryTitle));
+  entry_->setAside(qs(vm.entryAdds.value_or("")));
   if (entry_->built()) {
     entryKind_->setValue(qs(records::millEntryName(vm.entry)));
     plunge_->setValue(vm.plungePct);

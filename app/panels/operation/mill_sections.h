@@ -21,7 +21,7 @@ class QPushButton;
 class QLabel;
 
 namespace quorrel::ui {
-class Disclosure;
+class CollapsibleSection;
 class HowThisWorks;
 class NumberField;
 class SelectField;
@@ -81,7 +81,7 @@ class CutSettingsSection : public ui::PanelSection {
   WrapCheck* flip_ = nullptr;
   WrapCheck* chipThin_ = nullptr;
   ui::WarnLabel* warning_ = nullptr;
-  ui::Disclosure* entry_ = nullptr;
+  ui::CollapsibleSection* entry_ = nullptr;
   ui::SelectField* entryKind_ = nullptr;
   ui::NumberField* plunge_ = nullptr;
   ui::NumberField* ramp_ = nullptr;

@@ -339,7 +339,7 @@ CutSettingsVM cutSettingsVM(const State& s, const estimate::LayerTiming* timing)
   }
   vm.entryTitle = contour ? "Entry and leads" : "Entry";
   if (t.entryMin && *t.entryMin > 0) {
-    vm.entryAdds = " (adds " + tooling::formatMinSec(base::toSeconds(*t.entryMin)) + ")";
+    vm.entryAdds = "(adds " + tooling::formatMinSec(base::toSeconds(*t.entryMin)) + ")";
   }
   vm.entry = estimate::entryKindOf(op);
   vm.plungePct = op.plungePct.value_or(50);

@@ -100,7 +100,7 @@ struct CutSettingsVM {
   std::optional<std::string> warning;
   // The entry block.
   std::string entryTitle;
-  std::optional<std::string> entryAdds;  // " (adds m:ss)"
+  std::optional<std::string> entryAdds;  // "(adds m:ss)", read on from the title
   records::MillEntry entry = records::MillEntry::Plunge;
   double plungePct = 50;
   bool showRamp = false;

@@ -26,28 +26,6 @@ using model::QuantityKind;
 
 namespace {
 
-// "Speeds and feeds" in semibold, then "(set for you)" in soft ink, whole.
-class SpeedsFold : public ui::CollapsibleSection {
- public:
-  SpeedsFold() : ui::CollapsibleSection("Speeds and feeds") {
-    // The aside reads on from the title, in small type so that both fit
-    // the panel at its first width. It gives way first in a narrower panel:
-    // cut short, whole on hover.
-    summary()->setText("(set for you)");
-    summary()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A blank's room after the title, as in a line of text.
-    headRow()->setSpacing(0);
-  }
-
-  void applyScale(const ui::UiScale& scale) override {
-    ui::CollapsibleSection::applyScale(scale);
-    QFont small = summary()->font();
-    small.setPixelSize(scale.px(11));
-    summary()->setFont(small);
-    summary()->setContentsMargins(QFontMetrics(small).horizontalAdvance(QLatin1Char(' ')), 0, 0, 0);
-  }
-};
-
 ui::NumberField* lengthField(const QString& label, QWidget* parent) {
   auto* f = new ui::NumberField(label, parent);
   f->setDisplayUnit(model::unitOf(QuantityKind::Length, records::Units::In));
@@ -217,7 +195,9 @@ void OperationPanel::buildSpeeds() {
   auto* frame = new ui::PanelSection("Speeds and feeds", content());
   speedsFrame_ = frame;
   frame->title()->hide();
-  auto* fold = new SpeedsFold;
+  // "Speeds and feeds" in semibold, then "(set for you)" in soft ink.
+  auto* fold = new ui::CollapsibleSection("Speeds and feeds");
+  fold->setAside("(set for you)");
   fold->setOpen(false);
   frame->addWidget(fold);
   speeds_ = fold;

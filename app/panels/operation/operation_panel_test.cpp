@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -26,10 +27,12 @@
 #include "app/store/store_selectors.h"
 #include "app/ui/buttons.h"
 #include "app/ui/disclosure.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/popups.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/theme.h"
 
 namespace quorrel::panels::operation {
 namespace {
@@ -182,6 +185,23 @@ TEST_F(PanelWidgetTest, ToolListNarrowsAsTypedAndEnterPicksTheOnlyMatch) {
   EXPECT_FALSE(tool->toolList()->isVisible());
 }
 
+TEST_F(PanelWidgetTest, ADecimalCommaFindsAToolAsAPointDoes) {
+  s().setUnits(records::Units::Mm);
+  s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f16"));
+  ToolSection* tool = panel->toolSection();
+  QLineEdit* name = tool->nameBox();
+  for (const QString typed : {"6.8", "6,8"}) {
+    clickThrough(name);
+    ASSERT_TRUE(tool->toolList()->isVisible());
+    keyThrough(name, Qt::Key_A, Qt::ControlModifier);
+    ui::testing::typeInTime(name, typed);
+    EXPECT_EQ(tool->toolList()->items(), QStringList{"6.8 mm drill"}) << typed.toStdString();
+    keyThrough(name, Qt::Key_Return);
+    EXPECT_EQ(active()->tool.id, "drill:m68") << typed.toStdString();
+    s().pickTool(testing::PanelFixture::catalogTool("drill:f16"));
+  }
+}
+
 TEST_F(PanelWidgetTest, AToolNamedForItsSizeFollowsATypedDiameter) {
   s().setUnits(records::Units::Mm);
   s().addOperation("drill", testing::PanelFixture::catalogTool("drill:f32"));
@@ -288,6 +308,37 @@ TEST_F(PanelWidgetTest, TheToolListLetsGoOfTheKeysWhenTheFocusLeavesItsBox) {
   clickThrough(rows->viewport(), rows->visualItemRect(rows->item(2)).center());
   EXPECT_EQ(qs(active()->tool.name), third);
   EXPECT_EQ(QApplication::focusWidget(), diameter);
+}
+
+// "Entry and leads" reads as a title, in semibold, and what the entry adds
+// to the time reads on from it in soft ink of normal weight.
+TEST_F(PanelWidgetTest, TheEntryTitleIsSemiboldAndWhatItAddsSoft) {
+  s().addOperation("contour");
+  s().addFeature(testing::freehand("a", {{0, 0}, {144, 0}, {144, 72}}));
+  ui::CollapsibleSection* entry = nullptr;
+  for (auto* fold : panel->findChildren<ui::CollapsibleSection*>()) {
+    if (fold->isVisible() && fold->header()->accessibleName() == "Entry and leads") entry = fold;
+  }
+  ASSERT_TRUE(entry);
+  panel->ensureWidgetVisible(entry);
+  QApplication::processEvents();
+  ui::ElidedLabel* adds = entry->summary();
+  EXPECT_TRUE(adds->text().startsWith("(adds 0:")) << adds->text().toStdString();
+  EXPECT_EQ(adds->shownText(), adds->text());  // whole at the panel's width
+  EXPECT_GE(entry->header()->font().weight(), QFont::DemiBold);
+  EXPECT_EQ(adds->font().weight(), QFont::Normal);
+  // The darkest pixel of each: ink in the title, soft ink in the aside.
+  auto darkest = [](QWidget* w) {
+    const QImage img = w->grab().toImage();
+    int least = 255;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) least = std::min(least, qGray(img.pixel(x, y)));
+    }
+    return least;
+  };
+  EXPECT_LE(darkest(entry->header()), qGray(ui::color(ui::Token::Ink).rgb()) + 12);
+  EXPECT_GE(darkest(adds), qGray(ui::color(ui::Token::InkSoft).rgb()) - 2);
+  EXPECT_LT(darkest(adds), qGray(ui::color(ui::Token::InkSoft).rgb()) + 40);
 }
 
 TEST_F(PanelWidgetTest, DropDownsOpenWithEveryOptionInSight) {

@@ -25,14 +25,32 @@ std::vector<ToolType> toolTypesFor(const Layer& layer) {
   return types;
 }
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A name or a search as the list compares them: without case, and with a
+// comma after a digit, before a digit or at the end, read as the decimal
+// point, so "6,8" typed finds the 6.8 mm drill as "6.8" does, and "6," on
+// the way there does not empty the list.
+std::string searchForm(std::string_view text) {
+  std::string out = base::foldCaseUtf8(text);
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    if (out[i] == ',' && isDigit(out[i - 1]) && (i + 1 == out.size() || isDigit(out[i + 1]))) out[i] = '.';
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<ToolListEntry> toolListEntries(const store::ToolList& saved, const store::ToolList& catalogue,
                                            ToolType type, std::string_view search,
                                            std::string_view currentId) {
-  const std::string needle = base::foldCaseUtf8(search);
+  const std::string needle = searchForm(search);
   std::vector<ToolListEntry> out;
   auto take = [&](const Tool& t, bool isSaved) {
     if (t.type != type) return;
-    if (!needle.empty() && base::foldCaseUtf8(t.name).find(needle) == std::string::npos) return;
+    if (!needle.empty() && searchForm(t.name).find(needle) == std::string::npos) return;
     out.push_back({t, isSaved ? "Saved: " + t.name : t.name, !currentId.empty() && t.id == currentId});
   };
   for (const Tool& t : saved) take(t, true);

@@ -26,8 +26,8 @@ struct ToolListEntry {
 inline constexpr std::string_view kNotInTheList = "Not in the list. Fill in the tool below.";
 
 // Saved tools, then catalogue tools, of the type whose names contain the
-// search text (letters compared without case); the entry of `currentId` is
-// marked selected.
+// search text (letters compared without case, and a decimal comma as the
+// point); the entry of `currentId` is marked selected.
 std::vector<ToolListEntry> toolListEntries(const store::ToolList& saved, const store::ToolList& catalogue,
                                            records::ToolType type, std::string_view search,
                                            std::string_view currentId = {});

@@ -43,15 +43,22 @@ TEST(ToolList, FiltersByTypeAndNameWithSavedToolsFirst) {
   const store::ToolList saved = {tool("s1", "My 1/4 Drill", ToolType::Drill),
                                  tool("s2", "Shop mill", ToolType::EndMill)};
   const store::ToolList catalogue = {tool("c1", "1/4\" drill (.2500)", ToolType::Drill),
-                                     tool("c2", "3/8\" drill (.3750)", ToolType::Drill)};
+                                     tool("c2", "3/8\" drill (.3750)", ToolType::Drill),
+                                     tool("c3", "6.8 mm drill", ToolType::Drill)};
   struct Case {
     std::string search;
     std::vector<std::string> labels;
   };
   const Case cases[] = {
-      {"", {"Saved: My 1/4 Drill", "1/4\" drill (.2500)", "3/8\" drill (.3750)"}},
+      {"", {"Saved: My 1/4 Drill", "1/4\" drill (.2500)", "3/8\" drill (.3750)", "6.8 mm drill"}},
       {"1/4", {"Saved: My 1/4 Drill", "1/4\" drill (.2500)"}},
       {"DRiLL (.37", {"3/8\" drill (.3750)"}},
+      // A decimal comma reads as the point, also while it is being typed;
+      // a comma after no digit stays a comma.
+      {"6,8", {"6.8 mm drill"}},
+      {"6,8 MM", {"6.8 mm drill"}},
+      {"6,", {"6.8 mm drill"}},
+      {"drill,", {}},
       {"no such", {}},
   };
   for (const Case& c : cases) {

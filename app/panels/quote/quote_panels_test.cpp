@@ -834,6 +834,46 @@ TEST_F(Review, TheTickWaitsForATimeAndARate) {
   EXPECT_EQ(rate->text(), "80");
 }
 
+// A rate typed or emptied on another part is that part's alone: the rates
+// remembered for the machine, which the part being edited is priced at, stay.
+TEST_F(Review, ARateEditedOnAnotherPartIsNotRemembered) {
+  using namespace ui::testing;
+  using namespace quorrel::quote::testing;
+  ASSERT_TRUE(showActive(&window));
+  s().loadProject(projectOf({setupOf("s1", {drillLayer("l1", 4)}, std::nullopt)}), false);
+  const std::string machine = (*st().setups)[0]->machine.name;
+  model::rememberShopRate(settings, model::shopRateKey, 150);
+  model::rememberShopRate(settings, machine, 12345.67);
+  const model::Rates remembered = model::loadShopRates(settings);
+  records::Part other;
+  other.id = "p2";
+  other.project = records::makeRef(projectOf({setupOf("s9", {drillLayer("l9", 2)}, 90.0)}));
+  ASSERT_EQ((*other.project->setups)[0]->machine.name, machine);
+  store::PartList parts = *st().parts;
+  parts.push_back(other);
+  s().setParts(parts, st().activePartId);
+  s().setReviewOpen(true);
+  QApplication::processEvents();
+  QLineEdit* mine = cell("Setup s1 shop rate per hour");
+  QLineEdit* theirs = cell("Setup s9 shop rate per hour");
+  ASSERT_TRUE(mine && theirs);
+  const QString mineBefore = mine->text();
+  ASSERT_EQ(QString(mineBefore).remove(','), "12345.67");
+  auto storedRate = [this] { return (*(*st().parts)[1].project->setups)[0]->machine.hourlyRate; };
+
+  for (const QString typed : {"95", ""}) {
+    SCOPED_TRACE(typed.toStdString());
+    clickShown(theirs);
+    keyThrough(theirs, Qt::Key_A, Qt::ControlModifier);
+    keyThrough(theirs, Qt::Key_Backspace);
+    typeInTime(theirs, typed);
+    keyThrough(theirs, Qt::Key_Tab);
+    EXPECT_EQ(storedRate(), typed.isEmpty() ? std::nullopt : std::optional<double>(95));
+    EXPECT_EQ(model::loadShopRates(settings), remembered);
+    EXPECT_EQ(mine->text(), mineBefore);
+  }
+}
+
 TEST_F(Review, ACycleOverrideTypedDigitByDigitKeepsItsCellAndEscapeStillCloses) {
   using namespace ui::testing;
   // One hole: 1 % of its cycle is no time at all, on the way to 110 %.

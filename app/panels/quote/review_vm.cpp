@@ -82,15 +82,8 @@ records::Project editStoredProject(const records::Project& project, const Review
 void applyReviewEdit(store::ProjectStore& store, const std::string& partId, const ReviewEdit& edit) {
   const bool active = partId.empty() || partId == store.state().activePartId;
   if (!active) {
-    // An emptied rate falls back to the shop rate here too.
-    const auto* setupEdit = std::get_if<ReviewSetupEdit>(&edit);
-    if (setupEdit && setupEdit->patch.hourlyRate && !*setupEdit->patch.hourlyRate) {
-      for (const records::Part& part : *store.state().parts) {
-        if (part.id != partId || !part.project) continue;
-        if (auto setup = store::findSetup(*part.project->setups, setupEdit->setupId))
-          store.forgetMachineRate(setup->machine.name);
-      }
-    }
+    // The remembered rates are left alone: they are what the part being
+    // edited, and every other part of that machine, are priced at.
     store.patchPart(partId, [&edit](const records::Project& p) { return editStoredProject(p, edit); });
     return;
   }

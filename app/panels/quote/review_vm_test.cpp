@@ -69,7 +69,7 @@ TEST_F(ReviewStoreEdits, AnEditOfAnotherPartIsAnUnsavedChangeOutsideUndo) {
   EXPECT_EQ(st().canUndo, couldUndo);
 }
 
-TEST_F(ReviewStoreEdits, AnEmptiedRateForgetsItsMachineOnEveryPart) {
+TEST_F(ReviewStoreEdits, RatesAreRememberedAndForgottenOnlyOnThePartBeingEdited) {
   using namespace quorrel::quote::testing;
   records::Part other;
   other.id = "p2";
@@ -93,12 +93,19 @@ TEST_F(ReviewStoreEdits, AnEmptiedRateForgetsItsMachineOnEveryPart) {
   EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 80}}));
   EXPECT_EQ(s().toProject().setups->front()->machine.hourlyRate, 80);
 
-  // On another part the same: only that machine's memory goes.
+  // On another part the rate is that part's alone: typed or emptied there,
+  // nothing is remembered or forgotten, and the part being edited keeps the
+  // rate remembered for its machine.
   applyReviewEdit(s(), "", ReviewSetupEdit{mine, typed});
+  const model::Rates remembered = model::loadShopRates(settings);
+  store::SetupQuotePatch theirs;
+  theirs.hourlyRate = 95.0;
+  applyReviewEdit(s(), "p2", ReviewSetupEdit{"s9", theirs});
+  EXPECT_EQ((*(*st().parts)[1].project->setups)[0]->machine.hourlyRate, 95);
+  EXPECT_EQ(model::loadShopRates(settings), remembered);
   applyReviewEdit(s(), "p2", ReviewSetupEdit{"s9", emptied});
-  const auto& stored = *(*st().parts)[1].project->setups->front();
-  EXPECT_EQ(stored.machine.hourlyRate, std::nullopt);
-  EXPECT_EQ(model::loadShopRates(settings), (model::Rates{{"Lathe 2", 70}, {"shop", 80}}));
+  EXPECT_EQ((*(*st().parts)[1].project->setups)[0]->machine.hourlyRate, std::nullopt);
+  EXPECT_EQ(model::loadShopRates(settings), remembered);
 }
 
 TEST(ReviewCells, SpeedChipFeedAndCycleRules) {

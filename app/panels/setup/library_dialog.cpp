@@ -391,7 +391,7 @@ void LibraryDialog::refreshView() {
     for (std::size_t i = 0; i < rows.size(); ++i) list_->addItem(QString());
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const QString name = rows[i].name.empty() ? QString(kUnnamedMaterial) : qs(rows[i].name);
+    const QString name = qs(materialListName(rows[i]));
     QListWidgetItem* item = list_->item(static_cast<int>(i));
     if (item->text() != name) {
       item->setText(name);

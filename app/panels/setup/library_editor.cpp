@@ -87,6 +87,11 @@ std::string importedText(const model::LibraryFile& library) {
   return text + ".";
 }
 
+std::string materialListName(const records::Material& row) {
+  std::string name = base::trimText(row.name);
+  return name.empty() ? kUnnamedMaterial : name;
+}
+
 std::string notLibraryText(std::string_view fileName) {
   return "\"" + std::string(fileName) + "\"" + std::string(model::kNotLibraryFileMessage);
 }

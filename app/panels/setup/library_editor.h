@@ -55,6 +55,9 @@ std::string libraryOverText(std::string_view fileName, const model::LibraryOver&
 std::optional<std::string> exportText(ui::SaveResult result);
 
 inline constexpr const char* kUnnamedMaterial = "Unnamed material";
+// A row's name in the materials list: trimmed, as saving stores it, and
+// "Unnamed material" for a name that is blank or only spaces.
+std::string materialListName(const records::Material& row);
 inline constexpr const char* kDroppedNotice = "Material changes that were not saved have been dropped.";
 
 class LibraryEditor {

@@ -81,6 +81,18 @@ TEST(LibraryEditor, SaveNeedsEveryNameAndTrimsThem) {
   EXPECT_EQ(e.message(), "Built-in values put back in the table. Save to keep them.");
 }
 
+TEST(LibraryEditor, TheListShowsNamesAsSavingStoresThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Steel", "Steel"},          {"  Steel  ", "Steel"},           {"", "Unnamed material"},
+      {"   ", "Unnamed material"}, {"\t\u00a0", "Unnamed material"},  // a tab and a no-break space
+  };
+  for (const auto& [name, shown] : cases) {
+    records::Material m;
+    m.name = name;
+    EXPECT_EQ(materialListName(m), shown) << "[" << name << "]";
+  }
+}
+
 TEST(LibraryEditor, FeedFieldsInPercentAndChipLoadForm) {
   records::CuttingEntry pct;
   pct.chipLoadPctOfDia = 1;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -229,8 +230,11 @@ class OpsModel : public QAbstractTableModel {
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     if (!index.isValid()) return Qt::NoItemFlags;
-    // The check list's row is never selected.
-    if (static_cast<std::size_t>(index.row()) >= rows_.size()) return Qt::ItemIsEnabled;
+    // Only a layer is chosen here: a heading, a total, the part's row and
+    // the check list's are never selected.
+    if (static_cast<std::size_t>(index.row()) >= rows_.size() ||
+        rows_[static_cast<std::size_t>(index.row())].kind != OpsRowKind::Layer)
+      return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -383,6 +387,9 @@ OperationsTable::OperationsTable(store::StoreHub& hub, QWidget* parent) : QWidge
   connect(table_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFrozen(); });
   // The bar shows and hides after its range changes.
   table_->horizontalScrollBar()->installEventFilter(this);
+  // A drag over the rows marks none of them: only a press chooses a layer.
+  table_->viewport()->installEventFilter(this);
+  frozen_->viewport()->installEventFilter(this);
   connect(table_, &QTableView::pressed, this, [this](const QModelIndex& index) { selectRowOf(index.row()); });
   connect(frozen_, &QTableView::pressed, this,
           [this](const QModelIndex& index) { selectRowOf(index.row()); });
@@ -427,7 +434,13 @@ void OperationsTable::selectRowOf(int row) {
   const std::vector<OpsRow>& rows = model_->rows();
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
   const OpsRow& r = rows[static_cast<std::size_t>(row)];
-  if (r.kind == OpsRowKind::Layer) chooseClicked(r.layerId);
+  if (r.kind == OpsRowKind::Layer) {
+    chooseClicked(r.layerId);
+  } else {
+    // The press cleared the view's selection: the chosen layer's row is
+    // marked again.
+    selectActive();
+  }
 }
 
 void OperationsTable::chooseClicked(const std::string& layerId) {
@@ -1073,6 +1086,10 @@ void OperationsTable::showFocused(QWidget* w) {
 }
 
 bool OperationsTable::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == table_->viewport() || watched == frozen_->viewport()) &&
+      event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) {
+    return true;
+  }
   if (watched == table_->horizontalScrollBar() &&
       (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
     placeFrozen();

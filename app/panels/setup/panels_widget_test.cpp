@@ -493,6 +493,48 @@ TEST(OperationsTableWidget, RowsMadeAgainUnderTheFocusKeepTheChosenLayer) {
   EXPECT_EQ(store::activeLayer(f.st())->id, copy);
 }
 
+TEST(OperationsTableWidget, AClickOnAHeadingOrATotalLeavesTheChosenLayerMarked) {
+  TableFixture f;
+  f.s().selectLayer(f.layer(0, 1)->id);
+  OperationsTable table(f.h());
+  table.resize(1100, 400);
+  ASSERT_TRUE(ui::testing::showActive(&table));
+  QTableView* t = table.table();
+  auto marked = [t] {
+    QList<int> rows;
+    for (const QModelIndex& i : t->selectionModel()->selectedIndexes()) {
+      if (!rows.contains(i.row())) rows << i.row();
+    }
+    return rows;
+  };
+  auto at = [t](int row) {
+    return QPoint(t->columnViewportPosition(3) + 4, t->rowViewportPosition(row) + t->rowHeight(row) / 2);
+  };
+  auto clickRow = [t, at](int row) { ui::testing::clickThrough(t->viewport(), at(row)); };
+  ASSERT_EQ(marked(), QList<int>{2});
+  // Heading, 2 layers, total; heading, 1 layer, total; the part's row.
+  for (int row : {0, 3, 4, 6, 7}) {
+    clickRow(row);
+    EXPECT_EQ(marked(), QList<int>{2}) << "row " << row;
+    EXPECT_EQ(store::activeLayer(f.st())->id, f.layer(0, 1)->id) << "row " << row;
+  }
+  clickRow(5);
+  EXPECT_EQ(marked(), QList<int>{5});
+  EXPECT_EQ(store::activeLayer(f.st())->id, f.layer(1, 0)->id);
+
+  // A drag from a layer over another and onto a total marks the pressed
+  // layer alone.
+  using ui::testing::mouseThrough;
+  mouseThrough(t->viewport(), QEvent::MouseButtonPress, at(1), Qt::LeftButton, Qt::LeftButton);
+  for (int row : {2, 3}) {
+    mouseThrough(t->viewport(), QEvent::MouseMove, at(row), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(marked(), QList<int>{1}) << "over row " << row;
+  }
+  mouseThrough(t->viewport(), QEvent::MouseButtonRelease, at(3), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(marked(), QList<int>{1});
+  EXPECT_EQ(store::activeLayer(f.st())->id, f.layer(0, 0)->id);
+}
+
 // A row where the check list was, hidden while it had nothing, is an
 // ordinary row once the table grows past it.
 TEST(OperationsTableWidget, RowsKeepTheirPlaceWhereTheCheckListWas) {
@@ -1226,6 +1268,20 @@ TEST(LibraryDialogWidget, EditSaveExportImportAndClose) {
   EXPECT_EQ(f.dialog->editor().rows().size(), 17u);  // the working copy made anew
   QTest::mouseClick(buttonNamed(f.dialog, "Close"), Qt::LeftButton);
   EXPECT_FALSE(f.st().notice);
+}
+
+TEST(LibraryDialogWidget, ANameOfSpacesIsListedAsUnnamedAndAPaddedNameTrimmed) {
+  LibraryFixture f;
+  auto* name = findByAccessibleName<QLineEdit>(f.dialog, "Material name");
+  auto* list = findByAccessibleName<QListWidget>(f.dialog, "Materials");
+  ASSERT_TRUE(name && list);
+  for (const auto& [typed, shown] : {std::pair{"   ", "Unnamed material"}, {"  Cast iron  ", "Cast iron"}}) {
+    ui::testing::clickThrough(name);
+    ui::testing::keyThrough(name, Qt::Key_A, Qt::ControlModifier);
+    ui::testing::typeInTime(name, typed);
+    EXPECT_EQ(name->text(), typed);  // the box keeps what is typed
+    EXPECT_EQ(list->item(0)->text(), shown) << "[" << typed << "]";
+  }
 }
 
 // The table saved without the open project's material stores the table as
