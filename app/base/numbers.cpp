@@ -238,23 +238,25 @@ Shape shapeOf(std::string_view t) {
   return {true, mantissa > 0 && exponentWhole};
 }
 
-// A bound as the box says it: grouped, without the noise of a unit's factor.
-std::string boundText(double x) {
-  const double shown = roundTo(x, 9);
+// A bound as the box says it: grouped, with the box's decimals (without the
+// noise of a unit's factor when it has none), never rounded away to 0.
+std::string boundText(double x, std::optional<int> decimals) {
+  double shown = roundTo(x, decimals.value_or(9));
+  if (shown == 0 && x != 0) shown = roundTo(x, 9);
   return groupThousands(shortestText(shown == 0 ? 0.0 : shown));
 }
 
-std::string floorReason(const NumberBounds& b) {
-  const std::string min = boundText(b.min);
-  return b.aboveMin ? "Type a number above " + min + "." : "Type a number of " + min + " or more.";
+std::string floorReason(const NumberRange& r, std::optional<int> dp) {
+  const std::string lo = boundText(r.lo, dp);
+  return r.aboveLo ? "Type a number above " + lo + "." : "Type a number of " + lo + " or more.";
 }
 
-// Why a number is past the bounds, or nothing.
-std::optional<std::string> boundsReason(double v, const NumberBounds& b) {
-  if (v < b.min || (b.aboveMin && v <= b.min)) return floorReason(b);
-  if (b.belowMax && v >= b.max) return "Type a number below " + boundText(b.max) + ".";
-  if (v > b.max) return "Type a number of at most " + boundText(b.max) + ".";
-  if (v > 0 && v < b.least) return "Type 0 or a number of at least " + boundText(b.least) + ".";
+// Why a number is past the range, or nothing.
+std::optional<std::string> rangeReason(double v, const NumberRange& r, std::optional<int> dp) {
+  if (v < r.lo || (r.aboveLo && v <= r.lo)) return floorReason(r, dp);
+  if (r.belowHi && v >= r.hi) return "Type a number below " + boundText(r.hi, dp) + ".";
+  if (v > r.hi) return "Type a number of at most " + boundText(r.hi, dp) + ".";
+  if (v > 0 && v < r.least) return "Type 0 or a number of at least " + boundText(r.least, dp) + ".";
   return std::nullopt;
 }
 
@@ -265,21 +267,22 @@ bool readsAsShown(double typed, std::string_view shown) {
   return read && *read == typed;
 }
 
-TypedNumber readTypedNumber(std::string_view text, const NumberBounds& bounds) {
+TypedNumber readTypedNumber(std::string_view text, const NumberRange& range, std::optional<int> decimals) {
   using Kind = TypedNumber::Kind;
   const std::string t = trimText(text);
   if (t.empty()) return {};
-  const bool negativesRefused = bounds.min >= 0;
-  if (const auto v = parseTypedNumber(t, bounds.whole)) {
-    if (auto reason = boundsReason(*v, bounds)) return {Kind::Refused, 0, std::move(*reason)};
+  const bool whole = decimals == 0;
+  const bool negativesRefused = range.lo >= 0;
+  if (const auto v = parseTypedNumber(t, whole)) {
+    if (auto reason = rangeReason(*v, range, decimals)) return {Kind::Refused, 0, std::move(*reason)};
     return {Kind::Number, *v, {}};
   }
-  if (std::string advice = decimalMarkAdvice(t, bounds.whole); !advice.empty())
+  if (std::string advice = decimalMarkAdvice(t, whole); !advice.empty())
     return {Kind::Refused, 0, std::move(advice)};
   const Shape shape = shapeOf(t);
   if (shape.prefix && !shape.complete) {
     // A minus sign where no negative is taken cannot lead to a number.
-    if (negativesRefused && t.front() == '-') return {Kind::Refused, 0, floorReason(bounds)};
+    if (negativesRefused && t.front() == '-') return {Kind::Refused, 0, floorReason(range, decimals)};
     return {Kind::Unfinished, 0, "Type a number."};
   }
   return {Kind::Refused, 0, "Type a number."};

@@ -3,7 +3,7 @@
 // text, money text. Rounding is to the nearer value with exact halves going up
 // (towards +infinity), on the binary double.
 
-#include <limits>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,24 +77,37 @@ struct TypedNumber {
   std::string reason;  // why it is no number yet, when Unfinished or Refused
 };
 
-// The numbers a box takes, in the units it shows: at least `min` (above it
-// when `aboveMin`), at most `max` (below it when `belowMax`), and a number
-// above 0 at least `least` (0 itself stays: it stands for none). `whole`: a
-// box of whole numbers, where a comma may group thousands.
-struct NumberBounds {
-  double min = -std::numeric_limits<double>::infinity();
-  bool aboveMin = false;
-  double max = std::numeric_limits<double>::infinity();
-  bool belowMax = false;
+// The numbers a value may hold, the one range of the program: at least lo
+// and at most hi, and a number above 0 at least `least` (0 itself stands for
+// none). The file readers hold what they read to it; a box refuses what lies
+// outside it, and may take less: only above lo (`aboveLo`), only below hi
+// (`belowHi`).
+struct NumberRange {
+  double lo = 0;
+  double hi = 0;
   double least = 0;
-  bool whole = false;
-};
-inline constexpr NumberBounds kNoNegatives{0, false};
-inline constexpr NumberBounds kAboveZero{0, true};
+  bool aboveLo = false;
+  bool belowHi = false;
 
-// The text of a box read by the one rule. A number past the bounds is
-// refused with the reason ("Type a number of at most 100,000."), and so is
-// a start that can only grow into one ("-" where no negative is taken).
-TypedNumber readTypedNumber(std::string_view text, const NumberBounds& bounds = {});
+  // The nearest number of the range (its bounds taken as closed).
+  double hold(double v) const {
+    const double held = std::clamp(v, lo, hi);
+    return held > 0 && held < least ? least : held;
+  }
+  // The range of the same numbers in units `factor` times as large.
+  NumberRange scaled(double factor) const {
+    return {lo * factor, hi * factor, least * factor, aboveLo, belowHi};
+  }
+  friend bool operator==(const NumberRange&, const NumberRange&) = default;
+};
+
+// The text of a box read by the one rule. A number past the range is refused
+// with the reason ("Type a number of at most 100,000."), its bound written
+// with the box's decimals (none: the shortest form), and so is a start that
+// can only grow into one ("-" where no negative is taken). A box of whole
+// numbers (0 decimals) reads a comma before a group of three digits as
+// grouping thousands.
+TypedNumber readTypedNumber(std::string_view text, const NumberRange& range,
+                            std::optional<int> decimals = std::nullopt);
 
 }  // namespace quorrel::base

@@ -171,53 +171,75 @@ TEST(Numbers, WholeNumberBoxesReadAThousandsComma) {
 }
 
 // What a box makes of its text: the start of a number is let be, a number
-// under the box's floor and any other text are refused with the reason the
-// box shows.
+// past the box's range and any other text are refused with the reason the
+// box shows, its bound written with the box's decimals.
 TEST(Numbers, ReadTypedNumberTellsBlankUnfinishedNumberAndRefused) {
   using Kind = TypedNumber::Kind;
+  const NumberRange any{-kInf, kInf};
+  const NumberRange noNegatives{0, kInf};
+  const NumberRange aboveZero{0, kInf, 0, true};
   const struct Case {
     const char* text;
-    NumberBounds bounds;
+    NumberRange range;
+    std::optional<int> decimals;
     Kind kind;
     double value;
     const char* reason;
   } cases[] = {
-      {"  ", {}, Kind::Blank, 0, ""},
-      {"6,8", kNoNegatives, Kind::Number, 6.8, ""},
-      {"0,05", kNoNegatives, Kind::Number, 0.05, ""},
-      {"85,50", kAboveZero, Kind::Number, 85.5, ""},
-      {"2e3", kNoNegatives, Kind::Number, 2000, ""},
-      {"-2,5", {}, Kind::Number, -2.5, ""},
-      {"-", {}, Kind::Unfinished, 0, "Type a number."},
-      {"1e-", kNoNegatives, Kind::Unfinished, 0, "Type a number."},
-      {",", kNoNegatives, Kind::Unfinished, 0, "Type a number."},
-      {"-", kNoNegatives, Kind::Refused, 0, "Type a number of 0 or more."},
-      {"-1", kNoNegatives, Kind::Refused, 0, "Type a number of 0 or more."},
-      {"0", kAboveZero, Kind::Refused, 0, "Type a number above 0."},
-      {"1,250", kNoNegatives, Kind::Refused, 0, "Use a point for decimals: 1.250"},
-      {"abc", {}, Kind::Refused, 0, "Type a number."},
-      {"1e400", {}, Kind::Refused, 0, "Type a number."},
-      {"inf", kAboveZero, Kind::Refused, 0, "Type a number."},
-      {"0x10", kAboveZero, Kind::Refused, 0, "Type a number."},
-      {"1-", {}, Kind::Refused, 0, "Type a number."},
-      {"0,125", kNoNegatives, Kind::Number, 0.125, ""},
-      {"1,250", {0, false, 1e6, false, 0, true}, Kind::Number, 1250, ""},
-      {"250000", {0, false, 1e5}, Kind::Refused, 0, "Type a number of at most 100,000."},
-      {"1e308", {0, false, 1e7}, Kind::Refused, 0, "Type a number of at most 10,000,000."},
-      {"100000", {0, false, 1e5}, Kind::Number, 100000, ""},
-      {"180", {0, false, 180, true}, Kind::Refused, 0, "Type a number below 180."},
-      {"179.9", {0, false, 180, true}, Kind::Number, 179.9, ""},
-      {"1.6", {0, false, 1.5}, Kind::Refused, 0, "Type a number of at most 1.5."},
-      {"0,0005", {0, false, 48, false, 0.001}, Kind::Refused, 0, "Type 0 or a number of at least 0.001."},
-      {"0", {0, false, 48, false, 0.001}, Kind::Number, 0, ""},
-      {"25400", {0, false, 1000 * 25.4}, Kind::Number, 25400, ""},
+      {"  ", any, {}, Kind::Blank, 0, ""},
+      {"6,8", noNegatives, {}, Kind::Number, 6.8, ""},
+      {"0,05", noNegatives, {}, Kind::Number, 0.05, ""},
+      {"85,50", aboveZero, {}, Kind::Number, 85.5, ""},
+      {"2e3", noNegatives, {}, Kind::Number, 2000, ""},
+      {"-2,5", any, {}, Kind::Number, -2.5, ""},
+      {"-", any, {}, Kind::Unfinished, 0, "Type a number."},
+      {"1e-", noNegatives, {}, Kind::Unfinished, 0, "Type a number."},
+      {",", noNegatives, {}, Kind::Unfinished, 0, "Type a number."},
+      {"-", noNegatives, {}, Kind::Refused, 0, "Type a number of 0 or more."},
+      {"-1", noNegatives, {}, Kind::Refused, 0, "Type a number of 0 or more."},
+      {"0", aboveZero, {}, Kind::Refused, 0, "Type a number above 0."},
+      {"1,250", noNegatives, {}, Kind::Refused, 0, "Use a point for decimals: 1.250"},
+      {"abc", any, {}, Kind::Refused, 0, "Type a number."},
+      {"1e400", any, {}, Kind::Refused, 0, "Type a number."},
+      {"inf", aboveZero, {}, Kind::Refused, 0, "Type a number."},
+      {"0x10", aboveZero, {}, Kind::Refused, 0, "Type a number."},
+      {"1-", any, {}, Kind::Refused, 0, "Type a number."},
+      {"0,125", noNegatives, {}, Kind::Number, 0.125, ""},
+      // A box of whole numbers reads a comma before three digits as grouping.
+      {"1,250", {0, 1e6}, 0, Kind::Number, 1250, ""},
+      {"250000", {0, 1e5}, {}, Kind::Refused, 0, "Type a number of at most 100,000."},
+      {"1e308", {0, 1e7}, {}, Kind::Refused, 0, "Type a number of at most 10,000,000."},
+      {"100000", {0, 1e5}, {}, Kind::Number, 100000, ""},
+      {"180", {0, 180, 0, false, true}, 0, Kind::Refused, 0, "Type a number below 180."},
+      {"179.9", {0, 180, 0, false, true}, {}, Kind::Number, 179.9, ""},
+      {"1.6", {0, 1.5}, {}, Kind::Refused, 0, "Type a number of at most 1.5."},
+      {"0,0005", {0, 48, 0.001}, {}, Kind::Refused, 0, "Type 0 or a number of at least 0.001."},
+      {"0", {0, 48, 0.001}, {}, Kind::Number, 0, ""},
+      {"25400", {0, 1000 * 25.4}, {}, Kind::Number, 25400, ""},
+      // The bound with the box's decimals, never rounded away to nothing.
+      {"2", {0, 1.704330709, 0, false, true}, 4, Kind::Refused, 0, "Type a number below 1.7043."},
+      {"2", {0, 1.704330709}, {}, Kind::Refused, 0, "Type a number of at most 1.704330709."},
+      {"1e308", {0, 25400}, 3, Kind::Refused, 0, "Type a number of at most 25,400."},
+      {"0.01", {0, 101.6, 0.0254}, 3, Kind::Refused, 0, "Type 0 or a number of at least 0.025."},
+      {"0.0001", {0, 1, 0.0004}, 3, Kind::Refused, 0, "Type 0 or a number of at least 0.0004."},
+      {"-1", {0.03125, 10, 0, true}, 2, Kind::Refused, 0, "Type a number above 0.03."},
   };
   for (const Case& c : cases) {
-    const TypedNumber r = readTypedNumber(c.text, c.bounds);
+    const TypedNumber r = readTypedNumber(c.text, c.range, c.decimals);
     EXPECT_EQ(r.kind, c.kind) << '"' << c.text << '"';
     EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
     EXPECT_EQ(r.reason, c.reason) << '"' << c.text << '"';
   }
+}
+
+// What a file reader makes of a number: the nearest of its range.
+TEST(Numbers, ARangeHoldsANumberToItsNearest) {
+  const NumberRange tool{0, 48, 0.01};
+  EXPECT_EQ(tool.hold(1e308), 48);
+  EXPECT_EQ(tool.hold(-1), 0);
+  EXPECT_EQ(tool.hold(1e-308), 0.01);
+  EXPECT_EQ(tool.hold(0), 0);
+  EXPECT_EQ(tool.scaled(25.4), (NumberRange{0, 48 * 25.4, 0.01 * 25.4}));
 }
 
 }  // namespace

@@ -392,17 +392,6 @@ TermsDialog::TermsDialog(QWidget* anyWidgetOfWindow, const QString& resource, co
   setInitialFocus(accept);
 }
 
-namespace {
-
-// A rate above 0 and no more than the shop rates a file keeps.
-base::NumberBounds shopRateBounds() {
-  base::NumberBounds b = ui::boundsOf(model::kHourlyRate);
-  b.aboveMin = true;
-  return b;
-}
-
-}  // namespace
-
 WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& settings,
                              store::ProjectStore& store)
     : ui::OverlayDialog(anyWidgetOfWindow), settings_(settings), store_(store) {
@@ -430,20 +419,17 @@ WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& s
   col->addWidget(plainLabel("Your shop rate, $ per hour", sheet(), "heading"));
   col->addWidget(plainLabel("What an hour on a machine is charged at. Each machine can have its own later.",
                             sheet(), "note"));
-  rate_ = new QLineEdit(sheet());
+  // A rate above 0, and no more than the shop rates a file keeps.
+  rate_ = new ui::LooseNumberEdit(model::kHourlyRate, true, std::nullopt, 120, sheet());
+  rate_->setFloor(0, true);
   rate_->setAccessibleName("Your shop rate, dollars per hour");
   rate_->setPlaceholderText("85");
-  rate_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  rate_->setMaximumWidth(120);
+  rate_->setOnChange([this](std::optional<double> v) { rate_->setValue(v); });
   col->addWidget(rate_);
   rateRefusal_ = new ui::RefusalNote(sheet());
   rateRefusal_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  rateRefusal_->watch(rate_);
   col->addWidget(rateRefusal_);
-  connect(rate_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    const base::TypedNumber r = base::readTypedNumber(text.toStdString(), shopRateBounds());
-    rateRefusal_->setReason(r.kind == base::TypedNumber::Kind::Refused ? QString::fromStdString(r.reason)
-                                                                       : QString());
-  });
   col->addSpacing(6);
   col->addWidget(
       plainLabel("Quorrel is an estimating aid. Check every quote against your own experience before "
@@ -465,19 +451,17 @@ WelcomeDialog::WelcomeDialog(QWidget* anyWidgetOfWindow, model::SettingsStore& s
 }
 
 void WelcomeDialog::startQuoting() {
-  using Kind = base::TypedNumber::Kind;
-  const base::TypedNumber rate = base::readTypedNumber(rate_->text().toStdString(), shopRateBounds());
-  if (rate.kind != Kind::Blank && rate.kind != Kind::Number) {
+  if (!rate_->stands()) {
     // Closing would drop what was typed without a word.
-    rateRefusal_->setReason(QString::fromStdString(rate.reason));
+    rateRefusal_->setReason(QString::fromStdString(rate_->whyNot()));
     ui::focusAndSelect(rate_);
     return;
   }
   const std::string name = base::trimText(company_->text().toStdString());
   if (!name.empty()) model::saveCompanyName(settings_, name);
-  if (rate.kind == Kind::Number) {
-    model::rememberShopRate(settings_, "shop", rate.value);
-    store_.applyWelcomeRate(rate.value);
+  if (const auto rate = rate_->value()) {
+    model::rememberShopRate(settings_, "shop", *rate);
+    store_.applyWelcomeRate(*rate);
   }
   done();
 }

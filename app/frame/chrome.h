@@ -24,6 +24,7 @@ namespace quorrel::store {
 class ProjectStore;
 }  // namespace quorrel::store
 namespace quorrel::ui {
+class LooseNumberEdit;
 class RefusalNote;
 }  // namespace quorrel::ui
 
@@ -126,7 +127,7 @@ class WelcomeDialog : public ui::OverlayDialog {
   model::SettingsStore& settings_;
   store::ProjectStore& store_;
   QLineEdit* company_;
-  QLineEdit* rate_;
+  ui::LooseNumberEdit* rate_;
   ui::RefusalNote* rateRefusal_;
 };
 

@@ -534,6 +534,8 @@ void PrintSession::showPrint(ReadyPrint& ready, bool keepWork) {
 }
 
 void PrintSession::stashActivePart(bool picture) {
+  // Every save and part switch takes the quote here: the edit going on ends first.
+  if (hooks_.endEdit) hooks_.endEdit();
   // Only a picture of the page now shown is this part's picture; while its
   // first render is still on the way the earlier picture (or none) stays.
   // Painting every shape takes long: it is done off the window's thread.

@@ -134,6 +134,9 @@ struct SessionHooks {
   std::function<void()> requestClose;
   // Why and where the last failed save failed.
   std::function<ui::SaveFailure()> saveFailure;
+  // Ends the edit of the box being typed in, as Enter does, before the
+  // quote is taken (a save, the close guard's save, a part switch).
+  std::function<void()> endEdit;
 };
 
 class PrintSession {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/numbers.h"
 #include "app/model/json_io.h"
 #include "app/records/records.h"
 
@@ -33,15 +34,7 @@ inline constexpr std::size_t kMaxNoteChars = 4000;
 // A number above 0 is at least `least` (0 itself stands for none): a tool of
 // no size times as nothing, where one of 1e-308 would time as garbage. The
 // number boxes take the same ranges (their edits refuse what lies outside).
-struct NumberRange {
-  double lo;
-  double hi;
-  double least = 0;
-  double hold(double v) const {
-    const double held = std::clamp(v, lo, hi);
-    return held > 0 && held < least ? least : held;
-  }
-};
+using NumberRange = base::NumberRange;
 inline constexpr NumberRange kPageCoord{-1e7, 1e7};   // page units
 inline constexpr NumberRange kPageLength{0, 1e7};     // page units
 inline constexpr NumberRange kPage{0, 1e6};           // a page number

@@ -8,6 +8,7 @@
 #include "app/model/ids.h"
 #include "app/model/settings.h"
 #include "app/store/factories.h"
+#include "app/store/store_door.h"
 #include "app/store/store_internal.h"
 #include "app/store/store_selectors.h"
 #include "app/tooling/catalog.h"
@@ -125,6 +126,11 @@ void ProjectStore::defer(std::function<void()> step) { deferred_.push_back(std::
 
 void ProjectStore::commit(State next, UndoTag tag) {
   if (next == s_) return;
+  // The door: nothing that is not a finite number comes in.
+  if (!finiteRecords(next, s_)) {
+    refused_ = true;
+    return;
+  }
   // Putting the project back would take this change back too.
   if (!ownEdit_) edit_.reset();
   State prev = std::exchange(s_, std::move(next));
@@ -267,18 +273,45 @@ void ProjectStore::undo() {
   syncUndoFlags();
 }
 
-void ProjectStore::beginEdit() { edit_ = OpenEdit{history_.mark(), s_.snapshot()}; }
+void ProjectStore::beginEdit() {
+  edit_ = OpenEdit{history_.mark(), s_.snapshot(), {}};
+  if (env_.settings) edit_->rates = model::loadShopRates(*env_.settings);
+}
 
 bool ProjectStore::putBackEdit() {
   if (!edit_) return false;
-  const OpenEdit e = std::move(*std::exchange(edit_, std::nullopt));
-  if (s_.snapshot() == e.at || !history_.forgetSince(e.mark)) return false;
+  const bool ratesMoved = env_.settings && model::loadShopRates(*env_.settings) != edit_->rates;
+  if (s_.snapshot() == edit_->at && !ratesMoved) return false;
+  if (!history_.forgetSince(edit_->mark)) {
+    edit_.reset();
+    return false;
+  }
   Scope scope(*this);
   State d = s_;
-  restore(d, e.at);
-  commitApplying(std::move(d));
+  restore(d, edit_->at);
+  // The shape being sized stays chosen while it is there.
+  for (const auto& shape : *d.sketch) {
+    if (shape->id == s_.selectedSketchId) d.selectedSketchId = s_.selectedSketchId;
+  }
+  if (ratesMoved) {
+    model::writeSetting(*env_.settings, model::settings_keys::kRates, model::ratesToJson(edit_->rates));
+    ++d.ratesRev;
+  }
+  {
+    // The edit goes on: putting it back is its own change.
+    Flag own(ownEdit_, true);
+    commitApplying(std::move(d));
+  }
   syncUndoFlags();
+  edit_->mark = history_.mark();
   return true;
+}
+
+void ProjectStore::endEdit() { edit_.reset(); }
+
+void ProjectStore::ownEditChange(bool on) {
+  ownEdit_ = on;
+  if (on) refused_ = false;
 }
 
 void ProjectStore::redo() {

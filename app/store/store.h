@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/model/library_file.h"
+#include "app/model/settings.h"
 #include "app/store/store_env.h"
 #include "app/store/store_state.h"
 #include "app/store/undo.h"
@@ -191,15 +192,22 @@ class ProjectStore {
   // --- undo -------------------------------------------------------------------
   void undo();
   void redo();
-  // A box's edit, from its first key. When it ends with its text refused,
-  // the project is put back as it was when the edit began and the steps its
-  // keys took are forgotten, so it leaves no undo step. False (nothing done)
-  // when the project did not change, or an undo or redo came between.
+  // A box's edit, from its first key. While its text stands for no number
+  // the project (and the rates its keys remembered) is put back as it was
+  // when the edit began and the steps its keys took are forgotten, so it
+  // leaves no undo step; the edit goes on.
+  // False (nothing done) when the project is as it began, or a change from
+  // elsewhere, an undo or a redo came between (the edit is then left to the
+  // box).
   void beginEdit();
   bool putBackEdit();
+  void endEdit();
   // Marks the changes the edited box itself makes; any other change of the
   // state while an edit is open leaves that edit to the box to put back.
-  void ownEditChange(bool on) { ownEdit_ = on; }
+  void ownEditChange(bool on);
+  // Whether a change refused at the door (a number or a point that is not
+  // finite) came since the box's last own change began.
+  bool refusedChange() const { return refused_; }
 
   // --- tools, machines and hole groups ----------------------------------------
   void pickTool(const records::Tool& tool);
@@ -257,10 +265,13 @@ class ProjectStore {
   struct OpenEdit {
     std::uint64_t mark = 0;
     ProjectFields at;
+    // The remembered rates, which a rate's keys write as they go.
+    model::Rates rates;
   };
   std::optional<OpenEdit> edit_;
   std::uint64_t projectLoads_ = 0;
   bool ownEdit_ = false;
+  bool refused_ = false;
   int depth_ = 0;
   int quiet_ = 0;
   bool applying_ = false;

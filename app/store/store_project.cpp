@@ -282,11 +282,12 @@ void ProjectStore::patchPart(const std::string& partId,
     found = true;
   }
   if (!found) return;
+  const records::Ref<PartList> next = std::move(parts);
   State d = s_;
-  d.parts = std::move(parts);
+  d.parts = next;
   commit(std::move(d));
-  // No undo step, but the close guard must still ask about it.
-  history_.markDirty();
+  // No undo step, but the close guard must still ask about it (unless the door refused it).
+  if (s_.parts == next) history_.markDirty();
 }
 
 // --- quote, material and rates -------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "app/store/store_test_fixture.h"
@@ -35,12 +37,12 @@ TEST(Undo, KeystrokesUnderOneTagJoinWhileEachIsWithinASecond) {
   EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.1);
 }
 
-// A box's edit that ends refused puts the project back as it began and
-// leaves no undo step, however its keys were joined into steps; a change
-// from elsewhere while it is open, or an undo, leaves it to the box.
+// While a box's text stands for no number the project is put back as the
+// edit began, leaving no undo step however its keys were joined into steps,
+// and the edit goes on: its next keys are put back as well. A change from
+// elsewhere while it is open, or an undo, leaves it to the box.
 TEST(Undo, AnEditPutBackLeavesTheProjectAndTheStepsAsItBegan) {
   const auto typeDepths = [](StoreFixture& f, std::initializer_list<std::pair<int, double>> keys) {
-    f.s().beginEdit();
     for (auto [ms, depth] : keys) {
       f.now = ms;
       f.s().ownEditChange(true);
@@ -53,18 +55,26 @@ TEST(Undo, AnEditPutBackLeavesTheProjectAndTheStepsAsItBegan) {
     f.now = 0;
     setDepth(f.s(), 0.2);  // a step of its own before the edit
     const ProjectFields start = f.s().state().snapshot();
+    f.s().beginEdit();
     // The first key joins that step; a pause makes a second one.
-    typeDepths(f, {{300, 1}, {1500, 18}, {1600, 180}});
+    typeDepths(f, {{300, 1}, {1500, 18}});
     ASSERT_EQ(f.s().history().undoCount(), 2u);
     EXPECT_TRUE(f.s().putBackEdit());
     EXPECT_TRUE(f.s().state().snapshot() == start);
     EXPECT_EQ(f.s().history().undoCount(), 1u);
+    EXPECT_FALSE(f.s().putBackEdit()) << "nothing to put back";
+    // The edit goes on: keys typed after it are put back as well.
+    typeDepths(f, {{3000, 2}, {3100, 25}});
+    EXPECT_TRUE(f.s().putBackEdit());
+    EXPECT_TRUE(f.s().state().snapshot() == start);
+    EXPECT_EQ(f.s().history().undoCount(), 1u);
+    f.s().endEdit();
     f.s().undo();
     EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.1);
-    EXPECT_FALSE(f.s().putBackEdit()) << "once";
   }
   {
     StoreFixture f;
+    f.s().beginEdit();
     typeDepths(f, {{0, 1}, {100, 18}});
     f.s().setQuote([](records::QuoteSettings& q) { q.materialCost = 3; });
     EXPECT_FALSE(f.s().putBackEdit()) << "a change from elsewhere";
@@ -72,6 +82,7 @@ TEST(Undo, AnEditPutBackLeavesTheProjectAndTheStepsAsItBegan) {
   }
   {
     StoreFixture f;
+    f.s().beginEdit();
     typeDepths(f, {{0, 1}, {100, 18}});
     f.s().undo();
     EXPECT_FALSE(f.s().putBackEdit()) << "an undo between";
@@ -79,7 +90,119 @@ TEST(Undo, AnEditPutBackLeavesTheProjectAndTheStepsAsItBegan) {
   {
     StoreFixture f;
     f.s().beginEdit();
-    EXPECT_FALSE(f.s().putBackEdit()) << "nothing changed";
+    typeDepths(f, {{0, 1}});
+    f.s().endEdit();
+    EXPECT_FALSE(f.s().putBackEdit()) << "an edit ended";
+  }
+  {
+    // A rate's first key is remembered for the machines to come; put back,
+    // the rates are as they were too, and the shape being sized stays chosen.
+    StoreFixture f;
+    f.openCalibratedPrint();
+    f.s().addSketch(1, testing::boxShape({0, 0}, {72, 36}));
+    const std::string shape = *f.st().selectedSketchId;
+    model::rememberShopRate(f.settings, model::laborRateKey, 80);
+    const std::int64_t rev = f.st().ratesRev;
+    f.s().beginEdit();
+    f.s().ownEditChange(true);
+    f.s().setQuote([](records::QuoteSettings& q) { q.laborRate = 1; });
+    f.s().ownEditChange(false);
+    ASSERT_EQ(model::loadShopRates(f.settings).at("labor"), 1);
+    EXPECT_TRUE(f.s().putBackEdit());
+    EXPECT_EQ(model::loadShopRates(f.settings).at("labor"), 80);
+    EXPECT_FALSE(f.st().quote->laborRate);
+    EXPECT_GT(f.st().ratesRev, rev) << "the views that show rates are told";
+    EXPECT_EQ(f.st().selectedSketchId, shape);
+  }
+}
+
+// The door: a change that would leave a number or a point of the project
+// that is not finite commits nothing, whatever made it, and tells the box
+// whose change it was; the quote is as it was.
+TEST(Store, AChangeThatIsNotAFiniteNumberCommitsNothing) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double nan = std::nan("");
+  using Change = std::function<void(ProjectStore&, const std::string& layerId)>;
+  const struct Case {
+    const char* name;
+    Change change;
+  } cases[] = {
+      {"NaN in a layer", [&](ProjectStore& s, const std::string&) { setDepth(s, nan); }},
+      {"infinity in the quote",
+       [&](ProjectStore& s, const std::string&) {
+         s.setQuote([&](records::QuoteSettings& q) { q.materialCost = kInf; });
+       }},
+      {"a lot size of minus infinity",
+       [&](ProjectStore& s, const std::string&) {
+         s.setQuote([&](records::QuoteSettings& q) { q.lots = {1, -kInf}; });
+       }},
+      {"a machine's rapid",
+       [&](ProjectStore& s, const std::string&) {
+         s.updateMachine([&](records::Machine& m) { m.rapidXY = nan; });
+       }},
+      {"a tool's tip",
+       [&](ProjectStore& s, const std::string&) {
+         s.updateTool([&](records::Tool& t) { t.tipAngle = kInf; });
+       }},
+      // A box 1e308 in. wide at 72 page units to the inch.
+      {"a stock point scaled past a double",
+       [&](ProjectStore& s, const std::string&) {
+         s.addSketch(1, testing::boxShape({0, 0}, {1e308 * 72, 10}));
+       }},
+      {"a traced point scaled past a double",
+       [&](ProjectStore& s, const std::string& layerId) {
+         const records::Layer& layer = *store::findLayer(*s.state().setups, layerId).layer;
+         s.patchFeature(layer.features->front()->id,
+                        [&](records::Feature& f) { f.points[1].x = 1e308 * 72; });
+       }},
+      {"a setup's adjustment",
+       [&](ProjectStore& s, const std::string&) {
+         store::SetupQuotePatch p;
+         p.cycleAdjustPct = nan;
+         s.patchSetupQuote(s.state().activeSetupId, p);
+       }},
+      {"another part's quote",
+       [&](ProjectStore& s, const std::string&) {
+         s.patchPart("part-2", [&](const records::Project& p) {
+           records::Project next = p;
+           records::QuoteSettings q = *p.quote;
+           q.marginPct = nan;
+           next.quote = records::makeRef(std::move(q));
+           return next;
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFixture f;
+    f.openCalibratedPrint();
+    const std::string layerId = f.active()->id;
+    records::Feature path;
+    path.points = {{0, 0}, {72, 0}};
+    f.s().addFeature(path);
+    PartList parts = *f.st().parts;
+    records::Part other;
+    other.id = "part-2";
+    other.project = records::makeRef(f.s().toProject());
+    parts.push_back(other);
+    f.s().setParts(parts, f.st().activePartId);
+    const State before = f.st();
+    const std::size_t steps = f.s().history().undoCount();
+    f.watch();
+    f.s().ownEditChange(true);
+    c.change(f.s(), layerId);
+    f.s().ownEditChange(false);
+    EXPECT_TRUE(f.s().refusedChange());
+    EXPECT_TRUE(f.st().snapshot() == before.snapshot());
+    EXPECT_EQ(f.st().parts, before.parts);
+    EXPECT_EQ(f.s().history().undoCount(), steps);
+    EXPECT_EQ(f.heard, 0);
+    // The next own change starts without it.
+    f.s().ownEditChange(true);
+    setDepth(f.s(), 0.3);
+    f.s().ownEditChange(false);
+    EXPECT_FALSE(f.s().refusedChange());
+    EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.3);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "app/ui/popups.h"
 #include "app/ui/readouts.h"
 #include "app/ui/theme.h"
+#include "app/ui/window_manners.h"
 
 namespace quorrel::ui {
 
@@ -36,6 +37,8 @@ QVBoxLayout* stackedLayout(QWidget* owner, const QString& label) {
 
 namespace {
 EditRuns* installedRuns = nullptr;
+// The box whose edit is going on, at most one: the one with the keys.
+NumberBox* openBox = nullptr;
 }  // namespace
 
 EditRuns& editRuns() {
@@ -45,15 +48,21 @@ EditRuns& editRuns() {
 
 void setEditRuns(EditRuns* runs) { installedRuns = runs; }
 
-namespace {
+NumberBox::NumberBox(const base::NumberRange& range, const NumberFieldOptions& options)
+    : model_(std::nullopt, range, options) {}
 
-// Calls a box's change function as the edit's own change.
-template <class F>
-void ownChange(const F& onChange, std::optional<double> value) {
-  if (!onChange) return;
+NumberBox::~NumberBox() {
+  if (openBox == this) openBox = nullptr;
+}
+
+std::string NumberBox::whyNot() const { return model_.whyNot(); }
+
+void NumberBox::report(std::optional<double> value) {
+  if (!onChange_) return;
+  // Called as the edit's own change.
   editRuns().ownChange(true);
   try {
-    onChange(value);
+    onChange_(value);
   } catch (...) {
     editRuns().ownChange(false);
     throw;
@@ -61,7 +70,41 @@ void ownChange(const F& onChange, std::optional<double> value) {
   editRuns().ownChange(false);
 }
 
-}  // namespace
+void NumberBox::hold(std::optional<double> start) {
+  if (editRuns().holdStart() || start == value_) return;
+  report(start);
+}
+
+void NumberBox::edited(const QString& text) {
+  if (!model_.editing()) {
+    editRuns().begin();
+    openBox = this;
+  }
+  FieldReport r = model_.onEdit(text.toStdString());
+  if (!r.held) {
+    report(r.value);
+    if (editRuns().refused()) r = model_.refuse(kTooLargeToKeep);
+  }
+  if (r.held) hold(r.value);
+  showRefusal(QString::fromStdString(r.refusal));
+}
+
+void NumberBox::endEdit() {
+  if (openBox == this) openBox = nullptr;
+  if (!model_.editing()) return;
+  editRuns().end();
+  if (auto text = model_.endEdit()) showText(*text);
+  showRefusal({});
+}
+
+void endOpenEdit() {
+  NumberBox* box = openBox;
+  if (!box) return;
+  QLineEdit* line = box->lineEdit();
+  // As Enter: the keys leave the box, which ends its edit.
+  if (line && line->hasFocus()) endTyping(line);
+  if (openBox == box) box->endEdit();
+}
 
 RefusalNote::RefusalNote(QWidget* parent) : WarnLabel({}, parent) {
   setObjectName("refusal");
@@ -164,8 +207,8 @@ class FieldRowLayout : public QLayout {
 
 }  // namespace
 
-NumberField::NumberField(const QString& label, QWidget* parent)
-    : Scaled<QWidget>(parent), model_(std::nullopt, NumberFieldOptions{}) {
+NumberField::NumberField(const QString& label, const base::NumberRange& range, QWidget* parent)
+    : Scaled<QWidget>(parent), NumberBox(range, NumberFieldOptions{}) {
   // Made in place: a kit widget moved into its parent is styled again.
   label_ = makeLabel(label, "soft", this);
   label_->setWordWrap(true);
@@ -178,7 +221,7 @@ NumberField::NumberField(const QString& label, QWidget* parent)
   unit_ = makeLabel({}, "unit", this);
   note_ = new RefusalNote(this);
   new FieldRowLayout(this, label_, box_, unit_, note_);
-  connect(box_, &QLineEdit::textEdited, this, &NumberField::edited);
+  connect(box_, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
   box_->installEventFilter(this);
   applyScale(UiScale{});
 }
@@ -204,36 +247,22 @@ void NumberField::showText(const std::string& text) {
   note_->setReason(qs(model_.refusal()));
 }
 
+void NumberField::showRefusal(const QString& reason) { note_->setReason(reason); }
+
 void NumberField::setRecord(const QString& record) {
   if (record == record_) return;
   record_ = record;
   // The change function now edits the new record: what was typed for the
   // old one is dropped, never put back into the new one.
+  endEdit();
   showValue();
-}
-
-void NumberField::endEdit() {
-  const std::optional<double> before = value_;
-  const auto back = model_.endEdit();
-  if (!back) return;
-  if (!editRuns().putBack() && *back != before && onChange_) onChange_(*back);
-  showText(model_.text());
-}
-
-void NumberField::edited(const QString& text) {
-  if (!model_.editing()) editRuns().begin();
-  const FieldReport r = model_.onEdit(text.toStdString());
-  note_->setReason(qs(r.refusal));
-  if (r.kind == FieldReport::Kind::None) return;
-  ownChange(onChange_, r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
 }
 
 void NumberField::rewrite(std::optional<double> value, double factor) {
   if (!shown_) {
     // Until the first value arrives there is no typed text to keep.
-    NumberFieldOptions o = model_.options();
-    o.factor = factor;
-    model_ = NumberFieldModel(value, o);
+    model_.onValue(value, factor);
+    model_.showValue(value);
     value_ = value;
     return;
   }
@@ -281,29 +310,9 @@ void NumberField::setDp(int dp) {
   updatePlaceholder();
 }
 
-void NumberField::setMin(double min, bool above) {
-  NumberFieldOptions o = model_.options();
-  o.min = min;
-  o.aboveMin = above;
-  model_.setOptions(o);
-}
-
-void NumberField::setRange(model::NumberRange range) {
-  NumberFieldOptions o = model_.options();
-  ui::setRange(o, range);
-  model_.setOptions(o);
-}
-
-void NumberField::setMax(double max, bool below) {
-  NumberFieldOptions o = model_.options();
-  o.max = max;
-  o.belowMax = below;
-  model_.setOptions(o);
-}
-
 void NumberField::setAllowBlank(bool allow) {
   NumberFieldOptions o = model_.options();
-  o.allowBlank = allow;
+  o.blank = allow ? BlankMeans::Null : BlankMeans::Number;
   model_.setOptions(o);
 }
 
@@ -322,7 +331,8 @@ void NumberField::setPlaceholder(const QString& placeholder) {
 void NumberField::updatePlaceholder() {
   QString text = placeholder_;
   const NumberFieldOptions& o = model_.options();
-  if (text.isEmpty() && o.blankValue && !o.allowBlank) text = qs(model_.shownText(o.blankValue));
+  if (text.isEmpty() && o.blankValue && o.blank == BlankMeans::Number)
+    text = qs(model_.shownText(o.blankValue));
   if (box_->placeholderText() != text) box_->setPlaceholderText(text);
 }
 
@@ -369,62 +379,58 @@ void NumberField::applyScale(const UiScale& scale) {
   unit_->setIndent(scale.px(4));
 }
 
-LooseNumberEdit::LooseNumberEdit(bool nullable, std::optional<int> decimals, int baseWidth, QWidget* parent)
-    : Scaled<QLineEdit>(parent), nullable_(nullable), decimals_(decimals), baseWidth_(baseWidth) {
+LooseNumberEdit::LooseNumberEdit(const base::NumberRange& range, bool nullable, std::optional<int> decimals,
+                                 int baseWidth, QWidget* parent)
+    : Scaled<QLineEdit>(parent),
+      NumberBox(range, NumberFieldOptions{1, decimals, nullable ? BlankMeans::Null : BlankMeans::Start, {}}),
+      baseWidth_(baseWidth) {
   tipWhenCut(this);
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   // A text set by the view (a stored value, whoever sets it) is no
   // refusal; an edit says whether it is one, whichever is told first.
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (text != edited_) setRefusal({});
+    if (text != qs(model_.text())) showRefusal({});
   });
-  connect(this, &QLineEdit::textEdited, this, &LooseNumberEdit::edited);
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
   applyScale(UiScale{});
 }
 
-void LooseNumberEdit::setRange(model::NumberRange range, double factor) {
-  bounds_ = boundsOf(range, factor, decimals_ == 0);
+void LooseNumberEdit::setDisplay(double factor, std::optional<int> decimals) {
+  NumberFieldOptions o = model_.options();
+  if (factor == o.factor && decimals == o.dp) return;
+  // A new unit ends the edit in the unit it was typed in.
+  endEdit();
+  o.dp = decimals;
+  model_.setOptions(o);
+  model_.onValue(value_, factor);
+  showStored();
 }
 
-void LooseNumberEdit::edited(const QString& text) {
-  if (!start_) {
-    start_ = value_;
-    editRuns().begin();
-  }
-  edited_ = text;
-  const FieldReport r = looseNumberReport(text.toStdString(), nullable_, bounds_);
-  setRefusal(qs(r.refusal));
-  if (r.kind == FieldReport::Kind::None) return;
-  if (r.kind == FieldReport::Kind::Number && value_ &&
-      base::readsAsShown(r.value, looseNumberText(value_, decimals_))) {
-    ownChange(onChange_, value_);
+void LooseNumberEdit::setValue(std::optional<double> value, bool overTyping) {
+  value_ = value;
+  // What is typed stays until the focus leaves; a value from elsewhere
+  // shows over it, unless it is the one a refused text holds.
+  if (hasFocus() && model_.editing() && (!overTyping || model_.holds(value))) {
+    model_.noteValue(value);
     return;
   }
-  ownChange(onChange_, r.kind == FieldReport::Kind::Null ? std::nullopt : std::optional<double>(r.value));
-}
-
-void LooseNumberEdit::endEdit() {
-  if (!start_) return;
-  const std::optional<double> start = *std::exchange(start_, std::nullopt);
-  const FieldReport r = looseNumberReport(text().toStdString(), nullable_, bounds_);
-  if (r.kind != FieldReport::Kind::None) return;
-  if (!editRuns().putBack() && start != value_ && onChange_) onChange_(start);
-}
-
-void LooseNumberEdit::setValue(std::optional<double> value) {
-  value_ = value;
-  if (hasFocus()) return;  // the typed text stays until the focus leaves
+  endEdit();
   showStored();
 }
 
 void LooseNumberEdit::showStored() {
-  const QString shown = qs(looseNumberText(value_, decimals_));
-  if (text() != shown) setText(shown);
-  setRefusal({});  // the same text again: no textChanged
+  model_.showValue(value_);
+  showText(model_.text());
+  showRefusal({});
 }
 
-void LooseNumberEdit::setRefusal(const QString& reason) {
+void LooseNumberEdit::showText(const std::string& text) {
+  const QString shown = qs(text);
+  if (this->text() != shown) setText(shown);
+}
+
+void LooseNumberEdit::showRefusal(const QString& reason) {
   if (reason == refusal_) return;
   refusal_ = reason;
   emit refusalChanged(reason);
@@ -435,7 +441,8 @@ void LooseNumberEdit::setAttention(bool on) { setStyleProperty(this, "attention"
 void LooseNumberEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // A popup of the box's own (its context menu) leaves the typing going on.
-  if (event->reason() != Qt::PopupFocusReason) endEdit();
+  if (event->reason() == Qt::PopupFocusReason) return;
+  endEdit();
   showStored();
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/model/record_json.h"
 #include "app/model/units.h"
 #include "app/ui/number_field_model.h"
 #include "app/ui/readouts.h"
@@ -26,24 +27,32 @@ namespace quorrel::ui {
 
 class LooseNumberEdit;
 
-// Where a box's edit is put back: an edit that ends with its text refused
-// returns the project to what it was when the edit began, taking the undo
-// steps its keys made with it. The program installs its store's; without
-// one (or where the box edits no project) the box puts its start value
-// back through its change function.
+// Where a box's edit meets the project. The program installs its store's;
+// without one (or where the box edits no project) the box holds its start
+// value through its change function.
 class EditRuns {
  public:
   virtual ~EditRuns() = default;
   // An edit begins (its first key).
   virtual void begin() {}
-  // The edit ends refused: true when the project was put back.
-  virtual bool putBack() { return false; }
+  // The edit's text stands for no number: the project is put back as it was
+  // when the edit began, taking the undo steps its keys made with it, and
+  // the edit goes on. True when the project was put back.
+  virtual bool holdStart() { return false; }
+  // The edit ends.
+  virtual void end() {}
   // Around the edited box's own changes (its change function).
   virtual void ownChange(bool /*on*/) {}
+  // Whether the box's last own change was refused where it was to be kept
+  // (the store's door refuses a number or a point that is not finite).
+  virtual bool refused() { return false; }
 };
 EditRuns& editRuns();
 // Installs `runs` (null: none); the caller keeps it alive while installed.
 void setEditRuns(EditRuns* runs);
+
+// The refusal a box shows when what its text stands for cannot be kept.
+inline constexpr const char* kTooLargeToKeep = "That makes a size too large to keep. Type a smaller number.";
 
 // Says beside a number box why the text typed in it is refused ("Use a
 // point for decimals: 1.250"), in small warn-coloured text; hidden while
@@ -58,23 +67,78 @@ class RefusalNote : public WarnLabel {
   void watch(LooseNumberEdit* box);
 };
 
+// The rules every number box keeps, kit or loose, on the one edit model: a
+// box is made with the range the file reader keeps for the value it edits;
+// each key reports what the text stands for at once, and while the text is
+// refused or unfinished the box holds the value it had when the edit began
+// (the project put back through the installed edit runs), so nothing reads
+// a prefix of the text. The edit ends when the focus leaves (Enter leaves
+// too), and the box then shows its value.
+class NumberBox {
+ public:
+  using OnChange = std::function<void(std::optional<double>)>;
+
+  NumberBox(const NumberBox&) = delete;
+  NumberBox& operator=(const NumberBox&) = delete;
+
+  void setOnChange(OnChange onChange) { onChange_ = std::move(onChange); }
+  // The range the box was made with: the file reader's for the value it
+  // edits, in internal units.
+  const base::NumberRange& range() const { return model_.range(); }
+  // The numbers it takes now, in the units it shows.
+  base::NumberRange taken() const { return model_.taken(); }
+  // Its own floor and ceiling within the range, in internal units: a box
+  // takes no negative unless its floor is set below 0.
+  void setFloor(double lo, bool above = false) { model_.setFloor(lo, above); }
+  void setCeiling(double hi, bool below = false) { model_.setCeiling(hi, below); }
+  std::optional<double> value() const { return value_; }
+  // Whether the text stands for a value (a number taken, or a blank that
+  // stands for one), and why not when it does not.
+  bool stands() const { return model_.stands(); }
+  std::string whyNot() const;
+  // Ends the edit going on, as the focus leaving does.
+  void endEdit();
+  // The box the keys are typing in, taken from a key event's target or the
+  // widget with the focus: the box of the field, or the loose box itself.
+  virtual QLineEdit* lineEdit() const = 0;
+
+ protected:
+  NumberBox(const base::NumberRange& range, const NumberFieldOptions& options);
+  virtual ~NumberBox();
+
+  void edited(const QString& text);
+  virtual void showText(const std::string& text) = 0;
+  virtual void showRefusal(const QString& reason) = 0;
+
+  NumberFieldModel model_;
+  std::optional<double> value_;
+  OnChange onChange_;
+
+ private:
+  void report(std::optional<double> value);
+  void hold(std::optional<double> start);
+};
+
+// Ends the edit of the box that is being typed in, as Enter does (the keys
+// leave it), before the quote is taken: a save, a document, a part switch.
+void endOpenEdit();
+
 // One row: the label at the left in soft ink, a 64-px box with the number
 // right-aligned, and a 36-px slot with the unit. The box shows an internal
 // (inch-based) value times the factor and reports each keystroke in
 // internal units; there is no commit step. It takes any text: a refused
-// one reports nothing and a line under the row says why. What is typed
-// stays only while the box has the focus: once the focus leaves (Enter
-// leaves it too), the box shows the value it was last given, so a refused
-// or emptied entry never stands in for what is stored.
-class NumberField : public Scaled<QWidget> {
+// one holds the value the edit began with and a line under the row says
+// why. What is typed stays only while the box has the focus: once the
+// focus leaves (Enter leaves it too), the box shows the value it was last
+// given, so a refused or emptied entry never stands in for what is stored.
+class NumberField : public Scaled<QWidget>, public NumberBox {
   Q_OBJECT
 
  public:
-  using OnChange = std::function<void(std::optional<double>)>;
+  using OnChange = NumberBox::OnChange;
 
-  explicit NumberField(const QString& label, QWidget* parent = nullptr);
+  NumberField(const QString& label, const base::NumberRange& range, QWidget* parent = nullptr);
 
-  void setOnChange(OnChange onChange) { onChange_ = std::move(onChange); }
   // A new value or factor runs the rewrite rule; nothing else does.
   void setValue(std::optional<double> value);
   // Names the record the value belongs to (a setup, a shape). When it
@@ -87,21 +151,17 @@ class NumberField : public Scaled<QWidget> {
   void setLabel(const QString& label);
   void setUnit(const QString& unit);
   void setDp(int dp);
-  void setMin(double min, bool above = false);
   // The range a shop can meet, the one the file reader holds (in internal
   // units); a number past it is refused with the reason.
-  void setRange(model::NumberRange range);
-  // A caller's own bound within it (a tip angle below 180, a groove's
-  // bottom within its top), in internal units.
-  void setMax(double max, bool below = false);
+  void setRange(const base::NumberRange& range) { model_.setRange(range); }
   void setAllowBlank(bool allow);
   // What an empty box stands for when blanks are not allowed; it is shown
   // as the placeholder unless one is set.
   void setBlankValue(std::optional<double> value);
   void setPlaceholder(const QString& placeholder);
 
-  std::optional<double> value() const { return value_; }
   QLineEdit* box() const { return box_; }
+  QLineEdit* lineEdit() const override { return box_; }
   QLabel* label() const { return label_; }
   QLabel* unitLabel() const { return unit_; }
   RefusalNote* refusalNote() const { return note_; }
@@ -110,54 +170,51 @@ class NumberField : public Scaled<QWidget> {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showText(const std::string& text) override;
+  void showRefusal(const QString& reason) override;
 
  private:
-  void edited(const QString& text);
-  // An edit that ends refused puts back the value it began with.
-  void endEdit();
-  void showText(const std::string& text);
   void rewrite(std::optional<double> value, double factor);
   void showValue();
   void updatePlaceholder();
 
-  NumberFieldModel model_;
-  std::optional<double> value_;
   QString record_;
   bool shown_ = false;  // the first value sets the text whole
   QString placeholder_;
-  OnChange onChange_;
   QLabel* label_;
   QLineEdit* box_;
   QLabel* unit_;
   RefusalNote* note_;
 };
 
-// The number boxes of the quote, review and library tables: the typed text
-// stays while the box has the focus, each keystroke reports, and the stored
-// value shows again when the focus leaves. A refused text reports nothing
-// and says why through `refusalChanged`, for a RefusalNote beside the box.
-class LooseNumberEdit : public Scaled<QLineEdit> {
+// The number boxes of the quote, review and library tables and of the
+// dialogs: the typed text stays while the box has the focus, each keystroke
+// reports, and the stored value shows again when the focus leaves. A refused
+// text holds the value the edit began with and says why through
+// `refusalChanged`, for a RefusalNote beside the box.
+class LooseNumberEdit : public Scaled<QLineEdit>, public NumberBox {
   Q_OBJECT
 
  public:
-  using OnChange = std::function<void(std::optional<double>)>;
+  using OnChange = NumberBox::OnChange;
 
-  // `nullable`: an empty box reports null (else nothing). `decimals`: the
-  // shown value is rounded first. `baseWidth`: the box's width before scaling.
-  LooseNumberEdit(bool nullable, std::optional<int> decimals, int baseWidth, QWidget* parent = nullptr);
+  // `range`: what the file reader keeps of the value it edits. `nullable`:
+  // an empty box reports null (else it holds the value it began with).
+  // `decimals`: the shown value is rounded first. `baseWidth`: the box's
+  // width before scaling.
+  LooseNumberEdit(const base::NumberRange& range, bool nullable, std::optional<int> decimals, int baseWidth,
+                  QWidget* parent = nullptr);
 
-  void setOnChange(OnChange onChange) { onChange_ = std::move(onChange); }
-  // The numbers it takes, as it shows them: no negative unless told.
-  void setBounds(const base::NumberBounds& bounds) { bounds_ = bounds; }
-  // The range a shop can meet, the one the file reader holds; `factor`:
-  // shown = stored x factor.
-  void setRange(model::NumberRange range, double factor = 1);
-  void setValue(std::optional<double> value);
-  std::optional<double> value() const { return value_; }
+  // Shown = stored x factor, with these decimals (none: the shortest form).
+  void setDisplay(double factor, std::optional<int> decimals);
+  // The stored value; what is typed stays while the box has the focus,
+  // unless `overTyping`.
+  void setValue(std::optional<double> value, bool overTyping = false);
   // Why the typed text is refused; empty when it is not.
   const QString& refusal() const { return refusal_; }
   // The attention ring of an open quote gap.
   void setAttention(bool on);
+  QLineEdit* lineEdit() const override { return const_cast<LooseNumberEdit*>(this); }
 
   void applyScale(const UiScale& scale) override;
 
@@ -167,25 +224,14 @@ class LooseNumberEdit : public Scaled<QLineEdit> {
  protected:
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showText(const std::string& text) override;
+  void showRefusal(const QString& reason) override;
 
  private:
   void showStored();
-  void setRefusal(const QString& reason);
-  void edited(const QString& text);
-  // An edit that ends with nothing taken from its text puts back the value
-  // it began with.
-  void endEdit();
 
-  bool nullable_;
-  std::optional<int> decimals_;
   int baseWidth_;
-  base::NumberBounds bounds_ = base::kNoNegatives;
-  std::optional<double> value_;
-  // The value when the edit going on began.
-  std::optional<std::optional<double>> start_;
-  QString edited_;  // the text of the last edit
   QString refusal_;
-  OnChange onChange_;
 };
 
 // Keeps the box's whole text, or its placeholder while it is empty, as its

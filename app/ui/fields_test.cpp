@@ -44,7 +44,7 @@ struct StoreLoop {
 
 TEST(NumberField, TypedTextIsNeverReformattedUnderTheCursor) {
   QWidget window;
-  auto* field = new NumberField("Depth", &window);
+  auto* field = new NumberField("Depth", model::kLength, &window);
   field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, records::Units::In));
   field->setValue(0.25);
   StoreLoop store(*field);
@@ -58,23 +58,24 @@ TEST(NumberField, TypedTextIsNeverReformattedUnderTheCursor) {
   EXPECT_EQ(box->cursorPosition(), 4);
   EXPECT_EQ(store.reports.back(), 0.5);
 
-  // A letter gets in and is refused under the row, the value kept; a unit
-  // switch rewrites at once.
+  // A letter gets in and is refused under the row, the value the edit
+  // began with held; a unit switch rewrites at once.
   QTest::keyClicks(box, "x");
   EXPECT_EQ(box->text(), "0.50x");
   EXPECT_TRUE(field->refusalNote()->isVisible());
   EXPECT_EQ(field->refusalNote()->text(), "Type a number.");
   EXPECT_GT(field->refusalNote()->y(), box->geometry().bottom());
-  EXPECT_EQ(store.reports.back(), 0.5);
+  EXPECT_EQ(store.reports.back(), 0.25);
+  EXPECT_EQ(box->text(), "0.50x") << "the text stays while the start is held";
   field->setDisplayUnit(model::unitOf(model::QuantityKind::Length, records::Units::Mm));
-  EXPECT_EQ(box->text(), "12.7");
+  EXPECT_EQ(box->text(), "6.35");
   EXPECT_FALSE(field->refusalNote()->isVisible());
   EXPECT_EQ(field->unitLabel()->text(), "mm");
 }
 
 TEST(NumberField, EmptyingAFieldWhoseBlankMeansAValueKeepsTheBoxEmpty) {
   QWidget window;
-  auto* field = new NumberField("Feed override", &window);
+  auto* field = new NumberField("Feed override", model::kPercent, &window);
   field->setDp(0);
   field->setUnit("%");
   field->setBlankValue(100);
@@ -95,7 +96,7 @@ TEST(NumberField, EmptyingAFieldWhoseBlankMeansAValueKeepsTheBoxEmpty) {
 // action does), beside another box to which Tab takes the focus.
 struct GuardedField {
   QWidget window;
-  NumberField* field = new NumberField("Clearance");
+  NumberField* field = new NumberField("Clearance", model::kLength);
   QLineEdit* next = new QLineEdit;
   std::optional<double> stored;
 
@@ -173,7 +174,7 @@ TEST(NumberField, AnotherRecordShowsItsValueOverTheTyping) {
 TEST(Fields, RefreshesNeverCallBackAndEditsDo) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
-  auto* number = new NumberField("Stepover");
+  auto* number = new NumberField("Stepover", model::kLength);
   auto* text = new TextField("Layer name");
   auto* select = new SelectField("Material");
   auto* check = new CheckField("Climb");
@@ -212,7 +213,7 @@ TEST(Fields, RefreshesNeverCallBackAndEditsDo) {
 TEST(LooseNumberEdit, ALongValueReadsFromItsStartWithTheWholeAsItsTip) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
-  auto* cell = new LooseNumberEdit(true, std::nullopt, 64);
+  auto* cell = new LooseNumberEdit(model::kMoney, true, std::nullopt, 64);
   cell->setOnChange([cell](std::optional<double> v) { cell->setValue(v); });
   auto* lots = new QLineEdit;
   lots->setFixedWidth(90);
@@ -235,7 +236,7 @@ TEST(LooseNumberEdit, ALongValueReadsFromItsStartWithTheWholeAsItsTip) {
 TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
-  auto* edit = new LooseNumberEdit(true, std::nullopt, 64);
+  auto* edit = new LooseNumberEdit(model::kMoney, true, std::nullopt, 64);
   auto* other = new QLineEdit;
   layout->addWidget(edit);
   layout->addWidget(other);
@@ -257,8 +258,8 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   EXPECT_EQ(edit->text(), "-3");
   EXPECT_TRUE(note->isVisible());
   EXPECT_EQ(note->text(), "Type a number of 0 or more.");
-  // The edit ends refused: the value it began with is put back, not the 90
-  // its first keys stored.
+  // Refused, the text holds the value its edit began with, not the 90 its
+  // first keys stored; once the focus leaves, the box shows it.
   other->setFocus();
   EXPECT_EQ(edit->text(), "85");
   EXPECT_FALSE(note->isVisible());
@@ -273,7 +274,7 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   EXPECT_FALSE(note->isVisible());
 
   // Retyped to the rounded text it shows, a box keeps the value it holds.
-  auto* rounded = new LooseNumberEdit(false, 3, 64);
+  auto* rounded = new LooseNumberEdit(model::kLength, false, 3, 64);
   layout->addWidget(rounded);
   std::optional<double> kept;
   rounded->setOnChange([&](std::optional<double> v) { kept = v; });
@@ -286,6 +287,89 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
   EXPECT_EQ(kept, 0.015);
 }
 
+// The edit runs of a store that keeps numbers up to 50 (its door refuses
+// more): the box holds the number it began with while its text stands for
+// none, through the runs, and says why a number it reported was refused.
+struct DoorStore : EditRuns {
+  explicit DoorStore(NumberField& f) : field(f) {
+    setEditRuns(this);
+    field.setOnChange([this](std::optional<double> v) {
+      if (v && *v > 50) {
+        refusedLast = true;
+        return;
+      }
+      stored = v;
+      field.setValue(stored);
+    });
+  }
+  ~DoorStore() override { setEditRuns(nullptr); }
+  void begin() override {
+    atBegin = stored;
+    log << "begin";
+  }
+  bool holdStart() override {
+    if (stored == atBegin) return false;
+    stored = atBegin;
+    field.setValue(stored);
+    log << "held";
+    return true;
+  }
+  void end() override { log << "end"; }
+  void ownChange(bool on) override {
+    if (on) refusedLast = false;
+  }
+  bool refused() override { return refusedLast; }
+
+  NumberField& field;
+  std::optional<double> stored = 2;
+  std::optional<double> atBegin;
+  bool refusedLast = false;
+  QStringList log;
+};
+
+TEST(NumberField, WhileItsTextStandsForNoNumberTheStoreHoldsTheStart) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* field = new NumberField("Width", model::kTrueLength);
+  auto* next = new QLineEdit;
+  column->addWidget(field);
+  column->addWidget(next);
+  DoorStore store(*field);
+  field->setValue(store.stored);
+  ASSERT_TRUE(showActive(&window));
+  const struct {
+    const char* text;
+    std::optional<double> stored;
+    const char* refusal;
+  } keys[] = {
+      {"1", 1, ""},
+      {"1e", 2, ""},
+      {"1e1", 10, ""},
+      {"1e3", 2, kTooLargeToKeep},
+      {"1e30", 2, "Type a number of at most 100,000."},
+      {"1e308", 2, "Type a number of at most 100,000."},
+      {"4", 4, ""},
+      {"4,", 4, ""},
+      {"4,5", 4.5, ""},
+      {"4,500", 2, "Use a point for decimals: 4.500"},
+  };
+  testing::clickThrough(field->box());
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.text);
+    field->box()->selectAll();
+    testing::typeThrough(field->box(), k.text);
+    EXPECT_EQ(field->box()->text(), k.text) << "never rewritten under the typing";
+    EXPECT_EQ(store.stored, k.stored);
+    EXPECT_EQ(field->refusalNote()->isVisible() ? field->refusalNote()->text().toStdString() : "", k.refusal);
+  }
+  EXPECT_EQ(store.log.count("begin"), 1);
+  testing::keyThrough(field->box(), Qt::Key_Tab);
+  ASSERT_TRUE(next->hasFocus());
+  EXPECT_EQ(store.log.last(), "end");
+  EXPECT_EQ(field->box()->text(), "2");
+  EXPECT_FALSE(field->refusalNote()->isVisible());
+}
+
 TEST(ScaledPanel, SizesFollowThePanelWidth) {
   // The program's base font, which the kit's sheet at scale 1 leaves as it is.
   const QFont appFont = QApplication::font();
@@ -293,7 +377,7 @@ TEST(ScaledPanel, SizesFollowThePanelWidth) {
   ScaledPanel panel(184);
   auto* layout = new QVBoxLayout(panel.content());
   auto* section = new PanelSection("Cut");
-  auto* field = new NumberField("Depth");
+  auto* field = new NumberField("Depth", model::kLength);
   section->addWidget(field);
   layout->addWidget(section);
   panel.resize(368, 400);
@@ -318,7 +402,7 @@ TEST(ScaledPanel, SizesFollowThePanelWidth) {
   EXPECT_EQ(panel.content()->width(), panel.viewport()->width());
 
   // A row added later takes the panel's scale at once.
-  auto* late = new NumberField("Stepdown");
+  auto* late = new NumberField("Stepdown", model::kLength);
   section->addWidget(late);
   QApplication::processEvents();
   EXPECT_EQ(late->box()->width(), wide);
@@ -434,7 +518,7 @@ TEST(Disclosures, TellAssistiveTechnologyWhetherTheyAreOpen) {
 TEST(Fields, ANumberFieldNeverAsksForMoreWidthThanItsBoxAndUnit) {
   QWidget window;
   auto* col = new QVBoxLayout(&window);
-  auto* field = new NumberField("Tool change to part, X/Y");
+  auto* field = new NumberField("Tool change to part, X/Y", model::kSignedLength);
   field->setUnit("mm/min");
   col->addWidget(field);
   window.resize(field->box()->width() + field->unitLabel()->width() + 30, 200);

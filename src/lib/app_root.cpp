@@ -49,8 +49,10 @@ class StoreEditRuns : public ui::EditRuns {
     if (&ui::editRuns() == this) ui::setEditRuns(nullptr);
   }
   void begin() override { store_.beginEdit(); }
-  bool putBack() override { return store_.putBackEdit(); }
+  bool holdStart() override { return store_.putBackEdit(); }
+  void end() override { store_.endEdit(); }
   void ownChange(bool on) override { store_.ownEditChange(on); }
+  bool refused() override { return store_.refusedChange(); }
 
  private:
   store::ProjectStore& store_;
@@ -107,6 +109,7 @@ AppRoot::AppRoot(ui::HostBridge& host, std::unique_ptr<model::SettingsStore> set
     host.saveMadeFileAside(name, std::move(make), std::move(done));
   };
   hooks.requestClose = [&host] { host.requestClose(); };
+  hooks.endEdit = [] { ui::endOpenEdit(); };
   hooks.saveFailure = [&host] { return host.lastSaveFailure(); };
   p_->session = std::make_unique<frame::PrintSession>(*p_->store, *p_->service, hooks);
   // The DXF drawings the panels import are read beside the window too.

@@ -43,10 +43,9 @@ void chooseCoreFileDialog(store::StoreHub& hub) {
 
 }  // namespace
 
-ui::NumberField* LatheSection::lengthField(const QString& label) {
-  auto* f = new ui::NumberField(label);
+ui::NumberField* LatheSection::lengthField(const QString& label, const model::NumberRange& range) {
+  auto* f = new ui::NumberField(label, range);
   f->setDisplayUnit(model::unitOf(QuantityKind::Length, records::Units::In));
-  f->setRange(model::kLength);
   return f;
 }
 
@@ -73,11 +72,10 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
     if (const auto c = records::latheCycleFromName(v.toStdString())) store.setLatheCycle(*c);
   });
   addWidget(cycle_);
-  g50_ = new ui::NumberField("G50 spindle limit");
+  g50_ = new ui::NumberField("G50 spindle limit", model::kRpm);
   g50_->setUnit("RPM");
   g50_->setDp(0);
   g50_->setAllowBlank(true);
-  g50_->setRange(model::kRpm);
   g50_->setOnChange([&store](std::optional<double> v) { editG50(store, v); });
   addWidget(g50_);
   g50Note_ = new ui::NoteLabel;
@@ -171,7 +169,7 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   finishUndercuts_ = new WrapCheck("Plunge into necks and reliefs behind a larger diameter");
   finishUndercuts_->setOnChange(
       [&store](bool on) { store.updateLathe([on](LatheOp& op) { op.undercuts = on; }); });
-  finishPasses_ = new ui::NumberField("Finish passes");
+  finishPasses_ = new ui::NumberField("Finish passes", model::kCount);
   finishPasses_->setDp(0);
   finishPasses_->setBlankValue(1);
   finishPasses_->setOnChange([&store](std::optional<double> v) { editLathePasses(store, v); });
@@ -183,7 +181,7 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   faceDia_->setOnChange([&store](std::optional<double> v) {
     if (v && *v != 0) editLatheStockSize(store, *v / 2, std::nullopt);
   });
-  facePasses_ = new ui::NumberField("Facing passes");
+  facePasses_ = new ui::NumberField("Facing passes", model::kCount);
   facePasses_->setDp(0);
   facePasses_->setBlankValue(1);
   facePasses_->setOnChange([&store](std::optional<double> v) { editLathePasses(store, v); });
@@ -193,7 +191,8 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   // Grooving.
   grooveInside_ = new WrapCheck("Inside a bore (ID groove)");
   grooveInside_->setOnChange([&store](bool on) { store.updateLathe([on](LatheOp& op) { op.inside = on; }); });
-  insertWidth_ = lengthField("Insert width");
+  // The tool's diameter, as a file holds it.
+  insertWidth_ = lengthField("Insert width", model::kToolSize);
   insertWidth_->setOnChange([&store](std::optional<double> v) { editInsertWidth(store, v); });
   grooveWidth_ = lengthField("Groove width");
   grooveWidth_->setOnChange([&store](std::optional<double> v) { editGroove(store, GrooveEdit::Width, v); });
@@ -208,7 +207,7 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   // Cutoff.
   transfer_ = new WrapCheck("Sub spindle grips the part (transfer)");
   transfer_->setOnChange([&store](bool on) { store.updateLathe([on](LatheOp& op) { op.transfer = on; }); });
-  transferSec_ = new ui::NumberField("Transfer time");
+  transferSec_ = new ui::NumberField("Transfer time", model::kSeconds);
   transferSec_->setUnit("sec");
   transferSec_->setDp(1);
   transferSec_->setOnChange([&store](std::optional<double> v) { editTransferSec(store, v); });
@@ -233,10 +232,10 @@ LatheSection::LatheSection(store::StoreHub& hub, QWidget* parent)
   threadLen_->setOnChange([&store](std::optional<double> v) { editThread(store, ThreadEdit::Length, v); });
   threadInside_ = new WrapCheck("Inside a bore (ID thread)");
   threadInside_->setOnChange([&store](bool on) { store.updateLathe([on](LatheOp& op) { op.inside = on; }); });
-  threadPitch_ = new ui::NumberField("Threads per inch");
+  threadPitch_ = new ui::NumberField("Threads per inch", model::kThreadsPerInch);
   threadPitch_->setAllowBlank(true);
   threadPitch_->setOnChange([this](std::optional<double> v) { editThreadPitch(hub_.store(), v, tpi_); });
-  threadPasses_ = new ui::NumberField("Passes");
+  threadPasses_ = new ui::NumberField("Passes", model::kCount);
   threadPasses_->setDp(0);
   threadPasses_->setAllowBlank(true);
   threadPasses_->setOnChange([&store](std::optional<double> v) { editThreadPasses(store, v); });
@@ -435,10 +434,10 @@ void LatheSection::refresh(const store::State& s, const estimate::LayerTiming* t
         // The bottom lies within the top: past it there is no groove.
         ui::NumberField* small = g.inside ? grooveUpper_ : grooveBottom_;
         ui::NumberField* large = g.inside ? grooveBottom_ : grooveUpper_;
-        small->setMin(0);
-        small->setMax(g.inside ? g.bottomDia : g.upperDia, true);
-        large->setMin(g.inside ? g.upperDia : g.bottomDia, true);
-        large->setMax(model::kLength.hi);
+        small->setFloor(0);
+        small->setCeiling(g.inside ? g.bottomDia : g.upperDia, true);
+        large->setFloor(g.inside ? g.upperDia : g.bottomDia, true);
+        large->setCeiling(model::kLength.hi);
       }
       setText(grooveSummary_, qs(g.summary));
       break;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/model/record_json.h"
 #include "app/panels/operation/lathe_section_vm.h"
 #include "app/panels/operation/wrap_check.h"
 #include "app/store/store_hub.h"
@@ -41,7 +42,7 @@ class LatheSection : public ui::PanelSection {
 
  private:
   QWidget* page(std::initializer_list<QWidget*> widgets);
-  ui::NumberField* lengthField(const QString& label);
+  ui::NumberField* lengthField(const QString& label, const model::NumberRange& range = model::kLength);
   // Each value widget says which stored value it shows.
   void tagValues();
   // The block for the store as it is now, for the value widgets' tags.

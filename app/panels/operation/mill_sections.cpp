@@ -170,7 +170,7 @@ void MillSection::refresh(const store::State& s) {
 // ---- cut settings ------------------------------------------------------------------
 
 ui::NumberField* CutSettingsSection::field(const QString& label, MillField key) {
-  auto* f = new ui::NumberField(label);
+  auto* f = new ui::NumberField(label, millFieldRange(key));
   f->setOnChange([this, key](std::optional<double> v) { editMillField(hub_.store(), key, v); });
   return f;
 }
@@ -358,7 +358,8 @@ class PathCard : public QFrame {
     connect(otherSide_, &QPushButton::clicked, this, [this] { hub_.store().reverseFeature(id_); });
     connect(delete_, &QPushButton::clicked, this, [this] { hub_.store().deleteFeature(id_); });
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
-      sizes_[i] = new ui::NumberField("Width");
+      // A size of the shape as drawn, a length on the part.
+      sizes_[i] = new ui::NumberField("Width", model::kTrueLength);
       col->addWidget(sizes_[i]);
       showsNumber(sizes_[i], "feature.shape", [this, i] {
         const std::optional<PathCardVM> card = cardNow();
@@ -366,7 +367,7 @@ class PathCard : public QFrame {
                         hub_.state());
       });
     }
-    typed_ = new ui::NumberField("Typed length");
+    typed_ = new ui::NumberField("Typed length", model::kTrueLength);
     typed_->setAllowBlank(true);
     typed_->setOnChange([this](std::optional<double> v) { editTypedLength(hub_.store(), id_, v); });
     showsNumber(typed_, "feature.lengthOverrideIn", [this] {

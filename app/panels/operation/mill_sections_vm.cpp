@@ -261,6 +261,26 @@ void deleteLastPath(store::ProjectStore& store) {
 
 // ---- the cut settings -----------------------------------------------------------
 
+model::NumberRange millFieldRange(MillField field) {
+  switch (field) {
+    case MillField::SidePasses:
+    case MillField::FinishPasses:
+      return model::kCount;
+    case MillField::Stepover:
+    case MillField::LeadIn:
+      return model::kLength;
+    case MillField::StockToLeave:
+      return model::kSignedLength;
+    case MillField::StepoverPct:
+    case MillField::LinkPct:
+    case MillField::PlungePct:
+      return model::kPercent;
+    case MillField::RampDeg:
+      return model::kAngle;
+  }
+  return model::kLength;
+}
+
 std::optional<std::function<void(MillOp&)>> millFieldEdit(MillField field, std::optional<double> v) {
   const bool positive = v && *v > 0;
   const double x = v.value_or(0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/estimate/timing_types.h"
+#include "app/model/record_json.h"
 #include "app/store/store.h"
 #include "app/store/store_state.h"
 
@@ -75,6 +76,9 @@ enum class MillField {
   RampDeg,
   LeadIn
 };
+
+// What the quote file keeps of the setting a field edits: its box's range.
+model::NumberRange millFieldRange(MillField field);
 
 // The change a field's report stands for, or nothing when the edit changes
 // nothing (a 0 step-over, entry feed or angle).

@@ -27,9 +27,8 @@ using model::QuantityKind;
 namespace {
 
 ui::NumberField* lengthField(const QString& label, QWidget* parent) {
-  auto* f = new ui::NumberField(label, parent);
+  auto* f = new ui::NumberField(label, model::kLength, parent);
   f->setDisplayUnit(model::unitOf(QuantityKind::Length, records::Units::In));
-  f->setRange(model::kLength);
   return f;
 }
 
@@ -135,8 +134,7 @@ void OperationPanel::buildHoles(QBoxLayout* slot) {
     const auto picked = vmNow().holes.picked;
     return picked ? QString("%1 picked on the print").arg(*picked) : QString();
   });
-  holeCount_ = new ui::NumberField("Number of holes", holes_);
-  holeCount_->setRange(model::kCount);
+  holeCount_ = new ui::NumberField("Number of holes", model::kCount, holes_);
   holeCount_->setDp(0);
   holeCount_->setOnChange([this](std::optional<double> v) { editHoleCount(hub_.store(), v); });
   showsNumber(holeCount_, "layer.holeCount", [this] { return ShownNumber{vmNow().holes.holeCount, 1, 0}; });
@@ -204,18 +202,15 @@ void OperationPanel::buildSpeeds() {
   fold->buildOnFirstOpen([this, fold] {
     store::ProjectStore& store = hub_.store();
     QWidget* in = fold->body()->parentWidget();
-    sfm_ = new ui::NumberField("Surface speed", in);
-    sfm_->setRange(model::kSurfaceSpeed);
+    sfm_ = new ui::NumberField("Surface speed", model::kSurfaceSpeed, in);
     sfm_->setAllowBlank(true);
     sfm_->setOnChange([&store](std::optional<double> v) { editSfm(store, v); });
     pitchLine_ = new ui::NoteLabel("Feed follows the thread pitch: RPM x pitch.", in);
-    chip_ = new ui::NumberField("Feed per tooth", in);
-    chip_->setRange(model::kChipLoad);
+    chip_ = new ui::NumberField("Feed per tooth", model::kChipLoad, in);
     chip_->setAllowBlank(true);
     chip_->setOnChange([&store](std::optional<double> v) { editChipLoad(store, v); });
     // Blank and 0 both mean the full feed: a 0 % feed would quote no cutting.
-    feedOverride_ = new ui::NumberField("Feed override", in);
-    feedOverride_->setRange(model::kPercent);
+    feedOverride_ = new ui::NumberField("Feed override", model::kPercent, in);
     feedOverride_->setUnit("%");
     feedOverride_->setDp(0);
     feedOverride_->setBlankValue(100);

@@ -84,12 +84,10 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     }
   });
 
-  diameter_ = new ui::NumberField("Diameter", this);
-  diameter_->setRange(model::kToolSize);
+  diameter_ = new ui::NumberField("Diameter", model::kToolSize, this);
   diameter_->setOnChange([this](std::optional<double> v) { editDiameter(hub_.store(), v); });
-  flutes_ = new ui::NumberField("Flutes", this);
+  flutes_ = new ui::NumberField("Flutes", model::kFlutes, this);
   flutes_->setDp(0);
-  flutes_->setRange(model::kFlutes);
   flutes_->setBlankValue(1);
   flutes_->setOnChange([this](std::optional<double> v) { editFlutes(hub_.store(), v); });
   addWidget(diameter_);
@@ -99,7 +97,7 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
   });
   showsNumber(flutes_, "layer.tool.flutes", [this] { return ShownNumber{vmNow().flutes, 1, 0}; });
   pitchSlot_.emplace(body(), [this](QBoxLayout* slot) {
-    pitch_ = new ui::NumberField("Threads per inch", slot->parentWidget());
+    pitch_ = new ui::NumberField("Threads per inch", model::kThreadsPerInch, slot->parentWidget());
     pitch_->setAllowBlank(true);
     pitch_->setOnChange([this](std::optional<double> v) {
       // The millimetre box shows the pitch x 25.4 and reports inches.
@@ -112,12 +110,11 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
     });
   });
   tipSlot_.emplace(body(), [this](QBoxLayout* slot) {
-    tip_ = new ui::NumberField("Tip angle", slot->parentWidget());
+    tip_ = new ui::NumberField("Tip angle", model::kAngle, slot->parentWidget());
     tip_->setUnit("deg");
     tip_->setDp(0);
     // A point of 180 degrees or more is no point.
-    tip_->setRange(model::kAngle);
-    tip_->setMax(model::kAngle.hi, true);
+    tip_->setCeiling(model::kAngle.hi, true);
     tip_->setOnChange([this](std::optional<double> v) { editTipAngle(hub_.store(), v); });
     slot->addWidget(tip_);
     showsNumber(tip_, "layer.tool.tipAngle", [this] { return ShownNumber{vmNow().tipAngle, 1, 0}; });

@@ -299,11 +299,9 @@ QWidget* QuotePanel::buildLeft() {
   connect(materialOk_, &QPushButton::clicked, this,
           [this] { s_.hub->store().setQuote([](records::QuoteSettings& q) { q.materialOk = true; }); });
 
-  auto addNumber = [&](const NumberInput& in, bool nullable) {
-    auto* edit = new ui::LooseNumberEdit(true, std::nullopt, 64, left);
-    (void)nullable;
+  auto addNumber = [&](const NumberInput& in) {
+    auto* edit = new ui::LooseNumberEdit(in.range, true, std::nullopt, 64, left);
     edit->setAccessibleName(QString::fromUtf8(in.accessible));
-    edit->setRange(in.range);
     edit->setPlaceholderText(QString::fromUtf8(in.placeholder));
     grid->addWidget(muted(QString::fromUtf8(in.label)), row, 0);
     grid->addWidget(edit, row++, 1, Qt::AlignRight);
@@ -315,7 +313,7 @@ QWidget* QuotePanel::buildLeft() {
     return edit;
   };
   for (const NumberInput& in : kPriceInputs) {
-    ui::LooseNumberEdit* edit = addNumber(in, false);
+    ui::LooseNumberEdit* edit = addNumber(in);
     const std::string key = in.key;
     if (key == "materialCost") {
       frame::markGap(edit, GapKey::MaterialCost);
@@ -356,8 +354,7 @@ QWidget* QuotePanel::buildLeft() {
   lots_->installEventFilter(this);
   ui::LooseNumberEdit* labor =
       addNumber({"laborRate", "Inspection and engineering rate, $/hr",
-                 "Inspection and engineering rate per hour", "top rate", model::kHourlyRate},
-                true);
+                 "Inspection and engineering rate per hour", "top rate", model::kHourlyRate});
   labor->setOnChange([this, labor](std::optional<double> v) {
     TypingIn typing(typing_, labor);
     s_.hub->store().setQuote([&](records::QuoteSettings& q) { q.laborRate = v; });
@@ -899,18 +896,15 @@ void QuotePanel::refreshSetups() {
       row.name->setWordWrap(true);
       row.cycle = ui::makeLabel({}, nullptr, table);
       row.cycle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      row.load = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
+      row.load = new ui::LooseNumberEdit(model::kSeconds, true, std::nullopt, 64, table);
       row.load->setAccessibleName(name + " load and unload seconds");
-      row.load->setRange(model::kSeconds);
-      row.hours = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
+      row.hours = new ui::LooseNumberEdit(model::kHours, true, std::nullopt, 64, table);
       row.hours->setAccessibleName(name + " setup hours");
-      row.hours->setRange(model::kHours);
       row.tools = ui::makeLabel({}, nullptr, table);
       row.tools->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       row.tools->setToolTip("Different tools that cut on this setup, and the time to set them");
-      row.rate = new ui::LooseNumberEdit(true, std::nullopt, 64, table);
+      row.rate = new ui::LooseNumberEdit(model::kHourlyRate, true, std::nullopt, 64, table);
       row.rate->setAccessibleName(name + " shop rate per hour");
-      row.rate->setRange(model::kHourlyRate);
       row.rate->setPlaceholderText("$ rate");
       auto patch = [this, id](QWidget* box, auto set) {
         return [this, id, box, set](std::optional<double> v) {
@@ -1099,6 +1093,8 @@ void QuotePanel::takeRequest() {
 }
 
 void QuotePanel::makeDocument(store::ReportKind kind) {
+  // The document takes the quote: the edit going on ends first, as on a save.
+  ui::endOpenEdit();
   error_->clear();
   error_->hide();
   if (!s_.queries->quoteReviewStatus().confirmed) {

@@ -63,10 +63,12 @@ QLabel* boldLabel(const QString& text, QWidget* parent, int px = 0) {
   return l;
 }
 
-ui::LooseNumberEdit* cell(const QString& name, const QString& placeholder, QWidget* parent) {
+// `range`: what the quote file keeps of the value the cell edits.
+ui::LooseNumberEdit* cell(const model::NumberRange& range, const QString& name, const QString& placeholder,
+                          QWidget* parent) {
   // No decimals of its own: what it is given is rounded already, so a unit
   // switch needs no new cell.
-  auto* e = new ui::LooseNumberEdit(true, std::nullopt, 72, parent);
+  auto* e = new ui::LooseNumberEdit(range, true, std::nullopt, 72, parent);
   e->setAccessibleName(name);
   e->setPlaceholderText(placeholder);
   return e;
@@ -321,12 +323,9 @@ class ReviewPartSection : public QFrame {
       barCol->addLayout(barRow);
       barRow->addWidget(boldLabel(name, bar));
       barRow->addWidget(softLabel(qs(s.machine), bar), 1);
-      sc.rate = cell(name + " shop rate per hour", QStringLiteral("$ rate"), bar);
-      sc.rate->setRange(model::kHourlyRate);
-      sc.hours = cell(name + " setup hours", {}, bar);
-      sc.hours->setRange(model::kHours);
-      sc.load = cell(name + " load and unload seconds", {}, bar);
-      sc.load->setRange(model::kSeconds);
+      sc.rate = cell(model::kHourlyRate, name + " shop rate per hour", QStringLiteral("$ rate"), bar);
+      sc.hours = cell(model::kHours, name + " setup hours", {}, bar);
+      sc.load = cell(model::kSeconds, name + " load and unload seconds", {}, bar);
       for (auto [text, box] :
            {std::pair{"Rate, $/hr", sc.rate}, {"Setup, hr", sc.hours}, {"Load, sec", sc.load}}) {
         barRow->addWidget(softLabel(QString::fromUtf8(text), bar));
@@ -397,7 +396,7 @@ class ReviewPartSection : public QFrame {
         // The names give way first: cut short, whole on hover.
         grid->addWidget(new ui::ElidedLabel(opName, table), r, 1);
         grid->addWidget(new ui::ElidedLabel(qs(op.tool), table), r, 2);
-        oc.speed = cell(opName + " surface speed", {}, table);
+        oc.speed = cell(model::kSurfaceSpeed, opName + " surface speed", {}, table);
         grid->addWidget(oc.speed, r, 3, Qt::AlignRight);
         oc.rpm = ui::makeLabel({}, nullptr, table);
         oc.rpm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -412,6 +411,7 @@ class ReviewPartSection : public QFrame {
           chipBox->addWidget(oc.chipText);
         } else {
           oc.chip = cell(
+              model::kChipLoad,
               opName + (op.feedMode == records::FeedMode::Ipr ? " feed per revolution" : " feed per tooth"),
               {}, table);
           chipBox->addWidget(oc.chip);
@@ -419,8 +419,7 @@ class ReviewPartSection : public QFrame {
         oc.chipWord = softLabel({}, table);
         chipBox->addWidget(oc.chipWord);
         grid->addLayout(chipBox, r, 6, Qt::AlignRight);
-        oc.pct = cell(opName + " feed percent", {}, table);
-        oc.pct->setRange(model::kPercent);
+        oc.pct = cell(model::kPercent, opName + " feed percent", {}, table);
         grid->addWidget(oc.pct, r, 7, Qt::AlignRight);
         oc.work = ui::makeLabel({}, nullptr, table);
         grid->addWidget(oc.work, r, 8);
@@ -441,7 +440,10 @@ class ReviewPartSection : public QFrame {
           oc.chip->setOnChange([this, layerId, cells](std::optional<double> v) {
             ReviewLayerEdit e;
             e.layerId = layerId;
-            e.chipLoadOverride = chipEdit(v, cells().defaultFeedPer, chipUnit());
+            // The cell holds inches; the override is judged in the unit it shows.
+            const model::DisplayUnit unit = chipUnit();
+            e.chipLoadOverride = chipEdit(v ? std::optional<double>(*v * unit.factor) : std::nullopt,
+                                          cells().defaultFeedPer, unit);
             edit_(e);
           });
           tagOp(oc.chip, "layer.chipLoadOverride", id, layerId, [this](const quorrel::quote::QuoteOpData& o) {
@@ -496,7 +498,7 @@ class ReviewPartSection : public QFrame {
       cycle->addWidget(sc.worked);
       cycle->addSpacing(12);
       cycle->addWidget(softLabel(QStringLiteral("Cycle time override, %"), this));
-      sc.adjust = cell(name + " cycle time override percent", {}, this);
+      sc.adjust = cell(model::kPercent, name + " cycle time override percent", {}, this);
       sc.adjust->setOnChange([this, id](std::optional<double> v) {
         store::SetupQuotePatch p;
         p.cycleAdjustPct = cycleOverrideEdit(v);
@@ -558,8 +560,8 @@ class ReviewPartSection : public QFrame {
         oc.rpm->setText(qs(op.rpm));
         oc.feed->setText(qs(op.feed));
         if (oc.chip) {
-          oc.chip->setRange(model::kChipLoad, unit.factor);
-          showNumber(oc.chip, chipShown(op.feedPer, unit), under);
+          oc.chip->setDisplay(unit.factor, unit.dp);
+          showNumber(oc.chip, op.feedPer > 0 ? std::optional<double>(op.feedPer) : std::nullopt, under);
         }
         if (oc.chipText) oc.chipText->setText(pitchText(op, unit));
         const char* word = op.feedMode == records::FeedMode::Pitch ? "pitch"
@@ -608,10 +610,8 @@ class ReviewPriceBlock : public QFrame {
     auto* line = new QHBoxLayout;
     label_ = boldLabel({}, this);
     line->addWidget(label_, 1);
-    cost_ = cell({}, {}, this);
-    cost_->setRange(model::kMoney);
-    margin_ = cell({}, {}, this);
-    margin_->setRange(model::kPercent);
+    cost_ = cell(model::kMoney, {}, {}, this);
+    margin_ = cell(model::kPercent, {}, {}, this);
     lots_ = new QLineEdit(this);
     lots_->setFixedWidth(112);
     for (auto [text, w] : std::initializer_list<std::pair<const char*, QWidget*>>{

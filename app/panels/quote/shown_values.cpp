@@ -27,8 +27,7 @@ void showText(QPlainTextEdit* box, const QString& text, bool overFocus) {
 }
 
 void showNumber(ui::LooseNumberEdit* box, std::optional<double> value, bool overFocus) {
-  box->setValue(value);  // shown at once unless the box has the focus
-  if (overFocus && box->hasFocus()) showText(box, numberText(value), true);
+  box->setValue(value, overFocus);  // shown at once unless the box is typed in
 }
 
 }  // namespace quorrel::panels::quote

@@ -278,8 +278,8 @@ void LeftPanel::buildStock(QVBoxLayout* body) {
     if (auto file = imports_->choose(this, "DXF file", "DXF drawing (*.dxf *.DXF *.dwg *.DWG)"))
       importLatheFile(std::move(*file));
   });
-  diameter_ = new ui::NumberField("Diameter");
-  length_ = new ui::NumberField("Length");
+  diameter_ = new ui::NumberField("Diameter", model::kLength);
+  length_ = new ui::NumberField("Length", model::kLength);
   diameter_->setOnChange([this](std::optional<double> v) {
     if (auto box = barStockFor(leftFacts(hub_.state()), v.value_or(0), std::nullopt))
       hub_.store().setBarStock(*box);

@@ -170,40 +170,42 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
   using E = LibraryEditor;
   QWidget* face = card("Face milling", nullptr);
   addNumber(
-      face, "cutting.facemill.sfm", "Cutting speed", "SFM", std::nullopt,
+      face, "cutting.facemill.sfm", "Cutting speed", "SFM", model::kSurfaceSpeed, std::nullopt,
       [](const M& m) { return m.cutting.facemill.sfm; },
       [](E& e, double v) { e.setSfm(FeedTool::FaceMill, v); });
   addNumber(
-      face, "cutting.facemill.feed", "Feed per tooth (per insert)", "in. per tooth", 5,
+      face, "cutting.facemill.feed", "Feed per tooth (per insert)", "in. per tooth", model::kChipLoad, 5,
       [](const M& m) { return feedFieldView(m.cutting.facemill, FeedTool::FaceMill).value; },
       [](E& e, double v) { e.setFeedOf(FeedTool::FaceMill, v); }, &faceFeedLabel_);
   QWidget* end = card("End milling", &endNote_);
   addNumber(
-      end, "cutting.endmill.sfm", "Cutting speed", "SFM", std::nullopt,
+      end, "cutting.endmill.sfm", "Cutting speed", "SFM", model::kSurfaceSpeed, std::nullopt,
       [](const M& m) { return m.cutting.endmill.sfm; },
       [](E& e, double v) { e.setSfm(FeedTool::EndMill, v); });
   addNumber(
-      end, "cutting.endmill.feed", "Feed per tooth", "in. per tooth", 5,
+      end, "cutting.endmill.feed", "Feed per tooth", "in. per tooth", model::kChipLoad, 5,
       [](const M& m) { return feedFieldView(m.cutting.endmill, FeedTool::EndMill).value; },
       [](E& e, double v) { e.setFeedOf(FeedTool::EndMill, v); }, &endFeedLabel_);
   QWidget* drill = card("Drilling", &drillNote_);
   addNumber(
-      drill, "cutting.drill.sfm", "Cutting speed", "SFM", std::nullopt,
+      drill, "cutting.drill.sfm", "Cutting speed", "SFM", model::kSurfaceSpeed, std::nullopt,
       [](const M& m) { return m.cutting.drill.sfm; }, [](E& e, double v) { e.setSfm(FeedTool::Drill, v); });
   addNumber(
-      drill, "cutting.drill.feed", "Feed per turn of the drill", "in. per rev", 5,
+      drill, "cutting.drill.feed", "Feed per turn of the drill", "in. per rev", model::kChipLoad, 5,
       [](const M& m) { return feedFieldView(m.cutting.drill, FeedTool::Drill).value; },
       [](E& e, double v) { e.setFeedOf(FeedTool::Drill, v); }, &drillFeedLabel_);
   QLabel* tapNote = nullptr;
   QWidget* tap = card("Tapping", &tapNote);
   tapNote->setText("A tap feeds one thread pitch per turn, so it has no feed to set.");
   addNumber(
-      tap, "tapSfm", "Cutting speed", "SFM", std::nullopt, [](const M& m) { return m.tapSfm; },
-      [](E& e, double v) { e.setTapSfm(v); });
-  auto turningField = [this](QWidget* c, const char* key, const char* label, const char* unit,
+      tap, "tapSfm", "Cutting speed", "SFM", model::kSurfaceSpeed, std::nullopt,
+      [](const M& m) { return m.tapSfm; }, [](E& e, double v) { e.setTapSfm(v); });
+  // A turning speed or feed, with the range the library file keeps of it.
+  auto turningField = [this](QWidget* c, const char* key, const char* label, bool speed,
                              double records::Turning::*field) {
     addNumber(
-        c, key, label, unit, std::nullopt,
+        c, key, label, speed ? "SFM" : "in. per rev", speed ? model::kSurfaceSpeed : model::kChipLoad,
+        std::nullopt,
         [field](const M& m) -> std::optional<double> {
           if (!m.turning) return std::nullopt;
           return (*m.turning).*field;
@@ -211,16 +213,15 @@ LibraryDialog::LibraryDialog(store::StoreHub& hub, ui::HostBridge* host, QWidget
         [field](E& e, double v) { e.setTurning(field, v); });
   };
   QWidget* turn = card("Turning: outside diameters and facing", nullptr);
-  turningField(turn, "turning.sfm", "Roughing speed", "SFM", &records::Turning::sfm);
-  turningField(turn, "turning.roughIpr", "Roughing feed", "in. per rev", &records::Turning::roughIpr);
-  turningField(turn, "turning.finishSfm", "Finishing speed", "SFM", &records::Turning::finishSfm);
-  turningField(turn, "turning.finishIpr", "Finishing feed", "in. per rev", &records::Turning::finishIpr);
+  turningField(turn, "turning.sfm", "Roughing speed", true, &records::Turning::sfm);
+  turningField(turn, "turning.roughIpr", "Roughing feed", false, &records::Turning::roughIpr);
+  turningField(turn, "turning.finishSfm", "Finishing speed", true, &records::Turning::finishSfm);
+  turningField(turn, "turning.finishIpr", "Finishing feed", false, &records::Turning::finishIpr);
   QWidget* bore = card("Boring: inside diameters", nullptr);
-  turningField(bore, "turning.boreSfm", "Roughing speed", "SFM", &records::Turning::boreSfm);
-  turningField(bore, "turning.boreRoughIpr", "Roughing feed", "in. per rev", &records::Turning::boreRoughIpr);
-  turningField(bore, "turning.boreFinishSfm", "Finishing speed", "SFM", &records::Turning::boreFinishSfm);
-  turningField(bore, "turning.boreFinishIpr", "Finishing feed", "in. per rev",
-               &records::Turning::boreFinishIpr);
+  turningField(bore, "turning.boreSfm", "Roughing speed", true, &records::Turning::boreSfm);
+  turningField(bore, "turning.boreRoughIpr", "Roughing feed", false, &records::Turning::boreRoughIpr);
+  turningField(bore, "turning.boreFinishSfm", "Finishing speed", true, &records::Turning::boreFinishSfm);
+  turningField(bore, "turning.boreFinishIpr", "Finishing feed", false, &records::Turning::boreFinishIpr);
   // Two columns: the window is never narrower than 768 px.
   const QWidget* cards[] = {face, end, drill, tap, turn, bore};
   for (int i = 0; i < 6; ++i) grid->addWidget(const_cast<QWidget*>(cards[i]), i / 2, i % 2);
@@ -331,7 +332,7 @@ QWidget* LibraryDialog::card(const QString& title, QLabel** note) {
 }
 
 void LibraryDialog::addNumber(QWidget* card, const char* field, const QString& label, const QString& unit,
-                              std::optional<int> decimals,
+                              const model::NumberRange& range, std::optional<int> decimals,
                               std::function<std::optional<double>(const records::Material&)> value,
                               std::function<void(LibraryEditor&, double)> set, QLabel** labelOut) {
   auto* rows = static_cast<QVBoxLayout*>(card->property("rows").value<void*>());
@@ -340,10 +341,8 @@ void LibraryDialog::addNumber(QWidget* card, const char* field, const QString& l
   auto* text = ui::makeLabel(label, "soft");
   text->setWordWrap(true);
   row->addWidget(text, 1);
-  auto* box = new ui::LooseNumberEdit(false, decimals, 76);
+  auto* box = new ui::LooseNumberEdit(range, false, decimals, 76);
   box->setAccessibleName(label);
-  // A speed or a feed per tooth or turn, as the library file holds them.
-  box->setRange(unit == "SFM" ? model::kSurfaceSpeed : model::kChipLoad);
   row->addWidget(box);
   auto* unitLabel = ui::makeLabel(unit, "unit");
   unitLabel->setFixedWidth(78);
@@ -354,7 +353,7 @@ void LibraryDialog::addNumber(QWidget* card, const char* field, const QString& l
   rows->addWidget(refusal);
   // Blank, negative or unreadable text leaves the value alone.
   box->setOnChange([this, set](std::optional<double> v) {
-    if (!v || !std::isfinite(*v) || *v < 0) return;
+    if (!v) return;
     set(*editor_, *v);
     refreshView();
   });

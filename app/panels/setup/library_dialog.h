@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/model/record_json.h"
 #include "app/panels/setup/library_editor.h"
 #include "app/panels/setup/panel_support.h"
 #include "app/store/store_hub.h"
@@ -53,8 +54,9 @@ class LibraryDialog : public ui::OverlayDialog {
   QString countsText() const;
   QWidget* card(const QString& title, QLabel** note);
   // `field`: the material's field the box shows, for the look over stored values.
+  // A box of the shown row, with the range the library file keeps of its value.
   void addNumber(QWidget* card, const char* field, const QString& label, const QString& unit,
-                 std::optional<int> decimals,
+                 const model::NumberRange& range, std::optional<int> decimals,
                  std::function<std::optional<double>(const records::Material&)> value,
                  std::function<void(LibraryEditor&, double)> set, QLabel** labelOut = nullptr);
   void closeLibrary();

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 #include "app/model/settings.h"
 #include "app/panels/setup/panel_support.h"
@@ -122,7 +123,7 @@ class AdjustCell : public QWidget {
     before_ = ui::makeLabel({});
     // A box that shows the stored percent again only when the focus leaves,
     // so clearing it does not snap back to 100 under the cursor.
-    box_ = new ui::LooseNumberEdit(true, std::nullopt, 56);  // at the zoom of the table it is in
+    box_ = new ui::LooseNumberEdit(model::kPercent, true, std::nullopt, 56);  // at the zoom of its table
     // As tall as the row at any zoom: a box keeps 14 px for its text however
     // small the zoomed text is.
     box_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
@@ -142,9 +143,7 @@ class AdjustCell : public QWidget {
     l->addStretch(1);
     // A blank, 0 or a negative removes the adjustment; past the most a
     // shop can meet is refused.
-    base::NumberBounds bounds;
-    bounds.max = model::kPercent.hi;
-    box_->setBounds(bounds);
+    box_->setFloor(-std::numeric_limits<double>::infinity());
     box_->setOnChange([this](std::optional<double> typed) {
       store::SetupQuotePatch patch;
       patch.cycleAdjustPct = cycleAdjustFromTyped(typed);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/model/record_json.h"
 #include "app/store/store_test_fixture.h"
 #include "app/ui/number_field_model.h"
 
@@ -104,7 +105,7 @@ TEST(OpsRows, CycleAdjustment) {
   EXPECT_EQ(rows[4].cells[10], "12:00");
 
   // What a typed percent stores, read as its box reads it: blank, 0 and
-  // negatives remove it; a text that is no number reports nothing.
+  // negatives remove it; a text that is no number holds what was stored.
   struct Case {
     const char* text;
     bool reported;
@@ -115,12 +116,12 @@ TEST(OpsRows, CycleAdjustment) {
                         {"112,5", true, 112.5},       {"110", true, 110.0},
                         {"abc", false, std::nullopt}, {"1,250", false, std::nullopt}};
   for (const Case& c : cases) {
-    const ui::FieldReport r = ui::looseNumberReport(c.text, true, {});
-    EXPECT_EQ(r.kind != ui::FieldReport::Kind::None, c.reported) << c.text;
+    ui::NumberFieldModel box(100, model::kPercent, {1, std::nullopt, ui::BlankMeans::Null, {}});
+    box.setFloor(-std::numeric_limits<double>::infinity());
+    const ui::FieldReport r = box.onEdit(c.text);
+    EXPECT_EQ(!r.held, c.reported) << c.text;
     if (!c.reported) continue;
-    const auto typed =
-        r.kind == ui::FieldReport::Kind::Number ? std::optional<double>(r.value) : std::nullopt;
-    EXPECT_EQ(cycleAdjustFromTyped(typed), c.want) << c.text;
+    EXPECT_EQ(cycleAdjustFromTyped(r.value), c.want) << c.text;
   }
 }
 

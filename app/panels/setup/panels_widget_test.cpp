@@ -1308,8 +1308,10 @@ TEST(LibraryDialogWidget, FeedFieldsInPercentForm) {
   EXPECT_EQ(end->text().toDouble(), pct / 100 * 0.5);
   typeInto(end, "0.01");
   EXPECT_DOUBLE_EQ(*f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia, 2);
+  // Refused, the text holds the feed the edit began with, not the one its
+  // first keys stood for.
   typeInto(end, "-1");
-  EXPECT_DOUBLE_EQ(*f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia, 2);
+  EXPECT_DOUBLE_EQ(*f.dialog->editor().row().cutting.endmill.chipLoadPctOfDia, pct);
 }
 
 // The material list's highlight is the shown material, however it moves:

@@ -399,8 +399,7 @@ MaterialMachinePanel::MaterialMachinePanel(store::StoreHub& hub, QWidget* parent
   name_ = new ui::TextField("Machine name");
   machine_->addWidget(name_);
   for (const MachineFieldSpec& spec : machineFieldSpecs) {
-    auto* f = new ui::NumberField(spec.millLabel);
-    f->setRange(spec.range);
+    auto* f = new ui::NumberField(spec.millLabel, spec.range);
     const MachineFieldSpec* sp = &spec;
     f->setOnChange([this, sp](std::optional<double> v) {
       const double value = v.value_or(0);

@@ -90,7 +90,8 @@ StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)
       new ui::NoteLabel("Imported shapes move, turn and delete together. Use Position to place them.");
   ed->addWidget(groupNote_);
   for (const StockSizeField& spec : stockSizeFields) {
-    auto* f = new ui::NumberField(spec.label);
+    // A size of the shape as drawn, a length on the part.
+    auto* f = new ui::NumberField(spec.label, model::kTrueLength);
     const SizeKey key = spec.key;
     f->setOnChange([this, key](std::optional<double> v) {
       if (!v || !(*v > 0) || !view_.selected || !(view_.scale > 0)) return;
@@ -111,8 +112,9 @@ StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)
   auto* ob = new QVBoxLayout(offsetBox_);
   ob->setContentsMargins(0, 0, 0, 0);
   ob->setSpacing(2);
-  offsetField_ = new ui::NumberField("Offset by");
-  offsetField_->setMin(-std::numeric_limits<double>::infinity());
+  // Out (above 0) or in (below 0) by as much as a file keeps of an offset.
+  offsetField_ = new ui::NumberField("Offset by", model::kSignedLength);
+  offsetField_->setFloor(model::kSignedLength.lo);
   offsetField_->setAllowBlank(true);
   offsetField_->setOnChange([this](std::optional<double> v) {
     offset_ = v;

@@ -32,16 +32,16 @@ QWidget* samplePanel(int width) {
   layout->setSpacing(0);
 
   auto* cut = new PanelSection("Cut");
-  auto* depth = new NumberField("Total depth");
+  auto* depth = new NumberField("Total depth", model::kLength);
   depth->setDisplayUnit(model::unitOf(model::QuantityKind::Length, records::Units::In));
   depth->setValue(0.5);
-  auto* feed = new NumberField("Feed override");
+  auto* feed = new NumberField("Feed override", model::kPercent);
   feed->setUnit("%");
   feed->setDp(0);
   feed->setBlankValue(100);
   feed->setValue(100);
   feed->box()->clear();
-  auto* rpm = new NumberField("Spindle speed");
+  auto* rpm = new NumberField("Spindle speed", model::kRpm);
   rpm->setUnit("RPM");
   rpm->setDp(0);
   rpm->setValue(12000);
@@ -86,7 +86,7 @@ QWidget* samplePanel(int width) {
                   {" takes ", false, ""},
                   {"3.2 min", true, "layout-deep"}});
   auto* elided = new ElidedLabel("bracket rev B, second sheet, left view.pdf");
-  auto* loose = new LooseNumberEdit(true, std::nullopt, 64);
+  auto* loose = new LooseNumberEdit(model::kMoney, true, std::nullopt, 64);
   loose->setValue(85);
   auto* notes = new TextArea("Notes");
   notes->setValue("Deburr all edges.");
@@ -130,7 +130,7 @@ QWidget* dialogScreen() {
   sheet->addWidget(new NoteLabel("They are asked once and kept on this computer."));
   auto* company = new TextField("Your company name");
   sheet->addWidget(company);
-  auto* rate = new NumberField("Your shop rate, $ per hour");
+  auto* rate = new NumberField("Your shop rate, $ per hour", model::kHourlyRate);
   rate->setPlaceholder("85");
   rate->setAllowBlank(true);
   rate->setValue(std::nullopt);
