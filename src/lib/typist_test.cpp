@@ -1,0 +1,173 @@
+// A fast typist in the composed window: keys typed in real time, a set gap
+// apart with the event loop running between them, so whatever the window
+// does a little later than a key (a selection, a focus) comes among the
+// keys as it would for a user. Every key lands where the typist looks, in
+// the order typed, and nothing is pressed that they did not reach.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/canvas/qt/print_canvas.h"
+#include "app/panels/setup/left_panel.h"
+#include "app/store/store.h"
+#include "app/store/store_selectors.h"
+#include "app/ui/testing/widget_testing.h"
+#include "app/ui/testing/window_input.h"
+#include "src/lib/app_root.h"
+#include "src/lib/main_window.h"
+#include "src/lib/testing/gripper_road.h"
+#include "src/lib/testing/key_road.h"
+#include "src/lib/testing/road_driver.h"
+
+namespace quorrel::host {
+namespace {
+
+using testing::RoadDriver;
+using namespace ui::testing;
+
+// The Gripper print on a mill, scaled, in millimetres, with one drilled
+// layer: something is timed, so the quote has every gap to fill.
+class Typist : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    road = std::make_unique<RoadDriver>(dir.path());
+    ASSERT_TRUE(road->openPrints({QStringLiteral(QUORREL_FIXTURES_DIR "/") + testing::kGripperPrint}));
+    QWidget* ask = findByAccessibleName(&road->window(), "Material and machine");
+    ASSERT_TRUE(ask && road->click("Mill", ask));
+    ASSERT_TRUE(road->click("Metric"));
+    store().setCalibration(1, {0, 0}, {72, 0}, 1);
+    store().addOperation("drill");
+    store().addHolePoints(1, {{100, 100}, {200, 100}});
+    // Not picking holes: an Enter on the print asks nothing.
+    store().setMode(store::Mode::Pan);
+    RoadDriver::settle();
+  }
+
+  store::ProjectStore& store() { return road->app().store(); }
+  const store::State& st() { return store().state(); }
+  const records::QuoteSettings& quote() { return *st().quote; }
+  QWidget* focus() { return QApplication::focusWidget(); }
+  // The name the keyboard user hears for the control with the keys.
+  QString focusName() {
+    QWidget* f = focus();
+    auto* b = qobject_cast<QAbstractButton*>(f);
+    return !f ? QString() : !f->accessibleName().isEmpty() || !b ? f->accessibleName() : b->text();
+  }
+  // The length and width of the last stock shape, in millimetres: the page
+  // is at full size, 72 page units to the inch.
+  std::pair<double, double> lastBoxMm() {
+    if (st().sketch->empty()) return {0, 0};
+    const records::SketchShape& box = *st().sketch->back();
+    return {std::abs(box.b.x - box.a.x) / 72 * 25.4, std::abs(box.b.y - box.a.y) / 72 * 25.4};
+  }
+  // A stock box drawn with two clicks on the print.
+  void drawBox(records::Point a, records::Point b) {
+    road->clickPage(a);
+    road->clickPage(b);
+  }
+  // Clicked as a user clicks it, scrolled into sight first.
+  void clickBox(QWidget* box) {
+    road->scrollIntoView(box);
+    clickThrough(box);
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<RoadDriver> road;
+};
+
+// Lead time and Shipping, filled in as they get the keys, take the first key
+// typed over the number of weeks or the whole term, and every key after it
+// in order, however they were entered and however fast the typing.
+TEST_F(Typist, TheFilledInQuoteFieldsKeepEveryKeyTyped) {
+  struct Case {
+    const char* what;
+    const char* field;
+    std::function<void(QLineEdit*)> enter;
+    const char* typed;
+    int gapMs;
+    std::optional<std::string> records::QuoteSettings::*stored;
+    const char* expected;
+  };
+  const auto click = [this](QLineEdit* box) { clickBox(box); };
+  // A letter and Enter (the Enter walk) or Tab in the field before it.
+  const auto from = [this](const char* before, const char* keys) {
+    return [this, before, keys](QLineEdit*) {
+      QLineEdit* box = road->box(before);
+      ASSERT_TRUE(box);
+      clickBox(box);
+      typeInTime(box, keys);
+    };
+  };
+  using Q = records::QuoteSettings;
+  const Case cases[] = {
+      {"Lead time clicked, 25 ms", "Lead time", click, "6 weeks ARO", 25, &Q::leadTime, "6 weeks ARO"},
+      {"Lead time clicked, 60 ms", "Lead time", click, "12 weeks ARO", 60, &Q::leadTime, "12 weeks ARO"},
+      {"Lead time by Enter, 25 ms", "Lead time", from("Quote number", "x\n"), "2 weeks after order", 25,
+       &Q::leadTime, "2 weeks after order"},
+      {"Lead time by Tab, 25 ms", "Lead time", from("Quote number", "x\t"), "3", 25, &Q::leadTime,
+       "3 weeks after order"},
+      {"Shipping clicked, 25 ms", "Shipping", click, "Prepaid and add", 25, &Q::shipping, "Prepaid and add"},
+      {"Shipping by Enter, 60 ms", "Shipping", from("Lead time", "x\n"), "FOB Destination", 60, &Q::shipping,
+       "FOB Destination"},
+  };
+  ASSERT_TRUE(road->click("Quote"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // From another field, its suggestions closed.
+    if (QApplication::activePopupWidget()) keyThrough(&road->window(), Qt::Key_Escape);
+    clickBox(road->box("Customer"));
+    store().setQuote([](records::QuoteSettings& q) {
+      q.quoteNo = std::nullopt;
+      q.leadTime = std::nullopt;
+      q.shipping = std::nullopt;
+    });
+    RoadDriver::settle();
+    QLineEdit* box = road->box(c.field);
+    ASSERT_TRUE(box);
+    c.enter(box);
+    ASSERT_EQ(focus(), box) << RoadDriver::where(focus());
+    typeInTime(box, c.typed, c.gapMs);
+    // Time for anything the window set off late to come.
+    QTest::qWait(300);
+    EXPECT_EQ(quote().*c.stored, c.expected);
+    EXPECT_EQ(box->text(), c.expected);
+  }
+}
+
+// The Quote tab by Enter alone, typed at 25 ms a key: each field holds what
+// was typed in it, and the walk ends on the send button.
+TEST_F(Typist, TheEnterWalkKeepsEveryKeyTyped) {
+  ASSERT_TRUE(road->click("Quote"));
+  QLineEdit* customer = road->box("Customer");
+  ASSERT_TRUE(customer);
+  clickBox(customer);
+  // The material was confirmed with the machine: the walk passes it by.
+  ASSERT_EQ(quote().materialOk, true);
+  typeInTime(customer, "Acme\nAB-100\nGripper\nQ-7\n6 weeks ARO\nFOB Destination\n12,5\n95\n");
+  QTest::qWait(300);
+  EXPECT_EQ(quote().customer, "Acme");
+  EXPECT_EQ(quote().partNo, "AB-100");
+  EXPECT_EQ(quote().description, "Gripper");
+  EXPECT_EQ(quote().quoteNo, "Q-7");
+  EXPECT_EQ(quote().leadTime, "6 weeks ARO");
+  EXPECT_EQ(quote().shipping, "FOB Destination");
+  EXPECT_EQ(quote().materialCost, 12.5);
+  EXPECT_EQ(store::activeSetup(st())->machine.hourlyRate, 95);
+  auto* send = qobject_cast<QPushButton*>(focus());
+  ASSERT_TRUE(send);
+  EXPECT_EQ(send->text(), "Review quote");
+}
+
+}  // namespace
+}  // namespace quorrel::host
