@@ -277,6 +277,8 @@ class WindowManners : public QObject {
     }
   }
 
+  std::uint64_t keys() const { return keys_; }
+
   void drop(const QObject* owner) {
     for (auto it = rules_.begin(); it != rules_.end();) {
       if ((*it)->key != owner) {
@@ -365,6 +367,23 @@ class WindowManners : public QObject {
     });
     addFocusNet();
     addKeysAfterAList();
+    addKeyCount();
+  }
+
+  // Each key once: where the window system hands it in (its window), or,
+  // for a key sent straight to a widget, at the first widget it reaches;
+  // the parents it is handed on to see the same event again.
+  void addKeyCount() {
+    add(this, MannerStage::Watch, {QEvent::KeyPress, QEvent::KeyRelease},
+        [this](QObject* watched, QEvent* event) {
+          if (event->type() == QEvent::KeyRelease) {
+            counted_ = nullptr;
+          } else if (qobject_cast<QWindow*>(watched) || event != counted_) {
+            counted_ = event;
+            ++keys_;
+          }
+          return false;
+        });
   }
 
   // The window system keeps sending keys to a list it saw open (a box's
@@ -541,6 +560,9 @@ class WindowManners : public QObject {
 
   std::vector<std::shared_ptr<Rule>> rules_;
   QSet<const QObject*> owners_;
+  // The keys pressed so far, and the event of the last one counted.
+  std::uint64_t keys_ = 0;
+  const QEvent* counted_ = nullptr;
   std::array<int, kCounted> counts_{};
   int otherTypes_ = 0;
   // The key on its way is a focused control's own.
@@ -575,5 +597,17 @@ void dropMannerRules(QObject* owner) {
 }
 
 void installWindowManners() { WindowManners::get(); }
+
+std::uint64_t keysPressed() {
+  const WindowManners* m = WindowManners::get();
+  return m ? m->keys() : 0;
+}
+
+void laterUnlessKeyed(QObject* context, int ms, std::function<void()> run) {
+  const std::uint64_t at = keysPressed();
+  QTimer::singleShot(ms, context, [at, run = std::move(run)] {
+    if (keysPressed() == at) run();
+  });
+}
 
 }  // namespace quorrel::ui

@@ -18,12 +18,15 @@
 //   box that has them, as on a page, so a box never edits a record the user
 //   has left: the keys go to the place its view names, else the print (a
 //   press on a scroll bar or a splitter keeps them, and so does a box of a
-//   form over the print).
+//   form over the print);
+// - keys act at once: whatever moves the keys or a selection a little later
+//   than a key (a timer) yields to any key typed before it comes.
 //
 // Views do not install application filters of their own: they add a rule
 // here, in a stage that says when it runs, and keep to their own events.
 
 #include <QEvent>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 
@@ -128,6 +131,13 @@ void giveKeysOrPrint(QWidget* w, const QWidget* anyWidgetOfWindow);
 // it is gone or can no longer take them, to the place its view names for
 // it, else to the print of `anyWidgetOfWindow`'s window.
 void giveKeysBack(QWidget* back, const QWidget* anyWidgetOfWindow);
+
+// How many keys have been pressed in the program so far, each counted once.
+std::uint64_t keysPressed();
+// Runs `run` on `context` after `ms`, unless a key is pressed before then:
+// a focus or a selection made later than a key would move where that key
+// landed, so the key wins and `run` is dropped.
+void laterUnlessKeyed(QObject* context, int ms, std::function<void()> run);
 
 // Whether `w` is a control whose value a wheel turn would change.
 bool isWheelValueControl(const QWidget* w);

@@ -169,5 +169,72 @@ TEST_F(Typist, TheEnterWalkKeepsEveryKeyTyped) {
   EXPECT_EQ(send->text(), "Review quote");
 }
 
+// The stock size typed at 25 ms a key right after the box's second corner,
+// of the first box and of one drawn while the form is still open for it:
+// the box takes the size typed.
+TEST_F(Typist, TheStockSizeFormKeepsEveryKeyTyped) {
+  auto* panel = road->window().findChild<panels::setup::LeftPanel*>();
+  ASSERT_TRUE(road->openSection("Stock", "Box") && road->click("Box", panel));
+  ASSERT_EQ(st().mode, store::Mode::SkBox);
+  drawBox({100, 200}, {300, 300});
+  QLineEdit* length = road->box("StockLength");
+  ASSERT_TRUE(length);
+  // Begun, then left for another box.
+  typeInTime(length, "50\t30");
+  drawBox({400, 200}, {500, 300});
+  typeInTime(length, "120,5\t80\n");
+  QTest::qWait(300);
+  ASSERT_EQ(st().sketch->size(), 2u);
+  EXPECT_NEAR(lastBoxMm().first, 120.5, 1e-6);
+  EXPECT_NEAR(lastBoxMm().second, 80, 1e-6);
+  // The first keeps the size it was drawn at, to the pixel it was clicked on.
+  EXPECT_NEAR(std::abs(st().sketch->front()->b.x - st().sketch->front()->a.x), 200, 2);
+
+  // A box drawn afresh, typed at once.
+  store().setMode(store::Mode::SkBox);
+  RoadDriver::settle();
+  drawBox({100, 400}, {300, 500});
+  ASSERT_TRUE(length->isVisible());
+  typeInTime(length, "60\t40\n");
+  QTest::qWait(300);
+  ASSERT_EQ(st().sketch->size(), 3u);
+  EXPECT_NEAR(lastBoxMm().first, 60, 1e-6);
+  EXPECT_NEAR(lastBoxMm().second, 40, 1e-6);
+}
+
+// The welcome on a first run, typed at 25 ms a key, from its first box or
+// from the rate clicked first: the company name and the shop rate are what
+// was typed in them.
+TEST(TypistFirstRun, TheWelcomeKeepsEveryKeyTyped) {
+  struct Case {
+    const char* what;
+    bool rateFirst;
+  };
+  for (const Case c : {Case{"typed from the start", false}, Case{"the rate clicked first", true}}) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    RoadDriver road(dir.path(), 1280, 800, nullptr, false);
+    QWidget* welcome = findByAccessibleName(&road.window(), "Two things before your first quote");
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    if (c.rateFirst) {
+      QLineEdit* rate = road.box("Your shop rate, dollars per hour");
+      ASSERT_TRUE(rate);
+      clickThrough(rate);
+      typeInTime(rate, "95");
+      typeInTime(rate, {{Qt::Key_Backtab, QString(), Qt::ShiftModifier}});
+      typeInTime(rate, "Acme Machine\n");
+    } else {
+      typeInTime(&road.window(), "Acme Machine\t95\n");
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_EQ(store::activeSetup(road.app().store().state())->machine.hourlyRate, 95);
+    ASSERT_TRUE(road.click("Quote"));
+    QLineEdit* company = road.box("Company");
+    ASSERT_TRUE(company);
+    EXPECT_EQ(company->text(), "Acme Machine");
+  }
+}
+
 }  // namespace
 }  // namespace quorrel::host
