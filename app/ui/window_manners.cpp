@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/ui/tab_order.h"
+
 namespace quorrel::ui {
 
 bool isWheelValueControl(const QWidget* w) {
@@ -123,12 +125,30 @@ void handOnKeysOf(QWidget* going) {
   giveKeysOrPrint(chosenPlace(going), going);
 }
 
+namespace {
+
+// A button that only Tab gives the keys to (a toolbar's): its clicks leave
+// them where they were.
+bool onlyTabbedTo(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) && !(w->focusPolicy() & Qt::ClickFocus);
+}
+
+}  // namespace
+
 bool pressEndsTyping(QWidget* pressed) {
   QWidget* focus = pressed ? QApplication::focusWidget() : nullptr;
-  if (!focus || focus->window() != pressed->window() || !isValueControl(focus)) return false;
+  if (!focus || focus->window() != pressed->window()) return false;
   // Qt's click focus has run by now: the keys still in the box mean the
   // press took none of them, unless it was on the box or a part of it.
   if (focus == pressed || focus->isAncestorOf(pressed) || pressed->focusProxy() == focus) return false;
+  if (!isValueControl(focus)) {
+    // Keys Tab left on a toolbar's button stay there while the mouse picks
+    // another tool: Space would press the button rather than pan the
+    // print the tool works on.
+    if (!onlyTabbedTo(focus) || !onlyTabbedTo(pressed) || pressed->property(kShowsOnly).toBool())
+      return false;
+    return sendKeysToPrint(pressed);
+  }
   // A form over the print keeps its keys through presses on the print and
   // on what only changes how the work is shown; a button that picks other
   // work (a tool) ends its typing, as a button taking the focus would.
@@ -161,6 +181,14 @@ bool insideForm(const QWidget* w) {
 
 void endTyping(QWidget* box) {
   if (box) giveKeysOrPrint(chosenPlace(box), box);
+}
+
+void leaveBox(QWidget* box) {
+  if (!box) return;
+  // Not the place its view names for a box that goes away: that is the
+  // next control, which a second Enter would press.
+  giveKeysOrPrint(nullptr, box);
+  if (QApplication::focusWidget() != box) goOnFrom(box);
 }
 
 void setFocusHome(QWidget* home) {

@@ -113,15 +113,20 @@ void setFocusPlace(QWidget* view, FocusPlace place);
 // does.
 void handOnKeysOf(QWidget* going);
 // Ends the typing in `box`: its keys go to the place its view names, else
-// to the print of its window (Enter in a lone box, a press beside it).
+// to the print of its window (a press beside it).
 void endTyping(QWidget* box);
+// Enter in a lone box: the edit ends and the box gives up the keys to the
+// print of its window, where a second Enter, a Space or a letter presses
+// nothing and types nothing; Tab and Shift+Tab then go on from the box.
+void leaveBox(QWidget* box);
 // The keys leave the box of `pressed`'s window that has them when a pointer
 // press on `pressed` takes none of them (it is no box itself, no scroll bar
 // or splitter): they go to the place the box's view names, else to the
 // print. A box in a form keeps them, unless the form is over the print
 // (`kKeepsFocus`) and the press is on a button
-// outside any form that picks other work (a tool; not `kShowsOnly`). True
-// when they left.
+// outside any form that picks other work (a tool; not `kShowsOnly`). Keys
+// left on a button that only Tab reaches (a toolbar's) go to the print when
+// such a button that picks other work is pressed. True when they left.
 bool pressEndsTyping(QWidget* pressed);
 // Gives `w` the keys when it can take them and its focus chooses nothing;
 // else the print of `anyWidgetOfWindow`'s window takes them. A view that

@@ -202,6 +202,113 @@ TEST_F(Typist, TheStockSizeFormKeepsEveryKeyTyped) {
   EXPECT_NEAR(lastBoxMm().second, 40, 1e-6);
 }
 
+// Enter in a lone box ends the edit and the box gives up the keys: a second
+// Enter and a Space press nothing. Tab then goes on from the box left, and
+// Shift+Tab back from it, as from the box itself.
+TEST_F(Typist, EnterLeavesALoneBoxAndTabGoesOnFromIt) {
+  struct Case {
+    const char* box;
+    const char* typed;
+    const char* after;   // what Tab reaches after the Enter
+    const char* before;  // what Shift+Tab reaches after the Enter
+  };
+  const Case cases[] = {
+      {"Tool change", "8", "Rapid X/Y", "Machine name"},
+      {"Setup name", "Op 10", "Hide", "Operations"},
+      {"Margin percent", "30", "Engineering and programming hours", "Parts to spread tooling over"},
+  };
+  testing::openEveryFold(&road->window());
+  const std::size_t saved = st().savedMachines->size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    if (std::string(c.box) == "Margin percent") {
+      ASSERT_TRUE(road->click("Quote"));
+    }
+    for (const bool forward : {true, false}) {
+      QLineEdit* box = road->box(c.box);
+      ASSERT_TRUE(box);
+      clickBox(box);
+      ASSERT_EQ(focus(), box);
+      box->selectAll();
+      typeInTime(box, QString(c.typed) + "\n\n ");
+      EXPECT_NE(focus(), box);
+      EXPECT_FALSE(qobject_cast<QAbstractButton*>(focus())) << RoadDriver::where(focus());
+      keyThrough(&road->window(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+      EXPECT_EQ(focusName(), forward ? c.after : c.before);
+    }
+  }
+  // Nothing was pressed: no machine saved, no tool path hidden.
+  EXPECT_EQ(st().savedMachines->size(), saved);
+  EXPECT_FALSE(road->button("Remove from saved"));
+  for (const auto& layer : *store::activeSetup(st())->layers) EXPECT_TRUE(layer->visible);
+  EXPECT_EQ(store::activeSetup(st())->name, "Op 10");
+  EXPECT_DOUBLE_EQ(store::activeSetup(st())->machine.toolChangeSec, 8);
+}
+
+// A press on what only changes the view keeps the stock size form's keys:
+// Enter then applies the form.
+TEST_F(Typist, AViewControlPressedDuringTheStockSizeFormKeepsItsKeys) {
+  auto* panel = road->window().findChild<panels::setup::LeftPanel*>();
+  ASSERT_TRUE(road->openSection("Stock", "Box") && road->click("Box", panel));
+  const char* controls[] = {"Fit page", "Smaller bars and table", "Larger bars and table", "Sight lines (X)",
+                            "Settings"};
+  double y = 100;
+  for (const char* control : controls) {
+    SCOPED_TRACE(control);
+    const std::size_t before = st().sketch->size();
+    drawBox({100, y}, {200, y + 50});
+    QLineEdit* length = road->box("StockLength");
+    ASSERT_TRUE(length);
+    ASSERT_EQ(focus(), length);
+    typeInTime(length, "50");
+    ASSERT_TRUE(road->click(control));
+    EXPECT_EQ(focus(), length) << RoadDriver::where(focus());
+    typeInTime(&road->window(), "\n");
+    EXPECT_FALSE(length->isVisible());
+    ASSERT_EQ(st().sketch->size(), before + 1);
+    EXPECT_NEAR(lastBoxMm().first, 50, 1e-6);
+    y += 80;
+  }
+}
+
+// With the keys on "Fit page", reached by Tab, a print tool chosen with the
+// mouse gives the print the keys: Space held pans, and a drag places no
+// point.
+TEST_F(Typist, APrintToolChosenWithTheMouseGivesThePrintTheKeys) {
+  QPushButton* fit = road->button("Fit page");
+  ASSERT_TRUE(fit);
+  fit->setFocus(Qt::TabFocusReason);
+  auto* panel = road->window().findChild<panels::setup::LeftPanel*>();
+  ASSERT_TRUE(road->openSection("Stock", "Line") && road->click("Line", panel));
+  ASSERT_EQ(st().mode, store::Mode::SkLine);
+  EXPECT_EQ(focus(), &road->canvas()) << RoadDriver::where(focus());
+  QWindow* window = road->window().windowHandle();
+  QTest::keyPress(window, Qt::Key_Space);
+  EXPECT_TRUE(road->canvas().controller().local().spaceHeld);
+  road->dragPage({100, 100}, {200, 150});
+  QTest::keyRelease(window, Qt::Key_Space);
+  EXPECT_TRUE(road->canvas().controller().local().clicks.empty());
+  EXPECT_TRUE(st().sketch->empty());
+}
+
+// "▾" beside Tool name opens the tool list and, pressed again, closes it.
+TEST_F(Typist, TheToolListButtonOpensAndClosesTheList) {
+  auto* drop = findByAccessibleName<QToolButton>(&road->window(), "Show the tool list");
+  ASSERT_TRUE(drop);
+  road->scrollIntoView(drop);
+  const auto listShown = [this] {
+    QWidget* list = findByAccessibleName(&road->window(), "Tool list");
+    return list && list->isVisible();
+  };
+  clickThrough(drop);
+  EXPECT_TRUE(listShown());
+  EXPECT_EQ(focus() ? focus()->accessibleName() : QString(), "Tool name");
+  clickThrough(drop);
+  EXPECT_FALSE(listShown());
+  clickThrough(drop);
+  EXPECT_TRUE(listShown());
+}
+
 // The welcome on a first run, typed at 25 ms a key, from its first box or
 // from the rate clicked first: the company name and the shop rate are what
 // was typed in them.
