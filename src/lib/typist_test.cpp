@@ -245,6 +245,63 @@ TEST_F(Typist, EnterLeavesALoneBoxAndTabGoesOnFromIt) {
   EXPECT_DOUBLE_EQ(store::activeSetup(st())->machine.toolChangeSec, 8);
 }
 
+// The review opened by Enter from the send gap, ticked by keys and closed
+// with Escape or Close, gives the keys to "Preview customer PDF"; the
+// preview opened from it and closed with Escape or Close gives them back.
+TEST_F(Typist, TheKeysFollowTheRoadThroughTheReviewAndThePreview) {
+  store().setQuote([](records::QuoteSettings& q) {
+    q.partNo = "AB-100";
+    q.description = "Gripper";
+    q.quoteNo = "Q-7";
+    q.leadTime = "2 weeks";
+    q.shipping = "FOB Origin";
+    q.materialOk = true;
+    q.materialCost = 4;
+  });
+  store::SetupQuotePatch rate;
+  rate.hourlyRate = 95.0;
+  store().patchSetupQuote(store::activeSetup(st())->id, rate);
+  ASSERT_TRUE(road->click("Quote"));
+  testing::KeyRoad keys(*road);
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "Close");
+    const auto close = [&](QWidget* dialog) {
+      if (escape) {
+        keys.key(Qt::Key_Escape);
+      } else {
+        ASSERT_TRUE(keys.tabTo("Close", dialog));
+        typeInTime(dialog, "\n");
+      }
+      ASSERT_FALSE(dialog->isVisible());
+    };
+    store().setQuote([](records::QuoteSettings& q) {
+      q.customer = std::nullopt;
+      q.reviewedSig = std::nullopt;
+    });
+    RoadDriver::settle();
+    QLineEdit* customer = road->box("Customer");
+    ASSERT_TRUE(customer);
+    clickBox(customer);
+    typeInTime(customer, "Acme\n");
+    ASSERT_EQ(keys.focusName(), "Review quote");
+    typeInTime(customer, "\n");
+    QWidget* review = findByAccessibleName(&road->window(), "Review before pricing");
+    ASSERT_TRUE(review && review->isVisible());
+    ASSERT_TRUE(keys.tabTo("These times and settings look right to me.", review));
+    typeInTime(review, " ");
+    ASSERT_TRUE(st().quote->reviewedSig);
+    close(review);
+    EXPECT_EQ(keys.focusName(), "Preview customer PDF");
+
+    // Enter opens the preview; closed, it gives the keys back.
+    typeInTime(customer, "\n");
+    QWidget* preview = findByAccessibleName(&road->window(), "Customer quote preview");
+    ASSERT_TRUE(preview && preview->isVisible());
+    close(preview);
+    EXPECT_EQ(keys.focusName(), "Preview customer PDF");
+  }
+}
+
 // A press on what only changes the view keeps the stock size form's keys:
 // Enter then applies the form.
 TEST_F(Typist, AViewControlPressedDuringTheStockSizeFormKeepsItsKeys) {

@@ -537,6 +537,15 @@ QWidget* QuotePanel::buildPrinted() {
   col->addWidget(previewCustomer_);
   col->addWidget(previewShop_);
   col->addWidget(review_);
+  // The review ticked, "Preview customer PDF" takes the place of "Review
+  // quote", and gives it back when a change asks for the tick again: the
+  // keys that leave the one, a dialog closing on them included, go to the
+  // other.
+  ui::setFocusPlace(box, [this](QWidget* going) -> QWidget* {
+    if (going == review_) return previewCustomer_;
+    if (going == previewCustomer_ || going == previewShop_) return review_;
+    return nullptr;
+  });
   connect(previewCustomer_, &QPushButton::clicked, this,
           [this] { makeDocument(store::ReportKind::Customer); });
   connect(previewShop_, &QPushButton::clicked, this, [this] { makeDocument(store::ReportKind::Shop); });
