@@ -55,8 +55,12 @@ void focusQuoteGap(QWidget* anyWidget, store::StoreHub& hub, quote::GapKey key) 
   if (!field) return;
   // The keys move now, in the handling of the key or click that asked: the
   // next key typed lands in this field, never in the one just left.
+  const bool hadKeys = field->hasFocus();
   field->setFocus(Qt::OtherFocusReason);
-  if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+  // A field that chose what typing replaces as it took the keys (a lead
+  // time filled in selects its number) keeps that.
+  if (auto* line = qobject_cast<QLineEdit*>(field); line && (hadKeys || !line->hasSelectedText()))
+    line->selectAll();
   if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
   if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->selectAll();
   const auto bringIntoSight = [](QWidget* f) {

@@ -553,8 +553,8 @@ void RootView::keyPressEvent(QKeyEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     const bool box = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
     if (box && isAncestorOf(focus) && !ui::insideForm(focus)) {
-      // The edit ends; the keys stay in the window, where the view names.
-      ui::endTyping(focus);
+      // The edit ends and the box gives up the keys; Tab goes on from it.
+      ui::leaveBox(focus);
       event->accept();
       return;
     }

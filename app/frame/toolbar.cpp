@@ -195,8 +195,11 @@ Toolbar::Toolbar(store::StoreHub& hub, ToolbarActions actions, QWidget* parent)
   inch_ = addButton("Inch", {}, [this] { hub_.store().setUnits(records::Units::In); });
   metric_ = addButton("Metric", {}, [this] { hub_.store().setUnits(records::Units::Mm); });
   // A form over the print shows its lengths in the new units and keeps
-  // the keys.
-  for (QPushButton* units : {inch_, metric_}) units->setProperty(ui::kShowsOnly, true);
+  // the keys, as it does through every press that only changes how the
+  // work is shown.
+  for (QPushButton* shows : {inch_, metric_, sight_, smaller_, larger_})
+    shows->setProperty(ui::kShowsOnly, true);
+  for (QPushButton* panel : panels_) panel->setProperty(ui::kShowsOnly, true);
 
   target_ = this;
   chainPanels();

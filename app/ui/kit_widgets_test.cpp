@@ -105,6 +105,13 @@ TEST(FocusAndSelect, TakesTheFocusOnShowAndAgainAfterTheOpeningClick) {
   ASSERT_TRUE(testing::queuedWorkRan());
   EXPECT_TRUE(other->hasFocus());
 
+  // A click of the user's own after it was shown goes where it was aimed.
+  box->hide();
+  box->show();
+  testing::clickThrough(other);
+  ASSERT_TRUE(testing::queuedWorkRan());
+  EXPECT_TRUE(other->hasFocus());
+
   // While the box has the focus its selection is left alone.
   box->hide();
   box->show();

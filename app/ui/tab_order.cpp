@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QHash>
 #include <QLayout>
+#include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 #include "app/ui/window_manners.h"
 
@@ -154,10 +156,43 @@ QWidget* stopNear(QWidget* root, const QWidget* going) {
   return nullptr;
 }
 
+namespace {
+
+// The place Tab goes on from, until the keys move.
+struct GoOn {
+  QPointer<QWidget> from;
+  bool set = false;
+};
+
+GoOn& goOn() {
+  static GoOn g;
+  return g;
+}
+
+}  // namespace
+
+void goOnFrom(QWidget* from) {
+  static bool watching = false;
+  if (!watching && qApp) {
+    watching = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [] { goOn() = {}; });
+  }
+  goOn() = {from, from != nullptr};
+}
+
+QWidget* takeTabStart(QWidget* focus) {
+  const GoOn g = std::exchange(goOn(), {});
+  const bool sameWindow = g.from && (!focus || g.from->window() == focus->window());
+  return g.set && sameWindow ? g.from.data() : focus;
+}
+
 bool moveFocusOn(QWidget* window, bool forward) {
   // From a control hidden or disabled with the focus too: the manners give
   // that focus to the place its view names as it leaves.
-  if (QWidget* to = nextTabStop(window, QApplication::focusWidget(), forward)) {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* from = takeTabStart(focus);
+  if (from != focus && from->window() != window) from = focus;
+  if (QWidget* to = nextTabStop(window, from, forward)) {
     to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
   }

@@ -29,9 +29,18 @@ void chainAfter(QWidget* after, const QList<QWidget*>& stops);
 QWidget* stopNear(QWidget* root, const QWidget* going);
 
 // What a window does when Qt asks it for its next stop: the next stop as
-// drawn (`nextTabStop`). False when it went nowhere, for the window's own
-// default.
+// drawn (`nextTabStop`) from where Tab goes on (`takeTabStart`). False when it
+// went nowhere, for the window's own default.
 bool moveFocusOn(QWidget* window, bool forward);
+
+// Tab and Shift+Tab from where the keys are now go on from `from`, as if
+// the keys were still in it, until they move: the box Enter left keeps the
+// keyboard user's place.
+void goOnFrom(QWidget* from);
+// Where a Tab pressed while `focus` has the keys goes on from: the place
+// `goOnFrom` set while the keys have not moved since (the one Tab it is
+// for spends it), else `focus`.
+QWidget* takeTabStart(QWidget* focus);
 
 // Puts the focusable widgets among `made` (and under them) where their place
 // in the layouts of `root` is, before the next focusable widget there.

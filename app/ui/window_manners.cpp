@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/ui/tab_order.h"
+
 namespace quorrel::ui {
 
 bool isWheelValueControl(const QWidget* w) {
@@ -123,12 +125,30 @@ void handOnKeysOf(QWidget* going) {
   giveKeysOrPrint(chosenPlace(going), going);
 }
 
+namespace {
+
+// A button that only Tab gives the keys to (a toolbar's): its clicks leave
+// them where they were.
+bool onlyTabbedTo(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) && !(w->focusPolicy() & Qt::ClickFocus);
+}
+
+}  // namespace
+
 bool pressEndsTyping(QWidget* pressed) {
   QWidget* focus = pressed ? QApplication::focusWidget() : nullptr;
-  if (!focus || focus->window() != pressed->window() || !isValueControl(focus)) return false;
+  if (!focus || focus->window() != pressed->window()) return false;
   // Qt's click focus has run by now: the keys still in the box mean the
   // press took none of them, unless it was on the box or a part of it.
   if (focus == pressed || focus->isAncestorOf(pressed) || pressed->focusProxy() == focus) return false;
+  if (!isValueControl(focus)) {
+    // Keys Tab left on a toolbar's button stay there while the mouse picks
+    // another tool: Space would press the button rather than pan the
+    // print the tool works on.
+    if (!onlyTabbedTo(focus) || !onlyTabbedTo(pressed) || pressed->property(kShowsOnly).toBool())
+      return false;
+    return sendKeysToPrint(pressed);
+  }
   // A form over the print keeps its keys through presses on the print and
   // on what only changes how the work is shown; a button that picks other
   // work (a tool) ends its typing, as a button taking the focus would.
@@ -161,6 +181,14 @@ bool insideForm(const QWidget* w) {
 
 void endTyping(QWidget* box) {
   if (box) giveKeysOrPrint(chosenPlace(box), box);
+}
+
+void leaveBox(QWidget* box) {
+  if (!box) return;
+  // Not the place its view names for a box that goes away: that is the
+  // next control, which a second Enter would press.
+  giveKeysOrPrint(nullptr, box);
+  if (QApplication::focusWidget() != box) goOnFrom(box);
 }
 
 void setFocusHome(QWidget* home) {
@@ -277,6 +305,8 @@ class WindowManners : public QObject {
     }
   }
 
+  std::uint64_t keys() const { return keys_; }
+
   void drop(const QObject* owner) {
     for (auto it = rules_.begin(); it != rules_.end();) {
       if ((*it)->key != owner) {
@@ -365,6 +395,23 @@ class WindowManners : public QObject {
     });
     addFocusNet();
     addKeysAfterAList();
+    addKeyCount();
+  }
+
+  // Each key once: where the window system hands it in (its window), or,
+  // for a key sent straight to a widget, at the first widget it reaches;
+  // the parents it is handed on to see the same event again.
+  void addKeyCount() {
+    add(this, MannerStage::Watch, {QEvent::KeyPress, QEvent::KeyRelease},
+        [this](QObject* watched, QEvent* event) {
+          if (event->type() == QEvent::KeyRelease) {
+            counted_ = nullptr;
+          } else if (qobject_cast<QWindow*>(watched) || event != counted_) {
+            counted_ = event;
+            ++keys_;
+          }
+          return false;
+        });
   }
 
   // The window system keeps sending keys to a list it saw open (a box's
@@ -541,6 +588,9 @@ class WindowManners : public QObject {
 
   std::vector<std::shared_ptr<Rule>> rules_;
   QSet<const QObject*> owners_;
+  // The keys pressed so far, and the event of the last one counted.
+  std::uint64_t keys_ = 0;
+  const QEvent* counted_ = nullptr;
   std::array<int, kCounted> counts_{};
   int otherTypes_ = 0;
   // The key on its way is a focused control's own.
@@ -575,5 +625,17 @@ void dropMannerRules(QObject* owner) {
 }
 
 void installWindowManners() { WindowManners::get(); }
+
+std::uint64_t keysPressed() {
+  const WindowManners* m = WindowManners::get();
+  return m ? m->keys() : 0;
+}
+
+void laterUnlessKeyed(QObject* context, int ms, std::function<void()> run) {
+  const std::uint64_t at = keysPressed();
+  QTimer::singleShot(ms, context, [at, run = std::move(run)] {
+    if (keysPressed() == at) run();
+  });
+}
 
 }  // namespace quorrel::ui

@@ -18,12 +18,15 @@
 //   box that has them, as on a page, so a box never edits a record the user
 //   has left: the keys go to the place its view names, else the print (a
 //   press on a scroll bar or a splitter keeps them, and so does a box of a
-//   form over the print).
+//   form over the print);
+// - keys act at once: whatever moves the keys or a selection a little later
+//   than a key (a timer) yields to any key typed before it comes.
 //
 // Views do not install application filters of their own: they add a rule
 // here, in a stage that says when it runs, and keep to their own events.
 
 #include <QEvent>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 
@@ -110,15 +113,20 @@ void setFocusPlace(QWidget* view, FocusPlace place);
 // does.
 void handOnKeysOf(QWidget* going);
 // Ends the typing in `box`: its keys go to the place its view names, else
-// to the print of its window (Enter in a lone box, a press beside it).
+// to the print of its window (a press beside it).
 void endTyping(QWidget* box);
+// Enter in a lone box: the edit ends and the box gives up the keys to the
+// print of its window, where a second Enter, a Space or a letter presses
+// nothing and types nothing; Tab and Shift+Tab then go on from the box.
+void leaveBox(QWidget* box);
 // The keys leave the box of `pressed`'s window that has them when a pointer
 // press on `pressed` takes none of them (it is no box itself, no scroll bar
 // or splitter): they go to the place the box's view names, else to the
 // print. A box in a form keeps them, unless the form is over the print
 // (`kKeepsFocus`) and the press is on a button
-// outside any form that picks other work (a tool; not `kShowsOnly`). True
-// when they left.
+// outside any form that picks other work (a tool; not `kShowsOnly`). Keys
+// left on a button that only Tab reaches (a toolbar's) go to the print when
+// such a button that picks other work is pressed. True when they left.
 bool pressEndsTyping(QWidget* pressed);
 // Gives `w` the keys when it can take them and its focus chooses nothing;
 // else the print of `anyWidgetOfWindow`'s window takes them. A view that
@@ -128,6 +136,13 @@ void giveKeysOrPrint(QWidget* w, const QWidget* anyWidgetOfWindow);
 // it is gone or can no longer take them, to the place its view names for
 // it, else to the print of `anyWidgetOfWindow`'s window.
 void giveKeysBack(QWidget* back, const QWidget* anyWidgetOfWindow);
+
+// How many keys have been pressed in the program so far, each counted once.
+std::uint64_t keysPressed();
+// Runs `run` on `context` after `ms`, unless a key is pressed before then:
+// a focus or a selection made later than a key would move where that key
+// landed, so the key wins and `run` is dropped.
+void laterUnlessKeyed(QObject* context, int ms, std::function<void()> run);
 
 // Whether `w` is a control whose value a wheel turn would change.
 bool isWheelValueControl(const QWidget* w);

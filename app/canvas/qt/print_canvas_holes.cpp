@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -143,11 +142,9 @@ void PrintCanvas::refreshDepthForm() {
                        std::max(8, std::min(static_cast<int>(c.local().depthForm->y), bottom))});
   depthForm_->show();
   depthForm_->raise();
-  // Once more after the click or key that opened it has settled.
+  // Again after the click that opened it has settled: focusAndSelect sees
+  // to that.
   ui::focusAndSelect(depthValue_);
-  QTimer::singleShot(0, depthValue_, [this] {
-    if (depthForm_->isVisible()) ui::focusAndSelect(depthValue_);
-  });
 }
 
 }  // namespace quorrel::canvas

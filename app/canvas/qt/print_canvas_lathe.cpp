@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "app/canvas/qt/print_canvas.h"
 #include "app/canvas/qt/print_canvas_kit.h"
@@ -49,11 +48,9 @@ void PrintCanvas::refreshBarForm() {
   barForm_->placeAt({static_cast<int>(form->at.x), static_cast<int>(form->at.y)});
   barForm_->show();
   barForm_->raise();
-  // Once more after the click that opened it has settled.
+  // Again after the click that opened it has settled: focusAndSelect sees
+  // to that.
   ui::focusAndSelect(barDiameter_);
-  QTimer::singleShot(0, barDiameter_, [this] {
-    if (barForm_->isVisible()) ui::focusAndSelect(barDiameter_);
-  });
 }
 
 }  // namespace quorrel::canvas

@@ -73,6 +73,8 @@ void PrintCanvas::makeBadge() {
                                 .arg(ui::hex(ui::Token::Rule)));
   ui::showsStored(badgeText_, "calibration.ppi", [this] { return badgeText(controller_->store()); });
   auto* fit = new ui::PlainButton("Fit page", badge_);
+  // Only the view moves: a form over the print keeps its keys.
+  fit->setProperty(ui::kShowsOnly, true);
   connect(fit, &QPushButton::clicked, this, [this] { controller_->fitPage(); });
   lay->addWidget(badgeText_);
   lay->addWidget(fit);

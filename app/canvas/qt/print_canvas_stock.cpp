@@ -8,7 +8,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -121,13 +120,9 @@ void PrintCanvas::refreshStockForms() {
           {static_cast<int>(c.local().stockSizeForm->x), static_cast<int>(c.local().stockSizeForm->y)});
       sizeForm_->show();
       sizeForm_->raise();
-      // Again after the click that opened it has settled.
+      // Again after the click that opened it has settled, unless a key
+      // came first: focusAndSelect sees to that.
       ui::focusAndSelect(sizeLength_);
-      for (int ms : {60, 200}) {
-        QTimer::singleShot(ms, sizeLength_, [this] {
-          if (sizeForm_->isVisible()) ui::focusAndSelect(sizeLength_);
-        });
-      }
     }
   }
   // Stock dimension dialog.

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/model/units.h"
@@ -108,15 +107,16 @@ bool TypedSizeBox::eventFilter(QObject* watched, QEvent* event) {
 
 void TypedSizeBox::takeFocus() {
   value_->setFocus(Qt::OtherFocusReason);
-  // Once more after the click or key that brought it up has settled.
-  QTimer::singleShot(0, value_, [this] {
+  // Once more after the click or key that brought it up has settled, unless
+  // a key went elsewhere meanwhile.
+  ui::laterUnlessKeyed(value_, 0, [this] {
     if (isVisible()) value_->setFocus(Qt::OtherFocusReason);
   });
 }
 
 void TypedSizeBox::keepFocus() {
   if (!isVisible()) return;
-  QTimer::singleShot(0, value_, [this] {
+  ui::laterUnlessKeyed(value_, 0, [this] {
     if (isVisible()) value_->setFocus(Qt::MouseFocusReason);
   });
 }

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/model/settings.h"
@@ -142,8 +141,9 @@ ToolSizePicker::ToolSizePicker(QWidget* anchor, const PickerSpec& spec, std::vec
 void ToolSizePicker::open() {
   openUnder();
   search_->setFocus(Qt::PopupFocusReason);
+  // Once more when the window system has shown it, unless a key came first.
   QPointer<QLineEdit> box = search_;
-  QTimer::singleShot(80, this, [box] {
+  ui::laterUnlessKeyed(this, 80, [box] {
     if (box) box->setFocus(Qt::PopupFocusReason);
   });
 }

@@ -62,6 +62,9 @@ ToolSection::ToolSection(store::StoreHub& hub, QWidget* parent)
   drop_->setAccessibleName("Show the tool list");
   drop_->setProperty("look", "plain");
   drop_->setFocusPolicy(Qt::NoFocus);
+  // A part of the box: pressing it keeps the typing in the box going, so
+  // the list it toggles stays as the press left it.
+  drop_->setFocusProxy(name_);
   row->addWidget(name_, 1);
   row->addWidget(drop_);
   addWidget(nameRow);

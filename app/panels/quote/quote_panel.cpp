@@ -1,10 +1,12 @@
 #include "app/panels/quote/quote_panel.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDate>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -115,6 +117,13 @@ QuotePanel::QuotePanel(QuotePanelServices services, QWidget* parent)
   tagFields();
   applyScale(ui::scaleOf(parent));
   connect(s_.hub, &store::StoreHub::changed, this, &QuotePanel::refresh);
+  // Told once the box has handled its own focus (Tab there selects all of
+  // it): the selection is made in the handling of the key or click that
+  // brought the keys, so the next key typed replaces it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (filled_ && now == filled_) selectFilled(filled_);
+    filled_ = nullptr;
+  });
   refresh();
 }
 
@@ -525,6 +534,15 @@ QWidget* QuotePanel::buildPrinted() {
   col->addWidget(previewCustomer_);
   col->addWidget(previewShop_);
   col->addWidget(review_);
+  // The review ticked, "Preview customer PDF" takes the place of "Review
+  // quote", and gives it back when a change asks for the tick again: the
+  // keys that leave the one, a dialog closing on them included, go to the
+  // other.
+  ui::setFocusPlace(box, [this](QWidget* going) -> QWidget* {
+    if (going == review_) return previewCustomer_;
+    if (going == previewCustomer_ || going == previewShop_) return review_;
+    return nullptr;
+  });
   connect(previewCustomer_, &QPushButton::clicked, this,
           [this] { makeDocument(store::ReportKind::Customer); });
   connect(previewShop_, &QPushButton::clicked, this, [this] { makeDocument(store::ReportKind::Shop); });
@@ -625,6 +643,14 @@ void QuotePanel::moveOnFrom(GapKey from) {
   frame::focusQuoteGap(this, *s_.hub, enterRuleNext(s_.queries->currentQuoteChecklist(), from));
 }
 
+void QuotePanel::selectFilled(QLineEdit* box) {
+  if (box == texts_["leadTime"]) {
+    box->setSelection(0, static_cast<int>(leadNumberLength(box->text().toStdString())));
+  } else {
+    box->selectAll();
+  }
+}
+
 QString QuotePanel::keepLeadWords(QLineEdit* box, const QString& text) {
   if (leadRest_.isEmpty()) return text;
   const int cursor = box->cursorPosition();
@@ -702,16 +728,21 @@ bool QuotePanel::eventFilter(QObject* watched, QEvent* event) {
       const int number = static_cast<int>(leadNumberLength(box->text().toStdString()));
       // The words after the number stay apart while a number is typed over it.
       if (lead) leadRest_ = box->text().mid(number);
-      QPointer<QLineEdit> guard(box);
-      QTimer::singleShot(80, this, [guard, lead, number] {
-        if (!guard) return;
-        if (lead) {
-          guard->setSelection(0, number);
-        } else {
-          guard->selectAll();
-        }
-      });
+      filled_ = box;
+      // A press that gave the keys would put the cursor where it landed.
+      pressedIn_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason ? box : nullptr;
     }
+  }
+  if (w && w == pressedIn_) {
+    // The press is the box's way in: it selects, as entering by a key does,
+    // and the drag of that press selects nothing else.
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+      selectFilled(pressedIn_);
+      return true;
+    }
+    if (type == QEvent::MouseMove) return true;
+    if (type == QEvent::MouseButtonRelease || type == QEvent::FocusOut) pressedIn_ = nullptr;
   }
   if (event->type() == QEvent::FocusOut && w == texts_["leadTime"]) leadRest_.clear();
   if (event->type() == QEvent::FocusOut && w == lots_) {

@@ -108,6 +108,8 @@ class QuotePanel : public ui::Scaled<QWidget> {
   void moveOnFrom(quorrel::quote::GapKey from);
   // A keystroke in the lead time: the text to show and store, with the words
   // of a filled-in lead time kept after a number typed over its own.
+  // Selects what typing in a filled-in Lead time or Shipping replaces.
+  void selectFilled(QLineEdit* box);
   QString keepLeadWords(QLineEdit* box, const QString& text);
   void setQuoteText(QWidget* box, std::optional<std::string> records::QuoteSettings::*field,
                     const QString& text);
@@ -152,6 +154,11 @@ class QuotePanel : public ui::Scaled<QWidget> {
   // The words of a filled-in lead time after its number, while they are
   // kept apart from the number typed over it.
   QString leadRest_;
+  // Lead time or Shipping filled in as it takes the keys, until its
+  // selection is made; and the one whose press gave it the keys, until the
+  // press is done.
+  QPointer<QLineEdit> filled_;
+  QPointer<QLineEdit> pressedIn_;
   QPlainTextEdit* notes_ = nullptr;
   QPlainTextEdit* terms_ = nullptr;
   QLabel* multiPart_ = nullptr;

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -856,7 +855,9 @@ ReviewDialog::ReviewDialog(QWidget* anyWidgetOfWindow, store::StoreHub& hub, mod
     bool due = pending_;
     for (const auto& [id, section] : sectionById_) due = due || (section && section->stale());
     if (!due) return;
-    QTimer::singleShot(0, this, [this] {
+    // A section made again moves the keys in it: not under a key typed
+    // since, which the next move of the keyboard comes back for.
+    ui::laterUnlessKeyed(this, 0, [this] {
       if (isOpen()) refresh(false);
     });
   });

@@ -55,7 +55,15 @@ void burstThrough(QWidget* w, const QList<QPair<Qt::Key, QString>>& keys) {
 
 QList<TypedKey> keysOf(const QString& text) {
   QList<TypedKey> keys;
-  for (const QChar ch : text) keys.append({static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch)});
+  for (const QChar ch : text) {
+    if (ch == '\n') {
+      keys.append({Qt::Key_Return, QStringLiteral("\r")});
+    } else if (ch == '\t') {
+      keys.append({Qt::Key_Tab, QStringLiteral("\t")});
+    } else {
+      keys.append({static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch)});
+    }
+  }
   return keys;
 }
 

@@ -50,7 +50,8 @@ struct TypedKey {
   QString text;
   Qt::KeyboardModifiers mods = {};
 };
-// The keys that type `text`, one for each character.
+// The keys that type `text`, one for each character: "\n" is Enter and
+// "\t" is Tab.
 QList<TypedKey> keysOf(const QString& text);
 // Keys pressed as a typist presses them, `gapMs` apart in real time: each
 // goes through the window system to the window that has the keys then (a
