@@ -126,9 +126,10 @@ void ProjectStore::defer(std::function<void()> step) { deferred_.push_back(std::
 
 void ProjectStore::commit(State next, UndoTag tag) {
   if (next == s_) return;
-  // The door: nothing that is not a finite number comes in.
-  if (!finiteRecords(next, s_)) {
-    refused_ = true;
+  // The door: nothing that is not a finite number, and no point off the
+  // page, comes in.
+  if (const std::string_view why = doorRefusal(next, s_); !why.empty()) {
+    refused_ = why;
     return;
   }
   // Putting the project back would take this change back too.
@@ -311,7 +312,7 @@ void ProjectStore::endEdit() { edit_.reset(); }
 
 void ProjectStore::ownEditChange(bool on) {
   ownEdit_ = on;
-  if (on) refused_ = false;
+  if (on) forgetRefusal();
 }
 
 void ProjectStore::redo() {

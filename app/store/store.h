@@ -205,9 +205,12 @@ class ProjectStore {
   // Marks the changes the edited box itself makes; any other change of the
   // state while an edit is open leaves that edit to the box to put back.
   void ownEditChange(bool on);
-  // Whether a change refused at the door (a number or a point that is not
-  // finite) came since the box's last own change began.
-  bool refusedChange() const { return refused_; }
+  // Why the door refused a change (a number that is not finite, a point off
+  // the page) since the box's last own change began, or since
+  // `forgetRefusal`; empty when it refused none. A form that applies a
+  // change forgets first, then asks.
+  std::string_view refusedChange() const { return refused_; }
+  void forgetRefusal() { refused_ = {}; }
 
   // --- tools, machines and hole groups ----------------------------------------
   void pickTool(const records::Tool& tool);
@@ -271,7 +274,7 @@ class ProjectStore {
   std::optional<OpenEdit> edit_;
   std::uint64_t projectLoads_ = 0;
   bool ownEdit_ = false;
-  bool refused_ = false;
+  std::string_view refused_;
   int depth_ = 0;
   int quiet_ = 0;
   bool applying_ = false;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "app/store/store_door.h"
 #include "app/store/store_test_fixture.h"
 
 namespace quorrel::store {
@@ -116,16 +117,19 @@ TEST(Undo, AnEditPutBackLeavesTheProjectAndTheStepsAsItBegan) {
   }
 }
 
-// The door: a change that would leave a number or a point of the project
-// that is not finite commits nothing, whatever made it, and tells the box
-// whose change it was; the quote is as it was.
-TEST(Store, AChangeThatIsNotAFiniteNumberCommitsNothing) {
+// The door: a change that would leave a number of the project that is not
+// finite, or a point past the page range a quote file keeps, commits
+// nothing, whatever made it, and tells the box whose change it was why; the
+// quote is as it was.
+TEST(Store, AChangeThatIsNotAFiniteNumberOrOffThePageCommitsNothing) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const double nan = std::nan("");
   using Change = std::function<void(ProjectStore&, const std::string& layerId)>;
+  const std::string_view offPage = kOffPageRefusal;
   const struct Case {
     const char* name;
     Change change;
+    std::string_view why = kNotFiniteRefusal;
   } cases[] = {
       {"NaN in a layer", [&](ProjectStore& s, const std::string&) { setDepth(s, nan); }},
       {"infinity in the quote",
@@ -148,13 +152,48 @@ TEST(Store, AChangeThatIsNotAFiniteNumberCommitsNothing) {
       {"a stock point scaled past a double",
        [&](ProjectStore& s, const std::string&) {
          s.addSketch(1, testing::boxShape({0, 0}, {1e308 * 72, 10}));
-       }},
+       },
+       offPage},
       {"a traced point scaled past a double",
        [&](ProjectStore& s, const std::string& layerId) {
          const records::Layer& layer = *store::findLayer(*s.state().setups, layerId).layer;
          s.patchFeature(layer.features->front()->id,
                         [&](records::Feature& f) { f.points[1].x = 1e308 * 72; });
-       }},
+       },
+       offPage},
+      // A size a shop meets at a scale a print may have (1e5 in. at a
+      // million page units to the inch) lies past the page a file keeps.
+      {"a stock box past the page",
+       [&](ProjectStore& s, const std::string&) {
+         s.addSketch(1, testing::boxShape({0, 0}, {1e11, 10}));
+       },
+       offPage},
+      {"a stock circle whose radius is past the page",
+       [&](ProjectStore& s, const std::string&) {
+         records::SketchShape circle;
+         circle.kind = records::ShapeKind::Circle;
+         circle.c = {100, 100};
+         circle.r = 2e7;
+         s.addSketch(1, circle);
+       },
+       offPage},
+      {"a traced point past the page",
+       [&](ProjectStore& s, const std::string& layerId) {
+         const records::Layer& layer = *store::findLayer(*s.state().setups, layerId).layer;
+         s.patchFeature(layer.features->front()->id, [&](records::Feature& f) { f.points[1].y = -1.5e7; });
+       },
+       offPage},
+      {"a detail view past the page",
+       [&](ProjectStore& s, const std::string&) {
+         s.addView(1, {0, 0}, {2e7, 100}, {0, 0}, {72, 0}, 1);
+       },
+       offPage},
+      {"a centerline past the page",
+       [&](ProjectStore& s, const std::string&) {
+         s.setCenterline(1, {0, 300}, {1.2e7, 300});
+       },
+       offPage},
+
       {"a setup's adjustment",
        [&](ProjectStore& s, const std::string&) {
          store::SetupQuotePatch p;
@@ -192,7 +231,7 @@ TEST(Store, AChangeThatIsNotAFiniteNumberCommitsNothing) {
     f.s().ownEditChange(true);
     c.change(f.s(), layerId);
     f.s().ownEditChange(false);
-    EXPECT_TRUE(f.s().refusedChange());
+    EXPECT_EQ(f.s().refusedChange(), c.why);
     EXPECT_TRUE(f.st().snapshot() == before.snapshot());
     EXPECT_EQ(f.st().parts, before.parts);
     EXPECT_EQ(f.s().history().undoCount(), steps);
@@ -201,7 +240,7 @@ TEST(Store, AChangeThatIsNotAFiniteNumberCommitsNothing) {
     f.s().ownEditChange(true);
     setDepth(f.s(), 0.3);
     f.s().ownEditChange(false);
-    EXPECT_FALSE(f.s().refusedChange());
+    EXPECT_EQ(f.s().refusedChange(), "");
     EXPECT_DOUBLE_EQ(f.active()->totalDepth, 0.3);
   }
 }

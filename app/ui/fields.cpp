@@ -83,7 +83,7 @@ void NumberBox::edited(const QString& text) {
   FieldReport r = model_.onEdit(text.toStdString());
   if (!r.held) {
     report(r.value);
-    if (editRuns().refused()) r = model_.refuse(kTooLargeToKeep);
+    if (std::string why = editRuns().refused(); !why.empty()) r = model_.refuse(std::move(why));
   }
   if (r.held) hold(r.value);
   showRefusal(QString::fromStdString(r.refusal));

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,16 +44,14 @@ class EditRuns {
   virtual void end() {}
   // Around the edited box's own changes (its change function).
   virtual void ownChange(bool /*on*/) {}
-  // Whether the box's last own change was refused where it was to be kept
-  // (the store's door refuses a number or a point that is not finite).
-  virtual bool refused() { return false; }
+  // Why the box's last own change was refused where it was to be kept (the
+  // store's door refuses a number that is not finite and a point off the
+  // page); empty when it was not.
+  virtual std::string refused() { return {}; }
 };
 EditRuns& editRuns();
 // Installs `runs` (null: none); the caller keeps it alive while installed.
 void setEditRuns(EditRuns* runs);
-
-// The refusal a box shows when what its text stands for cannot be kept.
-inline constexpr const char* kTooLargeToKeep = "That makes a size too large to keep. Type a smaller number.";
 
 // Says beside a number box why the text typed in it is refused ("Use a
 // point for decimals: 1.250"), in small warn-coloured text; hidden while

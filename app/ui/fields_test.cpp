@@ -289,13 +289,15 @@ TEST(LooseNumberEdit, KeepsTheTypedTextUntilTheFocusLeaves) {
 
 // The edit runs of a store that keeps numbers up to 50 (its door refuses
 // more): the box holds the number it began with while its text stands for
-// none, through the runs, and says why a number it reported was refused.
+// none, through the runs, and says why a number it reported was refused, in
+// the store's words.
+constexpr const char* kPastTheDoor = "That is more than this store keeps.";
 struct DoorStore : EditRuns {
   explicit DoorStore(NumberField& f) : field(f) {
     setEditRuns(this);
     field.setOnChange([this](std::optional<double> v) {
       if (v && *v > 50) {
-        refusedLast = true;
+        refusedLast = kPastTheDoor;
         return;
       }
       stored = v;
@@ -316,14 +318,14 @@ struct DoorStore : EditRuns {
   }
   void end() override { log << "end"; }
   void ownChange(bool on) override {
-    if (on) refusedLast = false;
+    if (on) refusedLast.clear();
   }
-  bool refused() override { return refusedLast; }
+  std::string refused() override { return refusedLast; }
 
   NumberField& field;
   std::optional<double> stored = 2;
   std::optional<double> atBegin;
-  bool refusedLast = false;
+  std::string refusedLast;
   QStringList log;
 };
 
@@ -345,7 +347,7 @@ TEST(NumberField, WhileItsTextStandsForNoNumberTheStoreHoldsTheStart) {
       {"1", 1, ""},
       {"1e", 2, ""},
       {"1e1", 10, ""},
-      {"1e3", 2, kTooLargeToKeep},
+      {"1e3", 2, kPastTheDoor},
       {"1e30", 2, "Type a number of at most 100,000."},
       {"1e308", 2, "Type a number of at most 100,000."},
       {"4", 4, ""},

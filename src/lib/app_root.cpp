@@ -52,7 +52,7 @@ class StoreEditRuns : public ui::EditRuns {
   bool holdStart() override { return store_.putBackEdit(); }
   void end() override { store_.endEdit(); }
   void ownChange(bool on) override { store_.ownEditChange(on); }
-  bool refused() override { return store_.refusedChange(); }
+  std::string refused() override { return std::string(store_.refusedChange()); }
 
  private:
   store::ProjectStore& store_;

@@ -38,6 +38,7 @@
 #include "app/panels/setup/stock_panel.h"
 #include "app/panels/setup/stock_panel_vm.h"
 #include "app/store/store.h"
+#include "app/store/store_door.h"
 #include "app/store/store_selectors.h"
 #include "app/ui/fields.h"
 #include "app/ui/testing/layout_check.h"
@@ -629,6 +630,38 @@ TEST_F(NumberBoxes, ARefusedTextGivesWayToTheNextLayersValue) {
   ASSERT_TRUE(shown) << "shows " << depth->text().toStdString();
   EXPECT_NEAR(*shown, pocket().totalDepth * kMm, 1e-9);
   EXPECT_EQ(refusalShown(&road->window()).first, "");
+}
+
+// A size within its range, at a scale a print may have, draws past the page
+// a quote file keeps: the store's door refuses it and nothing is stored;
+// the stock shape's box says why beside itself, and the offset copy in the
+// notice.
+TEST_F(NumberBoxes, ASizePastThePageIsRefusedAndWhatMadeItSaysWhy) {
+  // 72,000 page units to the inch: 1000 in. lies past the page.
+  store().setCalibration(st().page, {0, 0}, {72000, 0}, 1);
+  store().selectSketch(st().sketch->front()->id);
+  RoadDriver::settle();
+  ASSERT_TRUE(road->openSection("Stock", "Offset copy"));
+  QLineEdit* length = road->box("Length, left to right");
+  ASSERT_TRUE(length);
+  const store::ProjectFields before = st().snapshot();
+  typeOver(*road, length, "25400");
+  ASSERT_EQ(length->text(), "25400");
+  const auto [refusal, note] = refusalShown(&road->window());
+  EXPECT_EQ(refusal, QString(store::kOffPageRefusal.data()));
+  EXPECT_TRUE(note && beside(note, length));
+  EXPECT_TRUE(st().snapshot() == before) << "the store holds what it held";
+  ui::endOpenEdit();
+  RoadDriver::settle();
+  EXPECT_EQ(refusalShown(&road->window()).first, "");
+
+  QLineEdit* offset = road->box("Offset by");
+  ASSERT_TRUE(offset);
+  typeOver(*road, offset, "25400");
+  ASSERT_TRUE(press(road->button("Offset copy")));
+  RoadDriver::settle();
+  EXPECT_TRUE(st().snapshot() == before) << "no copy is made";
+  EXPECT_EQ(st().notice, std::string(store::kOffPageRefusal));
 }
 
 // ---- every number box of the window -------------------------------------------

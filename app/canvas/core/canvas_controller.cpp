@@ -8,6 +8,7 @@
 #include "app/canvas/core/draw_shapes.h"
 #include "app/estimate/mill_path.h"
 #include "app/geometry/print_net.h"
+#include "app/model/record_json.h"
 #include "app/model/units.h"
 #include "app/print/dxf.h"
 #include "app/print/print_text.h"
@@ -197,6 +198,20 @@ void CanvasController::afterChange() {
 
 // --- the length fields of the forms ---------------------------------------------------------
 
+const base::NumberRange& CanvasController::lengthRange(LengthForm form) {
+  switch (form) {
+    case LengthForm::Bar:
+    case LengthForm::Depth:
+      return model::kLength;
+    case LengthForm::Scale:
+    case LengthForm::StockSize:
+    case LengthForm::Dimension:
+    case LengthForm::TypedSize:
+      break;
+  }
+  return model::kTrueLength;
+}
+
 FormLength* CanvasController::formLengthRef(LengthForm form, std::size_t field) {
   auto at = [field](std::vector<FormLength*> fields) {
     return field < fields.size() ? fields[field] : nullptr;
@@ -227,8 +242,42 @@ void CanvasController::editFormLength(LengthForm form, std::size_t field, std::s
   FormLength* f = formLengthRef(form, field);
   if (!f) return;
   canvas::editFormLength(*f, std::move(text), store().units);
+  // What the store refused is told until a field changes.
+  if (std::string* refused = storeRefusal(form)) refused->clear();
   if (form == LengthForm::TypedSize) updateTracePreview({});
   afterChange();
+}
+
+std::string* CanvasController::storeRefusal(LengthForm form) {
+  switch (form) {
+    case LengthForm::StockSize:
+      return s_.stockSizeForm ? &s_.stockSizeForm->refused : nullptr;
+    case LengthForm::Dimension:
+      return s_.stockRequest ? &s_.stockRequest->refused : nullptr;
+    case LengthForm::Bar:
+      return s_.barForm ? &s_.barForm->refused : nullptr;
+    case LengthForm::Scale:
+    case LengthForm::Depth:
+    case LengthForm::TypedSize:
+      break;
+  }
+  return nullptr;
+}
+
+std::string CanvasController::formRefusal(LengthForm form) const {
+  for (std::size_t i = 0;; ++i) {
+    const FormLength* f = formLength(form, i);
+    if (!f) break;
+    if (!f->refusal.empty()) return f->refusal;
+  }
+  const std::string* refused = const_cast<CanvasController*>(this)->storeRefusal(form);
+  return refused ? *refused : std::string();
+}
+
+std::string CanvasController::storeRefused(const std::function<void()>& apply) {
+  store_.forgetRefusal();
+  own(apply);
+  return std::string(store_.refusedChange());
 }
 
 void CanvasController::convertFormLengths() {

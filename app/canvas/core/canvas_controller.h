@@ -86,10 +86,18 @@ class CanvasController {
   // Each keeps its length beside its text: a units switch while its form is
   // open shows the same length in the new unit, and the form applies it.
   enum class LengthForm { Scale, StockSize, Dimension, Bar, Depth, TypedSize };
+  // What the file reader keeps of the length a form sets: a scale's true
+  // length, a stock shape's size or distance and a typed size are lengths
+  // on the part; a depth and a bar's size, a depth or a cut.
+  static const base::NumberRange& lengthRange(LengthForm form);
   // Field `field` of an open form (in the form's order); null while closed.
   const FormLength* formLength(LengthForm form, std::size_t field = 0) const;
   // The user typed `text` there, in the display units.
   void editFormLength(LengthForm form, std::size_t field, std::string text);
+  // Why the open form cannot apply what is typed, to show beside it: a
+  // number of its past the range, or a change the store refused (a size
+  // too big to draw on the page); empty when nothing is refused.
+  std::string formRefusal(LengthForm form) const;
 
   // --- the scale dialog ----------------------------------------------------------
   // Confirms the typed true length; false when it is no length above 0.
@@ -250,6 +258,9 @@ class CanvasController {
   void moveStockDrag(Point p, bool shift);
   Point stockSnap(Point p, bool shift) const;
   void placePendingImport();
+  // Applies the dimension dialog's change: the dialog closes, unless the
+  // store refuses it.
+  bool applyStockRequest(const std::function<void()>& apply);
 
   // Tracing (canvas_controller_trace.cpp).
   void clickTrace(Point p, Mods mods);
@@ -275,6 +286,11 @@ class CanvasController {
   bool typedSizeKey(const KeyEvent& e);
   void syncTypedSize();
   FormLength* formLengthRef(LengthForm form, std::size_t field);
+  // Where an open form keeps why the store refused what it applied.
+  std::string* storeRefusal(LengthForm form);
+  // Runs a form's store action: why the store refused it (a size too big
+  // to draw on the page), for the form to tell; empty when it took it.
+  std::string storeRefused(const std::function<void()>& apply);
   // The display units changed: every open form shows its lengths in them.
   void convertFormLengths();
   std::vector<Point> alignCandidates() const;

@@ -76,7 +76,8 @@ void CanvasController::syncTypedSize() {
   auto target = typedSizeTarget();
   if (target == s_.typedFor) return;
   s_.typedFor = std::move(target);
-  s_.typed = lengthField(std::nullopt, store().units, LengthDigits::Trimmed);
+  s_.typed =
+      lengthField(std::nullopt, store().units, LengthDigits::Trimmed, lengthRange(LengthForm::TypedSize));
   s_.typedProblem.reset();
   s_.typedRefused.reset();
 }
@@ -98,6 +99,8 @@ void CanvasController::applyTypedSize() {
   const auto target = typedSizeTarget();
   if (!target) return;
   double inches = 0;
+  // A number past the most a length on the part may be: its refusal shows.
+  if (!s_.typed.refusal.empty()) return;
   if (!s_.typed.text.empty()) {
     inches = s_.typed.inches.value_or(0);
   } else if (const auto r = pointerReadout(); r && r->common) {
@@ -114,8 +117,18 @@ void CanvasController::applyTypedSize() {
   }
   s_.typedProblem.reset();
   s_.typedRefused.reset();
+  const std::vector<Point> clicks = s_.clicks;
+  const FormLength typed = s_.typed;
   // Exactly there: a typed point is neither snapped nor lined up.
-  handlePageClick(*res.point, Mods{false, true, false});
+  const std::string refused = storeRefused([&] { handlePageClick(*res.point, Mods{false, true, false}); });
+  if (!refused.empty()) {
+    // The shape it ends is too big for the page: its clicks wait, with the
+    // size typed, for another.
+    s_.clicks = clicks;
+    s_.typedFor = typedSizeTarget();
+    s_.typed = typed;
+    s_.typedProblem = refused;
+  }
   updateTracePreview({});
   afterChange();
 }

@@ -120,8 +120,9 @@ void CanvasController::doneTracing() {
       hasFeatures && at) {
     const Point v = t_.toView(*at);
     const Point box = clampBox({v.x + 18, v.y + 18}, 8, view_.w - 260, 48, view_.h - 110);
-    s_.depthForm = DepthFormState{layer->id, box.x, box.y, false,
-                                  lengthField(std::nullopt, store().units, LengthDigits::Trimmed)};
+    s_.depthForm = DepthFormState{
+        layer->id, box.x, box.y, false,
+        lengthField(std::nullopt, store().units, LengthDigits::Trimmed, lengthRange(LengthForm::Depth))};
   } else {
     own([&] { store_.setMode(Mode::Pan); });
   }

@@ -22,8 +22,11 @@ void CanvasController::clickLatheStock(Point p) {
   const auto at = barFormOpensAt(store(), t_.toView(p), view_);
   if (const auto size = barFormSize(store()); at && size) {
     const records::Units units = store().units;
-    s_.barForm = BarFormState{*at, lengthField(size->diameter, units, LengthDigits::Readout),
-                              lengthField(size->length, units, LengthDigits::Readout)};
+    const auto& range = lengthRange(LengthForm::Bar);
+    s_.barForm = BarFormState{*at,
+                              lengthField(size->diameter, units, LengthDigits::Readout, range),
+                              lengthField(size->length, units, LengthDigits::Readout, range),
+                              {}};
   }
 }
 
@@ -36,10 +39,15 @@ bool CanvasController::confirmBarStock() {
   if (!form || !form->diameter.inches || !form->length.inches) return false;
   const auto box = barStockFromForm(store(), *form->diameter.inches, *form->length.inches);
   if (!box) return false;
+  BarFormState kept = std::move(*s_.barForm);
   s_.barForm.reset();
-  own([&] { store_.setBarStock(*box); });
+  // A bar past the page stays as drawn, and the form says why.
+  if (std::string refused = storeRefused([&] { store_.setBarStock(*box); }); !refused.empty()) {
+    kept.refused = std::move(refused);
+    s_.barForm = std::move(kept);
+  }
   afterChange();
-  return true;
+  return !s_.barForm;
 }
 
 void CanvasController::skipBarStock() {

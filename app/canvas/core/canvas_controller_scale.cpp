@@ -105,13 +105,14 @@ void CanvasController::openScaleDialog(Point a, Point b, std::optional<int> circ
     h = std::abs(viewBox->second.y - viewBox->first.y);
   }
   const bool isShort = model::isShortCalibration(geometry::dist(a, b), w, h);
-  s_.scaleDialog = ScaleDialogState{a,
-                                    b,
-                                    circles,
-                                    viewBox,
-                                    isShort,
-                                    std::nullopt,
-                                    lengthField(std::nullopt, store().units, LengthDigits::Trimmed)};
+  s_.scaleDialog = ScaleDialogState{
+      a,
+      b,
+      circles,
+      viewBox,
+      isShort,
+      std::nullopt,
+      lengthField(std::nullopt, store().units, LengthDigits::Trimmed, lengthRange(LengthForm::Scale))};
 }
 
 bool CanvasController::confirmScale() {

@@ -55,15 +55,16 @@ void CanvasController::clickStockTool(Point p, Mods mods) {
   if (m == Mode::SkBox && store().selectedSketchId) {
     const Point v = t_.toView(clicks.back());
     const Point at = clampBox({v.x + 18, v.y + 18}, 8, view_.w - 480, 48, view_.h - 110);
-    s_.stockSizeForm = StockSizeFormState{*store().selectedSketchId, at.x, at.y, firstBox, {}, {}};
+    s_.stockSizeForm = StockSizeFormState{*store().selectedSketchId, at.x, at.y, firstBox, {}, {}, {}};
     // The fields start at the box as drawn.
     if (const SketchShape* box = stockSizeShape()) {
       const double ppi = ppiAt(box->a);
       const records::Units units = store().units;
+      const auto& range = lengthRange(LengthForm::StockSize);
       s_.stockSizeForm->length =
-          lengthField(std::abs(box->b.x - box->a.x) / ppi, units, LengthDigits::Readout);
+          lengthField(std::abs(box->b.x - box->a.x) / ppi, units, LengthDigits::Readout, range);
       s_.stockSizeForm->width =
-          lengthField(std::abs(box->b.y - box->a.y) / ppi, units, LengthDigits::Readout);
+          lengthField(std::abs(box->b.y - box->a.y) / ppi, units, LengthDigits::Readout, range);
     }
   }
 }
@@ -89,6 +90,7 @@ void CanvasController::clickStockDim(Point p, Mods mods) {
                                    first.point,
                                    second.point,
                                    geometry::dimensionAxis(*shape, first.point, second.point),
+                                   {},
                                    {}};
     setRequestAxis(s_.stockRequest->axis);
     return;
@@ -105,11 +107,12 @@ void CanvasController::clickStockDim(Point p, Mods mods) {
       store_.setNotice(
           "That shape has no size to set. To place it, click a point on the print first, then the shape.");
     } else {
-      s_.stockRequest = StockRequest{StockRequest::Kind::Size, shape->id, {}, {}, geometry::Axis::H, {}};
+      s_.stockRequest = StockRequest{StockRequest::Kind::Size, shape->id, {}, {}, geometry::Axis::H, {}, {}};
       const double ppi = stockRequestScale();
       for (const auto& f : sizeFields(*shape)) {
-        s_.stockRequest->fields.push_back(lengthField(
-            ppi > 0 ? std::optional(f.pageValue / ppi) : std::nullopt, store().units, LengthDigits::Trimmed));
+        s_.stockRequest->fields.push_back(
+            lengthField(ppi > 0 ? std::optional(f.pageValue / ppi) : std::nullopt, store().units,
+                        LengthDigits::Trimmed, lengthRange(LengthForm::Dimension)));
       }
     }
     return;
@@ -172,11 +175,18 @@ bool CanvasController::confirmStockSize() {
   // Compared in the unit the form shows.
   const auto note = suspectScaleNote(*l * unit.factor, *w * unit.factor, drawn.first, drawn.second,
                                      unit.label, readoutDecimals(store().units));
-  store_.setStockNote(note);
   geometry::ShapeDims dims;
   dims.width = *l * ppi;
   dims.height = *w * ppi;
-  store_.replaceSketch(shape.id, geometry::setShapeDims(shape, dims));
+  // Sized past the page, the box stays as drawn and the form says why.
+  const std::string refused =
+      storeRefused([&] { store_.replaceSketch(shape.id, geometry::setShapeDims(shape, dims)); });
+  if (!refused.empty()) {
+    s_.stockSizeForm->refused = refused;
+    afterChange();
+    return false;
+  }
+  store_.setStockNote(note);
   // The tool ends before the note shows: the mode change would clear it.
   skipStockSize();
   if (note) setMessage(*note);
@@ -212,8 +222,8 @@ void CanvasController::setRequestAxis(geometry::Axis axis) {
   req.axis = axis;
   const double ppi = stockRequestScale();
   const double d = geometry::axisDistance(req.p1, req.p2, axis);
-  req.fields = {
-      lengthField(ppi > 0 ? std::optional(d / ppi) : std::nullopt, store().units, LengthDigits::Trimmed)};
+  req.fields = {lengthField(ppi > 0 ? std::optional(d / ppi) : std::nullopt, store().units,
+                            LengthDigits::Trimmed, lengthRange(LengthForm::Dimension))};
   afterChange();
 }
 
@@ -237,15 +247,22 @@ bool CanvasController::applyStockDistance(bool otherSide) {
     for (const auto& s : *store().sketch) {
       if (s && s->group == shape->group) list.push_back({s->id, geometry::moveShape(*s, dx, dy)});
     }
-    s_.stockRequest.reset();
-    store_.replaceSketchMany(list);
-  } else {
-    const std::string id = shape->id;
-    s_.stockRequest.reset();
-    store_.replaceSketch(id, moved);
+    return applyStockRequest([&] { store_.replaceSketchMany(list); });
+  }
+  const std::string id = shape->id;
+  return applyStockRequest([&] { store_.replaceSketch(id, moved); });
+}
+
+bool CanvasController::applyStockRequest(const std::function<void()>& apply) {
+  StockRequest kept = std::move(*s_.stockRequest);
+  s_.stockRequest.reset();
+  // Moved or sized past the page, the shape stays and the dialog says why.
+  if (std::string refused = storeRefused(apply); !refused.empty()) {
+    kept.refused = std::move(refused);
+    s_.stockRequest = std::move(kept);
   }
   afterChange();
-  return true;
+  return !s_.stockRequest;
 }
 
 bool CanvasController::applyStockSize() {
@@ -269,10 +286,7 @@ bool CanvasController::applyStockSize() {
   }
   const std::string id = shape->id;
   const SketchShape resized = geometry::setShapeDims(*shape, dims);
-  s_.stockRequest.reset();
-  store_.replaceSketch(id, resized);
-  afterChange();
-  return true;
+  return applyStockRequest([&] { store_.replaceSketch(id, resized); });
 }
 
 void CanvasController::cancelStockRequest() {

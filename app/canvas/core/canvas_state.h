@@ -93,6 +93,8 @@ struct StockRequest {
   // shape's sizes in their order.
   geometry::Axis axis = geometry::Axis::H;
   std::vector<FormLength> fields;
+  // Why the store refused what was applied last, until a field changes.
+  std::string refused;
 };
 
 struct MoveDrag {
@@ -109,6 +111,8 @@ struct StockSizeFormState {
   bool firstBox = false;
   FormLength length;  // left to right
   FormLength width;   // up and down
+  // Why the store refused what was applied last, until a field changes.
+  std::string refused;
 };
 
 // The bar stock form of a lathe setup: where it opens (view pixels), and
@@ -117,6 +121,8 @@ struct BarFormState {
   Point at;
   FormLength diameter;
   FormLength length;
+  // Why the store refused what was applied last, until a field changes.
+  std::string refused;
 };
 
 struct Message {

@@ -76,9 +76,12 @@ std::string scaleDialogText(std::optional<int> circleCount) {
   return t + " Drag the print to move it, and scroll to zoom.";
 }
 
-ScaleEntry scaleEntry(std::string_view text, bool circle, bool refused) {
+ScaleEntry scaleEntry(std::string_view text, std::string_view pastRange, bool circle, bool refused) {
   ScaleEntry e;
-  if (base::trimText(text).empty()) {
+  if (!pastRange.empty()) {
+    e.problem = pastRange;
+    e.waitsFor = pastRange;
+  } else if (base::trimText(text).empty()) {
     e.waitsFor = circle ? "Type the true diameter first." : "Type the true dimension first.";
   } else if ((e.value = parsePositive(text))) {
     return e;

@@ -57,14 +57,15 @@ std::string scaleDialogText(std::optional<int> circleCount);
 
 // The scale dialog's field as typed: the value it sets (display units, above
 // 0), what the disabled "Set scale" waits for, and what shows beside the
-// field. A comma is explained as it is typed; any other refusal once Enter
+// field. A comma, and a number past the range (`pastRange`, the field's
+// refusal), are explained as they are typed; any other refusal once Enter
 // was pressed on the text (`refused`).
 struct ScaleEntry {
   std::optional<double> value;
   std::string waitsFor;
   std::string problem;
 };
-ScaleEntry scaleEntry(std::string_view text, bool circle, bool refused);
+ScaleEntry scaleEntry(std::string_view text, std::string_view pastRange, bool circle, bool refused);
 // The unit word after the scale dialog's field: "mm" or "inches".
 std::string_view scaleUnitWord(Units units);
 inline constexpr std::string_view kShortScaleNote =

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/model/record_json.h"
+
 namespace quorrel::canvas {
 namespace {
 
@@ -46,7 +48,7 @@ TEST(FormLength, StandsForWhatItShowsThroughEditsAndSwitches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Units units = Units::Mm;
-    FormLength f = lengthField(c.start, units, LengthDigits::Readout);
+    FormLength f = lengthField(c.start, units, LengthDigits::Readout, model::kTrueLength);
     for (const Step& s : c.steps) {
       if (s.switchTo) {
         units = *s.switchTo;
@@ -61,6 +63,50 @@ TEST(FormLength, StandsForWhatItShowsThroughEditsAndSwitches) {
       }
     }
   }
+}
+
+// A number past the range the file reader keeps stands for nothing, and
+// says why with its bound in the field's unit and decimals; texts that are
+// no number, and numbers under the form's own floor, are the form's to
+// explain.
+TEST(FormLength, ANumberPastItsRangeStandsForNothingAndSaysWhy) {
+  FormLength f = lengthField(std::nullopt, Units::Mm, LengthDigits::Trimmed, model::kTrueLength);
+  const struct {
+    std::optional<Units> switchTo;  // a units switch, else an edit
+    std::string typed;
+    std::optional<double> inches;
+    std::string refusal;
+  } steps[] = {
+      {{}, "1e30", std::nullopt, "Type a number of at most 2,540,000."},
+      {{}, "1e308", std::nullopt, "Type a number of at most 2,540,000."},
+      {Units::In, "", std::nullopt, "Type a number of at most 100,000."},
+      {{}, "100000", 100000, ""},
+      {{}, "200000", std::nullopt, "Type a number of at most 100,000."},
+      // Refused in inches, the text is read in the new unit.
+      {Units::Mm, "", 200000 / 25.4, ""},
+      {{}, "-1", -1 / 25.4, ""},
+      {{}, "1,500", std::nullopt, ""},
+      {{}, "1e400", std::nullopt, ""},
+  };
+  Units units = Units::Mm;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.typed);
+    if (s.switchTo) {
+      units = *s.switchTo;
+      convertFormLength(f, units);
+    } else {
+      editFormLength(f, s.typed, units);
+    }
+    EXPECT_EQ(f.inches, s.inches);
+    EXPECT_EQ(f.refusal, s.refusal);
+  }
+  // With the readout's decimals, of a depth's range.
+  FormLength depth = lengthField(0.5, Units::In, LengthDigits::Readout, model::kLength);
+  editFormLength(depth, "1000.5", Units::In);
+  EXPECT_EQ(depth.refusal, "Type a number of at most 1,000.");
+  convertFormLength(depth, Units::Mm);
+  EXPECT_EQ(depth.refusal, "");
+  EXPECT_NEAR(*depth.inches, 1000.5 / 25.4, 1e-12);
 }
 
 }  // namespace

@@ -435,8 +435,14 @@ void PrintCanvas::bindCapture(quote::PrintCapture* holder) {
 
 // --- length fields ------------------------------------------------------------------------------
 
+const FormLength* PrintCanvas::lengthOf(const QLineEdit* field) const {
+  const auto it = lengths_.find(field);
+  return it == lengths_.end() ? nullptr : controller_->formLength(it->second.first, it->second.second);
+}
+
 void PrintCanvas::bindLength(QLineEdit* e, CanvasController::LengthForm form, std::size_t field,
                              const char* what) {
+  lengths_[e] = {form, field};
   connect(e, &QLineEdit::textEdited, this, [this, form, field](const QString& text) {
     controller_->editFormLength(form, field, text.toStdString());
   });
@@ -450,6 +456,15 @@ void PrintCanvas::showLength(QLineEdit* e, CanvasController::LengthForm form, st
   const FormLength* f = controller_->formLength(form, field);
   // Only a text that differs is written: what is being typed stays as it is.
   if (f && e->text() != qs(f->text)) e->setText(qs(f->text));
+}
+
+void PrintCanvas::markSizes(QLineEdit* a, QLineEdit* b, QLabel* problem, CanvasController::LengthForm form) {
+  bool bad = false;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const FormLength* f = controller_->formLength(form, i);
+    bad = bad || !f || !f->inches || !(*f->inches > 0);
+  }
+  markSizePair(a, b, problem, bad, qs(controller_->formRefusal(form)));
 }
 
 QLabel* PrintCanvas::unitLabel(QLabel* l) {

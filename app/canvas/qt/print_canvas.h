@@ -14,8 +14,10 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/canvas/core/canvas_controller.h"
 #include "app/canvas/core/scene.h"
@@ -74,6 +76,9 @@ class PrintCanvas : public QWidget, private CanvasUi {
   void bindCapture(quote::PrintCapture* holder);
 
   CanvasController& controller() { return *controller_; }
+  // The length a field of a form over the print edits, while its form is
+  // open; null for any other box.
+  const FormLength* lengthOf(const QLineEdit* field) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -111,6 +116,9 @@ class PrintCanvas : public QWidget, private CanvasUi {
   // Shows the field's text as the controller keeps it (after a units
   // switch, the length in the new unit).
   void showLength(QLineEdit* e, CanvasController::LengthForm form, std::size_t field);
+  // Marks a two-size form's fields while either is not a length above 0,
+  // and says why it cannot apply them.
+  void markSizes(QLineEdit* a, QLineEdit* b, QLabel* problem, CanvasController::LengthForm form);
   // The label of the length unit beside a field, following the display
   // units; returns it.
   QLabel* unitLabel(QLabel* label);
@@ -179,6 +187,9 @@ class PrintCanvas : public QWidget, private CanvasUi {
   bool refreshing_ = false;
   // The keyboard gave the print its focus: its focus mark shows.
   bool keyboardIn_ = false;
+  // The length fields of the forms, and the field each edits (a field
+  // leaves before it is deleted).
+  std::map<const QLineEdit*, std::pair<CanvasController::LengthForm, std::size_t>> lengths_;
 
   // The boxes over the print, each made by the refresh that first shows it.
   // Status column.
@@ -236,12 +247,14 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QLineEdit* sizeLength_ = nullptr;
   QLineEdit* sizeWidth_ = nullptr;
   QLabel* sizeUnit_ = nullptr;
+  QLabel* sizeProblem_ = nullptr;
   std::optional<std::string> sizeFormFor_;
   // The bar stock form of a lathe setup.
   ui::DragToMove* barForm_ = nullptr;
   QLineEdit* barDiameter_ = nullptr;
   QLineEdit* barLength_ = nullptr;
   QLabel* barUnit_ = nullptr;
+  QLabel* barProblem_ = nullptr;
   bool barFormOpen_ = false;
   // The depth question.
   ui::DragToMove* depthForm_ = nullptr;
@@ -262,6 +275,7 @@ class PrintCanvas : public QWidget, private CanvasUi {
   QVBoxLayout* dimSizeBox_ = nullptr;
   std::vector<QLineEdit*> dimSizes_;
   std::vector<QLabel*> dimSizeUnits_;
+  QLabel* dimProblem_ = nullptr;
   QPushButton* dimApply_ = nullptr;
   std::optional<std::string> dimFor_;
 };

@@ -109,9 +109,13 @@ void PrintCanvas::refreshDepthForm() {
     return;
   }
   if (!depthForm_) makeDepthForm();
-  const bool refused = c.local().depthForm->refused;
+  // A number past the deepest a file keeps is refused as it is typed.
+  const std::string pastRange = c.formRefusal(CanvasController::LengthForm::Depth);
+  const bool refused = c.local().depthForm->refused || !pastRange.empty();
   // A refused text is still in the field: a refusal shows until it changes.
-  const std::string advice = refused ? base::decimalMarkAdvice(depthValue_->text().toStdString()) : "";
+  const std::string advice = !pastRange.empty() ? pastRange
+                             : refused          ? base::decimalMarkAdvice(depthValue_->text().toStdString())
+                                                : "";
   depthHint_->setText(!advice.empty() ? qs(advice)
                       : refused       ? "Type a depth greater than zero."
                                       : "Type the depth and press Enter. Esc to leave it for later.");

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "app/canvas/core/canvas_tools.h"
 #include "app/ui/buttons.h"
 #include "app/ui/drag_to_move.h"
 #include "app/ui/fields.h"
@@ -63,11 +62,29 @@ QWidget* titleRow(QWidget* parent, QLabel* title) {
   return row;
 }
 
-void warnUnlessPositive(QLineEdit* a, QLineEdit* b) {
-  const bool bad = !parsePositive(a->text().toStdString()) || !parsePositive(b->text().toStdString());
+void markSizePair(QLineEdit* a, QLineEdit* b, QLabel* problem, bool bad, const QString& why) {
   const QString border = bad ? ui::hex(ui::Token::Warn) : ui::hex(ui::Token::Rule);
-  for (QLineEdit* e : {a, b})
-    e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }").arg(border));
+  const QString sheet = QStringLiteral("QLineEdit { border: 1px solid %1; padding: 2px 4px; }").arg(border);
+  for (QLineEdit* e : {a, b}) {
+    if (e->styleSheet() != sheet) e->setStyleSheet(sheet);
+  }
+  showProblem(problem, why);
+}
+
+QLabel* problemLabel(QWidget* parent) {
+  QLabel* l = wrapped({}, parent);
+  l->setObjectName("FormProblem");
+  l->setTextFormat(Qt::PlainText);
+  l->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ui::hex(ui::Token::Warn)));
+  l->hide();
+  return l;
+}
+
+bool showProblem(QLabel* problem, const QString& why) {
+  if (problem->text() == why && problem->isHidden() == why.isEmpty()) return false;
+  problem->setText(why);
+  problem->setHidden(why.isEmpty());
+  return true;
 }
 
 QLabel* wrapped(const QString& text, QWidget* parent) {
@@ -76,11 +93,9 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
   return l;
 }
 
-std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(QWidget* parent, const char* name,
-                                                                          int width, const char* titleText,
-                                                                          SizePairField a, SizePairField b,
-                                                                          int stretch, const char* hintText,
-                                                                          std::function<void()> enter) {
+std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*, QLabel*> sizePairForm(
+    QWidget* parent, const char* name, int width, const char* titleText, SizePairField a, SizePairField b,
+    int stretch, const char* hintText, std::function<void()> enter) {
   auto* title = new QLabel(titleText);
   struct {
     ui::DragToMove* box;
@@ -116,17 +131,16 @@ std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(QWidge
   row->addWidget(done, 1, 4);
   auto* hint = wrapped(hintText, form.box);
   hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ui::hex(ui::Token::InkSoft)));
+  QLabel* problem = problemLabel(form.box);
   lay->addWidget(titleRow(form.box, title));
   lay->addLayout(row);
+  lay->addWidget(problem);
   lay->addWidget(hint);
   auto confirm = [enter = std::move(enter)] { enter(); };
-  auto warn = [form] { warnUnlessPositive(form.first, form.second); };
-  for (QLineEdit* e : {form.first, form.second}) {
-    QObject::connect(e, &QLineEdit::textChanged, parent, warn);
+  for (QLineEdit* e : {form.first, form.second})
     QObject::connect(e, &QLineEdit::returnPressed, parent, confirm);
-  }
   QObject::connect(done, &QPushButton::clicked, parent, confirm);
-  return {form.box, form.first, form.second, form.unit};
+  return {form.box, form.first, form.second, form.unit, problem};
 }
 
 }  // namespace quorrel::canvas

@@ -43,8 +43,15 @@ ui::DragToMove* floating(QWidget* parent, const char* name, int width, QLabel* t
 QWidget* titleRow(QWidget* parent, QLabel* title);
 
 // A size form's two fields in the warning colour while either is not a
-// number above 0.
-void warnUnlessPositive(QLineEdit* a, QLineEdit* b);
+// number above 0 (`bad`), and why the form cannot apply them under them
+// (hidden while there is no reason).
+void markSizePair(QLineEdit* a, QLineEdit* b, QLabel* problem, bool bad, const QString& why);
+
+// Why a form over the print refuses what is typed, in bold warning colour,
+// hidden until there is a reason.
+QLabel* problemLabel(QWidget* parent);
+// Shows the reason; true when the label changed.
+bool showProblem(QLabel* problem, const QString& why);
 
 QLabel* wrapped(const QString& text, QWidget* parent);
 
@@ -56,12 +63,11 @@ struct SizePairField {
 };
 
 // A form of two sizes side by side ("first x second unit Done") over a hint:
-// the box, its two fields and its unit. The fields are in the warning colour
-// while either is not above 0; Enter in either, or Done, runs `enter`.
-std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*> sizePairForm(QWidget* parent, const char* name,
-                                                                          int width, const char* titleText,
-                                                                          SizePairField a, SizePairField b,
-                                                                          int stretch, const char* hintText,
-                                                                          std::function<void()> enter);
+// the box, its two fields, its unit and the line that says why what is
+// typed cannot be applied (see markSizePair). Enter in either field, or
+// Done, runs `enter`.
+std::tuple<ui::DragToMove*, QLineEdit*, QLineEdit*, QLabel*, QLabel*> sizePairForm(
+    QWidget* parent, const char* name, int width, const char* titleText, SizePairField a, SizePairField b,
+    int stretch, const char* hintText, std::function<void()> enter);
 
 }  // namespace quorrel::canvas

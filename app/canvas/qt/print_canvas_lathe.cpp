@@ -15,7 +15,7 @@ using LengthForm = CanvasController::LengthForm;
 
 // The bar variant of the stock size form: a lathe bar's diameter and length.
 void PrintCanvas::makeBarForm() {
-  std::tie(barForm_, barDiameter_, barLength_, barUnit_) = sizePairForm(
+  std::tie(barForm_, barDiameter_, barLength_, barUnit_, barProblem_) = sizePairForm(
       this, "BarStockForm", 320, "Bar stock: diameter x length", {"BarDiameter", "Stock diameter"},
       {"BarLength", "Stock length"}, 1,
       "Diameter, then length. Type the bar's size, Tab between them, Enter when done. Esc keeps it as drawn.",
@@ -41,7 +41,13 @@ void PrintCanvas::refreshBarForm() {
   showLength(barDiameter_, LengthForm::Bar, 0);
   showLength(barLength_, LengthForm::Bar, 1);
   showUnit(barUnit_);
-  if (barFormOpen_) return;
+  markSizes(barDiameter_, barLength_, barProblem_, LengthForm::Bar);
+  if (barFormOpen_) {
+    // A reason shown or gone: the form fits it.
+    barForm_->layout()->activate();
+    barForm_->resize(barForm_->width(), barForm_->layout()->totalHeightForWidth(barForm_->width()));
+    return;
+  }
   barFormOpen_ = true;
   barForm_->layout()->activate();
   barForm_->resize(barForm_->width(), barForm_->layout()->totalHeightForWidth(barForm_->width()));

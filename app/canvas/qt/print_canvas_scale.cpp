@@ -132,7 +132,8 @@ void PrintCanvas::showScaleEntry() {
   const auto& d = controller_->local().scaleDialog;
   if (!d || !scaleDialog_) return;
   const std::string text = scaleValue_->text().toStdString();
-  const ScaleEntry e = scaleEntry(text, d->circleCount.has_value(), d->refusedText == text);
+  const ScaleEntry e = scaleEntry(text, controller_->formRefusal(CanvasController::LengthForm::Scale),
+                                  d->circleCount.has_value(), d->refusedText == text);
   scaleSet_->setEnabled(e.value.has_value());
   // Enabled, the button says nothing of its own.
   scaleSet_->setToolTip(qs(e.waitsFor));

@@ -25,7 +25,7 @@ namespace quorrel::canvas {
 using LengthForm = CanvasController::LengthForm;
 
 void PrintCanvas::makeSizeForm() {
-  std::tie(sizeForm_, sizeLength_, sizeWidth_, sizeUnit_) =
+  std::tie(sizeForm_, sizeLength_, sizeWidth_, sizeUnit_, sizeProblem_) =
       sizePairForm(this, "StockSizeForm", 460, "Stock size", {"StockLength", "Stock length, left to right"},
                    {"StockWidth", "Stock width, up and down"}, 0,
                    "Left to right, then up and down. Type the blank size, Tab between them, Enter when done. "
@@ -64,6 +64,7 @@ void PrintCanvas::makeDimDialog() {
   dl->addLayout(distanceRow);
   dl->addWidget(dimOtherSide_);
   dimSizeBox_ = new QVBoxLayout;
+  dimProblem_ = problemLabel(dimDialog_);
   auto* buttons = new QHBoxLayout;
   auto* cancel = new ui::PlainButton("Cancel", dimDialog_);
   dimApply_ = new ui::PrimaryButton("Apply", dimDialog_);
@@ -74,6 +75,7 @@ void PrintCanvas::makeDimDialog() {
   lay->addWidget(dimText_);
   lay->addWidget(dimDistanceBox_);
   lay->addLayout(dimSizeBox_);
+  lay->addWidget(dimProblem_);
   lay->addLayout(buttons);
   bindLength(dimDistance_, LengthForm::Dimension, 0, "stock dimension dialog.distance");
   connect(dimAxis_, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -109,6 +111,7 @@ void PrintCanvas::refreshStockForms() {
     showLength(sizeLength_, LengthForm::StockSize, 0);
     showLength(sizeWidth_, LengthForm::StockSize, 1);
     showUnit(sizeUnit_);
+    markSizes(sizeLength_, sizeWidth_, sizeProblem_, LengthForm::StockSize);
     // As wide as it may be in the print, its hint wrapped to that width.
     const int wide = std::clamp(width() - 16, 240, 460);
     if (sizeForm_->width() != wide) sizeForm_->setFixedWidth(wide);
@@ -144,6 +147,7 @@ void PrintCanvas::refreshStockForms() {
     // The old size rows leave the layout now, before the dialog is sized;
     // they are deleted once their events are done.
     for (auto* e : dimSizes_) {
+      lengths_.erase(e);
       QWidget* row = e->parentWidget();
       dimSizeBox_->removeWidget(row);
       row->hide();
@@ -215,6 +219,8 @@ void PrintCanvas::showStockRequest() {
     for (const auto& f : req.fields) valid = valid && f.inches && *f.inches > 0;
   }
   dimApply_->setEnabled(valid);
+  if (showProblem(dimProblem_, qs(c.formRefusal(LengthForm::Dimension))) && dimDialog_->isVisible())
+    dimDialog_->adjustSize();
 }
 
 }  // namespace quorrel::canvas

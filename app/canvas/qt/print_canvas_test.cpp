@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "app/base/numbers.h"
@@ -18,13 +20,16 @@
 #include "app/canvas/core/scene.h"
 #include "app/canvas/qt/typed_size_box.h"
 #include "app/geometry/sketch_geometry.h"
+#include "app/model/record_json.h"
 #include "app/print/pdf/pdf_reader.h"
 #include "app/print/test_fixtures.h"
 #include "app/quote/quote_data.h"
+#include "app/store/store_door.h"
 #include "app/store/store_selectors.h"
 #include "app/store/store_test_fixture.h"
 #include "app/ui/testing/stored_value_check.h"
 #include "app/ui/testing/widget_testing.h"
+#include "app/ui/testing/window_input.h"
 #include "app/ui/theme.h"
 
 namespace quorrel::canvas {
@@ -234,6 +239,12 @@ class CanvasFormTest : public PrintCanvasTest, public ::testing::WithParamInterf
       clickPage({101, 140});
       return child<QLineEdit>("Size-width");
     }
+    if (form == "circle's typed size box") {
+      f.s().setMode(store::Mode::SkCircle);
+      clickPage({300, 300});
+      auto* box = child<TypedSizeBox>("TypedSizeBox");
+      return box ? box->field() : nullptr;
+    }
     // The typed size box, for an arc's radius.
     f.s().setMode(store::Mode::MillProfile);
     canvas->controller().switchSubTool(SubTool::Line);
@@ -325,6 +336,121 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, CanvasFormTest,
                          ::testing::Values("scale dialog", "depth form", "stock size form", "bar form",
                                            "stock dimension dialog", "stock distance dialog",
                                            "typed size box"));
+
+// The box over the print that holds a field: the form.
+QWidget* formOf(QWidget* field, QWidget* canvas) {
+  QWidget* form = field;
+  while (form->parentWidget() && form->parentWidget() != canvas) form = form->parentWidget();
+  return form;
+}
+
+// The text of a label the form shows that starts with `start`; empty when
+// none shows.
+QString shownIn(QWidget* form, const QString& start) {
+  for (auto* l : form->findChildren<QLabel*>()) {
+    if (l->isVisible() && l->text().startsWith(start)) return l->text();
+  }
+  return {};
+}
+
+// What the file reader keeps of the length each field over the print sets,
+// by the field's name, and the most it takes as a refusal in millimetres
+// says it.
+struct ReadersRange {
+  QString field;
+  base::NumberRange range;
+  QString refusal;
+};
+const ReadersRange kReadersRanges[] = {
+    {"ScaleValue", model::kTrueLength, "Type a number of at most 2,540,000."},
+    {"DepthValue", model::kLength, "Type a number of at most 25,400."},
+    {"StockLength", model::kTrueLength, "Type a number of at most 2,540,000."},
+    {"StockWidth", model::kTrueLength, "Type a number of at most 2,540,000."},
+    {"BarDiameter", model::kLength, "Type a number of at most 25,400."},
+    {"BarLength", model::kLength, "Type a number of at most 25,400."},
+    {"StockDistance", model::kTrueLength, "Type a number of at most 2,540,000."},
+    {"Size-width", model::kTrueLength, "Type a number of at most 2,540,000."},
+    {"Size-height", model::kTrueLength, "Type a number of at most 2,540,000."},
+    {"TypedSizeValue", model::kTrueLength, "Type a number of at most 2,540,000."},
+};
+
+// Every field of a form over the print is found and holds the range the
+// file reader keeps for the length it sets: "1e308" typed key by key (past
+// it) is refused with its bound beside the form, in the form's decimals,
+// and Enter applies nothing; the form stays.
+TEST_P(CanvasFormTest, EveryFieldHoldsTheFileReadersRangeAndRefusesPastIt) {
+  using namespace ui::testing;
+  f.s().setUnits(records::Units::Mm);
+  QLineEdit* opened = openForm(GetParam());
+  ASSERT_TRUE(opened && opened->isVisible());
+  QApplication::processEvents();
+  QWidget* form = formOf(opened, canvas);
+  std::vector<QLineEdit*> fields;
+  for (auto* e : form->findChildren<QLineEdit*>()) {
+    if (e->isVisible()) fields.push_back(e);
+  }
+  for (QLineEdit* field : fields) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    const FormLength* length = canvas->lengthOf(field);
+    ASSERT_TRUE(length) << "a box over the print without the range of what it sets";
+    const auto expected = std::find_if(std::begin(kReadersRanges), std::end(kReadersRanges),
+                                       [&](const ReadersRange& r) { return r.field == field->objectName(); });
+    ASSERT_NE(expected, std::end(kReadersRanges)) << "no file keeps a range for it";
+    EXPECT_EQ(length->range, expected->range);
+    const QString was = field->text();
+    const store::ProjectFields before = f.st().snapshot();
+    const std::size_t chain = canvas->controller().tracer().chain().size();
+    clickThrough(field);
+    keyThrough(field, Qt::Key_A, Qt::ControlModifier);
+    // Of a typed size only digits and the point stay.
+    const QString typed = field->objectName() == "TypedSizeValue" ? "999999999" : "1e308";
+    typeInTime(field, typed);
+    ASSERT_EQ(field->text(), typed) << "the keys went elsewhere";
+    EXPECT_EQ(shownIn(form, "Type a number"), expected->refusal);
+    keyThrough(field, Qt::Key_Return);
+    EXPECT_TRUE(field->isVisible()) << "the form stays";
+    EXPECT_TRUE(f.st().snapshot() == before) << "the store holds what it held";
+    EXPECT_EQ(canvas->controller().tracer().chain().size(), chain);
+    EXPECT_EQ(shownIn(form, "Type a number"), expected->refusal);
+    // The text it had, for the next field.
+    keyThrough(field, Qt::Key_A, Qt::ControlModifier);
+    keyThrough(field, Qt::Key_Backspace);
+    typeInTime(field, was);
+  }
+}
+
+// A size within its range at a scale a print may have (1000 in. at 72,000
+// page units to the inch) draws past the page a quote file keeps: the
+// store's door refuses it, the form that made it says why and stays, and
+// nothing is stored.
+class PastThePageTest : public CanvasFormTest {};
+
+TEST_P(PastThePageTest, TheFormThatMadeItSaysWhyAndNothingIsStored) {
+  using namespace ui::testing;
+  QLineEdit* field = openForm(GetParam());
+  ASSERT_TRUE(field && field->isVisible());
+  QApplication::processEvents();
+  f.s().setCalibration(1, {0, 0}, {72000, 0}, 1);
+  QWidget* form = formOf(field, canvas);
+  const store::ProjectFields before = f.st().snapshot();
+  clickThrough(field);
+  keyThrough(field, Qt::Key_A, Qt::ControlModifier);
+  typeInTime(field, "1000");
+  keyThrough(field, Qt::Key_Return);
+  EXPECT_TRUE(field->isVisible()) << "the form stays";
+  EXPECT_TRUE(f.st().snapshot() == before) << "the store holds what it held";
+  EXPECT_EQ(shownIn(form, "That"), QString(store::kOffPageRefusal.data()));
+  // A size the page holds is taken.
+  keyThrough(field, Qt::Key_A, Qt::ControlModifier);
+  typeInTime(field, "10");
+  keyThrough(field, Qt::Key_Return);
+  EXPECT_FALSE(f.st().snapshot() == before);
+  EXPECT_EQ(shownIn(form, "That"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FormsThatDraw, PastThePageTest,
+                         ::testing::Values("stock size form", "bar form", "stock dimension dialog",
+                                           "stock distance dialog", "circle's typed size box"));
 
 // A field left as the form opened it keeps the length behind its rounded
 // text through a units switch: applied, it changes nothing.

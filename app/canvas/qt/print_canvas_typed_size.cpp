@@ -7,6 +7,7 @@ namespace quorrel::canvas {
 
 void PrintCanvas::makeTypedBox() {
   typedBox_ = new TypedSizeBox(*controller_, this);
+  lengths_[typedBox_->field()] = {CanvasController::LengthForm::TypedSize, 0};
   adopt(typedBox_);
 }
 

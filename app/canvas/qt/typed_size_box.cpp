@@ -141,8 +141,12 @@ void TypedSizeBox::refresh() {
     read += " Press Enter for " + QString::fromStdString(readout->common->label) + ".";
   readout_->setText(read);
   readout_->setVisible(!read.isEmpty());
-  problem_->setText(local.typedProblem ? QString::fromStdString(*local.typedProblem) : QString());
-  problem_->setVisible(local.typedProblem.has_value());
+  // A number past the most a length on the part may be is refused as it
+  // is typed; other problems once Enter is pressed.
+  std::string problem = c_.formRefusal(LengthForm::TypedSize);
+  if (problem.empty()) problem = local.typedProblem.value_or("");
+  problem_->setText(QString::fromStdString(problem));
+  problem_->setVisible(!problem.empty());
   if (shownFor_ == target) return;
   const bool wasShown = shownFor_.has_value();
   shownFor_ = target;

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "app/model/units.h"
 #include "app/store/store_selectors.h"
@@ -144,7 +146,13 @@ StockSketchPanel::StockSketchPanel(store::StoreHub& hub, QWidget* parent)
   outer->addWidget(hint_);
 
   connect(offsetCopy_, &QPushButton::clicked, this, [this] {
-    if (auto copy = offsetCopy(view_, offset_)) hub_.store().addSketch(hub_.state().page, *copy);
+    const auto copy = offsetCopy(view_, offset_);
+    if (!copy) return;
+    store::ProjectStore& store = hub_.store();
+    store.forgetRefusal();
+    store.addSketch(hub_.state().page, *copy);
+    // A copy that would lie past the page is not made; the notice says why.
+    if (const std::string_view why = store.refusedChange(); !why.empty()) store.setNotice(std::string(why));
   });
   // Each press is an undo step of its own: no undo tag.
   connect(rotate_, &QPushButton::clicked, this, [this] {
