@@ -166,12 +166,15 @@ struct RenderAbort::Meter {
   int* abort = nullptr;  // the cookie's flag
 
   bool stopped() const { return std::atomic_ref<int>(*abort).load(std::memory_order_relaxed) != 0; }
-  bool take(std::size_t n) {
-    if (stopped()) return false;
+  // Counts n more bytes, or refuses them once stopped or past the limit.
+  // Without mayRefuse they are counted all the same: the render fails past
+  // its limit, and stops at its next allocation that may be refused.
+  bool take(std::size_t n, bool mayRefuse) {
+    if (mayRefuse && stopped()) return false;
     const std::size_t now = used.load(std::memory_order_relaxed);
     if (limit > 0 && (n > limit || now > limit - n)) {
       over.store(true, std::memory_order_relaxed);
-      return false;
+      if (mayRefuse) return false;
     }
     used.store(now + n, std::memory_order_relaxed);
     return true;
@@ -186,6 +189,14 @@ namespace {
 
 std::atomic<std::uint64_t> nextMeterId{1};
 thread_local RenderAbort::Meter* currentMeter = nullptr;
+
+// The engine's locks other than the allocator's that this thread holds. The
+// engine answers a refused allocation by emptying its store, which drops
+// fonts under the font lock; refused while this thread holds that lock (a
+// font being loaded or drawn), it would take it twice and hang. So while it
+// holds one, nothing is refused.
+thread_local int heldEngineLocks = 0;
+bool mayRefuse() { return heldEngineLocks == 0; }
 
 // Counts this thread's allocations of the engine on a render's meter while
 // it lives.
@@ -210,7 +221,7 @@ static_assert(sizeof(BlockHead) % alignof(std::max_align_t) == 0);
 
 void* meteredMalloc(void*, std::size_t size) {
   RenderAbort::Meter* m = currentMeter;
-  if (size > SIZE_MAX - sizeof(BlockHead) || (m && !m->take(size))) return nullptr;
+  if (size > SIZE_MAX - sizeof(BlockHead) || (m && !m->take(size, mayRefuse()))) return nullptr;
   auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size));
   if (!head) {
     if (m) m->give(size);
@@ -240,7 +251,7 @@ void* meteredRealloc(void* user, void* block, std::size_t size) {
   // Growth is counted on this thread's meter; a block counted elsewhere
   // counts here whole.
   const std::size_t more = ours ? (size > old ? size - old : 0) : size;
-  if (size > SIZE_MAX - sizeof(BlockHead) || (m && more > 0 && !m->take(more))) return nullptr;
+  if (size > SIZE_MAX - sizeof(BlockHead) || (m && more > 0 && !m->take(more, mayRefuse()))) return nullptr;
   auto* grown = static_cast<BlockHead*>(std::realloc(head, sizeof(BlockHead) + size));
   if (!grown) {
     if (m && more > 0) m->give(more);
@@ -273,8 +284,14 @@ bool RenderAbort::overMemory() const { return meter_->over.load(std::memory_orde
 
 namespace {
 
-void lockEngine(void* user, int lock) { static_cast<std::mutex*>(user)[lock].lock(); }
-void unlockEngine(void* user, int lock) { static_cast<std::mutex*>(user)[lock].unlock(); }
+void lockEngine(void* user, int lock) {
+  static_cast<std::mutex*>(user)[lock].lock();
+  if (lock != FZ_LOCK_ALLOC) ++heldEngineLocks;
+}
+void unlockEngine(void* user, int lock) {
+  if (lock != FZ_LOCK_ALLOC) --heldEngineLocks;
+  static_cast<std::mutex*>(user)[lock].unlock();
+}
 
 // A context of its own for a thread that is not the engine's. Contexts made
 // this way share the store, the fonts and the glyph cache under the locks.

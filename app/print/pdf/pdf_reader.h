@@ -47,7 +47,9 @@ struct RenderedPage {
 // bitmap is bounded by its pixels and does not count). MuPDF looks at the
 // abort between the things a page draws, not inside one of them; but once
 // aborted or past its memory, every allocation of the render fails, so one
-// long path stops at its next allocation.
+// long path stops at its next allocation. Those made while the engine holds
+// a lock of its fonts or glyphs are counted but never refused: refused,
+// they would hang the engine.
 class RenderAbort {
  public:
   explicit RenderAbort(std::size_t memoryLimit = 0);

@@ -4,8 +4,12 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "app/print/pdf/test_pdf.h"
@@ -263,6 +267,86 @@ TEST(PdfDrawing, OnAnotherThreadOutlivesItsEngineAndDocument) {
   ASSERT_EQ(r.page.text.size(), 1u);
   EXPECT_EQ(r.page.text[0].str, "2.500");
   EXPECT_EQ(r.page.lines.size(), 1u);
+}
+
+// A small page whose text is set in a font embedded in its PDF: reading the
+// page loads the font, and the engine's store letting go of it drops it.
+Blob embeddedFontPdf(const std::string& text) {
+  static const std::string font = [] {
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    int len = 0;
+    const unsigned char* data = fz_lookup_base14_font(ctx, "Times-Roman", &len);
+    std::string bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(len));
+    fz_drop_context(ctx);
+    return bytes;
+  }();
+  PdfBuilder b;
+  const int file = b.addStream("/Subtype /Type1C", font);
+  const int descriptor = b.add(
+      "<< /Type /FontDescriptor /FontName /Embedded /Flags 34 /FontBBox [-168 -218 1000 898] "
+      "/ItalicAngle 0 /Ascent 683 /Descent -217 /CapHeight 662 /StemV 84 /FontFile3 " +
+      PdfBuilder::ref(file) + " >>");
+  const int f1 = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Embedded /FontDescriptor " +
+                       PdfBuilder::ref(descriptor) + " >>");
+  b.page("BT /F1 12 Tf 20 50 Td (" + text + ") Tj ET", "<< /Font << /F1 " + PdfBuilder::ref(f1) + " >> >>",
+         "/MediaBox [0 0 200 100]");
+  return b.finish();
+}
+
+// Runs f on a thread of its own and waits for it a generous while: an engine
+// that hangs ends the test binary with a message, not at ctest's timeout.
+template <typename F>
+void withinSeconds(int seconds, const std::string& what, F f) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread t([&] {
+    f();
+    done.set_value();
+  });
+  if (finished.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+    std::fprintf(stderr, "%s did not return within %d s: the PDF engine hangs.\n", what.c_str(), seconds);
+    std::abort();
+  }
+  t.join();
+}
+
+TEST(PdfMemory, ReadingAndDrawingAnswerWhereverTheBoundStopsAFont) {
+  // Whichever allocation a page's memory bound refuses, also one that a font
+  // being loaded (reading) or a glyph being made (drawing) asks for while
+  // another document's fonts sit in the store, the page answers; the engine
+  // goes on. The steps are finer than what loading the font allocates.
+  enum class Bound { Reading, Drawing };
+  for (const Bound bound : {Bound::Reading, Bound::Drawing}) {
+    const std::string name = bound == Bound::Reading ? "reading" : "drawing";
+    PdfEngine engine;
+    OpenResult stored = engine.open(embeddedFontPdf("STORED"));
+    ASSERT_TRUE(stored.document);
+    RenderResult last;
+    for (std::size_t limit = 1024; !last.ok && !HasFatalFailure() && limit < (std::size_t{1} << 20);
+         limit += 1024) {
+      const std::string what = "The " + name + " of a page bounded to " + std::to_string(limit) + " bytes";
+      withinSeconds(20, what, [&] {
+        // Its fonts go into the store, held by nothing else once let go.
+        EXPECT_TRUE(engine.prepare(*stored.document, 1).drawing);
+        OpenResult fresh = engine.open(embeddedFontPdf("LOADED"));
+        ASSERT_TRUE(fresh.document);
+        RenderAbort abort(limit);
+        const bool reading = bound == Bound::Reading;
+        PreparedPage prepared = engine.prepare(*fresh.document, 1, reading ? &abort : nullptr);
+        last = prepared.drawing ? prepared.drawing->draw(reading ? nullptr : &abort)
+                                : std::move(prepared.failure);
+      });
+      ASSERT_TRUE(last.ok || last.error == kPageOverMemory) << what << ": " << last.error;
+    }
+    ASSERT_TRUE(last.ok) << name;
+    ASSERT_EQ(last.page.text.size(), 1u) << name;
+    EXPECT_EQ(last.page.text[0].str, "LOADED") << name;
+    RenderResult again;
+    withinSeconds(20, "The page of the stored fonts drawn again",
+                  [&] { again = engine.render(*stored.document, 1); });
+    ASSERT_EQ(again.page.text.size(), 1u) << name;
+    EXPECT_EQ(again.page.text[0].str, "STORED") << name;
+  }
 }
 
 TEST(PdfFixtures, RealPrintsOpenRenderAndRead) {
