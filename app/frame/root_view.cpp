@@ -551,8 +551,7 @@ bool RootView::saveKey(QObject* watched, QEvent* event) {
 void RootView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     QWidget* focus = QApplication::focusWidget();
-    const bool box = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
-    if (box && isAncestorOf(focus) && !ui::insideForm(focus)) {
+    if (ui::isLineBox(focus) && isAncestorOf(focus) && !ui::insideForm(focus)) {
       // The edit ends and the box gives up the keys; Tab goes on from it.
       ui::leaveBox(focus);
       event->accept();

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/ui/accessibility.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/tab_order.h"
 #include "app/ui/theme.h"
 #include "app/ui/window_manners.h"
@@ -136,7 +137,8 @@ class InertGate : public QObject {
     const bool backward = key->key() == Qt::Key_Backtab ||
                           (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
     if ((!forward && !backward) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
-    QWidget* start = QApplication::focusWidget();
+    // From a box that Enter left, as from the box itself.
+    QWidget* start = takeTabStart(QApplication::focusWidget());
     if (!start || !(start == top || top->isAncestorOf(start))) start = top;
     const auto stop = [top](const QWidget* w) { return w != top && top->isAncestorOf(w) && takesTab(w); };
     // Nothing else to go to: the focus stays.
@@ -160,6 +162,8 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetOfWindow) : QWidget(anyWidgetOfWind
   shade.setAlphaF(0.4);
   shade_ = shade;
   setFocusPolicy(Qt::NoFocus);
+  // Holding the keys itself (Enter left a box of it), it marks nothing.
+  setProperty(kOwnFocusMark, true);
   setAcceptDrops(true);  // a drop on the shade stops here, unaccepted
   sheet_ = new QFrame(this);
   sheet_->setProperty("role", "sheet");
@@ -325,11 +329,18 @@ void OverlayDialog::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
     // A focused button answers Enter itself, as on a page; a box submits.
-    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    QWidget* focus = QApplication::focusWidget();
+    auto* focused = qobject_cast<QAbstractButton*>(focus);
     if (focused && isAncestorOf(focused)) {
       if (focused->isEnabled()) focused->click();
     } else if (defaultButton_ && defaultButton_->isEnabled() && defaultButton_->isVisible()) {
       defaultButton_->click();
+    } else if (focus && isAncestorOf(focus) && isLineBox(focus) && !insideForm(focus)) {
+      // A lone box of a dialog that is no form: its edit ends and the
+      // dialog keeps the keys, where a second Enter or a Space presses
+      // nothing; Tab goes on from the box.
+      setFocus(Qt::OtherFocusReason);
+      goOnFrom(focus);
     }
   } else if (key == Qt::Key_Escape && escapeCloses_) {
     reject();

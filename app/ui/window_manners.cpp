@@ -51,6 +51,10 @@ bool isValueControl(const QWidget* w) {
          (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w));
 }
 
+bool isLineBox(const QWidget* w) {
+  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
 bool answersSpaceAndEnter(const QWidget* w) {
   // Space and Enter press a button, tick a box or pick a row.
   return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractItemView*>(w) ||

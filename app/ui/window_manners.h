@@ -153,6 +153,9 @@ bool isValueControl(const QWidget* w);
 // a drop-down, a multi-line text. Window keys leave such a control's keys
 // alone.
 bool isEditable(const QWidget* w);
+// Whether `w` is a one-line box typed in (a text or number box): the box
+// that Enter leaves when it stands alone, in no form.
+bool isLineBox(const QWidget* w);
 // Whether `w` answers Space and Enter itself: a button, a tick, a list, a
 // slider.
 bool answersSpaceAndEnter(const QWidget* w);

@@ -22,8 +22,10 @@
 #include "app/panels/setup/left_panel.h"
 #include "app/store/store.h"
 #include "app/store/store_selectors.h"
+#include "app/ui/overlay.h"
 #include "app/ui/testing/widget_testing.h"
 #include "app/ui/testing/window_input.h"
+#include "app/ui/window_manners.h"
 #include "src/lib/app_root.h"
 #include "src/lib/main_window.h"
 #include "src/lib/testing/gripper_road.h"
@@ -243,6 +245,61 @@ TEST_F(Typist, EnterLeavesALoneBoxAndTabGoesOnFromIt) {
   for (const auto& layer : *store::activeSetup(st())->layers) EXPECT_TRUE(layer->visible);
   EXPECT_EQ(store::activeSetup(st())->name, "Op 10");
   EXPECT_DOUBLE_EQ(store::activeSetup(st())->machine.toolChangeSec, 8);
+}
+
+// In a dialog that is no form (the review, the library), Enter in a lone box
+// ends the edit as in the window: the dialog keeps the keys, a second Enter
+// and a Space press nothing, and Tab goes on from the box as it would have.
+TEST_F(Typist, EnterLeavesALoneBoxOfADialog) {
+  struct Case {
+    const char* open;    // the button that opens the dialog
+    const char* dialog;  // its name
+    const char* box;     // the end of the box's name
+    const char* typed;
+    const char* shown;  // the box's text once the edit ended
+  };
+  const Case cases[] = {
+      {"Review quote", "Review before pricing", " setup hours", "1,5", "1.5"},
+      {"Library", "Library", "Cutting speed", "150", "150"},
+  };
+  store::SetupQuotePatch rate;
+  rate.hourlyRate = 95.0;
+  store().patchSetupQuote(store::activeSetup(st())->id, rate);
+  ASSERT_TRUE(road->click("Quote"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    ASSERT_TRUE(road->click(c.open));
+    QWidget* dialog = nullptr;
+    for (auto* w : road->window().findChildren<ui::ModalOverlay*>()) {
+      if (!dialog && w->isVisible() && w->accessibleName() == c.dialog) dialog = w;
+    }
+    ASSERT_TRUE(dialog);
+    QLineEdit* box = nullptr;
+    for (auto* b : dialog->findChildren<QLineEdit*>()) {
+      if (!box && b->isVisible() && b->accessibleName().endsWith(c.box)) box = b;
+    }
+    ASSERT_TRUE(box);
+    // Where Tab goes from the box.
+    clickBox(box);
+    keyThrough(box, Qt::Key_Tab);
+    const QString next = focusName();
+    ASSERT_NE(focus(), box);
+
+    clickBox(box);
+    ASSERT_EQ(focus(), box);
+    box->selectAll();
+    typeInTime(box, QString(c.typed) + "\n\n ");
+    EXPECT_NE(focus(), box);
+    EXPECT_FALSE(ui::isEditable(focus()) || qobject_cast<QAbstractButton*>(focus()))
+        << RoadDriver::where(focus());
+    EXPECT_TRUE(dialog->isVisible()) << "a second Enter or the Space pressed a button";
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
+    keyThrough(dialog, Qt::Key_Tab);
+    EXPECT_EQ(focusName(), next);
+    ASSERT_TRUE(road->click("Close", dialog));
+    ASSERT_FALSE(dialog->isVisible());
+  }
+  EXPECT_EQ(store::activeSetup(st())->setupHours, 1.5);
 }
 
 // The review opened by Enter from the send gap, ticked by keys and closed
