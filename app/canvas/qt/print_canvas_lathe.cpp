@@ -42,15 +42,11 @@ void PrintCanvas::refreshBarForm() {
   showLength(barLength_, LengthForm::Bar, 1);
   showUnit(barUnit_);
   markSizes(barDiameter_, barLength_, barProblem_, LengthForm::Bar);
-  if (barFormOpen_) {
-    // A reason shown or gone: the form fits it.
-    barForm_->layout()->activate();
-    barForm_->resize(barForm_->width(), barForm_->layout()->totalHeightForWidth(barForm_->width()));
-    return;
-  }
-  barFormOpen_ = true;
+  // As tall as what it holds, a reason shown or gone included.
   barForm_->layout()->activate();
   barForm_->resize(barForm_->width(), barForm_->layout()->totalHeightForWidth(barForm_->width()));
+  if (barFormOpen_) return;
+  barFormOpen_ = true;
   barForm_->placeAt({static_cast<int>(form->at.x), static_cast<int>(form->at.y)});
   barForm_->show();
   barForm_->raise();

@@ -106,10 +106,10 @@ class QuotePanel : public ui::Scaled<QWidget> {
   // The Enter rule: on the next turn, the focus goes to the next open gap
   // after `from`, else to the send button.
   void moveOnFrom(quorrel::quote::GapKey from);
-  // A keystroke in the lead time: the text to show and store, with the words
-  // of a filled-in lead time kept after a number typed over its own.
   // Selects what typing in a filled-in Lead time or Shipping replaces.
   void selectFilled(QLineEdit* box);
+  // A keystroke in the lead time: the text to show and store, with the words
+  // of a filled-in lead time kept after a number typed over its own.
   QString keepLeadWords(QLineEdit* box, const QString& text);
   void setQuoteText(QWidget* box, std::optional<std::string> records::QuoteSettings::*field,
                     const QString& text);
